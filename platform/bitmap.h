@@ -1,0 +1,34 @@
+#pragma once
+// Decoded pictures and the Windows bitmap decoder. No window system here, so that the decoder
+// is tested and fuzzed on its own.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+// Pixels top-down, row-major, 0xFFRRGGBB.
+struct Bitmap {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+
+    uint32_t pixel(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+// Pictures whose pixels would need more than this are refused on every path.
+constexpr uint64_t kMaxBitmapBytes = 256ull * 1024 * 1024;
+
+// Decodes a Windows bitmap (.bmp content): 1, 4, 8, 16, 24 and 32 bits per pixel, RLE4 and
+// RLE8, bottom-up and top-down, OS/2 headers. Anything else gives nothing.
+std::optional<Bitmap> DecodeBmp(std::span<const uint8_t> data);
+
+// Reads and decodes a file by its Linux path. Only regular files are read, and opening never
+// blocks (a FIFO or a device named .bmp gives nothing).
+std::optional<Bitmap> LoadBmpFile(const std::string& linuxPath);
+
+// Stretches into targetWidth x targetHeight: each target pixel is the mean of the source
+// pixels it covers, or the nearest single pixel where it covers none.
+Bitmap StretchAverage(const Bitmap& source, int targetWidth, int targetHeight);

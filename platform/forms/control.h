@@ -1,0 +1,64 @@
+#pragma once
+// What every control on a form has: position and size in twips in the form's client area,
+// visibility, enabled state, tab position, colours and font.
+
+#include "platform/forms/color.h"
+
+#include <string>
+#include <string_view>
+
+class QWidget;
+class Form;
+
+enum class FontWeight { Normal, Bold };
+
+class Control {
+public:
+    virtual ~Control();
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+
+    void setLeft(int twips);
+    void setTop(int twips);
+    void setWidth(int twips);
+    void setHeight(int twips);
+    void move(int left, int top, int width, int height);
+    int left() const { return left_; }
+    int top() const { return top_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    // The control's own visibility, whatever its form's.
+    void setVisible(bool on);
+    bool visible() const;
+    void setEnabled(bool on);
+    bool enabled() const;
+
+    // Keyboard order among the form's controls; -1 (the start) takes no focus by Tab.
+    void setTabIndex(int index);
+    int tabIndex() const { return tabIndex_; }
+    void setFocus();
+    bool hasFocus() const;
+
+    void setBackColor(Color color);
+    Color backColor() const { return backColor_; }
+    void setForeColor(Color color);
+    // "標準ゴシック" and "System" are the Japanese Gothic face.
+    void setFont(std::string_view name, double points, FontWeight weight = FontWeight::Normal);
+
+    Form& form() const { return form_; }
+    QWidget* widget() const { return widget_; }
+
+protected:
+    Control(Form& form, QWidget* widget);
+    virtual void geometryChanged();
+
+private:
+    void applyGeometry();
+
+    Form& form_;
+    QWidget* widget_;
+    int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    int tabIndex_ = -1;
+    Color backColor_ = kWhite;
+};

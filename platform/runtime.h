@@ -1,0 +1,41 @@
+#pragma once
+// The language runtime the program relies on: number and text conversions, rounding,
+// directory enumeration, the random generator and the Shift-JIS length of a text.
+// The window-system parts of the runtime (MsgBox, LoadPicture, Screen) are in platform/forms/.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Number to text: shortest form, one leading blank for 0 and above, no decimal point for
+// whole numbers (2 -> " 2", 0 -> " 0", -120 -> "-120", 1440 -> " 1440").
+std::string Str(double value);
+
+// Text to number: leading blanks skipped, optional sign, digits and a decimal fraction as far
+// as they go; the rest is ignored; text that does not begin with a number gives 0.
+double Val(std::string_view text);
+
+// Rounding to the nearest integer, halves to the even neighbour.
+double RoundHalfEven(double value);
+// True when the value, rounded, fits the 16-bit (32-bit) signed type.
+bool FitsInt16(double value);
+bool FitsInt32(double value);
+// Rounded conversions; values beyond the type saturate at its limits.
+int16_t CInt(double value);
+int32_t CLng(double value);
+
+// Directory enumeration. The first call takes a DOS pattern (directory followed by a name
+// pattern with * and ?) and an attribute mask and returns the first matching name, or the
+// empty string; each call without arguments returns the next name, empty once none is left.
+// Mask 0 lists ordinary files only; matching ignores letter case; the order is the names
+// sorted case-blind.
+std::string Dir(std::string_view pattern, int attributes);
+std::string Dir();
+
+// The random generator: Randomize seeds it from the clock, Rnd draws uniformly from [0, 1).
+void Randomize();
+double Rnd();
+
+// Length of a UTF-8 text in bytes of its Shift-JIS form: ASCII and half-width katakana 1,
+// every other character 2.
+int ShiftJisLength(std::string_view utf8);
