@@ -1,0 +1,28 @@
+#pragma once
+// DOS paths (C:\PICS\SEA.BMP) onto the Linux file system through the drive links
+// dosdevices/<letter>: of the Windows directory.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct Drive {
+    char letter;          // lower case, 'a' to 'z'
+    std::string target;   // the Linux directory the link points at
+    bool ready;           // the target exists and can be read
+};
+
+// The drives of dosdevices/, in letter order.
+std::vector<Drive> ListDrives();
+std::optional<Drive> FindDrive(char letter);
+
+// The drive of the current directory (a path without a drive letter is on it).
+char CurrentDriveLetter();
+
+// Maps a DOS path to Linux: drive letter to link target, "\" to "/", components that do not
+// exist as written matched case-blind. Nothing when the drive is missing or not ready.
+std::optional<std::string> ToLinuxPath(std::string_view dosPath);
+
+// Maps a Linux path to DOS through the drive whose target is its longest prefix.
+std::optional<std::string> ToDosPath(std::string_view linuxPath);
