@@ -1,0 +1,12 @@
+#include "core/startup.h"
+#include "platform/forms/application.h"
+#include "ui/form1.h"
+
+int main(int argc, char** argv)
+{
+    Application application(argc, argv);
+    StartUp();
+    if (form1 == nullptr)
+        return 0;
+    return application.run();
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The program-wide state: settings, gallery state and constants, one instance each for the
+// whole run, with the start values every string empty and every number 0.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+// Constants.
+inline constexpr const char* IniFileName = "MURALO.INI";
+inline constexpr int16_t FileBufferSize = 6000;
+inline constexpr int16_t SlotCount = 24;
+inline constexpr int16_t LayoutCount = 5;
+inline constexpr int16_t EnvFlagCount = 3;
+inline constexpr uint32_t PanelColor = 0x00C0C0C0;
+inline constexpr uint32_t ShadowColor = 0x00808080;
+
+// Option-button values held by LayoutFlags; EnvFlags hold check-box values (on 1, off 0).
+inline constexpr int16_t True = -1;
+inline constexpr int16_t False = 0;
+
+// Settings, persisted in the settings file.
+extern std::string DataPath;
+extern int16_t ImageValue;
+extern std::array<int16_t, 6> LayoutFlags;
+extern int32_t SlideShowTime;
+extern std::array<int16_t, 4> EnvFlags;   // 0 ProfileChange, 1 random order, 2 repeat
+extern float MainLeft;
+extern float MainTop;
+
+// Gallery and run-time state.
+extern std::array<std::string, FileBufferSize + 1> FileList;
+extern int16_t FileCount;
+extern int16_t PageTop;
+extern int16_t SelectedNo;
+extern std::string SelectedPath;
+extern int16_t WallpaperApplied;
+// The path of the last successful application: what is on the desktop, and what the record
+// on leaving names even after a directory change emptied SelectedPath.
+extern std::string AppliedPath;
+extern int16_t GridCols;
+extern int16_t GridRows;
+extern std::array<int16_t, 6> LayoutWidth;
+extern std::array<int16_t, 6> LayoutHeight;
+extern std::array<int16_t, FileBufferSize + 1> SlideOrder;
+
+// Gives every variable its start value again (a fresh run, for the tests).
+void ResetSharedState();

@@ -1,0 +1,137 @@
+#include "settings/settings_file.h"
+
+#include "core/error_message.h"
+#include "core/state.h"
+#include "platform/forms/screen.h"
+#include "platform/runtime.h"
+#include "platform/winapi.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr const char* kEnvironment = "Environment";
+constexpr const char* kWindowPosition = "WindowPosition";
+
+// A picture directory is read whole: on Linux long paths are ordinary, and a cut one would
+// point the gallery elsewhere and be saved back over the user's setting.
+constexpr int16_t kDataPathBufferSize = 32767;
+
+std::function<WindowPosition()> positionSource;
+
+// Reads a value as text into a string.
+std::string readText(const char* section, const char* key, const char* def, int16_t size)
+{
+    std::vector<char> buffer(size_t(size) + 1, '\0');
+    const int16_t count = ReadIniValue(section, key, def, buffer.data(), size);
+    return std::string(buffer.data(), size_t(count > 0 ? count : 0));
+}
+
+// Reads a number; a hand-edited value that does not fit the 16-bit type gives the default.
+int16_t readInt16(const char* key, int16_t def)
+{
+    const double value = Val(readText(kEnvironment, key, Str(def).c_str(), IniBufferSize));
+    return FitsInt16(value) ? CInt(value) : def;
+}
+
+// A flag is 0 or 1; any other value means off.
+int16_t readFlag(const char* key)
+{
+    const int16_t value = readInt16(key, 0);
+    return value == 1 ? 1 : 0;
+}
+
+// A window position; one that is not a finite single-precision number gives 0.
+float readPosition(const char* key)
+{
+    const float value = float(Val(readText(kWindowPosition, key, "", IniBufferSize)));
+    return std::isfinite(value) ? value : 0.0f;
+}
+
+// Writes one value; on failure shows the message once and reports it.
+bool writeOrReport(const char* section, const char* key, const std::string& value)
+{
+    if (WriteIniValue(section, key, value.c_str()) != 0)
+        return true;
+    ShowErrorMessage("環境設定を初期化ファイルに保存できませんでした");
+    Screen::setMousePointer(MousePointer::Default);
+    return false;
+}
+
+} // namespace
+
+// Reads one value of the settings file.
+int16_t ReadIniValue(const char* section, const char* key, const char* def, char* buffer,
+                     int16_t size)
+{
+    return GetPrivateProfileString(section, key, def, buffer, size, IniFileName);
+}
+
+// Writes one value of the settings file.
+int16_t WriteIniValue(const char* section, const char* key, const char* value)
+{
+    return WritePrivateProfileString(section, key, value, IniFileName);
+}
+
+// Gives the settings their stored or default values, made sound where the file was edited by
+// hand (a layout outside 0 to 4, an interval outside 1 to 60, a flag other than 0 and 1).
+void LoadSettings()
+{
+    Screen::setMousePointer(MousePointer::Hourglass);
+    DataPath = readText(kEnvironment, "DataPath", "", kDataPathBufferSize);
+
+    for (int i = 0; i < LayoutCount; ++i)
+        LayoutFlags[i] = False;
+    ImageValue = readInt16("ImageValue", 0);
+    if (ImageValue < 0 || ImageValue >= LayoutCount)
+        ImageValue = 0;
+    LayoutFlags[ImageValue] = True;
+
+    const double interval = Val(readText(kEnvironment, "SlideShowTime", Str(1).c_str(),
+                                         IniBufferSize));
+    SlideShowTime = FitsInt32(interval) ? CLng(interval) : 1;
+    SlideShowTime = std::clamp(SlideShowTime, int32_t(1), int32_t(60));
+
+    EnvFlags[1] = readFlag("SlideShowRandom");
+    EnvFlags[2] = readFlag("SlideShowRepeat");
+    EnvFlags[0] = readFlag("ProfileChange");
+
+    MainLeft = readPosition("MainLeft");
+    MainTop = readPosition("MainTop");
+    Screen::setMousePointer(MousePointer::Default);
+}
+
+// Writes every setting, the main window's position taken from the window itself. The first
+// failed write stops it with one message.
+void SaveSettings()
+{
+    Screen::setMousePointer(MousePointer::Hourglass);
+    if (positionSource) {
+        const WindowPosition position = positionSource();
+        MainLeft = position.left;
+        MainTop = position.top;
+    }
+
+    std::string directory = DataPath;
+    if (!directory.empty() && directory.back() == '\\')
+        directory.pop_back();
+
+    const bool saved = writeOrReport(kEnvironment, "DataPath", directory)
+        && writeOrReport(kEnvironment, "ImageValue", Str(ImageValue))
+        && writeOrReport(kEnvironment, "SlideShowTime", Str(SlideShowTime))
+        && writeOrReport(kEnvironment, "SlideShowRandom", Str(EnvFlags[1]))
+        && writeOrReport(kEnvironment, "SlideShowRepeat", Str(EnvFlags[2]))
+        && writeOrReport(kEnvironment, "ProfileChange", Str(EnvFlags[0]))
+        && writeOrReport(kWindowPosition, "MainLeft", Str(MainLeft))
+        && writeOrReport(kWindowPosition, "MainTop", Str(MainTop));
+    if (saved)
+        Screen::setMousePointer(MousePointer::Default);
+}
+
+// Registers where SaveSettings reads the main window's position.
+void SetWindowPositionSource(std::function<WindowPosition()> source)
+{
+    positionSource = std::move(source);
+}
