@@ -1,0 +1,3 @@
+#include "ui/form2.h"
+
+Form2::Form2() = default;

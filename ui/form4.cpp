@@ -1,0 +1,3 @@
+#include "ui/form4.h"
+
+Form4::Form4() = default;
