@@ -1,0 +1,144 @@
+#include "tests/app/program_fixture.h"
+
+#include "core/startup.h"
+#include "core/state.h"
+#include "platform/forms/application.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/screen.h"
+#include "platform/desktop/desktop_seams.h"
+#include "platform/profile.h"
+#include "platform/version.h"
+#include "ui/form1.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void put16(std::ofstream& out, uint16_t v) { out.put(char(v & 0xFF)).put(char(v >> 8)); }
+void put32(std::ofstream& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.put(char((v >> (8 * i)) & 0xFF));
+}
+
+} // namespace
+
+void WriteSolidBmp(const fs::path& path, int width, int height, uint32_t rgb)
+{
+    const uint32_t rowBytes = (uint32_t(width) * 3 + 3) & ~3u;
+    const uint32_t imageBytes = rowBytes * uint32_t(height);
+    std::ofstream out(path, std::ios::binary);
+    out.write("BM", 2);
+    put32(out, 54 + imageBytes);
+    put32(out, 0);
+    put32(out, 54);
+    put32(out, 40);
+    put32(out, uint32_t(width));
+    put32(out, uint32_t(height));
+    put16(out, 1);
+    put16(out, 24);
+    put32(out, 0);
+    put32(out, imageBytes);
+    put32(out, 2835);
+    put32(out, 2835);
+    put32(out, 0);
+    put32(out, 0);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            out.put(char(rgb & 0xFF)).put(char((rgb >> 8) & 0xFF)).put(char((rgb >> 16) & 0xFF));
+        for (uint32_t pad = uint32_t(width) * 3; pad < rowBytes; ++pad)
+            out.put(0);
+    }
+}
+
+uint32_t ColourOfPicture(int n)
+{
+    // Channels from a small multiplicative walk: neighbours differ in every channel.
+    const uint32_t r = uint32_t(40 + (n * 67) % 200);
+    const uint32_t g = uint32_t(30 + (n * 113) % 210);
+    const uint32_t b = uint32_t(20 + (n * 29) % 220);
+    return (r << 16) | (g << 8) | b;
+}
+
+void ProgramFixture::SetUp()
+{
+    char pattern[] = "/tmp/muralo-app-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    fs::create_directories(pictureDirectory());
+    setenv("MURALO_WINDIR", windowsDirectory().c_str(), 1);
+    setenv("MURALO_SAMPLES", (root_ / "no-samples").c_str(), 1);
+    setenv("MURALO_DESKTOP", "recording", 1);
+    ResetSharedState();
+    RecordMessageBoxesForTesting(true);
+    RecordedMessageBoxes().clear();
+    UseRecordingWallpaperBackendForTesting(true);
+    ClearRecordedWallpapers();
+    FailWallpaperForTesting(false);
+    SetProfileWriteFaultForTesting(false);
+    SetVersionForTesting(0);
+    SetScreenSizeForTesting(1024, 768);
+}
+
+void ProgramFixture::TearDown()
+{
+    endProgram();
+    SetProfileWriteFaultForTesting(false);
+    FailWallpaperForTesting(false);
+    SetVersionForTesting(0);
+    SetScreenSizeForTesting(0, 0);
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+}
+
+std::string ProgramFixture::dosPath(const fs::path& linuxPath) const
+{
+    std::string text = "C:" + linuxPath.string();
+    for (char& c : text)
+        if (c == '/')
+            c = '\\';
+    return text;
+}
+
+void ProgramFixture::writePictures(int count, int width, int height)
+{
+    for (int n = 1; n <= count; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "P%03d.BMP", n);
+        WriteSolidBmp(pictureDirectory() / name, width, height, ColourOfPicture(n));
+    }
+}
+
+void ProgramFixture::writeSettings(const std::string& content)
+{
+    fs::create_directories(windowsDirectory());
+    std::ofstream(windowsDirectory() / "MURALO.INI", std::ios::binary) << content;
+}
+
+std::string ProgramFixture::readFile(const fs::path& path) const
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void ProgramFixture::startProgram()
+{
+    StartUp();
+    DoEvents();
+}
+
+void ProgramFixture::endProgram()
+{
+    if (form1 != nullptr) {
+        SetMainForm(nullptr);
+        delete form1;
+        form1 = nullptr;
+    }
+}

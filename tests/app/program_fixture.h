@@ -1,0 +1,40 @@
+#pragma once
+// What the app tests share: a temporary Windows directory, solid-colour bitmaps, the message-box
+// and wallpaper seams, and a fresh run of the program's state for each test.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+// Writes a 24-bit bottom-up bitmap of one colour (0xRRGGBB).
+void WriteSolidBmp(const std::filesystem::path& path, int width, int height, uint32_t rgb);
+
+// A distinct, easily told apart colour for picture number n.
+uint32_t ColourOfPicture(int n);
+
+class ProgramFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The Windows directory of this test (Linux path) and its DOS form on drive c:.
+    std::filesystem::path windowsDirectory() const { return root_ / "windows"; }
+    // A directory for pictures; its DOS path on drive c:.
+    std::filesystem::path pictureDirectory() const { return root_ / "pics"; }
+    std::string dosPath(const std::filesystem::path& linuxPath) const;
+
+    // Writes n solid pictures named P001.BMP ... into the picture directory.
+    void writePictures(int count, int width = 16, int height = 12);
+    // Writes MURALO.INI with these lines.
+    void writeSettings(const std::string& content);
+    std::string readFile(const std::filesystem::path& path) const;
+
+    // Runs StartUp as the program does and processes pending events.
+    void startProgram();
+    // Deletes the main window of the run, if any.
+    void endProgram();
+
+    std::filesystem::path root_;
+};

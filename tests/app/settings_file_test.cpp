@@ -1,0 +1,194 @@
+// The settings file through the real profile functions in a temporary Windows directory.
+
+#include "tests/app/program_fixture.h"
+
+#include "core/state.h"
+#include "platform/forms/msgbox.h"
+#include "platform/profile.h"
+#include "settings/settings_file.h"
+
+#include <sstream>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> nonBlankLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty())
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+class SettingsFileTest : public ProgramFixture {
+protected:
+    fs::path iniPath() const { return windowsDirectory() / "MURALO.INI"; }
+};
+
+TEST_F(SettingsFileTest, NoFileGivesTheDefaultsAndCreatesNothing)
+{
+    DataPath = "stale";
+    LoadSettings();
+    EXPECT_EQ(DataPath, "");
+    EXPECT_EQ(ImageValue, 0);
+    EXPECT_EQ(LayoutFlags[0], True);
+    for (int i = 1; i < 6; ++i)
+        EXPECT_EQ(LayoutFlags[i], False) << "layout " << i;
+    EXPECT_EQ(SlideShowTime, 1);
+    EXPECT_EQ(EnvFlags[0], 0);
+    EXPECT_EQ(EnvFlags[1], 0);
+    EXPECT_EQ(EnvFlags[2], 0);
+    EXPECT_EQ(MainLeft, 0);
+    EXPECT_EQ(MainTop, 0);
+    EXPECT_FALSE(fs::exists(iniPath()));
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+}
+
+TEST_F(SettingsFileTest, SaveFromNothingWritesTheExampleLinesInOrder)
+{
+    DataPath = "C:\\WINDOWS\\";
+    ImageValue = 2;
+    SlideShowTime = 5;
+    EnvFlags = {1, 1, 0, 0};
+    SetWindowPositionSource([] { return WindowPosition{1440, -120}; });
+    SaveSettings();
+    SetWindowPositionSource(nullptr);
+
+    const std::vector<std::string> expected = {
+        "[Environment]",       "DataPath=C:\\WINDOWS", "ImageValue= 2",
+        "SlideShowTime= 5",    "SlideShowRandom= 1",   "SlideShowRepeat= 0",
+        "ProfileChange= 1",    "[WindowPosition]",     "MainLeft= 1440",
+        "MainTop=-120",
+    };
+    EXPECT_EQ(nonBlankLines(readFile(iniPath())), expected);
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+}
+
+TEST_F(SettingsFileTest, WhatIsSavedReadsBackTheSame)
+{
+    DataPath = "C:\\";
+    ImageValue = 4;
+    SlideShowTime = 60;
+    EnvFlags = {0, 1, 1, 0};
+    SetWindowPositionSource([] { return WindowPosition{-300, 4500}; });
+    SaveSettings();
+    SetWindowPositionSource(nullptr);
+    EXPECT_NE(readFile(iniPath()).find("DataPath=C:\n"), std::string::npos)
+        << "a drive's root is stored without its backslash";
+
+    ResetSharedState();
+    LoadSettings();
+    EXPECT_EQ(DataPath, "C:");
+    EXPECT_EQ(ImageValue, 4);
+    EXPECT_EQ(LayoutFlags[4], True);
+    EXPECT_EQ(LayoutFlags[0], False);
+    EXPECT_EQ(SlideShowTime, 60);
+    EXPECT_EQ(EnvFlags[0], 0);
+    EXPECT_EQ(EnvFlags[1], 1);
+    EXPECT_EQ(EnvFlags[2], 1);
+    EXPECT_EQ(MainLeft, -300);
+    EXPECT_EQ(MainTop, 4500);
+}
+
+TEST_F(SettingsFileTest, AFailedFirstWriteShowsTheMessageOnceAndWritesNothing)
+{
+    DataPath = "C:\\PICS\\";
+    SetProfileWriteFaultForTesting(true);
+    SaveSettings();
+    SetProfileWriteFaultForTesting(false);
+
+    ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(RecordedMessageBoxes()[0].prompt, "環境設定を初期化ファイルに保存できませんでした");
+    EXPECT_EQ(RecordedMessageBoxes()[0].title, "エラー");
+    EXPECT_EQ(RecordedMessageBoxes()[0].style, 48);
+    EXPECT_FALSE(fs::exists(iniPath()));
+}
+
+TEST_F(SettingsFileTest, AReadOnlyFileKeepsItsBytesAndTheMessageComesOnce)
+{
+    writeSettings("[Environment]\nImageValue= 3\n");
+    fs::permissions(iniPath(), fs::perms::owner_read | fs::perms::group_read);
+    DataPath = "C:\\PICS\\";
+    SaveSettings();
+    EXPECT_EQ(RecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(readFile(iniPath()), "[Environment]\nImageValue= 3\n");
+}
+
+struct HandEdited {
+    const char* name;
+    const char* line;
+    int16_t imageValue;
+    int32_t slideShowTime;
+    int16_t random;
+    float mainLeft;
+};
+
+class HandEditedSettingsTest : public SettingsFileTest,
+                               public ::testing::WithParamInterface<HandEdited> {};
+
+TEST_P(HandEditedSettingsTest, LoadsSoundValues)
+{
+    const HandEdited& row = GetParam();
+    const std::string section = std::string(row.line).rfind("MainLeft", 0) == 0
+        ? "[WindowPosition]\n" : "[Environment]\n";
+    writeSettings(section + row.line + "\n");
+    LoadSettings();
+    EXPECT_EQ(ImageValue, row.imageValue);
+    int trueFlags = 0;
+    for (int i = 0; i < LayoutCount; ++i)
+        trueFlags += LayoutFlags[i] == True ? 1 : 0;
+    EXPECT_EQ(trueFlags, 1);
+    EXPECT_EQ(LayoutFlags[ImageValue], True);
+    EXPECT_EQ(SlideShowTime, row.slideShowTime);
+    EXPECT_EQ(EnvFlags[1], row.random);
+    EXPECT_EQ(MainLeft, row.mainLeft);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, HandEditedSettingsTest,
+    ::testing::Values(
+        HandEdited{"LayoutWithBlank", "ImageValue= 2", 2, 1, 0, 0},
+        HandEdited{"LayoutWithoutBlank", "ImageValue=2", 2, 1, 0, 0},
+        HandEdited{"LayoutRoundsHalfToEven", "ImageValue=2.5", 2, 1, 0, 0},
+        HandEdited{"LayoutTooLarge", "ImageValue=99999999", 0, 1, 0, 0},
+        HandEdited{"LayoutFive", "ImageValue=5", 0, 1, 0, 0},
+        HandEdited{"LayoutNegative", "ImageValue=-1", 0, 1, 0, 0},
+        HandEdited{"IntervalText", "SlideShowTime=abc", 0, 1, 0, 0},
+        HandEdited{"IntervalZero", "SlideShowTime=0", 0, 1, 0, 0},
+        HandEdited{"IntervalNegative", "SlideShowTime=-5", 0, 1, 0, 0},
+        HandEdited{"IntervalTooLong", "SlideShowTime=75", 0, 60, 0, 0},
+        HandEdited{"IntervalBeyond32Bits", "SlideShowTime=99999999999", 0, 1, 0, 0},
+        HandEdited{"FlagTwo", "SlideShowRandom=2", 0, 1, 0, 0},
+        HandEdited{"FlagMinusOne", "SlideShowRandom=-1", 0, 1, 0, 0},
+        HandEdited{"FlagOn", "SlideShowRandom= 1", 0, 1, 1, 0},
+        HandEdited{"PositionWithExponent", "MainLeft=1e30", 0, 1, 0, 1},
+        HandEdited{"PositionNegative", "MainLeft=-120", 0, 1, 0, -120}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsFileTest, ALongPictureDirectoryIsReadWhole)
+{
+    std::string path = "C:\\";
+    while (path.size() < 300)
+        path += "壁紙";
+    writeSettings("[Environment]\nDataPath=" + path + "\n");
+    LoadSettings();
+    EXPECT_EQ(DataPath, path);
+}
+
+TEST_F(SettingsFileTest, AnEmptyDataPathIsLikeAMissingOne)
+{
+    writeSettings("[Environment]\nDataPath=\nImageValue= 1\n");
+    LoadSettings();
+    EXPECT_EQ(DataPath, "");
+    EXPECT_EQ(ImageValue, 1);
+}
+
+} // namespace
