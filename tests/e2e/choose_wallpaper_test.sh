@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The built program under a real X server: a click on a thumbnail becomes the root window's
+# wallpaper, and "終了" records it in WIN.INI and saves the settings.
+set -uo pipefail
+. "$(dirname "$0")/e2e_lib.sh"
+trap e2e_cleanup EXIT
+command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed"; exit 0; }
+
+e2e_start_x
+e2e_make_windows_dir
+e2e_solid_bmp "$E2E_ROOT/pics/SEA.BMP" 600 300 20 90 200
+e2e_solid_bmp "$E2E_ROOT/pics/SUN.BMP" 40 40 250 200 0
+pics_dos="C:${E2E_ROOT//\//\\}\\pics"
+printf '[Environment]\r\nDataPath=%s\r\nImageValue= 0\r\nProfileChange= 1\r\n[WindowPosition]\r\nMainLeft= 0\r\nMainTop= 0\r\n' \
+  "$pics_dos" > "$MURALO_WINDIR/MURALO.INI"
+printf '; the user'"'"'s own file\n[colors]\nBackground=192 192 192\n' > "$MURALO_WINDIR/WIN.INI"
+
+MURALO_DESKTOP=x11 "$MURALO_BIN" &
+E2E_APP=$!
+wid=$(e2e_wait_window "ＭＵＲＡＬＯ") || e2e_fail "the main window did not appear"
+sleep 0.5
+
+# The first thumbnail: 16..117 x 28..93 pixels of the client area, under the menu bar.
+xdotool mousemove --window "$wid" 60 85 click 1
+sleep 1
+centre=$(e2e_screen_pixel 512 384)
+corner=$(e2e_screen_pixel 1000 740)
+[ "$centre" = "20,90,200" ] || e2e_fail "centre of the desktop is $centre, not the picture"
+[ "$corner" = "192,192,192" ] || e2e_fail "corner of the desktop is $corner, not the desktop colour"
+xprop -root _XROOTPMAP_ID | grep -q 'pixmap id' || e2e_fail "_XROOTPMAP_ID is not set"
+
+# "終了": left 5580, top 1200 twips in this layout, 1455 x 375.
+xdotool mousemove --window "$wid" 420 110 click 1
+for _ in $(seq 100); do kill -0 "$E2E_APP" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$E2E_APP" 2>/dev/null && e2e_fail "the program did not end"
+wait "$E2E_APP"; E2E_APP=""
+
+grep -q "^Wallpaper=${pics_dos//\\/\\\\}\\\\SEA.BMP" "$MURALO_WINDIR/WIN.INI" || e2e_fail "WIN.INI: $(cat "$MURALO_WINDIR/WIN.INI")"
+grep -q "^; the user's own file" "$MURALO_WINDIR/WIN.INI" || e2e_fail "WIN.INI lost its comment"
+grep -q "^ProfileChange= 1" "$MURALO_WINDIR/MURALO.INI" || e2e_fail "MURALO.INI: $(cat "$MURALO_WINDIR/MURALO.INI")"
+echo "PASS"
