@@ -4,9 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <array>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,6 +43,12 @@ struct PermutationCase {
     const char* name;
     int16_t fileCount;
 };
+
+// Names the row in failure messages.
+void PrintTo(const PermutationCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class RandomOrderPermutation : public RandomOrderTest,
                                public ::testing::WithParamInterface<PermutationCase> {};

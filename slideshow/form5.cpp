@@ -1,0 +1,166 @@
+// The slide-show window: set-up on load, one picture per tick, and the two ways the show ends.
+
+#include "slideshow/form5.h"
+
+#include "core/state.h"
+#include "gallery/random_order.h"
+#include "platform/forms/color.h"
+#include "platform/forms/picture.h"
+#include "platform/forms/screen.h"
+#include "ui/form1.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+// Only a hand-edited settings file gives other values; the timer takes these safely.
+constexpr int32_t kShortestSeconds = 1;
+constexpr int32_t kLongestSeconds = 60;
+
+// Entries of EnvFlags read here.
+constexpr int kRandomOrder = 1;
+constexpr int kRepeat = 2;
+
+int32_t millisecondsPerSecond = 1000;
+
+// The interval of one slide, the setting brought into the range the settings dialog offers.
+int32_t slideInterval()
+{
+    const int32_t seconds = std::clamp(SlideShowTime, kShortestSeconds, kLongestSeconds);
+    return seconds * millisecondsPerSecond;
+}
+
+// The file of the n-th picture of the pass.
+std::string slidePath(int n)
+{
+    return DataPath + FileList[SlideOrder[n]];
+}
+
+} // namespace
+
+Form5::Form5() : Picture1(*this), Timer1(*this)
+{
+    setCaption("スライドショー");
+    setBorderStyle(BorderStyle::Sizable);
+    setMinButton(true);
+    setMaxButton(true);
+    setBackColor(kBlack);
+    Picture1.setBackColor(kBlack);
+    Picture1.setVisible(false);
+    // Nothing ticks before the set-up has chosen the interval.
+    Timer1.setEnabled(false);
+    wireEvents();
+}
+
+// Every notification of the window and its controls, in one place. There is no keyboard
+// handling: only a click or the control menu ends the show.
+void Form5::wireEvents()
+{
+    Load = [this] { Form_Load(); };
+    Click = [this] { Form_Click(); };
+    Picture1.Click = [this] { Picture1_Click(); };
+    Timer1.Tick = [this] { Timer1_Timer(); };
+    // Closed through the control menu, the window takes its timer with it.
+    Unload = [this](int16_t&) { Timer1.setEnabled(false); };
+}
+
+// The order of a pass: random when that option is exactly on, list order for any other value.
+void Form5::buildOrder()
+{
+    if (EnvFlags[kRandomOrder] == 1) {
+        MakeRandomOrder();
+        return;
+    }
+    for (int n = 1; n <= FileCount; ++n)
+        SlideOrder[n] = int16_t(n);
+}
+
+// Shows picture SlideIndex of the pass or, where that file can no longer be loaded, the next
+// one that can, trying each once. The held picture is released first, so that the window never
+// holds two. False when no loadable picture is left in the pass.
+bool Form5::showNextLoadable()
+{
+    const bool firstOfPass = SlideIndex == 1;
+    Picture1.setPicture(LoadPicture());
+    for (; SlideIndex <= FileCount; ++SlideIndex) {
+        const Picture picture = LoadPicture(slidePath(SlideIndex));
+        if (picture.isEmpty())
+            continue;
+        Picture1.setPicture(picture);
+        if (firstOfPass)
+            Picture1.setVisible(true);
+        return true;
+    }
+    return false;
+}
+
+// The end of a pass: a new order when the show repeats (the last picture stays on show),
+// otherwise the window closes.
+void Form5::endPass()
+{
+    if (EnvFlags[kRepeat] == 1) {
+        SlideIndex = 0;
+        buildOrder();
+        return;
+    }
+    Timer1.setEnabled(false);
+    Screen::setMousePointer(MousePointer::Hourglass);
+    close();
+    Screen::setMousePointer(MousePointer::Default);
+}
+
+// Ends the show at once, whatever is on show.
+void Form5::stop()
+{
+    Screen::setMousePointer(MousePointer::Hourglass);
+    Timer1.setEnabled(false);
+    close();
+    Screen::setMousePointer(MousePointer::Default);
+}
+
+// Set-up: the main window hides, the window covers the screen in black with the first picture
+// loaded but hidden, and the timer starts.
+void Form5::Form_Load()
+{
+    if (form1 != nullptr)
+        form1->hide();
+    move(0, 0, Screen::width(), Screen::height());
+    setBackColor(kBlack);
+    buildOrder();
+    Picture1.setVisible(false);
+    Picture1.move(0, 0, Screen::width(), Screen::height());
+    Picture1.setBackColor(kBlack);
+    if (FileCount > 0)
+        Picture1.setPicture(LoadPicture(slidePath(1)));
+    Timer1.setInterval(slideInterval());
+    Timer1.setEnabled(true);
+    SlideIndex = 0;
+    Screen::setMousePointer(MousePointer::Default);
+}
+
+// One tick: the next picture of the pass, or the end of the pass.
+void Form5::Timer1_Timer()
+{
+    SlideIndex += 1;
+    if (SlideIndex <= FileCount && showNextLoadable())
+        return;
+    endPass();
+}
+
+// A click on the black area ends the show like a click on the picture.
+void Form5::Form_Click()
+{
+    stop();
+}
+
+void Form5::Picture1_Click()
+{
+    stop();
+}
+
+// Test seam for the length of one second of the interval.
+void SetSlideShowSecondForTesting(int milliseconds)
+{
+    millisecondsPerSecond = milliseconds;
+}
