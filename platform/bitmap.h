@@ -30,5 +30,17 @@ std::optional<Bitmap> DecodeBmp(std::span<const uint8_t> data);
 std::optional<Bitmap> LoadBmpFile(const std::string& linuxPath);
 
 // Stretches into targetWidth x targetHeight: each target pixel is the mean of the source
-// pixels it covers, or the nearest single pixel where it covers none.
+// pixels it covers (per channel, halves rounded up), or the nearest single pixel where it
+// covers none. An empty source or target gives an empty bitmap.
 Bitmap StretchAverage(const Bitmap& source, int targetWidth, int targetHeight);
+
+// Decodes straight into targetWidth x targetHeight, exactly as StretchAverage of the decoded
+// picture, without ever holding the whole picture. Nothing where DecodeBmp gives nothing or
+// the target is empty.
+std::optional<Bitmap> DecodeBmpThumbnail(std::span<const uint8_t> data, int targetWidth,
+                                         int targetHeight);
+
+// The same from a file, read row by row through a bounded window, with the safeguards of
+// LoadBmpFile.
+std::optional<Bitmap> LoadBmpThumbnail(const std::string& linuxPath, int targetWidth,
+                                       int targetHeight);

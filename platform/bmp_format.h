@@ -1,0 +1,142 @@
+#pragma once
+// What the full decoder, the stretcher and the thumbnail path share about a Windows bitmap:
+// its parsed layout, a bounded window over its bytes, and the walk that hands out its rows.
+// Private to the bitmap code of platform/.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+// How the pixel bytes of a row are encoded.
+enum class PixelFormat { Indexed1, Indexed4, Indexed8, Rle4, Rle8, Masks16, Bgr24, Bgrx32, Masks32 };
+
+enum class RowOrder { BottomUp, TopDown };
+
+// One colour channel of a masked (16- or 32-bit) pixel: the bits are shifted down, cut to at
+// most 8 and looked up in levels, which spreads them over 0 to 255.
+struct ChannelMap {
+    int shift = 0;
+    uint32_t mask = 0;
+    std::array<uint8_t, 256> levels{};
+
+    uint32_t level(uint32_t pixel) const { return levels[(pixel >> shift) & mask]; }
+};
+
+struct BmpLayout {
+    int width = 0;
+    int height = 0;
+    PixelFormat format = PixelFormat::Bgr24;
+    RowOrder order = RowOrder::BottomUp;
+    // 0xFFRRGGBB; entries the file does not define are black, so any index byte is safe.
+    std::array<uint32_t, 256> palette{};
+    ChannelMap red, green, blue;
+    uint64_t pixelOffset = 0;
+    uint64_t rowBytes = 0;  // bytes of pixels in one row (uncompressed formats)
+    uint64_t stride = 0;    // rowBytes padded to 4 bytes
+};
+
+// The first bytes of a file hold every header and palette this decoder accepts.
+constexpr size_t kBmpHeadBytes = 4096;
+
+// Parses the headers and palette from the head of the file (its first kBmpHeadBytes or all of
+// it) and checks them against the file's size; nothing for a file this decoder refuses.
+std::optional<BmpLayout> ParseBmpLayout(std::span<const uint8_t> head, uint64_t fileSize);
+
+// Converts one uncompressed row (rowBytes bytes) into width pixels 0xFFRRGGBB.
+void ConvertRow(const BmpLayout& layout, const uint8_t* bytes, uint32_t* pixels);
+
+// The bytes of a bitmap, from memory or from a file read through a bounded window.
+class ByteSource {
+public:
+    explicit ByteSource(std::span<const uint8_t> memory);
+    ByteSource(int fd, uint64_t size);
+
+    uint64_t size() const { return size_; }
+
+    // Points at length bytes from offset, valid until the next call; nullptr when they lie
+    // past the end or cannot be read.
+    const uint8_t* bytesAt(uint64_t offset, size_t length)
+    {
+        if (length > size_ || offset > size_ - length)
+            return nullptr;
+        if (offset >= windowStart_ && offset + length <= windowStart_ + windowLength_)
+            return window_ + (offset - windowStart_);
+        return refill(offset, length);
+    }
+
+private:
+    const uint8_t* refill(uint64_t offset, size_t length);
+
+    int fd_ = -1;
+    uint64_t size_ = 0;
+    const uint8_t* window_ = nullptr;
+    uint64_t windowStart_ = 0;
+    uint64_t windowLength_ = 0;
+    std::vector<uint8_t> buffer_;
+};
+
+// A regular file opened for reading without blocking; closed with the object.
+class BmpFile {
+public:
+    explicit BmpFile(const std::string& linuxPath);
+    ~BmpFile();
+    BmpFile(const BmpFile&) = delete;
+    BmpFile& operator=(const BmpFile&) = delete;
+
+    bool isOpen() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+    uint64_t size() const { return size_; }
+
+private:
+    int fd_ = -1;
+    uint64_t size_ = 0;
+};
+
+// Receives every row of the picture exactly once, in the order the file stores them
+// (y counts from the top of the picture).
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    // rowBytes bytes in the layout's uncompressed format.
+    virtual void packedRow(int y, const uint8_t* bytes) = 0;
+    // width palette indexes, one byte each (run-length formats).
+    virtual void indexRow(int y, const uint8_t* indexes) = 0;
+};
+
+// Hands the rows of the picture to the sink; false when the pixel data cannot be read.
+bool WalkRows(ByteSource& source, const BmpLayout& layout, RowSink& sink);
+
+// Reads the head of the source and parses it.
+std::optional<BmpLayout> ReadBmpLayout(ByteSource& source);
+
+// The source pixels that one target pixel averages along one axis: [begin, end).
+struct AverageSpan {
+    int begin = 0;
+    int end = 0;
+};
+
+// The spans of every target pixel along an axis of sourceLength pixels stretched to
+// targetLength: ⌊t·s/T⌋ to ⌊(t+1)·s/T⌋ − 1, or the single pixel ⌊t·s/T⌋ where that is empty.
+std::vector<AverageSpan> AverageSpans(int sourceLength, int targetLength);
+
+// Per-channel sums of the source pixels gathered for one target pixel.
+struct ChannelSums {
+    uint64_t red = 0;
+    uint64_t green = 0;
+    uint64_t blue = 0;
+};
+
+// Adds one source row of pixels into the sums of the target columns.
+void AddPixelRow(const uint32_t* pixels, std::span<const AverageSpan> columns, ChannelSums* sums);
+
+// Writes one target row: each pixel the mean of its sums over its column span times rowCount
+// source rows, halves rounded up ((sum + n/2) / n).
+void WriteMeans(const ChannelSums* sums, std::span<const AverageSpan> columns, int rowCount,
+                uint32_t* target);
+
+// True when a picture of this size stays within kMaxBitmapBytes.
+bool FitsBitmapLimit(int width, int height);
