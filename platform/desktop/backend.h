@@ -1,0 +1,50 @@
+#pragma once
+// The backends behind SystemParametersInfo's wallpaper action, one per kind of desktop, and
+// the choice among them. Internal to platform/desktop/ (and its tests).
+
+#include <cstdint>
+#include <string>
+
+#include "platform/bitmap.h"
+#include "platform/desktop/desktop.h"
+
+struct WallpaperRequest {
+    const Bitmap& picture;
+    std::string linuxPath;    // absolute; the file the picture was decoded from
+    Placement placement;
+    uint32_t desktopColour;   // 0xFFRRGGBB
+};
+
+class WallpaperBackend {
+public:
+    virtual ~WallpaperBackend() = default;
+    // Makes the picture the wallpaper of the running desktop; false when it cannot.
+    virtual bool apply(const WallpaperRequest& request) = 0;
+    // True when the desktop itself keeps the wallpaper for the next login.
+    virtual bool keepsWallpaperAcrossLogins() const = 0;
+};
+
+// The kinds of desktop we know. Kde, Xfce and Sway are recognised but have no backend yet.
+enum class BackendKind { None, X11, Gnome, Mate, Cinnamon, Recording, Kde, Xfce, Sway };
+
+// The environment variables the choice depends on; an empty text stands for an unset variable.
+struct DesktopEnvironment {
+    std::string muraloDesktop;      // $MURALO_DESKTOP
+    std::string xdgCurrentDesktop;  // $XDG_CURRENT_DESKTOP
+    std::string swaySock;           // $SWAYSOCK
+    std::string display;            // $DISPLAY
+};
+
+DesktopEnvironment ReadDesktopEnvironment();
+BackendKind ChooseBackend(const DesktopEnvironment& environment);
+
+// The desktops served through GSettings, each with its own schema.
+enum class GSettingsDesktop { Gnome, Mate, Cinnamon };
+
+// The backends; each lives for the whole run.
+WallpaperBackend& X11RootWallpaperBackend();
+WallpaperBackend& GSettingsWallpaperBackend(GSettingsDesktop desktop);
+WallpaperBackend& RecordingWallpaperBackend();
+
+// True while UseRecordingWallpaperBackendForTesting is on.
+bool RecordingWallpaperBackendForced();

@@ -1,0 +1,10 @@
+#pragma once
+// What the rest of the platform may ask about the desktop that shows the wallpaper.
+
+// How the picture covers the desktop: centred on the desktop colour, or tiled from the
+// top-left corner (WIN.INI [Desktop] TileWallpaper).
+enum class Placement { Centre, Tile };
+
+// True when the running desktop keeps the chosen wallpaper past the next login by itself
+// (GNOME and its relatives): there the record in WIN.INI has nothing to restore.
+bool WallpaperBackendKeepsPicture();

@@ -1,0 +1,36 @@
+#pragma once
+// Test seams of the desktop wallpaper: a recording backend that stands in for the desktop,
+// a switch that makes it refuse, and a way to read back what a desktop's settings hold.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/desktop/desktop.h"
+
+// One wallpaper the recording backend accepted.
+struct RecordedWallpaper {
+    std::string linuxPath;
+    int width = 0;
+    int height = 0;
+    uint32_t topLeftPixel = 0;   // 0xFFRRGGBB, a probe of the decoded picture
+    uint32_t centrePixel = 0;    // the pixel at (width / 2, height / 2)
+    Placement placement = Placement::Centre;
+    uint32_t desktopColour = 0;  // 0xFFRRGGBB
+};
+
+// While on, SystemParametersInfo hands every picture to the recording backend, whatever the
+// environment says. Turning it on or off forgets what was recorded.
+void UseRecordingWallpaperBackendForTesting(bool on);
+
+// The wallpapers the recording backend accepted, oldest first.
+const std::vector<RecordedWallpaper>& RecordedWallpapers();
+void ClearRecordedWallpapersForTesting();
+
+// While on, the recording backend refuses every picture (and records nothing).
+void FailWallpaperForTesting(bool on);
+
+// The value of a string key of an installed GSettings schema; nothing when the schema or the
+// key is missing.
+std::optional<std::string> ReadDesktopSettingForTesting(const char* schemaId, const char* key);

@@ -1,0 +1,207 @@
+// GNOME and its relatives (Budgie, MATE, Cinnamon): the background keys of their GSettings
+// schema, written through GIO, never through a shell.
+
+#include <gio/gio.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/desktop/backend.h"
+#include "platform/desktop/desktop_seams.h"
+
+namespace {
+
+// How a schema names the picture: a file:// URI or a plain file name.
+enum class PictureForm { Uri, FileName };
+
+struct BackgroundSchema {
+    const char* id;
+    const char* pictureKey;
+    PictureForm pictureForm;
+    const char* darkPictureKey;  // nullptr where the schema has no dark-style picture
+};
+
+constexpr BackgroundSchema kGnomeSchema{"org.gnome.desktop.background", "picture-uri",
+                                        PictureForm::Uri, "picture-uri-dark"};
+constexpr BackgroundSchema kMateSchema{"org.mate.background", "picture-filename",
+                                       PictureForm::FileName, nullptr};
+constexpr BackgroundSchema kCinnamonSchema{"org.cinnamon.desktop.background", "picture-uri",
+                                           PictureForm::Uri, nullptr};
+
+// A key the picture cannot do without refuses the whole change; the colour keys are extras
+// that older or trimmed schemas may lack.
+enum class Need { Required, Optional };
+
+struct Setting {
+    const char* key;
+    std::string value;
+    Need need;
+};
+
+struct GObjectUnref {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+struct SchemaUnref {
+    void operator()(GSettingsSchema* schema) const { g_settings_schema_unref(schema); }
+};
+struct KeyUnref {
+    void operator()(GSettingsSchemaKey* key) const { g_settings_schema_key_unref(key); }
+};
+struct GFree {
+    void operator()(gpointer memory) const { g_free(memory); }
+};
+
+using SettingsPtr = std::unique_ptr<GSettings, GObjectUnref>;
+using SchemaPtr = std::unique_ptr<GSettingsSchema, SchemaUnref>;
+
+// Looking the schema up first matters: g_settings_new aborts the process on a missing one.
+SchemaPtr installedSchema(const char* id) {
+    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+    if (!source)
+        return nullptr;
+    return SchemaPtr(g_settings_schema_source_lookup(source, id, TRUE));
+}
+
+// Without a real store (no dconf), GIO falls back to one in memory that nobody else sees:
+// the desktop would never hear of the change.
+bool storesForOthers(GSettings* settings) {
+    GObject* backend = nullptr;
+    g_object_get(settings, "backend", &backend, nullptr);
+    if (!backend)
+        return false;
+    bool inMemory = std::strcmp(G_OBJECT_TYPE_NAME(backend), "GMemorySettingsBackend") == 0;
+    g_object_unref(backend);
+    return !inMemory;
+}
+
+std::optional<std::string> pictureValue(const BackgroundSchema& schema, const std::string& path) {
+    if (schema.pictureForm == PictureForm::FileName)
+        return path;
+    std::unique_ptr<gchar, GFree> uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
+    if (!uri)
+        return std::nullopt;
+    return std::string(uri.get());
+}
+
+std::string colourValue(uint32_t colour) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%06x", unsigned(colour & 0xFFFFFF));
+    return text;
+}
+
+std::vector<Setting> backgroundSettings(const BackgroundSchema& schema, std::string picture,
+                                        const WallpaperRequest& request) {
+    std::vector<Setting> settings;
+    if (schema.darkPictureKey)
+        settings.push_back({schema.darkPictureKey, picture, Need::Required});
+    settings.push_back({schema.pictureKey, std::move(picture), Need::Required});
+    settings.push_back({"picture-options",
+                        request.placement == Placement::Tile ? "wallpaper" : "centered",
+                        Need::Required});
+    settings.push_back({"primary-color", colourValue(request.desktopColour), Need::Optional});
+    settings.push_back({"color-shading-type", "solid", Need::Optional});
+    return settings;
+}
+
+bool isStringKey(GSettingsSchema* schema, const char* name) {
+    if (!g_settings_schema_has_key(schema, name))
+        return false;
+    std::unique_ptr<GSettingsSchemaKey, KeyUnref> key(g_settings_schema_get_key(schema, name));
+    return g_variant_type_equal(g_settings_schema_key_get_value_type(key.get()),
+                                G_VARIANT_TYPE_STRING);
+}
+
+// A key can take the value: it holds a string, accepts this one and may be written.
+bool accepts(GSettings* settings, GSettingsSchema* schema, const Setting& setting) {
+    if (!isStringKey(schema, setting.key))
+        return false;
+    std::unique_ptr<GSettingsSchemaKey, KeyUnref> key(g_settings_schema_get_key(schema, setting.key));
+    GVariant* value = g_variant_ref_sink(g_variant_new_string(setting.value.c_str()));
+    bool inRange = g_settings_schema_key_range_check(key.get(), value);
+    g_variant_unref(value);
+    return inRange && g_settings_is_writable(settings, setting.key);
+}
+
+// Checks every key first, so that a refusal changes nothing.
+bool keepAcceptedSettings(GSettings* settings, GSettingsSchema* schema,
+                          std::vector<Setting>& wanted) {
+    std::vector<Setting> accepted;
+    for (Setting& setting : wanted) {
+        if (accepts(settings, schema, setting))
+            accepted.push_back(std::move(setting));
+        else if (setting.need == Need::Required)
+            return false;
+    }
+    wanted = std::move(accepted);
+    return true;
+}
+
+// Written as one change, so that the desktop redraws once, and flushed to the store before
+// we report success.
+bool writeSettings(GSettings* settings, const std::vector<Setting>& values) {
+    g_settings_delay(settings);
+    bool written = true;
+    for (const Setting& setting : values)
+        written = g_settings_set_string(settings, setting.key, setting.value.c_str()) && written;
+    if (!written) {
+        g_settings_revert(settings);
+        return false;
+    }
+    g_settings_apply(settings);
+    g_settings_sync();
+    return true;
+}
+
+class BackgroundSettingsBackend final : public WallpaperBackend {
+public:
+    explicit BackgroundSettingsBackend(const BackgroundSchema& schema) : schema_(schema) {}
+
+    bool apply(const WallpaperRequest& request) override {
+        SchemaPtr schema = installedSchema(schema_.id);
+        if (!schema)
+            return false;
+        SettingsPtr settings(g_settings_new_full(schema.get(), nullptr, nullptr));
+        if (!settings || !storesForOthers(settings.get()))
+            return false;
+        std::optional<std::string> picture = pictureValue(schema_, request.linuxPath);
+        if (!picture)
+            return false;
+        std::vector<Setting> values = backgroundSettings(schema_, std::move(*picture), request);
+        return keepAcceptedSettings(settings.get(), schema.get(), values) &&
+               writeSettings(settings.get(), values);
+    }
+
+    bool keepsWallpaperAcrossLogins() const override { return true; }
+
+private:
+    const BackgroundSchema& schema_;
+};
+
+}  // namespace
+
+// The backend of one GSettings desktop.
+WallpaperBackend& GSettingsWallpaperBackend(GSettingsDesktop desktop) {
+    static BackgroundSettingsBackend gnome(kGnomeSchema);
+    static BackgroundSettingsBackend mate(kMateSchema);
+    static BackgroundSettingsBackend cinnamon(kCinnamonSchema);
+    switch (desktop) {
+    case GSettingsDesktop::Mate: return mate;
+    case GSettingsDesktop::Cinnamon: return cinnamon;
+    case GSettingsDesktop::Gnome: break;
+    }
+    return gnome;
+}
+
+// Test seam: a string key as the desktop would read it.
+std::optional<std::string> ReadDesktopSettingForTesting(const char* schemaId, const char* key) {
+    SchemaPtr schema = installedSchema(schemaId);
+    if (!schema || !isStringKey(schema.get(), key))
+        return std::nullopt;
+    SettingsPtr settings(g_settings_new_full(schema.get(), nullptr, nullptr));
+    std::unique_ptr<gchar, GFree> value(g_settings_get_string(settings.get(), key));
+    return std::string(value.get());
+}

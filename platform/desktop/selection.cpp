@@ -1,0 +1,86 @@
+// Which wallpaper backend serves the running desktop, from the environment alone.
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <iterator>
+#include <string_view>
+
+#include "platform/desktop/backend.h"
+
+namespace {
+
+struct NamedKind {
+    std::string_view name;
+    BackendKind kind;
+};
+
+// The values $MURALO_DESKTOP takes.
+constexpr NamedKind kBackendNames[] = {
+    {"x11", BackendKind::X11},           {"gnome", BackendKind::Gnome},
+    {"mate", BackendKind::Mate},         {"cinnamon", BackendKind::Cinnamon},
+    {"recording", BackendKind::Recording}, {"kde", BackendKind::Kde},
+    {"xfce", BackendKind::Xfce},         {"sway", BackendKind::Sway},
+};
+
+// Names looked for in $XDG_CURRENT_DESKTOP. Desktops that also list GNOME as a fallback
+// (X-Cinnamon:GNOME and the like) draw their own background, so GNOME comes last.
+constexpr NamedKind kSessionNames[] = {
+    {"cinnamon", BackendKind::Cinnamon}, {"mate", BackendKind::Mate},
+    {"xfce", BackendKind::Xfce},         {"kde", BackendKind::Kde},
+    {"budgie", BackendKind::Gnome},      {"gnome", BackendKind::Gnome},
+};
+
+char lowerAscii(char c) {
+    return char(std::tolower(static_cast<unsigned char>(c)));
+}
+
+bool equalCaseBlind(std::string_view a, std::string_view b) {
+    return std::ranges::equal(a, b, {}, lowerAscii, lowerAscii);
+}
+
+bool containsCaseBlind(std::string_view text, std::string_view part) {
+    return !std::ranges::search(text, part, {}, lowerAscii, lowerAscii).empty();
+}
+
+std::string environmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+BackendKind backendNamed(std::string_view name) {
+    auto found = std::ranges::find_if(kBackendNames, [&](const NamedKind& entry) {
+        return equalCaseBlind(entry.name, name);
+    });
+    return found == std::end(kBackendNames) ? BackendKind::None : found->kind;
+}
+
+BackendKind backendOfSession(std::string_view currentDesktop) {
+    auto found = std::ranges::find_if(kSessionNames, [&](const NamedKind& entry) {
+        return containsCaseBlind(currentDesktop, entry.name);
+    });
+    return found == std::end(kSessionNames) ? BackendKind::None : found->kind;
+}
+
+}  // namespace
+
+// Reads the variables the choice depends on.
+DesktopEnvironment ReadDesktopEnvironment() {
+    return {environmentValue("MURALO_DESKTOP"), environmentValue("XDG_CURRENT_DESKTOP"),
+            environmentValue("SWAYSOCK"), environmentValue("DISPLAY")};
+}
+
+// An explicit $MURALO_DESKTOP wins, even an unknown one (which gives no backend rather than a
+// guess); then the session's desktop, sway, and last the bare X server.
+BackendKind ChooseBackend(const DesktopEnvironment& environment) {
+    if (!environment.muraloDesktop.empty())
+        return backendNamed(environment.muraloDesktop);
+    if (BackendKind session = backendOfSession(environment.xdgCurrentDesktop);
+        session != BackendKind::None)
+        return session;
+    if (!environment.swaySock.empty())
+        return BackendKind::Sway;
+    if (!environment.display.empty())
+        return BackendKind::X11;
+    return BackendKind::None;
+}

@@ -1,0 +1,128 @@
+// SystemParametersInfo: the wallpaper action, handed to the backend of the running desktop.
+
+#include <array>
+#include <charconv>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/bitmap.h"
+#include "platform/desktop/backend.h"
+#include "platform/desktop/desktop.h"
+#include "platform/dospath.h"
+#include "platform/winapi.h"
+
+namespace {
+
+// Windows 3.1's desktop colour when WIN.INI names none.
+constexpr uint32_t kDefaultDesktopColour = 0xFFC0C0C0;
+constexpr int16_t kProfileBufferSize = 256;
+
+std::string winIniValue(const char* section, const char* key) {
+    std::array<char, kProfileBufferSize> buffer{};
+    GetPrivateProfileString(section, key, "", buffer.data(), kProfileBufferSize, "WIN.INI");
+    return buffer.data();
+}
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view skipBlanks(std::string_view text) {
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    return text;
+}
+
+// Reads a decimal number at the front of the text and removes it; nothing without digits.
+std::optional<int> takeNumber(std::string_view& text) {
+    int value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc())
+        return std::nullopt;
+    text.remove_prefix(size_t(end - text.data()));
+    return value;
+}
+
+// "r g b", three numbers 0 to 255 between blanks, as 0xFFRRGGBB.
+std::optional<uint32_t> parseColour(std::string_view text) {
+    uint32_t colour = 0xFF000000;
+    for (int shift : {16, 8, 0}) {
+        text = skipBlanks(text);
+        std::optional<int> channel = takeNumber(text);
+        if (!channel || *channel < 0 || *channel > 255)
+            return std::nullopt;
+        if (!text.empty() && !isBlank(text.front()))
+            return std::nullopt;
+        colour |= uint32_t(*channel) << shift;
+    }
+    return skipBlanks(text).empty() ? std::optional(colour) : std::nullopt;
+}
+
+uint32_t desktopColour() {
+    return parseColour(winIniValue("colors", "Background")).value_or(kDefaultDesktopColour);
+}
+
+// Windows reads TileWallpaper as a number and tiles for any value but 0.
+Placement desktopPlacement() {
+    std::string value = winIniValue("Desktop", "TileWallpaper");
+    std::string_view text = skipBlanks(value);
+    std::optional<int> number = takeNumber(text);
+    return number && *number != 0 ? Placement::Tile : Placement::Centre;
+}
+
+WallpaperBackend* backendOfKind(BackendKind kind) {
+    switch (kind) {
+    case BackendKind::X11: return &X11RootWallpaperBackend();
+    case BackendKind::Gnome: return &GSettingsWallpaperBackend(GSettingsDesktop::Gnome);
+    case BackendKind::Mate: return &GSettingsWallpaperBackend(GSettingsDesktop::Mate);
+    case BackendKind::Cinnamon: return &GSettingsWallpaperBackend(GSettingsDesktop::Cinnamon);
+    case BackendKind::Recording: return &RecordingWallpaperBackend();
+    case BackendKind::Kde:
+    case BackendKind::Xfce:
+    case BackendKind::Sway:
+    case BackendKind::None: break;
+    }
+    return nullptr;
+}
+
+WallpaperBackend* runningBackend() {
+    if (RecordingWallpaperBackendForced())
+        return &RecordingWallpaperBackend();
+    return backendOfKind(ChooseBackend(ReadDesktopEnvironment()));
+}
+
+bool isDrawable(const Bitmap& picture) {
+    return picture.width > 0 && picture.height > 0 &&
+           picture.pixels.size() >= size_t(picture.width) * size_t(picture.height);
+}
+
+bool setDeskWallpaper(const char* dosPath) {
+    WallpaperBackend* backend = runningBackend();
+    if (!backend || !dosPath)
+        return false;
+    std::optional<std::string> linuxPath = ToLinuxPath(dosPath);
+    if (!linuxPath)
+        return false;
+    std::optional<Bitmap> picture = LoadBmpFile(*linuxPath);
+    if (!picture || !isDrawable(*picture))
+        return false;
+    return backend->apply({*picture, *linuxPath, desktopPlacement(), desktopColour()});
+}
+
+}  // namespace
+
+// Only the wallpaper action is provided; the update flags are not needed, as no backend
+// writes WIN.INI or broadcasts anything itself.
+int16_t SystemParametersInfo(uint16_t action, uint16_t /*param*/, const char* text,
+                             uint16_t /*winIni*/) {
+    if (action != SPI_SETDESKWALLPAPER)
+        return 0;
+    return setDeskWallpaper(text) ? 1 : 0;
+}
+
+// Whether the desktop in use keeps the wallpaper for the next login by itself.
+bool WallpaperBackendKeepsPicture() {
+    WallpaperBackend* backend = runningBackend();
+    return backend && backend->keepsWallpaperAcrossLogins();
+}

@@ -1,0 +1,449 @@
+// The bare X server: the picture drawn on the desktop colour into a pixmap of the root
+// window's size, made the root window's background and named by _XROOTPMAP_ID and
+// ESETROOT_PMAP_ID; the server keeps it after we disconnect. XCB only: Xlib ends the process
+// when the server goes away.
+
+#include <xcb/randr.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <bit>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "platform/desktop/backend.h"
+
+namespace {
+
+// Put requests are kept below this even when the server takes larger ones, to bound memory.
+constexpr size_t kMaxStripBytes = 4u << 20;
+
+struct FreeDeleter {
+    void operator()(void* memory) const { std::free(memory); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+
+struct Rect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const Rect&) const = default;
+};
+
+// A connection of our own to $DISPLAY, closed on every way out.
+class Connection {
+public:
+    Connection() : connection_(xcb_connect(nullptr, &screenNumber_)) {}
+    ~Connection() { xcb_disconnect(connection_); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    bool usable() const { return !xcb_connection_has_error(connection_); }
+    xcb_connection_t* get() const { return connection_; }
+
+    xcb_screen_t* screen() const {
+        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
+        for (int index = 0; screens.rem; ++index, xcb_screen_next(&screens)) {
+            if (index == screenNumber_)
+                return screens.data;
+        }
+        return nullptr;
+    }
+
+private:
+    int screenNumber_ = 0;
+    xcb_connection_t* connection_;
+};
+
+// Writing to a server that went away raises SIGPIPE, which would end the program. It is held
+// back while we talk to the server and a SIGPIPE of ours is dropped afterwards.
+class SigpipeGuard {
+public:
+    SigpipeGuard() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipe_, &previous_);
+    }
+    ~SigpipeGuard() {
+        sigset_t pending;
+        sigpending(&pending);
+        if (!wasPending_ && sigismember(&pending, SIGPIPE) == 1) {
+            const timespec noWait{};
+            sigtimedwait(&pipe_, nullptr, &noWait);
+        }
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    SigpipeGuard(const SigpipeGuard&) = delete;
+    SigpipeGuard& operator=(const SigpipeGuard&) = delete;
+
+private:
+    sigset_t pipe_;
+    sigset_t previous_;
+    bool wasPending_ = false;
+};
+
+struct Channel {
+    int shift = 0;
+    int bits = 0;
+};
+
+// How the root window's visual stores a pixel in an image.
+struct PixelFormat {
+    int depth = 0;
+    int bytesPerPixel = 0;
+    int scanlinePad = 0;  // bits
+    bool msbFirst = false;
+    Channel red, green, blue;
+};
+
+std::optional<Channel> channelOf(uint32_t mask) {
+    if (mask == 0)
+        return std::nullopt;
+    Channel channel{std::countr_zero(mask), std::popcount(mask)};
+    bool contiguous = (mask >> channel.shift) == (uint32_t(1) << channel.bits) - 1;
+    if (!contiguous || channel.bits > 16)
+        return std::nullopt;
+    return channel;
+}
+
+const xcb_visualtype_t* rootVisual(const xcb_screen_t* screen) {
+    for (auto depths = xcb_screen_allowed_depths_iterator(screen); depths.rem;
+         xcb_depth_next(&depths)) {
+        for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem;
+             xcb_visualtype_next(&visuals)) {
+            if (visuals.data->visual_id == screen->root_visual)
+                return visuals.data;
+        }
+    }
+    return nullptr;
+}
+
+const xcb_format_t* imageFormat(const xcb_setup_t* setup, int depth) {
+    for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem;
+         xcb_format_next(&formats)) {
+        if (formats.data->depth == depth)
+            return formats.data;
+    }
+    return nullptr;
+}
+
+// TrueColor at 16, 24 or 32 bits per pixel; colour-mapped visuals are refused.
+std::optional<PixelFormat> rootPixelFormat(const xcb_setup_t* setup, const xcb_screen_t* screen) {
+    const xcb_visualtype_t* visual = rootVisual(screen);
+    const xcb_format_t* format = imageFormat(setup, screen->root_depth);
+    if (!visual || !format || visual->_class != XCB_VISUAL_CLASS_TRUE_COLOR)
+        return std::nullopt;
+    int bitsPerPixel = format->bits_per_pixel;
+    if (bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32)
+        return std::nullopt;
+    std::optional<Channel> red = channelOf(visual->red_mask);
+    std::optional<Channel> green = channelOf(visual->green_mask);
+    std::optional<Channel> blue = channelOf(visual->blue_mask);
+    if (!red || !green || !blue)
+        return std::nullopt;
+    return PixelFormat{screen->root_depth, bitsPerPixel / 8, format->scanline_pad,
+                       setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST, *red, *green, *blue};
+}
+
+uint32_t scaledChannel(uint32_t value, Channel channel) {
+    uint32_t maximum = (uint32_t(1) << channel.bits) - 1;
+    return ((value * maximum + 127) / 255) << channel.shift;
+}
+
+uint32_t devicePixel(uint32_t argb, const PixelFormat& format) {
+    return scaledChannel((argb >> 16) & 0xFF, format.red) |
+           scaledChannel((argb >> 8) & 0xFF, format.green) | scaledChannel(argb & 0xFF, format.blue);
+}
+
+void storePixel(uint8_t* out, uint32_t value, const PixelFormat& format) {
+    for (int i = 0; i < format.bytesPerPixel; ++i) {
+        int byte = format.msbFirst ? format.bytesPerPixel - 1 - i : i;
+        out[i] = uint8_t(value >> (8 * byte));
+    }
+}
+
+size_t rowStride(int width, const PixelFormat& format) {
+    size_t bits = size_t(width) * size_t(format.bytesPerPixel) * 8;
+    size_t pad = size_t(std::max(format.scanlinePad, 8));
+    return (bits + pad - 1) / pad * pad / 8;
+}
+
+std::optional<Rect> clipped(Rect area, const Rect& bounds) {
+    int left = std::max(area.x, bounds.x);
+    int top = std::max(area.y, bounds.y);
+    int right = std::min(area.x + area.width, bounds.x + bounds.width);
+    int bottom = std::min(area.y + area.height, bounds.y + bounds.height);
+    if (right <= left || bottom <= top)
+        return std::nullopt;
+    return Rect{left, top, right - left, bottom - top};
+}
+
+// RandR 1.5 knows monitors as the user arranged them, including ones split off by hand.
+std::vector<Rect> randrMonitors(xcb_connection_t* connection, xcb_window_t root) {
+    std::vector<Rect> monitors;
+    Reply<xcb_randr_get_monitors_reply_t> reply(xcb_randr_get_monitors_reply(
+        connection, xcb_randr_get_monitors(connection, root, 1), nullptr));
+    if (!reply)
+        return monitors;
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem;
+         xcb_randr_monitor_info_next(&it))
+        monitors.push_back({it.data->x, it.data->y, it.data->width, it.data->height});
+    return monitors;
+}
+
+// Older servers: every CRTC that shows something.
+std::vector<Rect> randrCrtcs(xcb_connection_t* connection, xcb_window_t root) {
+    std::vector<Rect> crtcs;
+    Reply<xcb_randr_get_screen_resources_current_reply_t> resources(
+        xcb_randr_get_screen_resources_current_reply(
+            connection, xcb_randr_get_screen_resources_current(connection, root), nullptr));
+    if (!resources)
+        return crtcs;
+    std::span<const xcb_randr_crtc_t> ids(
+        xcb_randr_get_screen_resources_current_crtcs(resources.get()),
+        size_t(xcb_randr_get_screen_resources_current_crtcs_length(resources.get())));
+    for (xcb_randr_crtc_t id : ids) {
+        Reply<xcb_randr_get_crtc_info_reply_t> crtc(xcb_randr_get_crtc_info_reply(
+            connection, xcb_randr_get_crtc_info(connection, id, resources->config_timestamp),
+            nullptr));
+        if (crtc && crtc->mode != XCB_NONE)
+            crtcs.push_back({crtc->x, crtc->y, crtc->width, crtc->height});
+    }
+    return crtcs;
+}
+
+std::vector<Rect> randrAreas(xcb_connection_t* connection, xcb_window_t root) {
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(connection, &xcb_randr_id);
+    if (!randr || !randr->present)
+        return {};
+    Reply<xcb_randr_query_version_reply_t> version(xcb_randr_query_version_reply(
+        connection, xcb_randr_query_version(connection, 1, 5), nullptr));
+    if (!version || version->major_version < 1)
+        return {};
+    if (version->major_version > 1 || version->minor_version >= 5)
+        return randrMonitors(connection, root);
+    if (version->minor_version >= 3)
+        return randrCrtcs(connection, root);
+    return {};
+}
+
+// The areas the picture is centred on: each monitor, or the whole root window when the
+// server does not tell. Mirrored monitors count once.
+std::vector<Rect> monitorAreas(xcb_connection_t* connection, xcb_window_t root, const Rect& whole) {
+    std::vector<Rect> areas;
+    for (const Rect& area : randrAreas(connection, root)) {
+        std::optional<Rect> visible = clipped(area, whole);
+        if (visible && std::ranges::find(areas, *visible) == areas.end())
+            areas.push_back(*visible);
+    }
+    if (areas.empty())
+        areas.push_back(whole);
+    return areas;
+}
+
+void paintTiledRow(const Bitmap& picture, int y, std::span<uint32_t> row) {
+    int sourceY = y % picture.height;
+    for (size_t x = 0; x < row.size(); ++x)
+        row[x] = picture.pixel(int(x % size_t(picture.width)), sourceY);
+}
+
+// A picture larger than its monitor shows its middle, cut at the monitor's edges.
+void paintCentredRow(const Bitmap& picture, const Rect& monitor, int y, std::span<uint32_t> row) {
+    int left = monitor.x + (monitor.width - picture.width) / 2;
+    int top = monitor.y + (monitor.height - picture.height) / 2;
+    if (y < std::max(top, monitor.y) || y >= std::min(top + picture.height, monitor.y + monitor.height))
+        return;
+    int from = std::max(left, monitor.x);
+    int to = std::min(left + picture.width, monitor.x + monitor.width);
+    for (int x = from; x < to; ++x)
+        row[size_t(x)] = picture.pixel(x - left, y - top);
+}
+
+void paintRow(const WallpaperRequest& request, const std::vector<Rect>& monitors, int y,
+              std::span<uint32_t> row) {
+    std::ranges::fill(row, request.desktopColour);
+    if (request.placement == Placement::Tile) {
+        paintTiledRow(request.picture, y, row);
+        return;
+    }
+    for (const Rect& monitor : monitors)
+        paintCentredRow(request.picture, monitor, y, row);
+}
+
+// Draws the desktop into the pixmap in strips that each fit one request.
+bool uploadDesktop(xcb_connection_t* connection, xcb_pixmap_t pixmap, xcb_gcontext_t gc,
+                   const Rect& whole, const PixelFormat& format, const WallpaperRequest& request,
+                   const std::vector<Rect>& monitors) {
+    size_t stride = rowStride(whole.width, format);
+    size_t requestBytes = size_t(xcb_get_maximum_request_length(connection)) * 4;
+    if (requestBytes <= sizeof(xcb_put_image_request_t))
+        return false;
+    size_t maxData = std::min(requestBytes - sizeof(xcb_put_image_request_t), kMaxStripBytes);
+    if (stride > maxData)
+        return false;
+    int rowsPerStrip = int(std::min(size_t(whole.height), maxData / stride));
+    std::vector<uint32_t> row(size_t(whole.width));
+    std::vector<uint8_t> strip(stride * size_t(rowsPerStrip));
+    for (int top = 0; top < whole.height; top += rowsPerStrip) {
+        int rows = std::min(rowsPerStrip, whole.height - top);
+        for (int r = 0; r < rows; ++r) {
+            paintRow(request, monitors, top + r, row);
+            uint8_t* out = strip.data() + size_t(r) * stride;
+            for (uint32_t argb : row) {
+                storePixel(out, devicePixel(argb, format), format);
+                out += format.bytesPerPixel;
+            }
+        }
+        xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, uint16_t(whole.width),
+                      uint16_t(rows), 0, int16_t(top), 0, uint8_t(format.depth),
+                      uint32_t(stride * size_t(rows)), strip.data());
+    }
+    return true;
+}
+
+bool succeeded(xcb_connection_t* connection, xcb_void_cookie_t cookie) {
+    Reply<xcb_generic_error_t> error(xcb_request_check(connection, cookie));
+    return !error;
+}
+
+// Waits until the server has handled everything sent; false when any of it failed.
+bool synced(xcb_connection_t* connection) {
+    Reply<xcb_get_input_focus_reply_t> reply(
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    bool failed = !reply;
+    while (Reply<xcb_generic_event_t> event{xcb_poll_for_event(connection)})
+        failed = failed || event->response_type == 0;
+    return !failed && !xcb_connection_has_error(connection);
+}
+
+struct RootAtoms {
+    xcb_atom_t rootPixmap = XCB_NONE;     // _XROOTPMAP_ID
+    xcb_atom_t retainedPixmap = XCB_NONE; // ESETROOT_PMAP_ID
+};
+
+std::optional<RootAtoms> internRootAtoms(xcb_connection_t* connection) {
+    static constexpr char kRootPixmap[] = "_XROOTPMAP_ID";
+    static constexpr char kRetainedPixmap[] = "ESETROOT_PMAP_ID";
+    auto rootCookie = xcb_intern_atom(connection, 0, sizeof kRootPixmap - 1, kRootPixmap);
+    auto retainedCookie = xcb_intern_atom(connection, 0, sizeof kRetainedPixmap - 1, kRetainedPixmap);
+    Reply<xcb_intern_atom_reply_t> root(xcb_intern_atom_reply(connection, rootCookie, nullptr));
+    Reply<xcb_intern_atom_reply_t> retained(xcb_intern_atom_reply(connection, retainedCookie, nullptr));
+    if (!root || !retained)
+        return std::nullopt;
+    return RootAtoms{root->atom, retained->atom};
+}
+
+std::optional<xcb_pixmap_t> pixmapProperty(xcb_connection_t* connection, xcb_window_t root,
+                                           xcb_atom_t atom) {
+    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, root, atom, XCB_ATOM_PIXMAP, 0, 1), nullptr));
+    if (!reply || reply->type != XCB_ATOM_PIXMAP || reply->format != 32 ||
+        xcb_get_property_value_length(reply.get()) != sizeof(xcb_pixmap_t))
+        return std::nullopt;
+    return *static_cast<const xcb_pixmap_t*>(xcb_get_property_value(reply.get()));
+}
+
+// The pixmap an earlier setter left for the next one to free, by the usual root-pixmap
+// convention: ESETROOT_PMAP_ID names it, it is still the root pixmap and it still exists.
+// Anything less and killing its owner could hit a client that is alive.
+std::optional<xcb_pixmap_t> leftoverPixmap(xcb_connection_t* connection, xcb_window_t root,
+                                           const RootAtoms& atoms) {
+    std::optional<xcb_pixmap_t> retained = pixmapProperty(connection, root, atoms.retainedPixmap);
+    if (!retained || *retained == XCB_NONE ||
+        retained != pixmapProperty(connection, root, atoms.rootPixmap))
+        return std::nullopt;
+    Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, *retained), nullptr));
+    return geometry ? retained : std::nullopt;
+}
+
+void installBackground(xcb_connection_t* connection, xcb_window_t root, xcb_pixmap_t pixmap,
+                       const RootAtoms& atoms) {
+    const uint32_t background[] = {pixmap};
+    xcb_change_window_attributes(connection, root, XCB_CW_BACK_PIXMAP, background);
+    xcb_clear_area(connection, 0, root, 0, 0, 0, 0);
+    for (xcb_atom_t atom : {atoms.rootPixmap, atoms.retainedPixmap})
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root, atom, XCB_ATOM_PIXMAP, 32, 1,
+                            &pixmap);
+}
+
+// Swaps the new pixmap in under a server grab, so that no other setter sees a half-done
+// change, and frees the one it replaces.
+bool replaceRootPixmap(xcb_connection_t* connection, xcb_window_t root, xcb_pixmap_t pixmap) {
+    std::optional<RootAtoms> atoms = internRootAtoms(connection);
+    if (!atoms)
+        return false;
+    xcb_grab_server(connection);
+    std::optional<xcb_pixmap_t> leftover = leftoverPixmap(connection, root, *atoms);
+    installBackground(connection, root, pixmap, *atoms);
+    if (leftover && *leftover != pixmap) {
+        // The owner may be gone meanwhile; that error is of no interest.
+        Reply<xcb_generic_error_t> ignored(
+            xcb_request_check(connection, xcb_kill_client_checked(connection, *leftover)));
+    }
+    xcb_ungrab_server(connection);
+    return synced(connection);
+}
+
+bool drawDesktopPixmap(xcb_connection_t* connection, const xcb_screen_t* screen,
+                       xcb_pixmap_t pixmap, const PixelFormat& format,
+                       const WallpaperRequest& request) {
+    Rect whole{0, 0, screen->width_in_pixels, screen->height_in_pixels};
+    std::vector<Rect> monitors = monitorAreas(connection, screen->root, whole);
+    if (!succeeded(connection, xcb_create_pixmap_checked(connection, screen->root_depth, pixmap,
+                                                         screen->root, screen->width_in_pixels,
+                                                         screen->height_in_pixels)))
+        return false;
+    xcb_gcontext_t gc = xcb_generate_id(connection);
+    if (!succeeded(connection, xcb_create_gc_checked(connection, gc, pixmap, 0, nullptr)))
+        return false;
+    bool uploaded = uploadDesktop(connection, pixmap, gc, whole, format, request, monitors);
+    xcb_free_gc(connection, gc);
+    return uploaded && synced(connection);
+}
+
+class X11RootBackend final : public WallpaperBackend {
+public:
+    bool apply(const WallpaperRequest& request) override {
+        if (request.picture.width <= 0 || request.picture.height <= 0)
+            return false;
+        SigpipeGuard sigpipeGuard;
+        Connection connection;
+        if (!connection.usable())
+            return false;
+        const xcb_screen_t* screen = connection.screen();
+        if (!screen)
+            return false;
+        std::optional<PixelFormat> format = rootPixelFormat(xcb_get_setup(connection.get()), screen);
+        if (!format)
+            return false;
+        xcb_pixmap_t pixmap = xcb_generate_id(connection.get());
+        if (!drawDesktopPixmap(connection.get(), screen, pixmap, *format, request) ||
+            !replaceRootPixmap(connection.get(), screen->root, pixmap))
+            return false;
+        // Only now: a failure above disconnects and so frees the half-made pixmap.
+        xcb_set_close_down_mode(connection.get(), XCB_CLOSE_DOWN_RETAIN_PERMANENT);
+        return synced(connection.get());
+    }
+
+    // The server forgets the root pixmap when the session ends.
+    bool keepsWallpaperAcrossLogins() const override { return false; }
+};
+
+}  // namespace
+
+// The one X11 root-window backend.
+WallpaperBackend& X11RootWallpaperBackend() {
+    static X11RootBackend backend;
+    return backend;
+}
