@@ -383,6 +383,32 @@ INSTANTIATE_TEST_SUITE_P(
                       IntervalCase{"Highest", INT32_MAX, 60000}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Writes a 24-bit bottom-up bitmap in four solid quadrants split at (width / 2, height / 2),
+// top-left, top-right, bottom-left, bottom-right, so that any scaling or shift shows.
+void writeQuadrantBmp(const fs::path& path, int width, int height, const uint32_t (&rgb)[4])
+{
+    const auto put = [](std::ofstream& out, uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.put(char((value >> (8 * i)) & 0xFF));
+    };
+    const uint32_t rowBytes = (uint32_t(width) * 3 + 3) & ~3u;
+    const uint32_t imageBytes = rowBytes * uint32_t(height);
+    std::ofstream out(path, std::ios::binary);
+    out.write("BM", 2);
+    for (uint32_t field : {54 + imageBytes, 0u, 54u, 40u, uint32_t(width), uint32_t(height)})
+        put(out, field, 4);
+    put(out, 1, 2);
+    put(out, 24, 2);
+    for (uint32_t field : {0u, imageBytes, 2835u, 2835u, 0u, 0u})
+        put(out, field, 4);
+    for (int row = height - 1; row >= 0; --row) {
+        for (int x = 0; x < width; ++x)
+            put(out, rgb[(row >= height / 2 ? 2 : 0) + (x >= width / 2 ? 1 : 0)], 3);
+        for (uint32_t pad = uint32_t(width) * 3; pad < rowBytes; ++pad)
+            out.put(0);
+    }
+}
+
 struct DrawingCase {
     const char* name;
     int width, height;  // of the picture, pixels
@@ -398,7 +424,9 @@ class SlideShowDrawing : public SlideShowTest, public ::testing::WithParamInterf
 TEST_P(SlideShowDrawing, ThePictureStandsUnscaledAtTheTopLeftOnBlack)
 {
     const DrawingCase& row = GetParam();
-    startOn(1, row.width, row.height);
+    constexpr uint32_t kQuadrants[4] = {0xC03020, 0x20C040, 0x3040D0, 0xE0E020};
+    startOn(1);
+    writeQuadrantBmp(picturePath(1), row.width, row.height, kQuadrants);
     Form5 show;
     show.show();
     show.Timer1_Timer();
@@ -406,27 +434,30 @@ TEST_P(SlideShowDrawing, ThePictureStandsUnscaledAtTheTopLeftOnBlack)
 
     const QImage client = show.clientArea()->grab().toImage();
     ASSERT_FALSE(client.isNull());
-    const uint32_t colour = ColourOfPicture(1);
     const auto pixelAt = [&](int x, int y) { return uint32_t(client.pixel(x, y)) & 0xFFFFFF; };
+    const int midX = row.width / 2;
+    const int midY = row.height / 2;
+
+    EXPECT_EQ(pixelAt(0, 0), kQuadrants[0]);
+    EXPECT_EQ(pixelAt(midX - 1, midY - 1), kQuadrants[0]);
+    EXPECT_EQ(pixelAt(midX, midY - 1), kQuadrants[1]);
+    EXPECT_EQ(pixelAt(midX - 1, midY), kQuadrants[2]);
+    EXPECT_EQ(pixelAt(midX, midY), kQuadrants[3]);
     const int lastX = std::min(row.width, client.width()) - 1;
     const int lastY = std::min(row.height, client.height()) - 1;
-
-    EXPECT_EQ(pixelAt(0, 0), colour);
-    EXPECT_EQ(pixelAt(lastX, lastY), colour);
+    EXPECT_EQ(pixelAt(lastX, lastY), kQuadrants[3]);
     if (row.width < client.width()) {
         EXPECT_EQ(pixelAt(row.width, 0), 0u) << "black right of the picture";
+        EXPECT_EQ(pixelAt(client.width() - 1, client.height() - 1), 0u);
     }
     if (row.height < client.height()) {
         EXPECT_EQ(pixelAt(0, row.height), 0u) << "black below the picture";
-    }
-    if (row.width < client.width() && row.height < client.height()) {
-        EXPECT_EQ(pixelAt(client.width() - 1, client.height() - 1), 0u);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SlideShowDrawing,
                          ::testing::Values(DrawingCase{"SmallerThanTheWindow", 40, 30},
-                                           DrawingCase{"LargerThanTheWindow", 1300, 900}),
+                                           DrawingCase{"LargerThanTheWindow", 1500, 1100}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SlideShowTest, ThroughTheCommandAShowEndsAndTheMainWindowReturnsOnItsPage)
