@@ -1,0 +1,501 @@
+// The drive, directory and file lists on Qt widgets, over the drive links of dosdevices/.
+
+#include "platform/forms/listboxes.h"
+
+#include "platform/dospath.h"
+#include "platform/forms/form.h"
+#include "platform/forms/screen.h"
+#include "platform/runtime.h"
+#include "platform/utf8.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kIndentPixels = 8;
+constexpr int kIndentRole = Qt::UserRole + 1;
+
+char lowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+char upperAscii(char c)
+{
+    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+}
+
+bool isAsciiLetter(char c)
+{
+    return lowerAscii(c) >= 'a' && lowerAscii(c) <= 'z';
+}
+
+bool isDosSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
+
+QString toQString(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// The components of a DOS path below its drive, "." dropped and ".." climbing no higher than
+// the root.
+void appendDosComponents(std::vector<std::string>& components, std::string_view path)
+{
+    std::size_t pos = 0;
+    while (pos <= path.size()) {
+        std::size_t end = pos;
+        while (end < path.size() && !isDosSeparator(path[end]))
+            ++end;
+        const std::string_view part = path.substr(pos, end - pos);
+        if (part == "..") {
+            if (!components.empty())
+                components.pop_back();
+        } else if (!part.empty() && part != ".") {
+            components.emplace_back(part);
+        }
+        pos = end + 1;
+    }
+}
+
+std::string currentDosDirectory()
+{
+    std::error_code error;
+    const fs::path cwd = fs::current_path(error);
+    if (error)
+        return {};
+    return ToDosPath(cwd.string()).value_or(std::string());
+}
+
+// The drive's current directory, below its root: the process's current directory when that
+// lies on the drive, else the root itself.
+std::vector<std::string> currentComponents(char letter)
+{
+    const std::string current = currentDosDirectory();
+    std::vector<std::string> components;
+    if (current.size() >= 3 && lowerAscii(current[0]) == letter)
+        appendDosComponents(components, std::string_view(current).substr(3));
+    return components;
+}
+
+std::string linuxPathOf(const std::string& target, const std::vector<std::string>& components)
+{
+    std::string path = target;
+    for (const std::string& name : components) {
+        if (path.empty() || path.back() != '/')
+            path += '/';
+        path += name;
+    }
+    return path;
+}
+
+// The components as they are spelt on disk, when they lead to an existing directory.
+std::optional<std::vector<std::string>> existingDirectory(
+    const std::string& target, const std::vector<std::string>& components)
+{
+    std::vector<std::string> names;
+    std::string path = target;
+    for (const std::string& component : components) {
+        names.push_back(MatchNameCaseBlind(path, component));
+        path = linuxPathOf(path, {names.back()});
+    }
+    std::error_code error;
+    if (!fs::is_directory(path, error))
+        return std::nullopt;
+    return names;
+}
+
+// The subdirectories a DOS directory list shows: no hidden ones, none whose name could not
+// stand in a DOS path; links to directories count. Sorted case-blind, ties by bytes.
+std::vector<std::string> subdirectories(const std::string& linuxDir)
+{
+    std::vector<std::pair<std::u32string, std::string>> found;
+    std::error_code error;
+    fs::directory_iterator it(linuxDir, fs::directory_options::skip_permission_denied, error);
+    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.empty() || name[0] == '.' || name.find('\\') != std::string::npos ||
+            !IsValidUtf8(name))
+            continue;
+        std::error_code statError;
+        if (fs::is_directory(it->path(), statError))
+            found.emplace_back(FoldedKey(name), name);
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> names;
+    names.reserve(found.size());
+    for (auto& entry : found)
+        names.push_back(std::move(entry.second));
+    return names;
+}
+
+std::string driveEntryText(const Drive& drive)
+{
+    std::string text = {drive.letter, ':'};
+    if (drive.ready) {
+        std::string name = fs::path(drive.target).filename().string();
+        text += " [" + (name.empty() ? drive.target : name) + "]";
+    }
+    return text;
+}
+
+// The combo box reads the drive links again each time it drops down.
+class DriveCombo : public QComboBox {
+public:
+    explicit DriveCombo(QWidget* parent) : QComboBox(parent) {}
+    std::function<void()> aboutToDrop;
+
+    void showPopup() override
+    {
+        if (aboutToDrop)
+            aboutToDrop();
+        QComboBox::showPopup();
+    }
+};
+
+// Opens an entry on a double click or Enter; single clicks and arrows only move the highlight.
+class DirListWidget : public QListWidget {
+public:
+    explicit DirListWidget(QWidget* parent) : QListWidget(parent) {}
+    std::function<void(int row)> opened;
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        const QModelIndex index = indexAt(event->position().toPoint());
+        if (event->button() == Qt::LeftButton && index.isValid() && opened) {
+            opened(index.row());
+            event->accept();
+            return;
+        }
+        QListWidget::mouseDoubleClickEvent(event);
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && currentRow() >= 0 && opened) {
+            opened(currentRow());
+            event->accept();
+            return;
+        }
+        QListWidget::keyPressEvent(event);
+    }
+};
+
+// Draws each entry moved right by its level in the tree.
+class IndentDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem indented(option);
+        indented.rect.adjust(indentOf(index), 0, 0, 0);
+        QStyledItemDelegate::paint(painter, indented, index);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.rwidth() += indentOf(index);
+        return size;
+    }
+
+private:
+    static int indentOf(const QModelIndex& index)
+    {
+        return index.data(kIndentRole).toInt() * kIndentPixels;
+    }
+};
+
+QComboBox* makeDriveCombo(Form& form)
+{
+    return new DriveCombo(form.clientArea());
+}
+
+QListWidget* makeDirList(Form& form)
+{
+    auto* list = new DirListWidget(form.clientArea());
+    list->setItemDelegate(new IndentDelegate(list));
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    return list;
+}
+
+QListWidget* makeFileList(Form& form)
+{
+    auto* list = new QListWidget(form.clientArea());
+    list->setFocusPolicy(Qt::NoFocus);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    return list;
+}
+
+} // namespace
+
+// A drive list on the current directory's drive, as tall as one line of its font.
+DriveListBox::DriveListBox(Form& form)
+    : Control(form, makeDriveCombo(form)), combo_(static_cast<QComboBox*>(widget()))
+{
+    static_cast<DriveCombo*>(combo_)->aboutToDrop = [this] { refresh(); };
+    QObject::connect(combo_, &QComboBox::activated, combo_, [this](int index) { chooseIndex(index); });
+    drive_ = CurrentDriveLetter();
+    refresh();
+    if (std::find(letters_.begin(), letters_.end(), drive_) == letters_.end() && !letters_.empty()) {
+        drive_ = letters_.front();
+        refresh();
+    }
+    setHeight(combo_->sizeHint().height() * Screen::twipsPerPixelY());
+}
+
+std::string DriveListBox::drive() const
+{
+    return drive_ == 0 ? std::string() : std::string{drive_, ':'};
+}
+
+// The user picked an entry: a change only when it names another drive.
+void DriveListBox::chooseIndex(int index)
+{
+    if (index < 0 || index >= int(letters_.size()) || letters_[index] == drive_)
+        return;
+    drive_ = letters_[index];
+    if (Change)
+        Change();
+}
+
+bool DriveListBox::setDrive(std::string_view text)
+{
+    if (text.empty() || !isAsciiLetter(text[0]) || (text.size() >= 2 && text[1] != ':'))
+        return false;
+    const char letter = lowerAscii(text[0]);
+    const std::optional<Drive> found = FindDrive(letter);
+    if (!found || !found->ready)
+        return false;
+    if (std::find(letters_.begin(), letters_.end(), letter) == letters_.end())
+        refresh();
+    const auto at = std::find(letters_.begin(), letters_.end(), letter);
+    if (at == letters_.end())
+        return false;
+    {
+        const QSignalBlocker blocker(combo_);
+        combo_->setCurrentIndex(int(at - letters_.begin()));
+    }
+    if (letter != drive_) {
+        drive_ = letter;
+        if (Change)
+            Change();
+    }
+    return true;
+}
+
+int DriveListBox::listCount() const
+{
+    return int(letters_.size());
+}
+
+std::string DriveListBox::list(int index) const
+{
+    if (index < 0 || index >= combo_->count())
+        return {};
+    return combo_->itemText(index).toStdString();
+}
+
+void DriveListBox::refresh()
+{
+    const QSignalBlocker blocker(combo_);
+    letters_.clear();
+    combo_->clear();
+    for (const Drive& drive : ListDrives()) {
+        letters_.push_back(drive.letter);
+        combo_->addItem(toQString(driveEntryText(drive)));
+    }
+    const auto at = std::find(letters_.begin(), letters_.end(), drive_);
+    combo_->setCurrentIndex(at == letters_.end() ? -1 : int(at - letters_.begin()));
+}
+
+// A directory list on the current directory, or on the root of its drive.
+DirListBox::DirListBox(Form& form)
+    : Control(form, makeDirList(form)), list_(static_cast<QListWidget*>(widget()))
+{
+    static_cast<DirListWidget*>(list_)->opened = [this](int row) { open(row); };
+    if (!setPath(currentDosDirectory()))
+        setPath(std::string{CurrentDriveLetter(), ':', '\\'});
+}
+
+std::string DirListBox::pathOf(const std::vector<std::string>& components) const
+{
+    std::string path = {upperAscii(drive_), ':', '\\'};
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        if (i > 0)
+            path += '\\';
+        path += components[i];
+    }
+    return path;
+}
+
+std::string DirListBox::path() const
+{
+    return drive_ == 0 ? std::string() : pathOf(components_);
+}
+
+bool DirListBox::setPath(std::string_view dosPath)
+{
+    const bool hasLetter = dosPath.size() >= 2 && isAsciiLetter(dosPath[0]) && dosPath[1] == ':';
+    const char letter = hasLetter ? lowerAscii(dosPath[0]) : CurrentDriveLetter();
+    if (hasLetter)
+        dosPath.remove_prefix(2);
+    const std::optional<Drive> drive = FindDrive(letter);
+    if (!drive || !drive->ready)
+        return false;
+
+    std::vector<std::string> components;
+    if (dosPath.empty() || !isDosSeparator(dosPath[0]))
+        components = currentComponents(letter);
+    appendDosComponents(components, dosPath);
+    std::optional<std::vector<std::string>> names = existingDirectory(drive->target, components);
+    if (!names)
+        return false;
+
+    const std::string before = path();
+    drive_ = letter;
+    components_ = std::move(*names);
+    rebuild();
+    if (path() != before && Change)
+        Change();
+    return true;
+}
+
+// Lists the way down to the open directory and its subdirectories, one level only, so that a
+// link back up the tree is just another entry.
+void DirListBox::rebuild()
+{
+    entries_.clear();
+    std::vector<std::string> prefix;
+    entries_.push_back({pathOf(prefix), std::string{drive_, ':', '\\'}, 0, true});
+    for (const std::string& name : components_) {
+        prefix.push_back(name);
+        entries_.push_back({pathOf(prefix), name, int(prefix.size()), true});
+    }
+    const std::optional<Drive> drive = FindDrive(drive_);
+    if (drive && drive->ready) {
+        for (const std::string& name : subdirectories(linuxPathOf(drive->target, components_))) {
+            prefix.push_back(name);
+            entries_.push_back({pathOf(prefix), name, int(components_.size()) + 1, false});
+            prefix.pop_back();
+        }
+    }
+
+    const QSignalBlocker blocker(list_);
+    list_->clear();
+    const QIcon openIcon = list_->style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closedIcon = list_->style()->standardIcon(QStyle::SP_DirClosedIcon);
+    for (const Entry& entry : entries_) {
+        auto* item = new QListWidgetItem(entry.open ? openIcon : closedIcon, toQString(entry.text));
+        item->setData(kIndentRole, entry.indent);
+        list_->addItem(item);
+    }
+    list_->setCurrentRow(int(components_.size()));
+}
+
+// Opens an entry; one that vanished meanwhile only leaves the list.
+void DirListBox::open(int row)
+{
+    if (row < 0 || row >= int(entries_.size()))
+        return;
+    if (!setPath(entries_[row].dosPath))
+        rebuild();
+}
+
+int DirListBox::rowOf(int index) const
+{
+    const int row = int(components_.size()) + 1 + index;
+    return row >= 0 && row < int(entries_.size()) ? row : -1;
+}
+
+std::string DirListBox::highlighted() const
+{
+    const int row = list_->currentRow();
+    return row >= 0 && row < int(entries_.size()) ? entries_[row].dosPath : path();
+}
+
+int DirListBox::listCount() const
+{
+    return int(entries_.size()) - int(components_.size()) - 1;
+}
+
+std::string DirListBox::list(int index) const
+{
+    const int row = rowOf(index);
+    return row < 0 ? std::string() : entries_[row].dosPath;
+}
+
+int DirListBox::listIndex() const
+{
+    const int row = list_->currentRow();
+    return row < 0 ? -1 : row - int(components_.size()) - 1;
+}
+
+void DirListBox::setListIndex(int index)
+{
+    const int row = rowOf(index);
+    if (row >= 0)
+        list_->setCurrentRow(row);
+}
+
+// A file list on the current directory.
+FileListBox::FileListBox(Form& form)
+    : Control(form, makeFileList(form)), list_(static_cast<QListWidget*>(widget()))
+{
+    path_ = currentDosDirectory();
+    refresh();
+}
+
+void FileListBox::setPath(std::string_view dosPath)
+{
+    path_ = std::string(dosPath);
+    refresh();
+}
+
+void FileListBox::setPattern(std::string_view pattern)
+{
+    pattern_ = std::string(pattern);
+    refresh();
+}
+
+int FileListBox::listCount() const
+{
+    return int(names_.size());
+}
+
+std::string FileListBox::list(int index) const
+{
+    return index >= 0 && index < int(names_.size()) ? names_[index] : std::string();
+}
+
+void FileListBox::refresh()
+{
+    names_.clear();
+    if (!path_.empty()) {
+        const bool separated = isDosSeparator(path_.back()) || path_.back() == ':';
+        const std::string pattern = path_ + (separated ? "" : "\\") + pattern_;
+        for (std::string name = Dir(pattern, 0); !name.empty(); name = Dir())
+            names_.push_back(std::move(name));
+    }
+    list_->clear();
+    for (const std::string& name : names_)
+        list_->addItem(toQString(name));
+}
