@@ -27,8 +27,11 @@ int32_t CLng(double value);
 // Directory enumeration. The first call takes a DOS pattern (directory followed by a name
 // pattern with * and ?) and an attribute mask and returns the first matching name, or the
 // empty string; each call without arguments returns the next name, empty once none is left.
-// Mask 0 lists ordinary files only; matching ignores letter case; the order is the names
-// sorted case-blind.
+// Mask 0 lists ordinary files only (and links to them); kAttrHidden adds the names starting
+// with ".", kAttrDirectory adds directories. Matching ignores letter case; the order is the
+// names sorted case-blind.
+constexpr int kAttrHidden = 2;
+constexpr int kAttrDirectory = 16;
 std::string Dir(std::string_view pattern, int attributes);
 std::string Dir();
 
