@@ -1,0 +1,538 @@
+// The X11 root-pixmap backend against a real X server: an Xvfb of its own per test, started
+// without a shell, read back through XCB.
+
+#include "platform/desktop/backend.h"
+
+#include <xcb/randr.h>
+#include <xcb/xcb.h>
+#include <xcb/xcbext.h>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/uio.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kDesktopColour = 0xFF0A141E;  // 10 20 30
+constexpr int kStartTimeoutMs = 30000;
+
+struct FreeDeleter {
+    void operator()(void* memory) const { std::free(memory); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+
+std::optional<std::string> findOnPath(const char* program) {
+    const char* path = std::getenv("PATH");
+    std::istringstream directories(path ? path : "/usr/bin:/bin");
+    for (std::string directory; std::getline(directories, directory, ':');) {
+        std::string candidate = directory + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+// An Xvfb of our own. -displayfd makes it choose a free display and tell us once it accepts
+// connections, so nothing here guesses numbers or sleeps.
+class Xvfb {
+public:
+    explicit Xvfb(std::string executable) : executable_(std::move(executable)) {}
+    ~Xvfb() { stop(); }
+    Xvfb(const Xvfb&) = delete;
+    Xvfb& operator=(const Xvfb&) = delete;
+
+    // Geometry as Xvfb takes it: "640x480x24".
+    bool start(const std::string& geometry) {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0)
+            return false;
+        std::string fd = std::to_string(fds[1]);
+        std::vector<const char*> argv = {executable_.c_str(), "-displayfd", fd.c_str(),
+                                         "-screen", "0", geometry.c_str(), "-nolisten", "tcp",
+                                         "-noreset", nullptr};
+        pid_ = fork();
+        if (pid_ == 0)
+            runServer(fds[1], argv);
+        close(fds[1]);
+        bool started = pid_ > 0 && readDisplayNumber(fds[0]);
+        close(fds[0]);
+        if (!started)
+            stop();
+        return started;
+    }
+
+    void stop() {
+        if (pid_ <= 0)
+            return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+    const std::string& display() const { return display_; }
+
+private:
+    [[noreturn]] static void runServer(int displayFd, const std::vector<const char*>& argv) {
+        fcntl(displayFd, F_SETFD, 0);
+        int devNull = open("/dev/null", O_WRONLY);
+        if (devNull >= 0) {
+            dup2(devNull, STDOUT_FILENO);
+            dup2(devNull, STDERR_FILENO);
+        }
+        execv(argv[0], const_cast<char* const*>(argv.data()));
+        _exit(127);
+    }
+
+    bool readDisplayNumber(int fd) {
+        std::string number;
+        pollfd waiting{fd, POLLIN, 0};
+        while (poll(&waiting, 1, kStartTimeoutMs) > 0) {
+            char c;
+            if (read(fd, &c, 1) != 1)
+                return false;
+            if (c == '\n') {
+                display_ = ":" + number;
+                return !number.empty();
+            }
+            number += c;
+        }
+        return false;
+    }
+
+    std::string executable_;
+    std::string display_;
+    pid_t pid_ = -1;
+};
+
+struct Rect {
+    int x, y, width, height;
+};
+
+// What the test reads back: a connection of its own, which also holds the virtual monitors
+// (the server drops them when their client goes).
+class Viewer {
+public:
+    explicit Viewer(const std::string& display)
+        : connection_(xcb_connect(display.c_str(), nullptr)) {}
+    ~Viewer() { xcb_disconnect(connection_); }
+    Viewer(const Viewer&) = delete;
+    Viewer& operator=(const Viewer&) = delete;
+
+    bool usable() const { return !xcb_connection_has_error(connection_); }
+    xcb_connection_t* get() const { return connection_; }
+    xcb_screen_t* screen() const { return xcb_setup_roots_iterator(xcb_get_setup(connection_)).data; }
+    xcb_window_t root() const { return screen()->root; }
+
+    xcb_atom_t atom(const char* name) const {
+        Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+            connection_, xcb_intern_atom(connection_, 0, uint16_t(std::strlen(name)), name), nullptr));
+        return reply ? reply->atom : XCB_NONE;
+    }
+
+    std::optional<xcb_pixmap_t> pixmapProperty(const char* name) const {
+        Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, root(), atom(name), XCB_ATOM_PIXMAP, 0, 1),
+            nullptr));
+        if (!reply || reply->type != XCB_ATOM_PIXMAP || xcb_get_property_value_length(reply.get()) != 4)
+            return std::nullopt;
+        return *static_cast<const xcb_pixmap_t*>(xcb_get_property_value(reply.get()));
+    }
+
+    void setPixmapProperty(const char* name, xcb_pixmap_t pixmap) const {
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, root(), atom(name), XCB_ATOM_PIXMAP,
+                            32, 1, &pixmap);
+        sync();
+    }
+
+    Reply<xcb_get_geometry_reply_t> geometry(xcb_drawable_t drawable) const {
+        return Reply<xcb_get_geometry_reply_t>(
+            xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, drawable), nullptr));
+    }
+
+    xcb_pixmap_t makePixmap() const {
+        xcb_pixmap_t pixmap = xcb_generate_id(connection_);
+        xcb_create_pixmap(connection_, screen()->root_depth, pixmap, root(), 8, 8);
+        sync();
+        return pixmap;
+    }
+
+    // One pixel of a drawable as 0xFFRRGGBB, widened from the root visual's channels.
+    std::optional<uint32_t> pixel(xcb_drawable_t drawable, int x, int y) const {
+        Reply<xcb_get_image_reply_t> image(xcb_get_image_reply(
+            connection_,
+            xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, int16_t(x), int16_t(y),
+                          1, 1, ~0u),
+            nullptr));
+        if (!image)
+            return std::nullopt;
+        const uint8_t* data = xcb_get_image_data(image.get());
+        int bytes = bitsPerPixel() / 8;
+        bool msbFirst = xcb_get_setup(connection_)->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
+        uint32_t value = 0;
+        for (int i = 0; i < bytes; ++i)
+            value |= uint32_t(data[i]) << (8 * (msbFirst ? bytes - 1 - i : i));
+        const xcb_visualtype_t* visual = rootVisual();
+        return 0xFF000000 | widen(value, visual->red_mask) << 16 |
+               widen(value, visual->green_mask) << 8 | widen(value, visual->blue_mask);
+    }
+
+    // How far a colour may come back off after passing through the narrowest channel.
+    int tolerance() const {
+        const xcb_visualtype_t* visual = rootVisual();
+        int bits = std::min({__builtin_popcount(visual->red_mask),
+                             __builtin_popcount(visual->green_mask),
+                             __builtin_popcount(visual->blue_mask)});
+        return bits >= 8 ? 0 : (255 / ((1 << bits) - 1) + 1) / 2 + 1;
+    }
+
+    // Splits the screen into monitors as RandR 1.5 lets a user do. The first takes over the
+    // screen's only output, so that the output's own monitor no longer counts.
+    bool setMonitors(const std::vector<Rect>& monitors) const {
+        Reply<xcb_randr_query_version_reply_t> version(xcb_randr_query_version_reply(
+            connection_, xcb_randr_query_version(connection_, 1, 5), nullptr));
+        Reply<xcb_randr_get_screen_resources_current_reply_t> resources(
+            xcb_randr_get_screen_resources_current_reply(
+                connection_, xcb_randr_get_screen_resources_current(connection_, root()), nullptr));
+        if (!version || version->minor_version < 5 || !resources ||
+            xcb_randr_get_screen_resources_current_outputs_length(resources.get()) < 1)
+            return false;
+        xcb_randr_output_t output = xcb_randr_get_screen_resources_current_outputs(resources.get())[0];
+        for (size_t i = 0; i < monitors.size(); ++i) {
+            if (!setMonitor("Monitor" + std::to_string(i), monitors[i], i == 0 ? output : XCB_NONE))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    // Sent by hand: libxcb 1.15's xcb_randr_set_monitor miscounts the request length and
+    // breaks the connection.
+    bool setMonitor(const std::string& name, const Rect& area, xcb_randr_output_t output) const {
+        struct {
+            xcb_randr_set_monitor_request_t header;
+            xcb_randr_monitor_info_t info;
+            xcb_randr_output_t output;
+        } request{};
+        request.header.window = root();
+        request.info.name = atom(name.c_str());
+        request.info.x = int16_t(area.x);
+        request.info.y = int16_t(area.y);
+        request.info.width = uint16_t(area.width);
+        request.info.height = uint16_t(area.height);
+        request.info.width_in_millimeters = uint32_t(area.width) / 4;
+        request.info.height_in_millimeters = uint32_t(area.height) / 4;
+        request.info.nOutput = output == XCB_NONE ? 0 : 1;
+        request.output = output;
+        iovec parts[3];
+        parts[2].iov_base = &request;
+        parts[2].iov_len = output == XCB_NONE ? sizeof request - sizeof output : sizeof request;
+        xcb_protocol_request_t info = {1, &xcb_randr_id, XCB_RANDR_SET_MONITOR, 1};
+        xcb_void_cookie_t cookie = {xcb_send_request(connection_, XCB_REQUEST_CHECKED, parts + 2, &info)};
+        Reply<xcb_generic_error_t> error(xcb_request_check(connection_, cookie));
+        return !error && usable();
+    }
+
+    static uint32_t widen(uint32_t value, uint32_t mask) {
+        uint32_t maximum = mask >> __builtin_ctz(mask);
+        return (((value & mask) >> __builtin_ctz(mask)) * 255 + maximum / 2) / maximum;
+    }
+
+    const xcb_visualtype_t* rootVisual() const {
+        for (auto depths = xcb_screen_allowed_depths_iterator(screen()); depths.rem;
+             xcb_depth_next(&depths))
+            for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem;
+                 xcb_visualtype_next(&visuals))
+                if (visuals.data->visual_id == screen()->root_visual)
+                    return visuals.data;
+        return nullptr;
+    }
+
+    int bitsPerPixel() const {
+        for (auto formats = xcb_setup_pixmap_formats_iterator(xcb_get_setup(connection_));
+             formats.rem; xcb_format_next(&formats))
+            if (formats.data->depth == screen()->root_depth)
+                return formats.data->bits_per_pixel;
+        return 0;
+    }
+
+    void sync() const {
+        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    }
+
+    xcb_connection_t* connection_;
+};
+
+// Pixels look random, so that a probe that lands on another pixel of the picture (or on a
+// copy meant for another monitor) sees another colour, even through a 16-bit visual.
+uint32_t patternPixel(int x, int y, uint32_t seed) {
+    uint32_t mixed = uint32_t(x) * 2654435761u ^ (uint32_t(y) + seed) * 2246822519u;
+    mixed ^= mixed >> 15;
+    mixed *= 2654435761u;
+    return 0xFF000000 | (mixed >> 8);
+}
+
+Bitmap pattern(int width, int height, uint32_t seed = 1) {
+    Bitmap picture{width, height, {}};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.pixels.push_back(patternPixel(x, y, seed));
+    return picture;
+}
+
+bool nearlyEqual(uint32_t a, uint32_t b, int tolerance) {
+    for (int shift : {16, 8, 0}) {
+        int difference = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
+        if (std::abs(difference) > tolerance)
+            return false;
+    }
+    return true;
+}
+
+std::string hex(uint32_t colour) {
+    std::ostringstream out;
+    out << std::hex << colour;
+    return out.str();
+}
+
+// A point of the desktop and what must be there: the desktop colour, or one pixel of the
+// picture.
+struct Probe {
+    int x, y;
+    int pictureX = -1, pictureY = -1;
+};
+constexpr int kDesktop = -1;
+
+struct RootCase {
+    const char* name;
+    const char* geometry;
+    std::vector<Rect> monitors;  // empty: the server's own
+    Placement placement;
+    int pictureWidth, pictureHeight;
+    std::vector<Probe> probes;
+};
+
+std::ostream& operator<<(std::ostream& out, const RootCase& row) {
+    return out << row.name;
+}
+
+// 30 x 20 centred on 320 x 240 starts at (145, 110).
+const std::vector<Probe> kCentredProbes = {
+    {0, 0, kDesktop},    {319, 239, kDesktop}, {144, 110, kDesktop}, {145, 109, kDesktop},
+    {145, 110, 0, 0},    {174, 129, 29, 19},   {160, 120, 15, 10},   {175, 129, kDesktop},
+    {174, 130, kDesktop},
+};
+
+const RootCase kRootCases[] = {
+    {"CentredTrueColour24", "320x240x24", {}, Placement::Centre, 30, 20, kCentredProbes},
+    {"CentredHighColour16", "320x240x16", {}, Placement::Centre, 30, 20, kCentredProbes},
+    {"CentredDeepColour30", "320x240x30", {}, Placement::Centre, 30, 20, kCentredProbes},
+    {"TiledFromTopLeft", "320x240x24", {}, Placement::Tile, 30, 20,
+     {{0, 0, 0, 0}, {29, 19, 29, 19}, {30, 0, 0, 0}, {31, 21, 1, 1}, {319, 239, 19, 19}}},
+    {"TiledOnTwoMonitorsIgnoresThem", "640x240x24", {{0, 0, 320, 240}, {320, 0, 320, 240}},
+     Placement::Tile, 30, 20, {{320, 0, 20, 0}, {330, 20, 0, 0}}},
+    {"LargerThanTheScreenShowsItsMiddle", "320x240x24", {}, Placement::Centre, 400, 300,
+     {{0, 0, 40, 30}, {319, 239, 359, 269}, {160, 120, 200, 150}}},
+    // (320 - 30) / 2 on each half: 145 and 465.
+    {"CentredOnEachMonitor", "640x240x24", {{0, 0, 320, 240}, {320, 0, 320, 240}},
+     Placement::Centre, 30, 20,
+     {{145, 110, 0, 0}, {465, 110, 0, 0}, {494, 129, 29, 19}, {320, 120, kDesktop},
+      {305, 120, kDesktop}, {0, 0, kDesktop}, {639, 239, kDesktop}}},
+    // Each monitor shows the middle of the picture, cut at its own edge, not its neighbour's.
+    {"WiderThanEachMonitorIsCutAtItsEdge", "640x240x24", {{0, 0, 320, 240}, {320, 0, 320, 240}},
+     Placement::Centre, 400, 100,
+     {{0, 70, 40, 0}, {319, 70, 359, 0}, {320, 70, 40, 0}, {639, 169, 359, 99},
+      {320, 69, kDesktop}, {0, 170, kDesktop}}},
+    {"MonitorsApartFromTheOrigin", "640x480x24", {{0, 0, 640, 240}, {160, 240, 320, 240}},
+     Placement::Centre, 30, 20, {{305, 110, 0, 0}, {305, 350, 0, 0}, {160, 240, kDesktop}}},
+};
+
+class X11RootTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        savedDisplay_ = display ? std::optional<std::string>(display) : std::nullopt;
+        xvfbPath_ = findOnPath("Xvfb");
+        if (!xvfbPath_)
+            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+    }
+    void TearDown() override {
+        server_.reset();
+        if (savedDisplay_)
+            setenv("DISPLAY", savedDisplay_->c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+    }
+
+    // Starts a server and points the backend at it through $DISPLAY.
+    bool startServer(const std::string& geometry) {
+        server_ = std::make_unique<Xvfb>(*xvfbPath_);
+        if (!server_->start(geometry))
+            return false;
+        setenv("DISPLAY", server_->display().c_str(), 1);
+        return true;
+    }
+    Xvfb& server() { return *server_; }
+
+    static bool apply(const Bitmap& picture, Placement placement = Placement::Centre) {
+        return X11RootWallpaperBackend().apply({picture, "/pictures/test.bmp", placement,
+                                                kDesktopColour});
+    }
+
+    void expectProbes(const Viewer& viewer, xcb_drawable_t drawable, const Bitmap& picture,
+                      const std::vector<Probe>& probes, const std::string& where) {
+        for (const Probe& probe : probes) {
+            uint32_t wanted = probe.pictureX == kDesktop
+                                  ? kDesktopColour
+                                  : picture.pixel(probe.pictureX, probe.pictureY);
+            std::optional<uint32_t> got = viewer.pixel(drawable, probe.x, probe.y);
+            ASSERT_TRUE(got) << where << ": no pixel at " << probe.x << "," << probe.y;
+            EXPECT_TRUE(nearlyEqual(*got, wanted, viewer.tolerance()))
+                << where << " at (" << probe.x << ", " << probe.y << "): got " << hex(*got)
+                << ", wanted " << hex(wanted);
+        }
+    }
+
+    std::optional<std::string> xvfbPath_;
+    std::optional<std::string> savedDisplay_;
+    std::unique_ptr<Xvfb> server_;
+};
+
+class X11RootCaseTest : public X11RootTest, public ::testing::WithParamInterface<RootCase> {};
+
+TEST_P(X11RootCaseTest, DrawsTheDesktopIntoTheRootPixmapAndTheRootWindow) {
+    const RootCase& row = GetParam();
+    ASSERT_TRUE(startServer(row.geometry)) << row.name << ": Xvfb did not start";
+    Viewer viewer(server().display());
+    ASSERT_TRUE(viewer.usable()) << row.name;
+    if (!row.monitors.empty()) {
+        ASSERT_TRUE(viewer.setMonitors(row.monitors)) << row.name << ": RandR 1.5 monitors";
+    }
+    Bitmap picture = pattern(row.pictureWidth, row.pictureHeight);
+
+    ASSERT_TRUE(apply(picture, row.placement)) << row.name;
+
+    std::optional<xcb_pixmap_t> rootPixmap = viewer.pixmapProperty("_XROOTPMAP_ID");
+    ASSERT_TRUE(rootPixmap) << row.name << ": _XROOTPMAP_ID";
+    EXPECT_EQ(viewer.pixmapProperty("ESETROOT_PMAP_ID"), rootPixmap) << row.name;
+    auto geometry = viewer.geometry(*rootPixmap);
+    ASSERT_TRUE(geometry) << row.name << ": the pixmap did not outlive the backend's connection";
+    EXPECT_EQ(geometry->width, viewer.screen()->width_in_pixels) << row.name;
+    EXPECT_EQ(geometry->height, viewer.screen()->height_in_pixels) << row.name;
+    EXPECT_EQ(geometry->depth, viewer.screen()->root_depth) << row.name;
+    expectProbes(viewer, *rootPixmap, picture, row.probes, std::string(row.name) + " pixmap");
+    expectProbes(viewer, viewer.root(), picture, row.probes, std::string(row.name) + " root window");
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, X11RootCaseTest, ::testing::ValuesIn(kRootCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(X11RootTest, EachChoiceFreesThePixmapOfThePreviousOne) {
+    ASSERT_TRUE(startServer("320x240x24")) << "Xvfb did not start";
+    Viewer viewer(server().display());
+    ASSERT_TRUE(viewer.usable());
+    Bitmap first = pattern(30, 20, 1);
+    Bitmap second = pattern(30, 20, 2);
+
+    ASSERT_TRUE(apply(first));
+    std::optional<xcb_pixmap_t> firstPixmap = viewer.pixmapProperty("_XROOTPMAP_ID");
+    ASSERT_TRUE(firstPixmap);
+    ASSERT_TRUE(viewer.geometry(*firstPixmap));
+
+    ASSERT_TRUE(apply(second));
+    std::optional<xcb_pixmap_t> secondPixmap = viewer.pixmapProperty("_XROOTPMAP_ID");
+    ASSERT_TRUE(secondPixmap);
+    EXPECT_NE(*secondPixmap, *firstPixmap);
+    EXPECT_EQ(viewer.pixmapProperty("ESETROOT_PMAP_ID"), secondPixmap);
+    EXPECT_FALSE(viewer.geometry(*firstPixmap)) << "the first pixmap is still in the server";
+    EXPECT_TRUE(viewer.geometry(*secondPixmap));
+    expectProbes(viewer, viewer.root(), second, {{160, 120, 15, 10}, {0, 0, kDesktop}}, "second");
+
+    ASSERT_TRUE(apply(first));
+    EXPECT_FALSE(viewer.geometry(*secondPixmap)) << "the second pixmap is still in the server";
+    expectProbes(viewer, viewer.root(), first, {{160, 120, 15, 10}}, "third");
+}
+
+struct ForeignCase {
+    const char* name;
+    bool setRootPixmap;      // _XROOTPMAP_ID names the viewer's pixmap
+    bool setRetainedPixmap;  // ESETROOT_PMAP_ID names another pixmap of the viewer
+};
+
+std::ostream& operator<<(std::ostream& out, const ForeignCase& row) {
+    return out << row.name;
+}
+
+// Only a pixmap named by both atoms was left to be freed; anything else may belong to a
+// program that is still running.
+const ForeignCase kForeignCases[] = {
+    {"OnlyRootPixmapAtom", true, false},
+    {"AtomsNameDifferentPixmaps", true, true},
+    {"OnlyRetainedAtom", false, true},
+};
+
+class X11RootForeignTest : public X11RootTest, public ::testing::WithParamInterface<ForeignCase> {};
+
+TEST_P(X11RootForeignTest, LeavesAnotherProgramsPixmapAndConnectionAlone) {
+    const ForeignCase& row = GetParam();
+    ASSERT_TRUE(startServer("320x240x24")) << "Xvfb did not start";
+    Viewer viewer(server().display());
+    ASSERT_TRUE(viewer.usable());
+    xcb_pixmap_t own = viewer.makePixmap();
+    xcb_pixmap_t other = viewer.makePixmap();
+    if (row.setRootPixmap)
+        viewer.setPixmapProperty("_XROOTPMAP_ID", own);
+    if (row.setRetainedPixmap)
+        viewer.setPixmapProperty("ESETROOT_PMAP_ID", other);
+
+    ASSERT_TRUE(apply(pattern(30, 20))) << row.name;
+
+    EXPECT_TRUE(viewer.geometry(own)) << row.name << ": our pixmap was freed";
+    EXPECT_TRUE(viewer.geometry(other)) << row.name << ": our other pixmap was freed";
+    EXPECT_TRUE(viewer.usable()) << row.name << ": our connection was killed";
+    std::optional<xcb_pixmap_t> rootPixmap = viewer.pixmapProperty("_XROOTPMAP_ID");
+    EXPECT_TRUE(rootPixmap && *rootPixmap != own && *rootPixmap != other) << row.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Atoms, X11RootForeignTest, ::testing::ValuesIn(kForeignCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(X11RootTest, RefusesAColourMappedScreen) {
+    ASSERT_TRUE(startServer("320x240x8")) << "Xvfb did not start";
+    Viewer viewer(server().display());
+    ASSERT_TRUE(viewer.usable());
+    EXPECT_FALSE(apply(pattern(30, 20)));
+    EXPECT_FALSE(viewer.pixmapProperty("_XROOTPMAP_ID"));
+}
+
+TEST_F(X11RootTest, FailsWithoutAServer) {
+    unsetenv("DISPLAY");
+    EXPECT_FALSE(apply(pattern(30, 20))) << "no DISPLAY";
+    setenv("DISPLAY", "not a display name", 1);
+    EXPECT_FALSE(apply(pattern(30, 20))) << "a DISPLAY that does not parse";
+}
+
+TEST_F(X11RootTest, FailsOnceTheServerHasGone) {
+    ASSERT_TRUE(startServer("320x240x24")) << "Xvfb did not start";
+    ASSERT_TRUE(apply(pattern(30, 20)));
+    server().stop();
+    EXPECT_FALSE(apply(pattern(30, 20)));
+    EXPECT_FALSE(apply(pattern(30, 20))) << "a second try after the server went away";
+}
+
+}  // namespace
