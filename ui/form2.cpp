@@ -1,3 +1,94 @@
 #include "ui/form2.h"
 
-Form2::Form2() = default;
+#include "core/state.h"
+#include "platform/forms/picture.h"
+#include "platform/forms/screen.h"
+#include "platform/runtime.h"
+#include "ui/dialog_metrics.h"
+
+namespace {
+
+constexpr const char* kTitleFont = "System";
+constexpr double kTitleFontPoints = 13.2;
+
+// The first credit line is padded with two ideographic spaces, which its width leaves out.
+constexpr const char* kCreditLine = "制作　ＭＵＲＡＬＯ　開発チーム　　";
+constexpr const char* kContactLine = "https://muralo.invalid/";
+
+void setUpLabel(Label& label, const char* caption)
+{
+    label.setCaption(caption);
+    label.setBackColor(PanelColor);
+    label.setAutoSize(true);
+}
+
+} // namespace
+
+Form2::Form2()
+    : Command1(*this), Line2(*this), Line1(*this), Label6(*this), Label5(*this), Label4(*this),
+      Label3(*this), Label2(*this), Label1(*this), Image1(*this)
+{
+    createControls();
+    wireEvents();
+}
+
+// The window and its controls as they are created; the load step places them. OK is the only
+// control that takes the focus, and there is no cancel button: Esc does nothing.
+void Form2::createControls()
+{
+    setCaption("ＭＵＲＡＬＯについて");
+    setBorderStyle(BorderStyle::FixedDouble);
+    setMinButton(false);
+    setMaxButton(false);
+    setBackColor(PanelColor);
+
+    Command1.setCaption("OK");
+    Command1.setFont(kTitleFont, kTitleFontPoints, FontWeight::Bold);
+    Command1.setTabIndex(6);
+    setUpLabel(Label6, kContactLine);
+    setUpLabel(Label5, kCreditLine);
+    setUpLabel(Label4, "ージから選択することができます　　");
+    setUpLabel(Label3, "このプログラムは壁紙ファイルをイメ");
+    setUpLabel(Label2, "Version 1.04 ");
+    Label2.setFont(kTitleFont, kTitleFontPoints, FontWeight::Bold);
+    setUpLabel(Label1, "ＭＵＲＡＬＯ ");
+    Label1.setFont(kTitleFont, kTitleFontPoints, FontWeight::Bold);
+    Image1.setStretch(false);
+    Image1.setPicture(ProgramIcon());
+    Command1.setFocus();
+}
+
+void Form2::wireEvents()
+{
+    Load = [this] { Form_Load(); };
+    Command1.Click = [this] { Command1_Click(); };
+}
+
+// Every line is as wide as its text's bytes and centred.
+void Form2::Form_Load()
+{
+    const AboutBoxCaptions captions{
+        ShiftJisLength(Label1.caption()), ShiftJisLength(Label2.caption()),
+        ShiftJisLength(Label3.caption()), ShiftJisLength(Label4.caption()),
+        ShiftJisLength(Label5.caption()), ShiftJisLength(Label6.caption())};
+    const AboutBoxLayout g = AboutBoxGeometry(MeasureDialog(*this), captions);
+    Place(*this, g.dialog);
+    Place(Image1, g.image1);
+    Place(Label1, g.label1);
+    Place(Label2, g.label2);
+    Place(Line1, g.line1);
+    Place(Label3, g.label3);
+    Place(Label4, g.label4);
+    Place(Line2, g.line2);
+    Place(Label5, g.label5);
+    Place(Label6, g.label6);
+    Place(Command1, g.command1);
+    Screen::setMousePointer(MousePointer::Default);
+}
+
+void Form2::Command1_Click()
+{
+    Screen::setMousePointer(MousePointer::Hourglass);
+    close();
+    Screen::setMousePointer(MousePointer::Default);
+}

@@ -1,3 +1,155 @@
 #include "ui/form3.h"
 
-Form3::Form3() = default;
+#include "core/error_message.h"
+#include "core/state.h"
+#include "gallery/file_list.h"
+#include "gallery/page.h"
+#include "platform/forms/screen.h"
+#include "platform/runtime.h"
+#include "ui/dialog_metrics.h"
+#include "ui/form1.h"
+
+#include <string>
+
+namespace {
+
+constexpr const char* kButtonFont = "System";
+constexpr double kButtonFontPoints = 13.2;
+constexpr const char* kNotReady = "ドライブの準備ができていません";
+// The path label starts as wide as 25 characters; its caption then becomes the path.
+const std::string kPathPlaceholder(25, ' ');
+
+void setUpButton(CommandButton& button, const char* caption, int tabIndex)
+{
+    button.setCaption(caption);
+    button.setFont(kButtonFont, kButtonFontPoints, FontWeight::Bold);
+    button.setTabIndex(tabIndex);
+}
+
+void setUpLabel(Label& label, const std::string& caption, int tabIndex)
+{
+    label.setCaption(caption);
+    label.setBackColor(PanelColor);
+    label.setTabIndex(tabIndex);
+}
+
+// A label sizes itself to its caption from now on; its width starts at the caption's bytes.
+void placeLabel(Label& label, const TwipsRect& rect)
+{
+    label.setAutoSize(true);
+    Place(label, rect);
+}
+
+} // namespace
+
+Form3::Form3()
+    : Command2(*this), Command1(*this), Dir1(*this), File1(*this), Drive1(*this),
+      Label3(*this), Label2(*this), Label1(*this)
+{
+    createControls();
+    wireEvents();
+}
+
+// The window and its controls as they are created; the load step places them.
+void Form3::createControls()
+{
+    setCaption("参照ディレクトリの指定");
+    setBorderStyle(BorderStyle::FixedDouble);
+    setMinButton(false);
+    setMaxButton(false);
+    setBackColor(PanelColor);
+
+    setUpButton(Command2, "ｷｬﾝｾﾙ", 1);
+    Command2.setCancel(true);
+    setUpButton(Command1, "OK", 0);
+    Dir1.setTabIndex(4);
+    File1.setPattern("*.bmp");
+    File1.setTabIndex(7);
+    Drive1.setTabIndex(6);
+    setUpLabel(Label3, "ドライブ(&V):", 5);
+    setUpLabel(Label2, kPathPlaceholder, 2);
+    setUpLabel(Label1, "ディレクトリ(&D):", 3);
+    Command1.setFocus();
+}
+
+// Every notification of the dialog and its controls, in one place.
+void Form3::wireEvents()
+{
+    Load = [this] { Form_Load(); };
+    Drive1.Change = [this] { Drive1_Change(); };
+    Dir1.Change = [this] { Dir1_Change(); };
+    Command1.Click = [this] { Command1_Click(); };
+    Command2.Click = [this] { Command2_Click(); };
+}
+
+// Sizes the dialog from its font and the system metrics and centres it on the screen.
+void Form3::layOut()
+{
+    const DirectoryDialogCaptions captions{ShiftJisLength(Label1.caption()),
+                                           ShiftJisLength(Label2.caption()),
+                                           ShiftJisLength(Label3.caption())};
+    const DirectoryDialogLayout g = DirectoryDialogGeometry(MeasureDialog(*this), captions);
+    Place(*this, g.dialog);
+    Place(Command1, g.command1);
+    Place(Command2, g.command2);
+    Place(File1, g.file1);
+    Place(Dir1, g.dir1);
+    Place(Drive1, g.drive1);
+    placeLabel(Label1, g.label1);
+    placeLabel(Label2, g.label2);
+    placeLabel(Label3, g.label3);
+}
+
+// Lays the dialog out and opens the lists on the picture directory, or, when that cannot be
+// reached, on the directory the lists started on.
+void Form3::Form_Load()
+{
+    layOut();
+    const std::string startPath = Dir1.path();
+    const bool opened = Drive1.setDrive(DataPath.substr(0, 2)) && Dir1.setPath(DataPath);
+    if (opened) {
+        Label2.setCaption(Dir1.path());
+    } else {
+        ShowErrorMessage(kNotReady);
+        Drive1.setDrive(startPath.substr(0, 2));
+    }
+    Screen::setMousePointer(MousePointer::Default);
+}
+
+// Opens the chosen drive's current directory; a drive that is not ready gives the previous
+// drive back, which is itself a drive change.
+void Form3::Drive1_Change()
+{
+    const std::string previous = Dir1.path();
+    if (!Dir1.setPath(Drive1.drive())) {
+        ShowErrorMessage(kNotReady);
+        Drive1.setDrive(previous.substr(0, 2));
+    }
+}
+
+void Form3::Dir1_Change()
+{
+    File1.setPath(Dir1.path());
+    Label2.setCaption(Dir1.path());
+}
+
+// Takes the highlighted directory, also one only highlighted and not opened, as the picture
+// directory and shows its first page.
+void Form3::Command1_Click()
+{
+    Dir1.setPath(Dir1.highlighted());
+    Screen::setMousePointer(MousePointer::Hourglass);
+    DataPath = Dir1.path();
+    BuildFileList();
+    close();
+    Screen::setMousePointer(MousePointer::Default);
+    form1->HScroll1.setValue(1);
+    ShowPage();
+}
+
+void Form3::Command2_Click()
+{
+    Screen::setMousePointer(MousePointer::Hourglass);
+    close();
+    Screen::setMousePointer(MousePointer::Default);
+}

@@ -279,9 +279,8 @@ void DriveListBox::chooseIndex(int index)
 
 bool DriveListBox::setDrive(std::string_view text)
 {
-    if (text.empty() || !isAsciiLetter(text[0]) || (text.size() >= 2 && text[1] != ':'))
-        return false;
-    const char letter = lowerAscii(text[0]);
+    const bool hasLetter = text.size() >= 2 && isAsciiLetter(text[0]) && text[1] == ':';
+    const char letter = hasLetter ? lowerAscii(text[0]) : CurrentDriveLetter();
     const std::optional<Drive> found = FindDrive(letter);
     if (!found || !found->ready)
         return false;

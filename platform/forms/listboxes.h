@@ -22,8 +22,9 @@ public:
 
     // The chosen drive as "c:".
     std::string drive() const;
-    // Chooses the drive named by the first two characters ("C:\PICS" chooses c:). False, and
-    // nothing changed, when there is no such drive or it is not ready.
+    // Chooses the drive named by the first two characters ("C:\PICS" chooses c:); a text
+    // without a drive letter ("\") names the current directory's drive. False, and nothing
+    // changed, when there is no such drive or it is not ready.
     bool setDrive(std::string_view text);
 
     int listCount() const;
