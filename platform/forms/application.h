@@ -14,7 +14,7 @@ public:
 };
 
 // The form whose closing ends the program. SIGTERM and the session manager's quit close it as
-// the user's close command does.
+// the user's close command does. Setting a main form starts a new run of the program.
 void SetMainForm(Form* form);
 Form* MainFormOrNull();
 
@@ -24,3 +24,6 @@ bool ProgramEnded();
 
 // Handles the pending window events.
 void DoEvents();
+
+// Test seam: forgets an earlier EndProgram and the main form.
+void ResetProgramEndForTesting();

@@ -50,8 +50,13 @@ public:
     QWidget* widget() const { return widget_; }
 
 protected:
+    // The widget is a child of the form's client area; the control owns it. A control must not
+    // outlive its form.
     Control(Form& form, QWidget* widget);
     virtual void geometryChanged();
+    virtual void fontChanged();
+    // Whether a tab position lets the control take the focus (labels and shapes never do).
+    virtual bool takesFocus() const;
 
 private:
     void applyGeometry();

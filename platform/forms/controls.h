@@ -11,6 +11,7 @@
 class CommandButton : public Control {
 public:
     explicit CommandButton(Form& form);
+    ~CommandButton() override;
     std::function<void()> Click;
 
     void setCaption(std::string_view caption);
@@ -36,8 +37,11 @@ public:
 
 protected:
     void geometryChanged() override;
+    void fontChanged() override;
+    bool takesFocus() const override { return false; }
 
 private:
+    void fitToText();
     bool autoSize_ = false;
 };
 
@@ -74,12 +78,18 @@ public:
     explicit Frame(Form& form);
     void setCaption(std::string_view caption);
     std::string caption() const;
+
+protected:
+    bool takesFocus() const override { return false; }
 };
 
 // A rectangle outline.
 class Shape : public Control {
 public:
     explicit Shape(Form& form);
+
+protected:
+    bool takesFocus() const override { return false; }
 };
 
 // A straight line between two points of the client area.
@@ -94,6 +104,10 @@ public:
     int y1() const { return y1_; }
     int x2() const { return x2_; }
     int y2() const { return y2_; }
+
+protected:
+    void geometryChanged() override;
+    bool takesFocus() const override { return false; }
 
 private:
     void place();

@@ -5,6 +5,7 @@
 #include "platform/forms/control.h"
 #include "platform/forms/picture.h"
 
+#include <cstdint>
 #include <functional>
 
 class Image : public Control {
@@ -17,8 +18,18 @@ public:
     void setPicture(const Picture& picture);
     const Picture& picture() const { return picture_; }
 
+    // For tests: the colour shown at a pixel of the control (0xFFRRGGBB), 0 where no picture is.
+    uint32_t renderedPixel(int x, int y) const;
+
+protected:
+    void geometryChanged() override;
+    bool takesFocus() const override { return false; }
+
 private:
+    // The stretched picture is computed once per picture and size, not on every paint.
+    void refresh();
     Picture picture_;
+    bool stretch_ = false;
 };
 
 class PictureBox : public Control {
@@ -28,6 +39,13 @@ public:
 
     void setPicture(const Picture& picture);
     const Picture& picture() const { return picture_; }
+
+    // For tests: the colour of the picture at a pixel of the control (0xFFRRGGBB), 0 where the
+    // picture does not reach.
+    uint32_t renderedPixel(int x, int y) const;
+
+protected:
+    bool takesFocus() const override { return false; }
 
 private:
     Picture picture_;

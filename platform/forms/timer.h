@@ -21,7 +21,12 @@ public:
     bool enabled() const { return enabled_; }
 
 private:
+    // The form starts and stops its timers as it is loaded and unloaded.
+    friend class FormWindow;
     void apply();
+    void stopTicking();
+
+    Form& form_;
     std::unique_ptr<QTimer> timer_;
     int32_t interval_ = 0;
     bool enabled_ = true;

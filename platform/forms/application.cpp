@@ -1,0 +1,108 @@
+// The program's run on Qt: the application object, its event loop, and the end of the session
+// (SIGTERM, the session manager), which closes the main form as the user's close does.
+
+#include "platform/forms/application.h"
+
+#include "platform/forms/bitmap_image.h"
+#include "platform/forms/fonts.h"
+#include "platform/forms/form.h"
+#include "platform/forms/picture.h"
+#include "platform/forms/run_state.h"
+#include "platform/forms/style.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QPixmap>
+#include <QSessionManager>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+QApplication* application = nullptr;
+int signalPipe[2] = {-1, -1};
+
+void onTerminate(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = write(signalPipe[1], &byte, 1);
+}
+
+// The session ends: the main form closes, so that its Unload runs the exit sequence.
+void endSession()
+{
+    if (ProgramEnded())
+        return;
+    if (Form* main = MainFormOrNull())
+        main->close();
+    else
+        EndProgram();
+}
+
+// SIGTERM reaches the event loop through a pipe: a signal handler may only write to it.
+void watchTerminateSignal()
+{
+    if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    struct sigaction action = {};
+    action.sa_handler = onTerminate;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, application);
+    QObject::connect(notifier, &QSocketNotifier::activated, application, [] {
+        char buffer[16];
+        while (read(signalPipe[0], buffer, sizeof buffer) > 0) {
+        }
+        endSession();
+    });
+}
+
+void setProgramIcon()
+{
+    const Picture icon = ProgramIcon();
+    if (const Bitmap* bitmap = icon.bitmap())
+        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(ImageOfBitmap(*bitmap))));
+}
+
+} // namespace
+
+Application::Application(int& argc, char** argv)
+{
+    QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+    application = new QApplication(argc, argv);
+    // Closing the last visible window (the slide show while the main window is hidden) must
+    // not end the program; only the main form's closing does.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setStyle(NewProgramStyle());
+    QApplication::setFont(DefaultProgramFont());
+    setProgramIcon();
+    watchTerminateSignal();
+    QObject::connect(application, &QGuiApplication::commitDataRequest, application,
+                     [](QSessionManager&) { endSession(); });
+    QObject::connect(application, &QCoreApplication::aboutToQuit, application, [] { endSession(); });
+}
+
+// The application object stays: forms the program still holds may be destroyed after this,
+// and Qt's widgets must not outlive it. The process ends right after.
+Application::~Application() = default;
+
+// Runs the event loop unless the program has already ended.
+int Application::run()
+{
+    if (ProgramEnded())
+        return 0;
+    SetApplicationLoopRunning(true);
+    const int code = QApplication::exec();
+    SetApplicationLoopRunning(false);
+    return code;
+}
+
+void DoEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}

@@ -1,0 +1,38 @@
+// The check box: value 1 ticked, 0 not; Click on every change of value.
+
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+#include "platform/forms/notify.h"
+#include "platform/forms/qt_convert.h"
+
+#include <QCheckBox>
+
+namespace {
+
+QCheckBox* checkBox(const Control& control)
+{
+    return static_cast<QCheckBox*>(control.widget());
+}
+
+} // namespace
+
+CheckBox::CheckBox(Form& form) : Control(form, new QCheckBox(form.clientArea()))
+{
+    QObject::connect(checkBox(*this), &QAbstractButton::clicked, checkBox(*this), [this] { Raise(Click); });
+}
+
+void CheckBox::setCaption(std::string_view caption) { checkBox(*this)->setText(ToQString(caption)); }
+std::string CheckBox::caption() const { return ToUtf8(checkBox(*this)->text()); }
+
+// Values other than 0 and 1 (a hand-edited settings file) show as not ticked. A change of
+// value from code raises Click as the user's does.
+void CheckBox::setValue(int16_t value)
+{
+    const bool ticked = value == 1;
+    if (ticked == checkBox(*this)->isChecked())
+        return;
+    checkBox(*this)->setChecked(ticked);
+    Raise(Click);
+}
+
+int16_t CheckBox::value() const { return checkBox(*this)->isChecked() ? 1 : 0; }

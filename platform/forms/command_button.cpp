@@ -1,0 +1,70 @@
+// The command button: pressed by a click, by Space or Enter when it has the focus, and by Esc
+// anywhere in its form when it is the form's cancel button.
+
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+#include "platform/forms/formwindow.h"
+#include "platform/forms/notify.h"
+#include "platform/forms/qt_convert.h"
+
+#include <QKeyEvent>
+#include <QPushButton>
+
+namespace {
+
+// A push button outside a dialog does nothing on Enter; the program's buttons are pressed.
+class ButtonWidget : public QPushButton {
+public:
+    explicit ButtonWidget(QWidget* parent) : QPushButton(parent) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && !event->isAutoRepeat()) {
+            event->accept();
+            click();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+};
+
+QPushButton* button(const Control& control)
+{
+    return static_cast<QPushButton*>(control.widget());
+}
+
+} // namespace
+
+CommandButton::CommandButton(Form& form) : Control(form, new ButtonWidget(form.clientArea()))
+{
+    button(*this)->setAutoDefault(false);
+    button(*this)->setDefault(false);
+    QObject::connect(button(*this), &QPushButton::clicked, button(*this), [this] { Raise(Click); });
+}
+
+CommandButton::~CommandButton()
+{
+    if (form().window()->cancelButton == this)
+        form().window()->cancelButton = nullptr;
+}
+
+void CommandButton::setCaption(std::string_view caption) { button(*this)->setText(ToQString(caption)); }
+std::string CommandButton::caption() const { return ToUtf8(button(*this)->text()); }
+
+// One cancel button per form: the last one set wins.
+void CommandButton::setCancel(bool on)
+{
+    FormWindow* window = form().window();
+    if (on)
+        window->cancelButton = this;
+    else if (window->cancelButton == this)
+        window->cancelButton = nullptr;
+}
+
+// As a click: nothing happens while the button is disabled.
+void CommandButton::press()
+{
+    button(*this)->click();
+}

@@ -1,0 +1,100 @@
+#include "platform/forms/control.h"
+
+#include "platform/forms/fonts.h"
+#include "platform/forms/form.h"
+#include "platform/forms/formwindow.h"
+#include "platform/forms/qt_convert.h"
+#include "platform/forms/twips.h"
+
+#include <QPalette>
+#include <QWidget>
+
+namespace {
+
+void setPaletteColor(QWidget* widget, std::initializer_list<QPalette::ColorRole> roles, Color color)
+{
+    QPalette palette = widget->palette();
+    for (QPalette::ColorRole role : roles)
+        palette.setColor(role, ToQColor(color));
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+Control::Control(Form& form, QWidget* widget) : form_(form), widget_(widget)
+{
+    widget_->setFocusPolicy(Qt::NoFocus);
+    form_.window()->tabOrder.add(this);
+    form_.window()->raiseOverlays();
+    applyGeometry();
+    widget_->show();
+}
+
+Control::~Control()
+{
+    form_.window()->tabOrder.remove(this);
+    // The handlers belong to the part of the control already destroyed: none may run now.
+    QObject::disconnect(widget_, nullptr, nullptr, nullptr);
+    delete widget_;
+}
+
+void Control::geometryChanged() {}
+void Control::fontChanged() {}
+bool Control::takesFocus() const { return true; }
+
+// Twips to pixels, each value rounded on its own.
+void Control::applyGeometry()
+{
+    widget_->setGeometry(ClampCoordinate(TwipsToPixelsX(left_)), ClampCoordinate(TwipsToPixelsY(top_)),
+                         ClampExtent(TwipsToPixelsX(width_)), ClampExtent(TwipsToPixelsY(height_)));
+    geometryChanged();
+}
+
+void Control::setLeft(int twips) { move(twips, top_, width_, height_); }
+void Control::setTop(int twips) { move(left_, twips, width_, height_); }
+void Control::setWidth(int twips) { move(left_, top_, twips, height_); }
+void Control::setHeight(int twips) { move(left_, top_, width_, twips); }
+
+void Control::move(int left, int top, int width, int height)
+{
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+    applyGeometry();
+}
+
+void Control::setVisible(bool on) { widget_->setVisible(on); }
+bool Control::visible() const { return !widget_->isHidden(); }
+void Control::setEnabled(bool on) { widget_->setEnabled(on); }
+bool Control::enabled() const { return !widget_->testAttribute(Qt::WA_ForceDisabled); }
+
+// A control with a tab position takes the focus by Tab and by click; the form's order follows.
+void Control::setTabIndex(int index)
+{
+    tabIndex_ = index;
+    widget_->setFocusPolicy(index >= 0 && takesFocus() ? Qt::StrongFocus : Qt::NoFocus);
+    form_.window()->tabOrder.reorder();
+}
+
+void Control::setFocus() { widget_->setFocus(Qt::OtherFocusReason); }
+bool Control::hasFocus() const { return widget_->hasFocus(); }
+
+// The control paints its background in this colour; until then it shows the form's.
+void Control::setBackColor(Color color)
+{
+    backColor_ = color;
+    setPaletteColor(widget_, {QPalette::Window}, color);
+    widget_->setAutoFillBackground(true);
+}
+
+void Control::setForeColor(Color color)
+{
+    setPaletteColor(widget_, {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}, color);
+}
+
+void Control::setFont(std::string_view name, double points, FontWeight weight)
+{
+    widget_->setFont(ProgramFont(name, points, weight));
+    fontChanged();
+}

@@ -1,0 +1,42 @@
+#include "platform/forms/fonts.h"
+
+#include "platform/forms/qt_convert.h"
+
+#include <QStringList>
+
+namespace {
+
+constexpr double kDefaultPoints = 10;
+
+// IPAGothic (fonts-ipafont-gothic) first; fontconfig finds another Japanese face otherwise.
+QStringList gothicFamilies()
+{
+    return {QStringLiteral("IPAGothic"), QStringLiteral("IPAPGothic"),
+            QStringLiteral("Noto Sans CJK JP"), QStringLiteral("VL Gothic"),
+            QStringLiteral("TakaoGothic"), QStringLiteral("Sans Serif")};
+}
+
+bool isGothicName(std::string_view name)
+{
+    return name == "標準ゴシック" || name == "System";
+}
+
+} // namespace
+
+QFont ProgramFont(std::string_view name, double points, FontWeight weight)
+{
+    QFont font;
+    if (isGothicName(name))
+        font.setFamilies(gothicFamilies());
+    else
+        font.setFamilies(QStringList{ToQString(name)} + gothicFamilies());
+    if (points > 0)
+        font.setPointSizeF(points);
+    font.setBold(weight == FontWeight::Bold);
+    return font;
+}
+
+QFont DefaultProgramFont()
+{
+    return ProgramFont("標準ゴシック", kDefaultPoints, FontWeight::Normal);
+}

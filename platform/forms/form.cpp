@@ -1,0 +1,232 @@
+#include "platform/forms/form.h"
+
+#include "platform/forms/application.h"
+#include "platform/forms/control.h"
+#include "platform/forms/formwindow.h"
+#include "platform/forms/notify.h"
+#include "platform/forms/qt_convert.h"
+#include "platform/forms/run_state.h"
+#include "platform/forms/twips.h"
+
+#include <QEventLoop>
+
+#include <algorithm>
+
+namespace {
+
+// A point of the client area in twips as a pixel of the surface.
+QPoint surfacePoint(int x, int y)
+{
+    return QPoint(ClampCoordinate(TwipsToPixelsX(x)), ClampCoordinate(TwipsToPixelsY(y)));
+}
+
+// A position read back: the value set while the window stands where it was put, else the
+// window's real position.
+int readBack(int setTwips, int pixels, int (*toPixels)(int), int (*toTwips)(int))
+{
+    return ClampCoordinate(toPixels(setTwips)) == pixels ? setTwips : toTwips(pixels);
+}
+
+} // namespace
+
+Form::Form() : window_(std::make_unique<FormWindow>(*this))
+{
+    RegisterForm(this);
+}
+
+Form::~Form()
+{
+    UnregisterForm(this);
+}
+
+// Loads the form once: a fresh drawing surface, the focus on the first control, its timers
+// running, and its Load notification.
+void Form::load()
+{
+    if (loaded_ || ProgramEnded())
+        return;
+    loaded_ = true;
+    window_->clientArea()->surface.clear(window_->clientArea()->backColor());
+    window_->focusPending = true;
+    window_->applyTimers();
+    Raise(Load);
+}
+
+// Shows the form (loading it first) and gives it the focus.
+void Form::show()
+{
+    load();
+    if (!loaded_ || ProgramEnded())
+        return;
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+    if (window_->focusPending) {
+        window_->focusPending = false;
+        if (Control* first = window_->tabOrder.firstFocusable())
+            first->widget()->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+// Shows the form with the other windows blocked and runs a nested loop until it is closed,
+// hidden, or the program ends.
+void Form::showModal()
+{
+    load();
+    if (!loaded_ || ProgramEnded())
+        return;
+    if (window_->isVisible())
+        window_->hide();
+    window_->setWindowModality(Qt::ApplicationModal);
+    show();
+
+    QEventLoop loop;
+    QEventLoop* outer = window_->modalLoop;
+    window_->modalLoop = &loop;
+    const EndHandlerId endHandler = AddEndHandler([&loop] { loop.exit(); });
+    while (loaded_ && window_->isVisible() && !ProgramEnded())
+        loop.exec(QEventLoop::DialogExec);
+    RemoveEndHandler(endHandler);
+    window_->modalLoop = outer;
+    if (!window_->isVisible())
+        window_->setWindowModality(Qt::NonModal);
+}
+
+// Hides the form, loading it first when it was not loaded.
+void Form::hide()
+{
+    load();
+    window_->hide();
+    window_->leaveModalLoop();
+}
+
+// Raises Unload; unless it cancels, the form is hidden and unloaded, and closing the main
+// form ends the program.
+void Form::close()
+{
+    if (ProgramEnded()) {
+        window_->hide();
+        return;
+    }
+    if (!loaded_ || window_->closing)
+        return;
+    window_->closing = true;
+    int16_t cancel = 0;
+    Raise(Unload, cancel);
+    window_->closing = false;
+    if (ProgramEnded() || cancel != 0)
+        return;
+
+    loaded_ = false;
+    window_->stopTimers();
+    window_->hide();
+    window_->leaveModalLoop();
+    if (MainFormOrNull() == this)
+        EndProgram();
+}
+
+bool Form::isLoaded() const { return loaded_; }
+bool Form::visible() const { return window_->isVisible(); }
+
+void Form::setCaption(std::string_view caption) { window_->setWindowTitle(ToQString(caption)); }
+std::string Form::caption() const { return ToUtf8(window_->windowTitle()); }
+
+void Form::setBorderStyle(BorderStyle style)
+{
+    window_->borderStyle = style;
+    window_->applyFlags();
+    window_->applyGeometry();
+}
+
+void Form::setMinButton(bool on)
+{
+    window_->minButton = on;
+    window_->applyFlags();
+}
+
+void Form::setMaxButton(bool on)
+{
+    window_->maxButton = on;
+    window_->applyFlags();
+}
+
+// A new background colour clears the drawing, as on Windows.
+void Form::setBackColor(Color color)
+{
+    window_->clientArea()->setBackColor(ToQColor(color));
+}
+
+Color Form::backColor() const { return ToColor(window_->clientArea()->backColor()); }
+
+// Each setter keeps the other values; a position the user gave the window by moving it stays.
+void Form::setLeft(int twips) { move(twips, top(), width(), height()); }
+void Form::setTop(int twips) { move(left(), twips, width(), height()); }
+void Form::setWidth(int twips) { move(left(), top(), twips, height()); }
+void Form::setHeight(int twips) { move(left(), top(), width(), twips); }
+
+void Form::move(int left, int top, int width, int height)
+{
+    window_->leftTwips = left;
+    window_->topTwips = top;
+    window_->widthTwips = width;
+    window_->heightTwips = height;
+    window_->applyGeometry();
+}
+
+int Form::left() const
+{
+    return readBack(window_->leftTwips, window_->x(), TwipsToPixelsX, PixelsToTwipsX);
+}
+
+int Form::top() const
+{
+    return readBack(window_->topTwips, window_->y(), TwipsToPixelsY, PixelsToTwipsY);
+}
+
+int Form::width() const { return window_->widthTwips; }
+int Form::height() const { return window_->heightTwips; }
+int Form::scaleWidth() const { return PixelsToTwipsX(window_->clientArea()->width()); }
+int Form::scaleHeight() const { return PixelsToTwipsY(window_->clientArea()->height()); }
+
+int Form::textWidth(std::string_view text) const
+{
+    return PixelsToTwipsX(window_->clientArea()->fontMetrics().horizontalAdvance(ToQString(text)));
+}
+
+// One line of the font per line of text.
+int Form::textHeight(std::string_view text) const
+{
+    const int lines = 1 + int(std::count(text.begin(), text.end(), '\n'));
+    return PixelsToTwipsY(window_->clientArea()->fontMetrics().height() * lines);
+}
+
+void Form::cls()
+{
+    ClientArea* client = window_->clientArea();
+    client->surface.clear(client->backColor());
+    client->drawingChanged();
+}
+
+void Form::fillRect(int x1, int y1, int x2, int y2, Color color)
+{
+    ClientArea* client = window_->clientArea();
+    client->surface.fillRect(surfacePoint(x1, y1), surfacePoint(x2, y2), ToQColor(color));
+    client->drawingChanged();
+}
+
+void Form::rectangle(int x1, int y1, int x2, int y2, Color color)
+{
+    ClientArea* client = window_->clientArea();
+    client->surface.rectangle(surfacePoint(x1, y1), surfacePoint(x2, y2), ToQColor(color));
+    client->drawingChanged();
+}
+
+void Form::line(int x1, int y1, int x2, int y2, Color color)
+{
+    ClientArea* client = window_->clientArea();
+    client->surface.line(surfacePoint(x1, y1), surfacePoint(x2, y2), ToQColor(color));
+    client->drawingChanged();
+}
+
+QWidget* Form::widget() const { return window_.get(); }
+QWidget* Form::clientArea() const { return window_->clientArea(); }

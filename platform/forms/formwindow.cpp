@@ -1,0 +1,216 @@
+#include "platform/forms/formwindow.h"
+
+#include "platform/forms/application.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/notify.h"
+#include "platform/forms/timer.h"
+#include "platform/forms/twips.h"
+#include "platform/forms/window_metrics.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QShortcut>
+
+#include <algorithm>
+
+ClientArea::ClientArea(FormWindow& window)
+    : QWidget(&window), window_(window), backColor_(palette().color(QPalette::Window))
+{
+    // The surface covers every pixel, so nothing needs erasing under it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+// Asks for a repaint unless the paint notification is drawing for the paint in progress.
+void ClientArea::drawingChanged()
+{
+    if (!painting_)
+        update();
+}
+
+void ClientArea::setBackColor(const QColor& color)
+{
+    backColor_ = color;
+    surface.clear(color);
+    drawingChanged();
+}
+
+// Lets the program draw first, then shows the surface.
+void ClientArea::paintEvent(QPaintEvent* event)
+{
+    if (!painting_) {
+        painting_ = true;
+        Raise(window_.form().Paint);
+        painting_ = false;
+    }
+    QPainter painter(this);
+    painter.drawImage(event->rect().topLeft(), surface.image(), event->rect());
+}
+
+void ClientArea::resizeEvent(QResizeEvent* event)
+{
+    surface.resize(size(), backColor_);
+    QWidget::resizeEvent(event);
+}
+
+void ClientArea::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+// A click on the background is the form's click.
+void ClientArea::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Raise(window_.form().Click);
+}
+
+FormWindow::FormWindow(Form& form) : QWidget(nullptr), form_(form), client_(new ClientArea(*this))
+{
+    // Esc presses the cancel button where the form has one; it never closes the window.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { pressCancelButton(); });
+    applyFlags();
+    applyGeometry();
+}
+
+FormWindow::~FormWindow()
+{
+    leaveModalLoop();
+}
+
+QMenuBar* FormWindow::menuBar()
+{
+    if (menuBar_ == nullptr) {
+        menuBar_ = new QMenuBar(this);
+        // Inside the window, never a global menu: the window's height counts on it.
+        menuBar_->setNativeMenuBar(false);
+        menuBar_->setFixedHeight(MenuBarHeightPixels());
+        menuBar_->show();
+        applyGeometry();
+    }
+    return menuBar_;
+}
+
+int FormWindow::menuBarHeight() const
+{
+    return menuBar_ != nullptr ? MenuBarHeightPixels() : 0;
+}
+
+// The window's own size (menu bar and client area) for an outer size in twips: less two frames
+// across, less the caption, the menu bar and two frames down.
+QSize FormWindow::windowSizeFor(int widthTwips, int heightTwips) const
+{
+    const int menu = menuBarHeight();
+    const int clientWidth = ClampExtent(TwipsToPixelsX(widthTwips) - 2 * kDialogFramePixels);
+    const int clientHeight =
+        ClampExtent(TwipsToPixelsY(heightTwips) - kCaptionPixels - menu - 2 * kDialogFramePixels);
+    return QSize(std::max(clientWidth, 1), std::max(ClampExtent(clientHeight + menu), 1));
+}
+
+// Puts the geometry in twips into effect; the window manager adds its caption and frame.
+void FormWindow::applyGeometry()
+{
+    applying_ = true;
+    const QSize size = windowSizeFor(widthTwips, heightTwips);
+    if (borderStyle == BorderStyle::FixedDouble) {
+        setFixedSize(size);
+    } else {
+        setMinimumSize(1, 1);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        resize(size);
+    }
+    move(ClampCoordinate(TwipsToPixelsX(leftTwips)), ClampCoordinate(TwipsToPixelsY(topTwips)));
+    applying_ = false;
+    layoutChildren();
+}
+
+// The caption-bar boxes and the frame: a fixed frame never offers maximizing.
+void FormWindow::applyFlags()
+{
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (minButton)
+        flags |= Qt::WindowMinimizeButtonHint;
+    if (maxButton && borderStyle == BorderStyle::Sizable)
+        flags |= Qt::WindowMaximizeButtonHint;
+    if (flags == windowFlags())
+        return;
+    const bool wasVisible = isVisible();
+    setWindowFlags(flags);
+    if (wasVisible)
+        show();
+}
+
+void FormWindow::layoutChildren()
+{
+    const int menu = menuBarHeight();
+    if (menuBar_ != nullptr)
+        menuBar_->setGeometry(0, 0, width(), menu);
+    client_->setGeometry(0, menu, width(), std::max(height() - menu, 0));
+}
+
+void FormWindow::applyTimers()
+{
+    for (Timer* timer : timers)
+        timer->apply();
+}
+
+void FormWindow::stopTimers()
+{
+    for (Timer* timer : timers)
+        timer->stopTicking();
+}
+
+void FormWindow::leaveModalLoop()
+{
+    if (modalLoop != nullptr)
+        modalLoop->exit();
+}
+
+void FormWindow::raiseOverlays()
+{
+    for (const QPointer<QWidget>& overlay : overlays)
+        if (overlay)
+            overlay->raise();
+}
+
+void FormWindow::endOfProgram()
+{
+    stopTimers();
+    leaveModalLoop();
+    hide();
+    form_.loaded_ = false;
+}
+
+void FormWindow::pressCancelButton()
+{
+    if (cancelButton != nullptr && cancelButton->visible() && cancelButton->enabled())
+        cancelButton->press();
+}
+
+// The user's close command closes the form as the program's does: Unload may keep it open.
+void FormWindow::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    if (ProgramEnded())
+        hide();
+    else
+        form_.close();
+}
+
+// A sizable window the user resized reports its new outer size.
+void FormWindow::resizeEvent(QResizeEvent* event)
+{
+    layoutChildren();
+    if (!applying_ && borderStyle == BorderStyle::Sizable &&
+        size() != windowSizeFor(widthTwips, heightTwips)) {
+        widthTwips = PixelsToTwipsX(width() + 2 * kDialogFramePixels);
+        heightTwips = PixelsToTwipsY(height() + kCaptionPixels + 2 * kDialogFramePixels);
+    }
+    QWidget::resizeEvent(event);
+}

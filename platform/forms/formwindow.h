@@ -1,0 +1,95 @@
+#pragma once
+// The window system's side of a form: a plain top-level window holding the menu bar (when the
+// form has menus) and the client area, where the controls live and the drawing is shown.
+
+#include "platform/forms/form.h"
+#include "platform/forms/surface.h"
+#include "platform/forms/tab_order.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
+
+#include <vector>
+
+class QEventLoop;
+class QMenuBar;
+class CommandButton;
+class OptionButton;
+class Timer;
+class FormWindow;
+
+class ClientArea : public QWidget {
+    Q_OBJECT
+public:
+    explicit ClientArea(FormWindow& window);
+
+    // Shows what was drawn; inside the paint notification the paint in progress shows it.
+    void drawingChanged();
+    void setBackColor(const QColor& color);
+    const QColor& backColor() const { return backColor_; }
+
+    Surface surface;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    FormWindow& window_;
+    QColor backColor_;
+    bool painting_ = false;
+};
+
+class FormWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit FormWindow(Form& form);
+    ~FormWindow() override;
+
+    Form& form() const { return form_; }
+    ClientArea* clientArea() const { return client_; }
+    // The menu bar, created with the form's first menu.
+    QMenuBar* menuBar();
+    int menuBarHeight() const;
+
+    // The outer geometry in twips as the program set it.
+    int leftTwips = 0, topTwips = 0, widthTwips = 4800, heightTwips = 3600;
+    BorderStyle borderStyle = BorderStyle::Sizable;
+    bool minButton = true, maxButton = true;
+    void applyGeometry();
+    void applyFlags();
+
+    TabOrder tabOrder;
+    std::vector<OptionButton*> optionButtons;
+    std::vector<Timer*> timers;
+    std::vector<QPointer<QWidget>> overlays;
+    CommandButton* cancelButton = nullptr;
+    QEventLoop* modalLoop = nullptr;
+    bool closing = false;
+    bool focusPending = false;
+
+    void applyTimers();
+    void stopTimers();
+    void leaveModalLoop();
+    // Lines and shapes are drawn over the other controls whatever their order of creation.
+    void raiseOverlays();
+    // Closes the window without notification when the program ends.
+    void endOfProgram();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QSize windowSizeFor(int widthTwips, int heightTwips) const;
+    void layoutChildren();
+    void pressCancelButton();
+
+    Form& form_;
+    ClientArea* client_;
+    QMenuBar* menuBar_ = nullptr;
+    bool applying_ = false;
+};

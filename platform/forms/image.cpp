@@ -1,0 +1,112 @@
+// Controls that show a picture: the image (stretched, or at its own size) and the picture box.
+
+#include "platform/forms/image.h"
+
+#include "platform/bitmap.h"
+#include "platform/forms/bitmap_image.h"
+#include "platform/forms/form.h"
+#include "platform/forms/notify.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWidget>
+
+namespace {
+
+// Shows an image from its top-left corner, clipped; a click is a press and a release inside.
+class PictureWidget : public QWidget {
+public:
+    PictureWidget(const std::function<void()>& click, QWidget* parent) : QWidget(parent), click_(click) {}
+
+    QImage shown;
+
+    uint32_t pixelAt(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= width() || y >= height() || !shown.valid(x, y))
+            return 0;
+        return shown.pixel(x, y);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (shown.isNull())
+            return;
+        QPainter painter(this);
+        painter.drawImage(0, 0, shown);
+    }
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            Raise(click_);
+    }
+
+private:
+    const std::function<void()>& click_;
+};
+
+PictureWidget* pictureWidget(const Control& control)
+{
+    return static_cast<PictureWidget*>(control.widget());
+}
+
+} // namespace
+
+// Without a picture the image paints nothing: the form's drawing shows through.
+Image::Image(Form& form) : Control(form, new PictureWidget(Click, form.clientArea())) {}
+
+void Image::setStretch(bool on)
+{
+    stretch_ = on;
+    refresh();
+}
+
+void Image::setPicture(const Picture& picture)
+{
+    pictureWidget(*this)->shown = QImage();
+    picture_ = picture;
+    refresh();
+}
+
+void Image::refresh()
+{
+    PictureWidget* view = pictureWidget(*this);
+    const Bitmap* bitmap = picture_.bitmap();
+    if (bitmap == nullptr)
+        view->shown = QImage();
+    else if (stretch_)
+        view->shown = ImageOfBitmap(StretchAverage(*bitmap, view->width(), view->height())).copy();
+    else
+        view->shown = ImageOfBitmap(*bitmap);
+    view->update();
+}
+
+void Image::geometryChanged()
+{
+    const PictureWidget* view = pictureWidget(*this);
+    if (stretch_ && !picture_.isEmpty() && view->shown.size() != view->size())
+        refresh();
+}
+
+uint32_t Image::renderedPixel(int x, int y) const
+{
+    return pictureWidget(*this)->pixelAt(x, y);
+}
+
+PictureBox::PictureBox(Form& form) : Control(form, new PictureWidget(Click, form.clientArea())) {}
+
+void PictureBox::setPicture(const Picture& picture)
+{
+    PictureWidget* view = pictureWidget(*this);
+    view->shown = QImage();
+    picture_ = picture;
+    if (const Bitmap* bitmap = picture_.bitmap())
+        view->shown = ImageOfBitmap(*bitmap);
+    view->update();
+}
+
+uint32_t PictureBox::renderedPixel(int x, int y) const
+{
+    return pictureWidget(*this)->pixelAt(x, y);
+}

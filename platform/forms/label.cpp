@@ -1,0 +1,118 @@
+// The label: its caption, its access key, and the size it takes from its text.
+
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+#include "platform/forms/formwindow.h"
+#include "platform/forms/qt_convert.h"
+#include "platform/forms/twips.h"
+
+#include <QEvent>
+#include <QLabel>
+
+#include <algorithm>
+
+namespace {
+
+// The label is its own buddy, so that "&" marks an access key; the key then moves the focus
+// to the control that follows the label in tab order at that moment.
+class LabelWidget : public QLabel {
+public:
+    LabelWidget(Label& owner, QWidget* parent) : QLabel(parent), owner_(owner)
+    {
+        setTextFormat(Qt::PlainText);
+        setWordWrap(false);
+        setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        setBuddy(this);
+    }
+
+    // The size of the caption in the label's font; at least one line high.
+    QSize textSize() const
+    {
+        const QSize hint = sizeHint();
+        return QSize(text().isEmpty() ? 0 : hint.width(), std::max(hint.height(), fontMetrics().height()));
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::Shortcut) {
+            if (Control* next = owner_.form().window()->tabOrder.nextFocusable(owner_.tabIndex()))
+                next->widget()->setFocus(Qt::ShortcutFocusReason);
+            return true;
+        }
+        return QLabel::event(event);
+    }
+
+private:
+    Label& owner_;
+};
+
+LabelWidget* label(const Control& control)
+{
+    return static_cast<LabelWidget*>(control.widget());
+}
+
+Qt::Alignment qtAlignment(Alignment alignment)
+{
+    switch (alignment) {
+    case Alignment::Right:
+        return Qt::AlignRight | Qt::AlignTop;
+    case Alignment::Center:
+        return Qt::AlignHCenter | Qt::AlignTop;
+    case Alignment::Left:
+        break;
+    }
+    return Qt::AlignLeft | Qt::AlignTop;
+}
+
+} // namespace
+
+Label::Label(Form& form) : Control(form, new LabelWidget(*this, form.clientArea())) {}
+
+void Label::setCaption(std::string_view caption)
+{
+    label(*this)->setText(ToQString(caption));
+    if (autoSize_)
+        fitToText();
+    else
+        geometryChanged();
+}
+
+std::string Label::caption() const { return ToUtf8(label(*this)->text()); }
+
+void Label::setAutoSize(bool on)
+{
+    autoSize_ = on;
+    if (on)
+        fitToText();
+}
+
+void Label::setAlignment(Alignment alignment)
+{
+    label(*this)->setAlignment(qtAlignment(alignment));
+}
+
+// The label takes its text's size; the twips follow the pixels exactly.
+void Label::fitToText()
+{
+    const QSize size = label(*this)->textSize();
+    move(left(), top(), PixelsToTwipsX(size.width()), PixelsToTwipsY(size.height()));
+}
+
+// The text is never cut at the bottom: a label lower than its text is drawn as high as the
+// text, whatever height it was given.
+void Label::geometryChanged()
+{
+    QWidget* widget = this->widget();
+    const int textHeight = label(*this)->textSize().height();
+    if (widget->height() < textHeight)
+        widget->resize(widget->width(), textHeight);
+}
+
+void Label::fontChanged()
+{
+    if (autoSize_)
+        fitToText();
+    else
+        geometryChanged();
+}

@@ -1,0 +1,106 @@
+// Frames, rectangle shapes and lines: drawn on the form, never in the way of the mouse.
+
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+#include "platform/forms/formwindow.h"
+#include "platform/forms/qt_convert.h"
+#include "platform/forms/twips.h"
+
+#include <QGroupBox>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// A rectangle outline along the widget's edges.
+class ShapeWidget : public QWidget {
+public:
+    explicit ShapeWidget(QWidget* parent) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
+
+// A line between two points of the widget.
+class LineWidget : public QWidget {
+public:
+    explicit LineWidget(QWidget* parent) : QWidget(parent) {}
+    QPoint from, to;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawLine(from, to);
+    }
+};
+
+// Clicks go to what lies under a drawn control.
+QWidget* drawnOnly(QWidget* widget)
+{
+    widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return widget;
+}
+
+QGroupBox* groupBox(const Control& control)
+{
+    return static_cast<QGroupBox*>(control.widget());
+}
+
+QPoint pixelPoint(int x, int y)
+{
+    return QPoint(ClampCoordinate(TwipsToPixelsX(x)), ClampCoordinate(TwipsToPixelsY(y)));
+}
+
+} // namespace
+
+// The frame lies under the controls drawn inside it.
+Frame::Frame(Form& form) : Control(form, drawnOnly(new QGroupBox(form.clientArea())))
+{
+    widget()->lower();
+}
+
+void Frame::setCaption(std::string_view caption) { groupBox(*this)->setTitle(ToQString(caption)); }
+std::string Frame::caption() const { return ToUtf8(groupBox(*this)->title()); }
+
+Shape::Shape(Form& form) : Control(form, drawnOnly(new ShapeWidget(form.clientArea())))
+{
+    form.window()->overlays.push_back(widget());
+    widget()->raise();
+}
+
+Line::Line(Form& form) : Control(form, drawnOnly(new LineWidget(form.clientArea())))
+{
+    form.window()->overlays.push_back(widget());
+    widget()->raise();
+    place();
+}
+
+void Line::setX1(int twips) { x1_ = twips; place(); }
+void Line::setY1(int twips) { y1_ = twips; place(); }
+void Line::setX2(int twips) { x2_ = twips; place(); }
+void Line::setY2(int twips) { y2_ = twips; place(); }
+
+// The control covers the pixels from one end to the other, both included.
+void Line::place()
+{
+    const QPoint a = pixelPoint(x1_, y1_), b = pixelPoint(x2_, y2_);
+    move(PixelsToTwipsX(std::min(a.x(), b.x())), PixelsToTwipsY(std::min(a.y(), b.y())),
+         PixelsToTwipsX(std::abs(a.x() - b.x()) + 1), PixelsToTwipsY(std::abs(a.y() - b.y()) + 1));
+}
+
+void Line::geometryChanged()
+{
+    auto* line = static_cast<LineWidget*>(widget());
+    line->from = pixelPoint(x1_, y1_) - line->pos();
+    line->to = pixelPoint(x2_, y2_) - line->pos();
+    line->update();
+}
