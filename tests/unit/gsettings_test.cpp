@@ -1,0 +1,298 @@
+// The GSettings backends against a real GSettings store: GIO's keyfile backend under a
+// temporary XDG_CONFIG_HOME, with Debian's GNOME schema and MATE and Cinnamon background
+// schemas of the test's own (those desktops are rarely installed where the tests run).
+
+#include "platform/desktop/backend.h"
+#include "platform/desktop/desktop_seams.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kGnomeId[] = "org.gnome.desktop.background";
+constexpr char kMateId[] = "org.mate.background";
+constexpr char kCinnamonId[] = "org.cinnamon.desktop.background";
+
+// Without color-shading-type, on purpose: a schema lacking one of the colour keys must still
+// take the picture.
+constexpr char kMateSchema[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<schemalist>
+  <enum id="org.mate.background.Placement">
+    <value nick="none" value="0"/>
+    <value nick="wallpaper" value="1"/>
+    <value nick="centered" value="2"/>
+    <value nick="scaled" value="3"/>
+    <value nick="stretched" value="4"/>
+    <value nick="zoom" value="5"/>
+    <value nick="spanned" value="6"/>
+  </enum>
+  <schema id="org.mate.background" path="/org/mate/desktop/background/">
+    <key name="picture-filename" type="s"><default>''</default></key>
+    <key name="picture-options" enum="org.mate.background.Placement">
+      <default>'zoom'</default>
+    </key>
+    <key name="primary-color" type="s"><default>'#58589a'</default></key>
+  </schema>
+</schemalist>
+)";
+
+// Trimmed on purpose: its placement lacks "wallpaper", so it stands for a schema that can
+// take a centred picture but not a tiled one.
+constexpr char kCinnamonSchema[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<schemalist>
+  <enum id="org.cinnamon.desktop.background.Placement">
+    <value nick="none" value="0"/>
+    <value nick="centered" value="2"/>
+    <value nick="zoom" value="5"/>
+  </enum>
+  <schema id="org.cinnamon.desktop.background" path="/org/cinnamon/desktop/background/">
+    <key name="picture-uri" type="s"><default>'file:///usr/share/backgrounds/default.png'</default></key>
+    <key name="picture-options" enum="org.cinnamon.desktop.background.Placement">
+      <default>'zoom'</default>
+    </key>
+    <key name="primary-color" type="s"><default>'#000000'</default></key>
+    <key name="color-shading-type" type="s"><default>'vertical'</default></key>
+  </schema>
+</schemalist>
+)";
+
+std::optional<std::string> environmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+void restoreEnvironment(const char* name, const std::optional<std::string>& value) {
+    if (value)
+        setenv(name, value->c_str(), 1);
+    else
+        unsetenv(name);
+}
+
+std::optional<std::string> findOnPath(const char* program) {
+    std::istringstream directories(environmentValue("PATH").value_or("/usr/bin:/bin"));
+    for (std::string directory; std::getline(directories, directory, ':');) {
+        std::string candidate = directory + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+// Runs a program with its arguments, no shell; true when it exits with 0.
+bool run(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct SettingsCase {
+    const char* name;
+    GSettingsDesktop desktop;
+    const char* schemaId;
+    Placement placement;
+    uint32_t desktopColour;
+    // What the keys must hold afterwards; the picture's value has "{uri}" or "{path}" filled in.
+    std::vector<std::pair<const char*, const char*>> keys;
+};
+
+std::ostream& operator<<(std::ostream& out, const SettingsCase& row) {
+    return out << row.name;
+}
+
+const SettingsCase kSettingsCases[] = {
+    {"GnomeCentred", GSettingsDesktop::Gnome, kGnomeId, Placement::Centre, 0xFF0A141E,
+     {{"picture-uri", "{uri}"}, {"picture-uri-dark", "{uri}"}, {"picture-options", "centered"},
+      {"primary-color", "#0a141e"}, {"color-shading-type", "solid"}}},
+    {"GnomeTiled", GSettingsDesktop::Gnome, kGnomeId, Placement::Tile, 0xFFC0C0C0,
+     {{"picture-uri", "{uri}"}, {"picture-uri-dark", "{uri}"}, {"picture-options", "wallpaper"},
+      {"primary-color", "#c0c0c0"}}},
+    {"MateCentredByFileName", GSettingsDesktop::Mate, kMateId, Placement::Centre, 0xFFFF8000,
+     {{"picture-filename", "{path}"}, {"picture-options", "centered"},
+      {"primary-color", "#ff8000"}}},
+    {"MateTiled", GSettingsDesktop::Mate, kMateId, Placement::Tile, 0xFF000000,
+     {{"picture-filename", "{path}"}, {"picture-options", "wallpaper"},
+      {"primary-color", "#000000"}}},
+    // Its color-shading-type is a free text here and takes "solid" like any other.
+    {"CinnamonCentred", GSettingsDesktop::Cinnamon, kCinnamonId, Placement::Centre, 0xFF102030,
+     {{"picture-uri", "{uri}"}, {"picture-options", "centered"}, {"primary-color", "#102030"},
+      {"color-shading-type", "solid"}}},
+};
+
+// One store for the whole process, made before any test runs: GIO reads these variables
+// once, at its first use. It also keeps every other test away from the user's own settings.
+class GSettingsStore : public ::testing::Environment {
+public:
+    void SetUp() override {
+        for (size_t i = 0; i < std::size(kVariables); ++i)
+            saved_[i] = environmentValue(kVariables[i]);
+        char pattern[] = "/tmp/muralo-gsettings-XXXXXX";
+        if (!mkdtemp(pattern))
+            return;
+        root_ = pattern;
+        fs::create_directories(root_ / "schemas");
+        fs::create_directories(root_ / "config");
+        std::ofstream(root_ / "schemas" / "org.mate.background.gschema.xml") << kMateSchema;
+        std::ofstream(root_ / "schemas" / "org.cinnamon.desktop.background.gschema.xml")
+            << kCinnamonSchema;
+        std::optional<std::string> compiler = findOnPath("glib-compile-schemas");
+        schemasCompiled_ =
+            compiler && run({*compiler, "--strict", (root_ / "schemas").string()});
+        setenv("GSETTINGS_BACKEND", "keyfile", 1);
+        setenv("GSETTINGS_SCHEMA_DIR", (root_ / "schemas").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+    }
+
+    void TearDown() override {
+        for (size_t i = 0; i < std::size(kVariables); ++i)
+            restoreEnvironment(kVariables[i], saved_[i]);
+        if (!root_.empty())
+            fs::remove_all(root_);
+    }
+
+    static const fs::path& root() { return root_; }
+    static bool schemasCompiled() { return schemasCompiled_; }
+
+private:
+    static constexpr const char* kVariables[] = {"GSETTINGS_BACKEND", "GSETTINGS_SCHEMA_DIR",
+                                                 "XDG_CONFIG_HOME"};
+    std::optional<std::string> saved_[3];
+    static inline fs::path root_;
+    static inline bool schemasCompiled_ = false;
+};
+
+[[maybe_unused]] ::testing::Environment* const kGSettingsStore =
+    ::testing::AddGlobalTestEnvironment(new GSettingsStore);
+
+class GSettingsBackendTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_FALSE(root().empty()) << "no temporary directory"; }
+
+    static const fs::path& root() { return GSettingsStore::root(); }
+
+    static bool schemaAvailable(const char* schemaId) {
+        return ReadDesktopSettingForTesting(schemaId, "picture-options").has_value();
+    }
+
+    static std::string skipReason(const char* schemaId) {
+        if (std::string(schemaId) != kGnomeId)
+            return "the test's own schemas could not be compiled (glib-compile-schemas, Debian "
+                   "package libglib2.0-bin)";
+        return std::string(schemaId) + " is not installed (Debian package gsettings-desktop-schemas)";
+    }
+
+    static fs::path keyfile() { return root() / "config" / "glib-2.0" / "settings" / "keyfile"; }
+
+    static bool apply(GSettingsDesktop desktop, const std::string& path, Placement placement,
+                      uint32_t colour) {
+        Bitmap picture{2, 2, {0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000}};
+        return GSettingsWallpaperBackend(desktop).apply({picture, path, placement, colour});
+    }
+};
+
+class GSettingsCaseTest : public GSettingsBackendTest,
+                          public ::testing::WithParamInterface<SettingsCase> {};
+
+TEST_P(GSettingsCaseTest, WritesThePictureAndItsPlacementToTheStore) {
+    const SettingsCase& row = GetParam();
+    if (!schemaAvailable(row.schemaId)) {
+        ASSERT_FALSE(row.desktop != GSettingsDesktop::Gnome && GSettingsStore::schemasCompiled())
+            << "GIO read its environment before this suite set it";
+        GTEST_SKIP() << skipReason(row.schemaId);
+    }
+    std::string path = (root() / (std::string(row.name) + ".bmp")).string();
+    std::string uri = "file://" + path;
+
+    ASSERT_TRUE(apply(row.desktop, path, row.placement, row.desktopColour)) << row.name;
+
+    for (const auto& [key, wanted] : row.keys) {
+        std::string expected = wanted;
+        if (expected == "{uri}")
+            expected = uri;
+        else if (expected == "{path}")
+            expected = path;
+        EXPECT_EQ(ReadDesktopSettingForTesting(row.schemaId, key), expected)
+            << row.name << ": key " << key;
+    }
+    // The desktop reads the store, not our process: the change must be on disk.
+    std::string stored = readFile(keyfile());
+    std::string pictureLine = row.desktop == GSettingsDesktop::Mate
+                                  ? "picture-filename='" + path + "'"
+                                  : "picture-uri='" + uri + "'";
+    EXPECT_NE(stored.find(pictureLine), std::string::npos)
+        << row.name << ": " << keyfile() << " holds:\n" << stored;
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, GSettingsCaseTest, ::testing::ValuesIn(kSettingsCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GSettingsBackendTest, EscapesThePathInTheUri) {
+    if (!schemaAvailable(kGnomeId))
+        GTEST_SKIP() << skipReason(kGnomeId);
+    ASSERT_TRUE(apply(GSettingsDesktop::Gnome, "/home/ユーザー/壁紙 #1.bmp", Placement::Centre,
+                      0xFFC0C0C0));
+    EXPECT_EQ(ReadDesktopSettingForTesting(kGnomeId, "picture-uri"),
+              "file:///home/%E3%83%A6%E3%83%BC%E3%82%B6%E3%83%BC/"
+              "%E5%A3%81%E7%B4%99%20%231.bmp");
+}
+
+// A value the schema does not take refuses the whole choice: the picture that was there stays.
+TEST_F(GSettingsBackendTest, ChangesNothingWhenOneRequiredKeyRefusesItsValue) {
+    if (!schemaAvailable(kCinnamonId))
+        GTEST_SKIP() << skipReason(kCinnamonId);
+    std::string before = "file://" + (root() / "before.bmp").string();
+    ASSERT_TRUE(apply(GSettingsDesktop::Cinnamon, (root() / "before.bmp").string(),
+                      Placement::Centre, 0xFF010203));
+
+    EXPECT_FALSE(apply(GSettingsDesktop::Cinnamon, (root() / "after.bmp").string(),
+                       Placement::Tile, 0xFF040506));
+
+    EXPECT_EQ(ReadDesktopSettingForTesting(kCinnamonId, "picture-uri"), before);
+    EXPECT_EQ(ReadDesktopSettingForTesting(kCinnamonId, "picture-options"), "centered");
+    EXPECT_EQ(ReadDesktopSettingForTesting(kCinnamonId, "primary-color"), "#010203");
+}
+
+TEST_F(GSettingsBackendTest, ReadsNothingFromASchemaThatIsNotInstalled) {
+    EXPECT_FALSE(ReadDesktopSettingForTesting("org.example.muralo.missing", "picture-uri"));
+    if (schemaAvailable(kGnomeId)) {
+        EXPECT_FALSE(ReadDesktopSettingForTesting(kGnomeId, "no-such-key"));
+    }
+}
+
+TEST_F(GSettingsBackendTest, EveryGSettingsDesktopKeepsTheWallpaperItself) {
+    for (GSettingsDesktop desktop :
+         {GSettingsDesktop::Gnome, GSettingsDesktop::Mate, GSettingsDesktop::Cinnamon})
+        EXPECT_TRUE(GSettingsWallpaperBackend(desktop).keepsWallpaperAcrossLogins())
+            << int(desktop);
+}
+
+}  // namespace
