@@ -1,0 +1,122 @@
+// Thumbnails decoded straight into the averaging must equal the whole picture decoded and
+// then stretched, for every variant and for pictures smaller and larger than the target.
+
+#include "platform/bitmap.h"
+#include "tests/unit/bmp_fixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace bmpfix;
+
+struct Size {
+    int width;
+    int height;
+};
+
+// The gallery's target is 101 x 65; around it: smaller, equal, exactly double, larger, odd
+// ratios, and one dimension smaller while the other is larger.
+constexpr Size kThumbnail{101, 65};
+constexpr Size kPictureSizes[] = {{1, 1},     {3, 2},    {101, 65}, {202, 130}, {640, 480},
+                                  {257, 131}, {100, 66}, {50, 200}, {300, 7}};
+constexpr Size kOtherTargets[] = {{1, 1}, {7, 5}, {640, 480}, {3, 200}};
+
+// The thumbnail from memory and from a file, compared with decoding and stretching.
+void expectSameAsStretched(const TempDir& dir, const std::vector<uint8_t>& bytes, Size target)
+{
+    const std::optional<Bitmap> whole = DecodeBmp(bytes);
+    ASSERT_TRUE(whole.has_value());
+    const Bitmap expected = StretchAverage(*whole, target.width, target.height);
+
+    const std::optional<Bitmap> fromMemory = DecodeBmpThumbnail(bytes, target.width, target.height);
+    ASSERT_TRUE(fromMemory.has_value());
+    EXPECT_EQ(Difference(expected, *fromMemory), "") << "from memory";
+
+    const std::string file = dir.write("picture.bmp", bytes);
+    const std::optional<Bitmap> fromFile = LoadBmpThumbnail(file, target.width, target.height);
+    ASSERT_TRUE(fromFile.has_value());
+    EXPECT_EQ(Difference(expected, *fromFile), "") << "from a file";
+}
+
+class ThumbnailVariantTest : public ::testing::TestWithParam<BmpSpec> {
+protected:
+    TempDir dir;
+};
+
+TEST_P(ThumbnailVariantTest, EqualsDecodeThenStretch)
+{
+    for (const Size size : kPictureSizes) {
+        SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+        expectSameAsStretched(dir, MakeBmp(GetParam(), size.width, size.height).bytes, kThumbnail);
+    }
+}
+
+TEST_P(ThumbnailVariantTest, EqualsDecodeThenStretchForOtherTargets)
+{
+    const std::vector<uint8_t> bytes = MakeBmp(GetParam(), 257, 131).bytes;
+    for (const Size target : kOtherTargets) {
+        SCOPED_TRACE(testing::Message() << "target " << target.width << "x" << target.height);
+        expectSameAsStretched(dir, bytes, target);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, ThumbnailVariantTest, ::testing::ValuesIn(AllVariants()),
+                         [](const auto& info) { return info.param.name; });
+
+struct IrregularFile {
+    const char* name;
+    std::vector<uint8_t> bytes;
+};
+
+std::vector<uint8_t> sparseRleFile(Encoding encoding, int width, int height)
+{
+    RawBmp raw;
+    raw.width = width;
+    raw.height = height;
+    raw.bitCount = encoding == Encoding::Rle4 ? 4 : 8;
+    raw.compression = encoding == Encoding::Rle4 ? kBiRle4 : kBiRle8;
+    raw.palette = FixturePalette(encoding == Encoding::Rle4 ? 16 : 256);
+    raw.pixels = SparseRle(width, height, encoding);
+    return WriteBmp(raw);
+}
+
+std::vector<IrregularFile> irregularFiles()
+{
+    return {
+        {"sparse_rle8_640x480", sparseRleFile(Encoding::Rle8, 640, 480)},
+        {"sparse_rle8_257x131", sparseRleFile(Encoding::Rle8, 257, 131)},
+        {"sparse_rle8_3x2", sparseRleFile(Encoding::Rle8, 3, 2)},
+        {"sparse_rle4_202x130", sparseRleFile(Encoding::Rle4, 202, 130)},
+        {"sparse_rle4_50x200", sparseRleFile(Encoding::Rle4, 50, 200)},
+        {"sparse_rle4_1x1", sparseRleFile(Encoding::Rle4, 1, 1)},
+        {"rows_wider_than_the_read_window",
+         MakeBmp({"", Header::Info, Encoding::Rgb24}, 90001, 3).bytes},
+        {"tall_top_down_over_many_windows",
+         MakeBmp({"", Header::Info, Encoding::Rgb32, Rows::TopDown}, 33, 5000).bytes},
+    };
+}
+
+TEST(Thumbnail, IrregularFilesEqualDecodeThenStretch)
+{
+    TempDir dir;
+    for (const IrregularFile& f : irregularFiles()) {
+        SCOPED_TRACE(f.name);
+        expectSameAsStretched(dir, f.bytes, kThumbnail);
+    }
+}
+
+TEST(Thumbnail, EmptyOrOversizedTargetGivesNothing)
+{
+    TempDir dir;
+    const std::vector<uint8_t> bytes = MakeBmp({"", Header::Info, Encoding::Rgb24}, 4, 4).bytes;
+    const std::string file = dir.write("picture.bmp", bytes);
+    const Size targets[] = {{0, 65}, {101, 0}, {-1, 65}, {65536, 1025}};
+    for (const Size target : targets) {
+        SCOPED_TRACE(testing::Message() << target.width << "x" << target.height);
+        EXPECT_FALSE(DecodeBmpThumbnail(bytes, target.width, target.height).has_value());
+        EXPECT_FALSE(LoadBmpThumbnail(file, target.width, target.height).has_value());
+    }
+}
+
+} // namespace
