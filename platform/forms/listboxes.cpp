@@ -240,7 +240,6 @@ QListWidget* makeDirList(Form& form)
 QListWidget* makeFileList(Form& form)
 {
     auto* list = new QListWidget(form.clientArea());
-    list->setFocusPolicy(Qt::NoFocus);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     return list;
 }

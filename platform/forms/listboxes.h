@@ -100,6 +100,10 @@ public:
     int listCount() const;
     std::string list(int index) const;
 
+protected:
+    // It only shows the files: nothing reacts to a choice in it.
+    bool takesFocus() const override { return false; }
+
 private:
     void refresh();
 
