@@ -346,6 +346,10 @@ const RootCase kRootCases[] = {
      {{0, 0, 0, 0}, {29, 19, 29, 19}, {30, 0, 0, 0}, {31, 21, 1, 1}, {319, 239, 19, 19}}},
     {"TiledOnTwoMonitorsIgnoresThem", "640x240x24", {{0, 0, 320, 240}, {320, 0, 320, 240}},
      Placement::Tile, 30, 20, {{320, 0, 20, 0}, {330, 20, 0, 0}}},
+    // 17 MB of pixels: more than one put request holds, so the rows go in strips.
+    {"TiledAcrossManyStrips", "2400x1800x24", {}, Placement::Tile, 30, 20,
+     {{0, 435, 0, 15}, {1, 436, 1, 16}, {1000, 872, 10, 12}, {2399, 1799, 29, 19},
+      {1234, 1309, 4, 9}}},
     {"LargerThanTheScreenShowsItsMiddle", "320x240x24", {}, Placement::Centre, 400, 300,
      {{0, 0, 40, 30}, {319, 239, 359, 269}, {160, 120, 200, 150}}},
     // (320 - 30) / 2 on each half: 145 and 465.
