@@ -1,0 +1,9 @@
+#pragma once
+// PNG files, for the icons the desktop's icon theme takes.
+
+#include "platform/bitmap.h"
+
+#include <string>
+
+// Writes an opaque picture; false when the file cannot be written.
+bool WritePng(const Bitmap& picture, const std::string& path);
