@@ -26,3 +26,7 @@ std::optional<std::string> ToLinuxPath(std::string_view dosPath);
 
 // Maps a Linux path to DOS through the drive whose target is its longest prefix.
 std::optional<std::string> ToDosPath(std::string_view linuxPath);
+
+// The name under which an entry of a Linux directory exists: the name itself when it exists as
+// written, else the first case-blind match in byte order, else the name unchanged.
+std::string MatchNameCaseBlind(const std::string& linuxDir, std::string_view name);

@@ -6,8 +6,14 @@
 // Its Linux path; reading never creates it.
 std::string WindowsDirectoryPath();
 
-// Creates it when missing (with the sample wallpapers, when it is new) and its dosdevices/
-// with the drives c: -> / and h: -> the home directory; false when it cannot be made.
+// Its dosdevices/, which holds the drive links.
+std::string DosDevicesPath();
+
+// The user's home directory: $HOME, else the one of the password database.
+std::string HomeDirectory();
+
+// Creates the directory when missing (with the sample wallpapers, when it is new) and its
+// dosdevices/ with the drives c: -> / and h: -> the home directory; false when it cannot be made.
 bool EnsureWindowsDirectory();
 
 // Where the sample wallpapers are: $MURALO_SAMPLES, else beside the executable's build or

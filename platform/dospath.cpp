@@ -1,0 +1,290 @@
+// DOS paths on Linux: the drive links of dosdevices/ and the mapping of paths both ways.
+
+#include "platform/dospath.h"
+
+#include "platform/utf8.h"
+#include "platform/windir.h"
+
+#include <climits>
+#include <cstdlib>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char kFirstDrive = 'a';
+constexpr char kLastDrive = 'z';
+constexpr char kFallbackDrive = 'c';
+
+struct DriveMatch {
+    Drive drive;
+    std::string rest;   // the part of the path below the drive's target, without a leading "/"
+};
+
+bool isDirectory(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool exists(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+bool isDosSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
+
+char lowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+char upperAscii(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool isAsciiLetter(char c)
+{
+    return lowerAscii(c) >= 'a' && lowerAscii(c) <= 'z';
+}
+
+std::string joinPath(const std::string& dir, std::string_view name)
+{
+    std::string path = dir;
+    if (path.empty() || path.back() != '/')
+        path += '/';
+    path += name;
+    return path;
+}
+
+// The components of a path split at any of the separators, with "." dropped and ".." taking
+// the previous component away (never more than there are: no climbing above the root).
+template <typename IsSeparator>
+void appendComponents(std::vector<std::string>& components, std::string_view path,
+                      IsSeparator isSeparator)
+{
+    std::size_t pos = 0;
+    while (pos <= path.size()) {
+        std::size_t end = pos;
+        while (end < path.size() && !isSeparator(path[end]))
+            ++end;
+        const std::string_view part = path.substr(pos, end - pos);
+        if (part == "..") {
+            if (!components.empty())
+                components.pop_back();
+        } else if (!part.empty() && part != ".") {
+            components.emplace_back(part);
+        }
+        pos = end + 1;
+    }
+}
+
+std::string joinComponents(const std::vector<std::string>& components, char separator)
+{
+    std::string joined;
+    for (const std::string& component : components) {
+        if (!joined.empty())
+            joined += separator;
+        joined += component;
+    }
+    return joined;
+}
+
+// An absolute Linux path in plain form: single slashes, no "." or "..", no trailing slash.
+std::string normalLinuxPath(std::string_view path)
+{
+    std::vector<std::string> components;
+    appendComponents(components, path, [](char c) { return c == '/'; });
+    std::string normal = "/";
+    normal += joinComponents(components, '/');
+    return normal;
+}
+
+std::string currentDirectory()
+{
+    char buffer[PATH_MAX];
+    return getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string();
+}
+
+std::string canonicalPath(const std::string& path)
+{
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (resolved == nullptr)
+        return path;
+    std::string canonical = resolved;
+    std::free(resolved);
+    return canonical;
+}
+
+// A drive is ready when its target is a directory we may list and enter.
+Drive makeDrive(char letter, const std::string& target)
+{
+    return {letter, target, isDirectory(target) && access(target.c_str(), R_OK | X_OK) == 0};
+}
+
+// Without a dosdevices/ (the Windows directory is not made yet) the default drives apply,
+// so that reading a path never has to create anything.
+std::vector<Drive> defaultDrives()
+{
+    return {makeDrive('c', "/"), makeDrive('h', HomeDirectory())};
+}
+
+std::optional<Drive> linkedDrive(const std::string& dosDevices, char letter)
+{
+    const std::string link = dosDevices + "/" + letter + ":";
+    char buffer[PATH_MAX];
+    const ssize_t length = readlink(link.c_str(), buffer, sizeof buffer);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof buffer)
+        return std::nullopt;
+    const std::string text(buffer, static_cast<std::size_t>(length));
+    const std::string target = text[0] == '/' ? text : joinPath(dosDevices, text);
+    return makeDrive(letter, normalLinuxPath(target));
+}
+
+// The length of dir's part of path when path is dir or lies below it, else nothing.
+std::optional<std::size_t> prefixLength(const std::string& dir, const std::string& path)
+{
+    if (path.compare(0, dir.size(), dir) != 0)
+        return std::nullopt;
+    if (dir == "/" || path.size() == dir.size() || path[dir.size()] == '/')
+        return dir.size();
+    return std::nullopt;
+}
+
+// The ready drive whose target (as linked or as resolved) is the longest prefix of the path.
+std::optional<DriveMatch> longestDrive(const std::string& path)
+{
+    std::optional<DriveMatch> best;
+    std::size_t bestLength = 0;
+    for (const Drive& drive : ListDrives()) {
+        if (!drive.ready)
+            continue;
+        for (const std::string& target : {drive.target, canonicalPath(drive.target)}) {
+            const std::optional<std::size_t> length = prefixLength(target, path);
+            if (!length || (best && *length <= bestLength))
+                continue;
+            std::size_t restStart = *length;
+            while (restStart < path.size() && path[restStart] == '/')
+                ++restStart;
+            best = DriveMatch{drive, path.substr(restStart)};
+            bestLength = *length;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+// The drive links of dosdevices/, or the default drives while there is none.
+std::vector<Drive> ListDrives()
+{
+    const std::string dosDevices = DosDevicesPath();
+    if (!isDirectory(dosDevices))
+        return defaultDrives();
+    std::vector<Drive> drives;
+    for (char letter = kFirstDrive; letter <= kLastDrive; ++letter) {
+        if (std::optional<Drive> drive = linkedDrive(dosDevices, letter))
+            drives.push_back(*drive);
+    }
+    return drives;
+}
+
+// One drive by its letter, in either case.
+std::optional<Drive> FindDrive(char letter)
+{
+    letter = lowerAscii(letter);
+    if (letter < kFirstDrive || letter > kLastDrive)
+        return std::nullopt;
+    const std::string dosDevices = DosDevicesPath();
+    if (isDirectory(dosDevices))
+        return linkedDrive(dosDevices, letter);
+    for (const Drive& drive : defaultDrives()) {
+        if (drive.letter == letter)
+            return drive;
+    }
+    return std::nullopt;
+}
+
+// The drive holding the current directory, 'c' when none does.
+char CurrentDriveLetter()
+{
+    const std::optional<DriveMatch> match = longestDrive(currentDirectory());
+    return match ? match->drive.letter : kFallbackDrive;
+}
+
+// The existing spelling of a name in a directory, found case-blind when not exact.
+std::string MatchNameCaseBlind(const std::string& linuxDir, std::string_view name)
+{
+    const std::string exact(name);
+    if (exists(joinPath(linuxDir, exact)))
+        return exact;
+    DIR* dir = opendir(linuxDir.c_str());
+    if (dir == nullptr)
+        return exact;
+    const std::u32string key = FoldedKey(name);
+    std::optional<std::string> match;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view candidate = entry->d_name;
+        if (candidate == "." || candidate == "..")
+            continue;
+        if ((!match || candidate < *match) && FoldedKey(candidate) == key)
+            match = std::string(candidate);
+    }
+    closedir(dir);
+    return match.value_or(exact);
+}
+
+// C:\PICS\SEA.BMP -> /pics/Sea.bmp: the drive's target, then each component as it exists.
+std::optional<std::string> ToLinuxPath(std::string_view dosPath)
+{
+    const bool hasLetter = dosPath.size() >= 2 && isAsciiLetter(dosPath[0]) && dosPath[1] == ':';
+    const char letter = hasLetter ? lowerAscii(dosPath[0]) : CurrentDriveLetter();
+    if (hasLetter)
+        dosPath.remove_prefix(2);
+    const std::optional<Drive> drive = FindDrive(letter);
+    if (!drive || !drive->ready)
+        return std::nullopt;
+
+    std::vector<std::string> components;
+    const bool fromRoot = !dosPath.empty() && isDosSeparator(dosPath[0]);
+    if (!fromRoot) {
+        // A relative path starts in the current directory when that is on this drive, as the
+        // drive's own current directory would be; on another drive, at its root.
+        const std::optional<DriveMatch> current = longestDrive(currentDirectory());
+        if (current && current->drive.letter == letter)
+            appendComponents(components, current->rest, [](char c) { return c == '/'; });
+    }
+    appendComponents(components, dosPath, isDosSeparator);
+
+    std::string path = drive->target;
+    bool existing = true;
+    for (const std::string& component : components) {
+        const std::string name = existing ? MatchNameCaseBlind(path, component) : component;
+        path = joinPath(path, name);
+        existing = existing && exists(path);
+    }
+    return path;
+}
+
+// /home/u/pics -> H:\pics through the drive with the longest matching target.
+std::optional<std::string> ToDosPath(std::string_view linuxPath)
+{
+    if (linuxPath.empty())
+        return std::nullopt;
+    const std::string absolute = linuxPath[0] == '/'
+        ? std::string(linuxPath)
+        : joinPath(currentDirectory(), linuxPath);
+    const std::optional<DriveMatch> match = longestDrive(normalLinuxPath(absolute));
+    if (!match || match->rest.find('\\') != std::string::npos)
+        return std::nullopt;
+    std::string dosPath = {upperAscii(match->drive.letter), ':', '\\'};
+    for (const char c : match->rest)
+        dosPath += c == '/' ? '\\' : c;
+    return dosPath;
+}

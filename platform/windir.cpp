@@ -1,0 +1,232 @@
+// The Windows directory: where it is, how it is made on first use, and GetWindowsDirectory.
+
+#include "platform/windir.h"
+
+#include "platform/dospath.h"
+#include "platform/utf8.h"
+#include "platform/winapi.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <optional>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr mode_t kDirectoryMode = 0755;
+constexpr mode_t kSampleMode = 0644;
+
+std::string environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+std::string withoutTrailingSlashes(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+std::string parentOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool isDirectory(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// mkdir -p: every missing directory of the path, parents first.
+bool makeDirectories(const std::string& path)
+{
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1))
+        mkdir(path.substr(0, slash).c_str(), kDirectoryMode);
+    mkdir(path.c_str(), kDirectoryMode);
+    return isDirectory(path);
+}
+
+std::string executableDirectory()
+{
+    std::vector<char> buffer(4096);
+    const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size())
+        return "";
+    return parentOf(std::string(buffer.data(), static_cast<std::size_t>(length)));
+}
+
+bool hasBitmapExtension(std::string_view name)
+{
+    return name.size() > 4 && EqualsCaseBlind(name.substr(name.size() - 4), ".bmp");
+}
+
+bool writeAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = write(fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool copyContents(int from, int to)
+{
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = read(from, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        if (!writeAll(to, buffer, static_cast<std::size_t>(got)))
+            return false;
+    }
+}
+
+// Copies one file; a copy that fails half-way is removed rather than left cut short.
+void copyFile(const std::string& from, const std::string& to)
+{
+    const int source = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (source < 0)
+        return;
+    const int target = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kSampleMode);
+    if (target >= 0) {
+        const bool copied = copyContents(source, target);
+        if (close(target) != 0 || !copied)
+            unlink(to.c_str());
+    }
+    close(source);
+}
+
+// The sample bitmaps, so that the first start shows a gallery instead of an empty page.
+void copySamples(const std::string& windowsDirectory)
+{
+    const std::string samples = SamplesDirectory();
+    if (samples.empty())
+        return;
+    DIR* dir = opendir(samples.c_str());
+    if (dir == nullptr)
+        return;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name[0] == '.' || !hasBitmapExtension(name))
+            continue;
+        struct stat st;
+        const std::string from = samples + "/" + name;
+        if (stat(from.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            copyFile(from, windowsDirectory + "/" + name);
+    }
+    closedir(dir);
+}
+
+// The drive links a new dosdevices/ starts with.
+void makeDosDevices()
+{
+    const std::string dosDevices = DosDevicesPath();
+    if (isDirectory(dosDevices) || mkdir(dosDevices.c_str(), kDirectoryMode) != 0)
+        return;
+    symlink("/", (dosDevices + "/c:").c_str());
+    symlink(HomeDirectory().c_str(), (dosDevices + "/h:").c_str());
+}
+
+} // namespace
+
+// $MURALO_WINDIR, else $XDG_DATA_HOME/muralo, else ~/.local/share/muralo.
+std::string WindowsDirectoryPath()
+{
+    const std::string forced = environment("MURALO_WINDIR");
+    if (!forced.empty())
+        return withoutTrailingSlashes(forced);
+    // A relative $XDG_DATA_HOME is invalid by the XDG rules and is ignored.
+    const std::string dataHome = environment("XDG_DATA_HOME");
+    if (!dataHome.empty() && dataHome[0] == '/')
+        return withoutTrailingSlashes(dataHome) + "/muralo";
+    const std::string home = HomeDirectory();
+    return (home == "/" ? "" : home) + "/.local/share/muralo";
+}
+
+// The dosdevices/ of the Windows directory.
+std::string DosDevicesPath()
+{
+    return WindowsDirectoryPath() + "/dosdevices";
+}
+
+// $HOME, else the home directory of the password database, else the root.
+std::string HomeDirectory()
+{
+    const std::string home = environment("HOME");
+    if (!home.empty())
+        return withoutTrailingSlashes(home);
+    const passwd* entry = getpwuid(getuid());
+    if (entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] == '/')
+        return withoutTrailingSlashes(entry->pw_dir);
+    return "/";
+}
+
+// Creates the Windows directory (with the samples when it is new) and its drive links.
+bool EnsureWindowsDirectory()
+{
+    const std::string windowsDirectory = WindowsDirectoryPath();
+    const bool isNew = !isDirectory(windowsDirectory);
+    if (isNew && !makeDirectories(windowsDirectory))
+        return false;
+    makeDosDevices();
+    if (isNew)
+        copySamples(windowsDirectory);
+    return true;
+}
+
+// $MURALO_SAMPLES when set, else samples/ of the build tree, else share/muralo/samples of the
+// install tree beside the executable.
+std::string SamplesDirectory()
+{
+    const std::string forced = environment("MURALO_SAMPLES");
+    if (!forced.empty())
+        return isDirectory(forced) ? withoutTrailingSlashes(forced) : "";
+    const std::string exeDir = executableDirectory();
+    if (exeDir.empty())
+        return "";
+    for (const std::string& candidate : {exeDir + "/samples", exeDir + "/../share/muralo/samples"}) {
+        if (isDirectory(candidate))
+            return candidate;
+    }
+    return "";
+}
+
+// The DOS path of the Windows directory, creating it first; the count of bytes written.
+int16_t GetWindowsDirectory(char* buffer, int16_t size)
+{
+    if (buffer == nullptr || size <= 0)
+        return 0;
+    buffer[0] = '\0';
+    if (!EnsureWindowsDirectory())
+        return 0;
+    const std::optional<std::string> dosPath = ToDosPath(WindowsDirectoryPath());
+    if (!dosPath)
+        return 0;
+    const std::size_t count = std::min(dosPath->size(), static_cast<std::size_t>(size - 1));
+    std::memcpy(buffer, dosPath->data(), count);
+    buffer[count] = '\0';
+    return static_cast<int16_t>(count);
+}
