@@ -1,0 +1,572 @@
+// The directory dialog, the About box and the settings dialog on the running program.
+
+#include "tests/app/program_fixture.h"
+
+#include "core/state.h"
+#include "gallery/layout.h"
+#include "platform/dospath.h"
+#include "platform/forms/application.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/screen.h"
+#include "platform/runtime.h"
+#include "platform/windir.h"
+#include "platform/winapi.h"
+#include "ui/form1.h"
+#include "ui/form2.h"
+#include "ui/form3.h"
+#include "ui/form4.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kNotReady = "ドライブの準備ができていません";
+
+// Runs `act` once the modal window that `open` shows is on screen and active (activation
+// comes as an event of its own). Whatever it leaves open is closed afterwards, so that a
+// failing test cannot hang in the nested loop.
+void whileModal(const std::function<void()>& open, const std::function<void()>& act)
+{
+    bool acted = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        acted = true;
+        QWidget* modal = QApplication::activeModalWidget();
+        EXPECT_TRUE(modal != nullptr && QTest::qWaitForWindowActive(modal));
+        act();
+        if (QWidget* left = QApplication::activeModalWidget())
+            left->close();
+    });
+    timer.start(0);
+    open();
+    EXPECT_TRUE(acted) << "the window was never shown modally";
+}
+
+// The window of the given caption that is on screen.
+QWidget* shownWindow(const char* caption)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->windowTitle() == QString::fromUtf8(caption))
+            return widget;
+    return nullptr;
+}
+
+QAbstractButton* buttonIn(QWidget* window, const char* text)
+{
+    if (window == nullptr)
+        return nullptr;
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
+        if (button->text() == QString::fromUtf8(text))
+            return button;
+    return nullptr;
+}
+
+void click(QAbstractButton* button)
+{
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void pressKey(Qt::Key key)
+{
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, key);
+}
+
+std::string currentDosDirectory()
+{
+    return ToDosPath(fs::current_path().string()).value_or("");
+}
+
+class DialogsTest : public ProgramFixture {
+protected:
+    // The program running on the picture directory with 12 images per page and 30 pictures,
+    // the second page on display and a picture chosen.
+    void startOnSecondPage()
+    {
+        writePictures(30);
+        fs::create_directories(pictureDirectory() / "Sub");
+        WriteSolidBmp(pictureDirectory() / "Sub" / "ONE.BMP", 8, 8, 0xFF0000);
+        WriteSolidBmp(pictureDirectory() / "Sub" / "TWO.BMP", 8, 8, 0x00FF00);
+        writeSettings("[Environment]\nDataPath=" + dosPath(pictureDirectory()) +
+                      "\\\nImageValue= 3\nSlideShowTime= 7\nSlideShowRandom= 1\n");
+        startProgram();
+        ASSERT_NE(form1, nullptr);
+        form1->HScroll1.setValue(13);
+        form1->Opt[1].setValue(true);
+        ASSERT_EQ(PageTop, 13);
+        ASSERT_EQ(SelectedNo, 14);
+        RecordedMessageBoxes().clear();
+    }
+
+    // A drive whose link points at nothing.
+    void addDanglingDrive()
+    {
+        ASSERT_TRUE(EnsureWindowsDirectory());
+        fs::create_directory_symlink(root_ / "missing", fs::path(DosDevicesPath()) / "x:");
+    }
+
+    std::string picturesDos() const { return dosPath(pictureDirectory()); }
+
+    // Opens the directory dialog as the browse command does, with `act` while it is open.
+    void withDirectoryDialog(const std::function<void(Form3&)>& act)
+    {
+        Screen::setMousePointer(MousePointer::Hourglass);
+        Form3 dialog;
+        whileModal([&] { dialog.showModal(); }, [&] { act(dialog); });
+    }
+
+    void withSettingsDialog(const std::function<void(QWidget*)>& act)
+    {
+        whileModal([] { form1->MenuOptEnv_Click(); }, [&] { act(shownWindow("環境設定")); });
+    }
+};
+
+} // namespace
+
+TEST_F(DialogsTest, EnterRightAfterOpeningKeepsTheDirectoryButRebuildsTheList)
+{
+    startOnSecondPage();
+    WriteSolidBmp(pictureDirectory() / "P031.BMP", 8, 8, 0x123456);
+    whileModal([] { form1->Command1_Click(); }, [] {
+        QWidget* dialog = shownWindow("参照ディレクトリの指定");
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(Screen::mousePointer(), MousePointer::Default);
+        ASSERT_EQ(QApplication::focusWidget(), buttonIn(dialog, "OK"));
+        pressKey(Qt::Key_Return);
+    });
+    EXPECT_EQ(shownWindow("参照ディレクトリの指定"), nullptr);
+    EXPECT_EQ(DataPath, picturesDos() + "\\");
+    EXPECT_EQ(FileCount, 31);
+    EXPECT_EQ(SelectedNo, 0);
+    EXPECT_EQ(SelectedPath, "");
+    EXPECT_EQ(form1->HScroll1.value(), 1);
+    EXPECT_EQ(PageTop, 1);
+    EXPECT_EQ(form1->Lbl[0].caption(), " 1/ 31");
+    EXPECT_FALSE(form1->Opt[1].value());
+    EXPECT_EQ(Screen::mousePointer(), MousePointer::Default);
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+}
+
+TEST_F(DialogsTest, TheDialogOpensOnThePictureDirectory)
+{
+    startOnSecondPage();
+    withDirectoryDialog([&](Form3& dialog) {
+        EXPECT_EQ(dialog.Dir1.path(), picturesDos());
+        EXPECT_EQ(dialog.Label2.caption(), picturesDos());
+        EXPECT_EQ(dialog.Drive1.drive(), "c:");
+        EXPECT_EQ(dialog.File1.path(), picturesDos());
+        EXPECT_EQ(dialog.File1.listCount(), 30);
+        EXPECT_EQ(dialog.File1.list(0), "P001.BMP");
+        EXPECT_TRUE(dialog.Command1.hasFocus());
+        dialog.Command2.press();
+    });
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+}
+
+// One arrow key highlights the subdirectory; OK takes it although the lists still show its
+// parent.
+TEST_F(DialogsTest, AHighlightedSubdirectoryIsChosenByOk)
+{
+    startOnSecondPage();
+    withDirectoryDialog([&](Form3& dialog) {
+        QTest::keyClick(dialog.Dir1.widget(), Qt::Key_Down);
+        EXPECT_EQ(dialog.Dir1.highlighted(), picturesDos() + "\\Sub");
+        EXPECT_EQ(dialog.Dir1.path(), picturesDos());
+        EXPECT_EQ(dialog.File1.listCount(), 30) << "the file list still shows the parent";
+        dialog.Command1.press();
+    });
+    EXPECT_EQ(DataPath, picturesDos() + "\\Sub\\");
+    EXPECT_EQ(FileCount, 2);
+    EXPECT_EQ(FileList[1], "ONE.BMP");
+    EXPECT_EQ(PageTop, 1);
+    EXPECT_EQ(SelectedNo, 0);
+}
+
+TEST_F(DialogsTest, OpeningADirectoryMovesTheFileListAndThePathLabel)
+{
+    startOnSecondPage();
+    withDirectoryDialog([&](Form3& dialog) {
+        QTest::keyClick(dialog.Dir1.widget(), Qt::Key_Down);
+        QTest::keyClick(dialog.Dir1.widget(), Qt::Key_Return);
+        EXPECT_EQ(dialog.Dir1.path(), picturesDos() + "\\Sub");
+        EXPECT_EQ(dialog.Label2.caption(), picturesDos() + "\\Sub");
+        EXPECT_GE(dialog.Label2.width() + Screen::twipsPerPixelX(),
+                  dialog.textWidth(dialog.Label2.caption()))
+            << "the path label sizes itself to the path";
+        ASSERT_EQ(dialog.File1.listCount(), 2);
+        EXPECT_EQ(dialog.File1.list(1), "TWO.BMP");
+        dialog.Command2.press();
+    });
+}
+
+// Cancel, Esc and the close command leave everything as it was, whatever was browsed; only the
+// close command leaves the pointer alone.
+TEST_F(DialogsTest, CancelEscAndCloseChangeNothing)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Form3&)> leave;
+        MousePointer pointerAfter;
+    };
+    const Case cases[] = {
+        {"Cancel", [](Form3& d) { QTest::mouseClick(d.Command2.widget(), Qt::LeftButton); },
+         MousePointer::Default},
+        {"Esc", [](Form3& d) { QTest::keyClick(d.Dir1.widget(), Qt::Key_Escape); },
+         MousePointer::Default},
+        {"close command", [](Form3& d) { d.close(); }, MousePointer::Hourglass},
+    };
+    startOnSecondPage();
+    const std::string dataPath = DataPath;
+    for (const Case& c : cases) {
+        bool closed = false;
+        withDirectoryDialog([&](Form3& dialog) {
+            ASSERT_TRUE(dialog.Dir1.setPath(picturesDos() + "\\Sub")) << c.name;
+            Screen::setMousePointer(MousePointer::Hourglass);
+            c.leave(dialog);
+            closed = !dialog.visible();
+        });
+        EXPECT_TRUE(closed) << c.name;
+        EXPECT_EQ(DataPath, dataPath) << c.name;
+        EXPECT_EQ(FileCount, 30) << c.name;
+        EXPECT_EQ(SelectedNo, 14) << c.name;
+        EXPECT_EQ(PageTop, 13) << c.name;
+        EXPECT_EQ(form1->HScroll1.value(), 13) << c.name;
+        EXPECT_EQ(Screen::mousePointer(), c.pointerAfter) << c.name;
+    }
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+}
+
+TEST_F(DialogsTest, ADriveThatIsNotReadyIsReportedOnceAndTheListReturns)
+{
+    startOnSecondPage();
+    addDanglingDrive();
+    withDirectoryDialog([&](Form3& dialog) {
+        auto* combo = static_cast<QComboBox*>(dialog.Drive1.widget());
+        ASSERT_EQ(combo->itemText(combo->count() - 1), "x:");
+        QTest::keyClick(combo, Qt::Key_End);
+        ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
+        EXPECT_EQ(RecordedMessageBoxes()[0].prompt, kNotReady);
+        EXPECT_EQ(RecordedMessageBoxes()[0].title, "エラー");
+        EXPECT_EQ(RecordedMessageBoxes()[0].style, 48);
+        EXPECT_EQ(dialog.Drive1.drive(), "c:");
+        EXPECT_EQ(combo->currentText().toStdString().substr(0, 2), "c:");
+        EXPECT_EQ(dialog.Dir1.path().substr(0, 2), "C:");
+        EXPECT_EQ(dialog.Label2.caption(), dialog.Dir1.path());
+        EXPECT_EQ(dialog.File1.path(), dialog.Dir1.path());
+        dialog.Command2.press();
+    });
+    EXPECT_EQ(RecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(DataPath, picturesDos() + "\\");
+}
+
+TEST_F(DialogsTest, ChoosingAReadyDriveOpensItsRoot)
+{
+    startOnSecondPage();
+    ASSERT_TRUE(EnsureWindowsDirectory());
+    fs::create_directories(root_ / "ddrive" / "Walls");
+    WriteSolidBmp(root_ / "ddrive" / "ROOT.BMP", 8, 8, 0x0000FF);
+    fs::create_directory_symlink(root_ / "ddrive", fs::path(DosDevicesPath()) / "d:");
+    withDirectoryDialog([&](Form3& dialog) {
+        ASSERT_TRUE(dialog.Drive1.setDrive("d:"));
+        EXPECT_EQ(dialog.Dir1.path(), "D:\\");
+        EXPECT_EQ(dialog.Label2.caption(), "D:\\");
+        ASSERT_EQ(dialog.File1.listCount(), 1);
+        EXPECT_EQ(dialog.File1.list(0), "ROOT.BMP");
+        dialog.Command1.press();
+    });
+    EXPECT_EQ(DataPath, "D:\\");
+    EXPECT_EQ(FileCount, 1);
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+}
+
+// A saved directory that cannot be reached: one message, and the dialog opens on the
+// directory the lists started on.
+TEST_F(DialogsTest, AnUnreachableSavedDirectoryOpensTheStartingDirectory)
+{
+    startOnSecondPage();
+    addDanglingDrive();
+    const std::string start = currentDosDirectory();
+    ASSERT_FALSE(start.empty());
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"removed directory", picturesDos() + "\\gone\\"},
+        {"drive not ready", "X:\\PICS\\"},
+    };
+    for (const auto& [name, saved] : cases) {
+        DataPath = saved;
+        RecordedMessageBoxes().clear();
+        withDirectoryDialog([&](Form3& dialog) {
+            ASSERT_EQ(RecordedMessageBoxes().size(), 1u) << name;
+            EXPECT_EQ(RecordedMessageBoxes()[0].prompt, kNotReady) << name;
+            EXPECT_EQ(dialog.Dir1.path(), start) << name;
+            const std::string startDrive = {char(std::tolower(start[0])), ':'};
+            EXPECT_EQ(dialog.Drive1.drive(), startDrive) << name;
+            EXPECT_EQ(Screen::mousePointer(), MousePointer::Default) << name;
+            dialog.Command2.press();
+        });
+        EXPECT_EQ(DataPath, saved) << name;
+    }
+}
+
+TEST_F(DialogsTest, SettingsOkWithAnotherGridAppliesItAndShowsPageOne)
+{
+    startOnSecondPage();
+    withSettingsDialog([](QWidget* dialog) {
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(Screen::mousePointer(), MousePointer::Default);
+        click(buttonIn(dialog, "6 "));
+        click(buttonIn(dialog, "次回ｼｽﾃﾑ起動時にも表示 "));
+        click(buttonIn(dialog, "OK"));
+    });
+    EXPECT_EQ(ImageValue, 1);
+    EXPECT_EQ(LayoutFlags, (std::array<int16_t, 6>{False, True, False, False, False, False}));
+    EXPECT_EQ(EnvFlags, (std::array<int16_t, 4>{1, 1, 0, 0}));
+    EXPECT_EQ(SlideShowTime, 7);
+    EXPECT_EQ(GridCols * GridRows, 6);
+    EXPECT_EQ(form1->width(), LayoutWidth[1]);
+    EXPECT_TRUE(form1->visible());
+    EXPECT_EQ(PageTop, 1);
+    EXPECT_EQ(form1->HScroll1.value(), 1);
+    EXPECT_EQ(form1->HScroll1.largeChange(), 6);
+}
+
+// Confirming the same choices, or cancelling after changing everything, leaves the page.
+TEST_F(DialogsTest, SettingsWithoutAChangeLeaveThePage)
+{
+    struct Case {
+        const char* name;
+        bool changeEverything;
+        const char* button;
+    };
+    const Case cases[] = {
+        {"OK without a change", false, "OK"},
+        {"Cancel after changing every control", true, "ｷｬﾝｾﾙ"},
+    };
+    startOnSecondPage();
+    const auto layoutFlags = LayoutFlags;
+    const auto envFlags = EnvFlags;
+    for (const Case& c : cases) {
+        withSettingsDialog([&](QWidget* dialog) {
+            ASSERT_NE(dialog, nullptr) << c.name;
+            if (c.changeEverything) {
+                click(buttonIn(dialog, "3 "));
+                click(buttonIn(dialog, "ﾗﾝﾀﾞﾑに表示 "));
+                click(buttonIn(dialog, "ｽﾗｲﾄﾞｼｮｰをﾘﾋﾟｰﾄして表示 "));
+                click(buttonIn(dialog, "次回ｼｽﾃﾑ起動時にも表示 "));
+                auto* bar = dialog->findChild<QScrollBar*>();
+                ASSERT_NE(bar, nullptr);
+                QTest::keyClick(bar, Qt::Key_PageUp);
+            }
+            click(buttonIn(dialog, c.button));
+        });
+        EXPECT_EQ(shownWindow("環境設定"), nullptr) << c.name;
+        EXPECT_EQ(LayoutFlags, layoutFlags) << c.name;
+        EXPECT_EQ(EnvFlags, envFlags) << c.name;
+        EXPECT_EQ(SlideShowTime, 7) << c.name;
+        EXPECT_EQ(ImageValue, 3) << c.name;
+        EXPECT_EQ(PageTop, 13) << c.name;
+        EXPECT_EQ(form1->HScroll1.value(), 13) << c.name;
+        EXPECT_EQ(SelectedNo, 14) << c.name;
+    }
+}
+
+// The arrows move by 1 and a click in the trough by 5, never past the ends.
+TEST_F(DialogsTest, TheIntervalLabelFollowsTheScrollBar)
+{
+    const auto clickAt = [](double fromLeft, bool inArrow) {
+        return [fromLeft, inArrow](QScrollBar* bar) {
+            const int arrow = bar->height();
+            const int x = inArrow ? (fromLeft < 0.5 ? arrow / 2 : bar->width() - arrow / 2)
+                                  : (fromLeft < 0.5 ? arrow + 1 : bar->width() - arrow - 2);
+            QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(x, bar->height() / 2));
+        };
+    };
+    const auto rightArrow = clickAt(1, true);
+    const auto leftArrow = clickAt(0, true);
+    const auto troughRight = clickAt(1, false);
+    const auto troughLeft = clickAt(0, false);
+    struct Case {
+        const char* name;
+        int start;
+        std::function<void(QScrollBar*)> move;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"shortest", 1, nullptr, "1"},
+        {"longest", 60, nullptr, "60"},
+        {"right arrow", 7, rightArrow, "8"},
+        {"left arrow", 7, leftArrow, "6"},
+        {"left arrow at the start", 1, leftArrow, "1"},
+        {"right arrow at the end", 60, rightArrow, "60"},
+        {"trough right of the thumb", 7, troughRight, "12"},
+        {"trough right, stops at the end", 58, troughRight, "60"},
+        {"trough left, stops at the start", 3, troughLeft, "1"},
+    };
+    for (const Case& c : cases) {
+        SlideShowTime = c.start;
+        Form4 dialog;
+        dialog.show();
+        EXPECT_EQ(dialog.HScroll1.min(), 1) << c.name;
+        EXPECT_EQ(dialog.HScroll1.max(), 60) << c.name;
+        EXPECT_EQ(dialog.HScroll1.smallChange(), 1) << c.name;
+        EXPECT_EQ(dialog.HScroll1.largeChange(), 5) << c.name;
+        EXPECT_EQ(dialog.Label2.caption(), std::to_string(c.start)) << c.name;
+        if (c.move)
+            c.move(static_cast<QScrollBar*>(dialog.HScroll1.widget()));
+        EXPECT_EQ(dialog.Label2.caption(), c.label) << c.name;
+        EXPECT_EQ(std::to_string(dialog.HScroll1.value()), c.label) << c.name;
+        dialog.close();
+    }
+}
+
+// Hand-edited values the controls cannot take are shown as the nearest they can, and OK
+// stores what the controls hold.
+TEST_F(DialogsTest, ValuesTheControlsCannotTakeDoNotFailTheDialog)
+{
+    struct Case {
+        const char* name;
+        int32_t interval;
+        std::array<int16_t, 4> flags;
+        int16_t shownInterval;
+        std::array<int16_t, 3> stored;
+    };
+    const Case cases[] = {
+        {"interval 0", 0, {1, 0, 1, 0}, 1, {1, 0, 1}},
+        {"interval 61", 61, {0, 1, 0, 0}, 60, {0, 1, 0}},
+        {"negative interval", -5, {1, 1, 1, 0}, 1, {1, 1, 1}},
+        {"huge interval", 100000, {0, 0, 0, 0}, 60, {0, 0, 0}},
+        {"flags other than 0 and 1", 10, {2, -1, 1, 0}, 10, {0, 0, 1}},
+    };
+    FillLayoutTables();
+    for (const Case& c : cases) {
+        SlideShowTime = c.interval;
+        EnvFlags = c.flags;
+        LayoutFlags.fill(False);
+        Form4 dialog;
+        dialog.load();
+        EXPECT_EQ(dialog.HScroll1.value(), c.shownInterval) << c.name;
+        EXPECT_EQ(dialog.Label2.caption(), std::to_string(c.shownInterval)) << c.name;
+        for (int i = 0; i < 5; ++i)
+            EXPECT_FALSE(dialog.EnvOpt[i].value()) << c.name << ", no layout flag set, option " << i;
+        dialog.Command1.press();
+        EXPECT_EQ(SlideShowTime, c.shownInterval) << c.name;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(EnvFlags[i], c.stored[i]) << c.name << ", flag " << i;
+        EXPECT_EQ(LayoutFlags, (std::array<int16_t, 6>{})) << c.name;
+    }
+}
+
+// Only the grids whose window fits the screen can be chosen; the current one stays shown and is
+// kept by OK even where it no longer fits.
+TEST_F(DialogsTest, OnlyTheGridsThatFitTheScreenAreOffered)
+{
+    struct Case {
+        const char* name;
+        int width;
+        int height;
+        std::array<bool, 5> enabled;
+    };
+    const Case cases[] = {
+        {"640 x 480", 640, 480, {true, true, true, false, false}},
+        {"800 x 600", 800, 600, {true, true, true, true, false}},
+        {"1024 x 768", 1024, 768, {true, true, true, true, true}},
+    };
+    FillLayoutTables();
+    for (const Case& c : cases) {
+        SetScreenSizeForTesting(c.width, c.height);
+        LayoutFlags = {False, False, False, False, True, False};
+        Form4 dialog;
+        dialog.load();
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(dialog.EnvOpt[i].enabled(), c.enabled[i]) << c.name << ", option " << i;
+        EXPECT_TRUE(dialog.EnvOpt[4].value()) << c.name;
+        dialog.Command1.press();
+        EXPECT_EQ(LayoutFlags, (std::array<int16_t, 6>{False, False, False, False, True, False}))
+            << c.name;
+    }
+}
+
+TEST_F(DialogsTest, TheAboutBoxClosesOnEnterAndNotOnEsc)
+{
+    Screen::setMousePointer(MousePointer::Hourglass);
+    Form2 about;
+    bool openAfterEsc = false;
+    bool openAfterEnter = true;
+    whileModal([&] { about.showModal(); }, [&] {
+        EXPECT_EQ(Screen::mousePointer(), MousePointer::Default);
+        EXPECT_TRUE(about.Command1.hasFocus());
+        pressKey(Qt::Key_Escape);
+        openAfterEsc = about.visible();
+        pressKey(Qt::Key_Return);
+        openAfterEnter = about.visible();
+    });
+    EXPECT_TRUE(openAfterEsc);
+    EXPECT_FALSE(openAfterEnter);
+    EXPECT_EQ(Screen::mousePointer(), MousePointer::Default);
+}
+
+// Each dialog measures "9" in its own font and takes its size and its lines' widths from it.
+TEST_F(DialogsTest, TheDialogsLayThemselvesOutFromTheirOwnFont)
+{
+    const int frameX = GetSystemMetrics(SM_CXDLGFRAME) * Screen::twipsPerPixelX();
+    const int frameY = GetSystemMetrics(SM_CYDLGFRAME) * Screen::twipsPerPixelY();
+    const int caption = GetSystemMetrics(SM_CYCAPTION) * Screen::twipsPerPixelY();
+    FillLayoutTables();
+
+    Form2 about;
+    about.load();
+    Form3 directory;
+    directory.load();
+    Form4 settings;
+    settings.load();
+    const int W = about.textWidth("9");
+    const int H = about.textHeight("9");
+    ASSERT_GT(W, 0);
+    ASSERT_GT(H, 0);
+    ASSERT_EQ(directory.textWidth("9"), W);
+    ASSERT_EQ(settings.textHeight("9"), H);
+
+    struct Row {
+        const char* name;
+        int actual;
+        int expected;
+    };
+    const Row rows[] = {
+        {"About width", about.width(), 40 * W + 2 * frameX},
+        {"About height", about.height(), 13 * H + caption + 2 * frameY},
+        {"About Label3 (34 bytes)", about.Label3.width(), 34 * W},
+        {"About Label4 (34 bytes)", about.Label4.width(), 34 * W},
+        {"About Label5 (34 bytes less 4)", about.Label5.width(), 30 * W},
+        {"About Label6", about.Label6.width(), ShiftJisLength(about.Label6.caption()) * W},
+        {"About Label1 (13 bytes)", about.Label1.width(), 13 * W},
+        {"About Label2 (13 bytes)", about.Label2.width(), 13 * W},
+        {"About Image1 height", about.Image1.height(), 3 * H},
+        {"directory width", directory.width(), 72 * W + 2 * frameX},
+        {"directory height", directory.height(), 17 * H + caption + 2 * frameY},
+        {"directory Label1 (17 bytes)", directory.Label1.width(), 17 * W},
+        {"directory Label3 (13 bytes)", directory.Label3.width(), 13 * W},
+        {"settings width", settings.width(), 40 * W + 2 * frameX},
+        {"settings Frame1 (15 bytes + 2)", settings.Frame1.width(), 17 * W},
+        {"settings Label1 (17 bytes)", settings.Label1.width(), 17 * W},
+        {"settings EnvChk(2) (24 bytes + 2)", settings.EnvChk[2].width(), 26 * W},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(row.actual, row.expected) << row.name;
+    EXPECT_EQ(about.Label1.caption(), "ＭＵＲＡＬＯ ");
+    EXPECT_EQ(about.Label2.caption(), "Version 1.04 ");
+    EXPECT_FALSE(about.Image1.picture().isEmpty());
+}
