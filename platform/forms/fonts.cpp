@@ -6,7 +6,9 @@
 
 namespace {
 
-constexpr double kDefaultPoints = 10;
+// 14 pixels at 96 dots per inch: half-width characters are then exactly 7 pixels wide, so that
+// a caption of n bytes is n digit widths wide.
+constexpr double kDefaultPoints = 10.5;
 
 // IPAGothic (fonts-ipafont-gothic) first; fontconfig finds another Japanese face otherwise.
 QStringList gothicFamilies()

@@ -59,7 +59,6 @@ void Form::show()
     if (!loaded_ || ProgramEnded())
         return;
     window_->show();
-    window_->raise();
     window_->activateWindow();
     if (window_->focusPending) {
         window_->focusPending = false;

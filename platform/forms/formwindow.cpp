@@ -152,6 +152,8 @@ void FormWindow::layoutChildren()
     if (menuBar_ != nullptr)
         menuBar_->setGeometry(0, 0, width(), menu);
     client_->setGeometry(0, menu, width(), std::max(height() - menu, 0));
+    // A hidden widget gets its resize event only when shown; drawing must not wait for that.
+    client_->surface.resize(client_->size(), client_->backColor());
 }
 
 void FormWindow::applyTimers()

@@ -6,12 +6,55 @@
 #include "platform/forms/form.h"
 #include "platform/forms/notify.h"
 
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
 
 #include <algorithm>
 
 namespace {
+
+// With the focus, the arrows take the small step, Page Up and Page Down the large one, Home
+// and End go to the ends (Qt's scroll bar leaves the arrows to the view it scrolls).
+class ScrollBarWidget : public QScrollBar {
+public:
+    explicit ScrollBarWidget(QWidget* parent) : QScrollBar(Qt::Horizontal, parent) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const SliderAction action = actionOf(event->key());
+        if (action == SliderNoAction) {
+            QScrollBar::keyPressEvent(event);
+            return;
+        }
+        event->accept();
+        triggerAction(action);
+    }
+
+private:
+    static SliderAction actionOf(int key)
+    {
+        switch (key) {
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+            return SliderSingleStepSub;
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            return SliderSingleStepAdd;
+        case Qt::Key_PageUp:
+            return SliderPageStepSub;
+        case Qt::Key_PageDown:
+            return SliderPageStepAdd;
+        case Qt::Key_Home:
+            return SliderToMinimum;
+        case Qt::Key_End:
+            return SliderToMaximum;
+        default:
+            return SliderNoAction;
+        }
+    }
+};
 
 QScrollBar* bar(const Control& control)
 {
@@ -22,7 +65,7 @@ QScrollBar* bar(const Control& control)
 
 // The range of the controls the program was made for, not Qt's 0 to 99. The thumb reports
 // its value once, when it is released.
-HScrollBar::HScrollBar(Form& form) : Control(form, new QScrollBar(Qt::Horizontal, form.clientArea()))
+HScrollBar::HScrollBar(Form& form) : Control(form, new ScrollBarWidget(form.clientArea()))
 {
     QScrollBar* scrollBar = bar(*this);
     scrollBar->setTracking(false);

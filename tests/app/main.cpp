@@ -1,0 +1,30 @@
+// The app tests run the program's own Application on Qt's offscreen platform, unless a platform
+// is chosen (QT_QPA_PLATFORM=xcb to watch them under X).
+
+#include "tests/app/app_main.h"
+
+#include "platform/forms/application.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+Application* application = nullptr;
+
+} // namespace
+
+Application& TestApplication()
+{
+    return *application;
+}
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ::testing::InitGoogleTest(&argc, argv);
+    Application program(argc, argv);
+    application = &program;
+    return RUN_ALL_TESTS();
+}
