@@ -29,9 +29,9 @@ struct Spot {
 
 // What depends on the size: the frame's lines and band as fractions of the side, and the
 // crests of a wave as fractions of its radius (one every crestStep from the rim inwards,
-// crestWidth wide). Lines never get thinner than a pixel nor thicker than 1/64 of the side, so
-// the large icons do not look heavy; the 16-colour icon keeps only the rim of each wave,
-// since rings of a pixel or two turn into noise.
+// crestWidth wide). Lines are 1/64 of the side but at least a pixel: the 32-pixel icon's one
+// pixel, scaled up, would make the large icons look heavy. The 16-colour icon keeps only the
+// rim of each wave, since rings of a pixel or two turn into noise.
 struct Detail {
     double line;
     double band;
