@@ -207,7 +207,9 @@ std::string SamplesDirectory()
     const std::string exeDir = executableDirectory();
     if (exeDir.empty())
         return "";
-    for (const std::string& candidate : {exeDir + "/samples", exeDir + "/../share/muralo/samples"}) {
+    const std::string buildTree = exeDir + "/samples";
+    const std::string installTree = exeDir + "/../share/muralo/samples";
+    for (const std::string& candidate : {buildTree, installTree}) {
         if (isDirectory(candidate))
             return candidate;
     }
