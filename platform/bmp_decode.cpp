@@ -301,9 +301,12 @@ private:
 
     void advance(int count) { x_ += drawable(count); }
 
+    void markDrawn(int count) { drawn_ = drawn_ || drawable(count) > 0; }
+
     // count pixels of one index, or of two alternating ones in RLE4 (high nibble first).
     void run(int count, int value)
     {
+        markDrawn(count);
         uint8_t* out = row_.data() + x_;
         const int n = drawable(count);
         if (nibbles_) {
@@ -323,6 +326,7 @@ private:
         const uint8_t* data = take(bytes);
         if (!data)
             return false;
+        markDrawn(count);
         uint8_t* out = row_.data() + x_;
         const int n = drawable(count);
         if (nibbles_) {
@@ -353,8 +357,14 @@ private:
 
     void endOfLine()
     {
-        sink_.indexRow(layout_.height - 1 - line_, row_.data());
-        std::fill(row_.begin(), row_.end(), uint8_t(0));
+        const int y = layout_.height - 1 - line_;
+        if (drawn_) {
+            sink_.indexRow(y, row_.data());
+            std::fill(row_.begin(), row_.end(), uint8_t(0));
+            drawn_ = false;
+        } else {
+            sink_.blankRow(y);
+        }
         ++line_;
         x_ = 0;
     }
@@ -365,6 +375,7 @@ private:
     std::vector<uint8_t> row_;
     uint64_t position_;
     bool nibbles_;
+    bool drawn_ = false;  // the row holds pixels other than the initial index 0
     int line_ = 0;  // rows finished, counted from the bottom
     int x_ = 0;     // never beyond the width: whatever lies further right is clipped
 };
@@ -406,6 +417,12 @@ public:
         uint32_t* out = row(y);
         for (int x = 0; x < bitmap_.width; ++x)
             out[x] = layout_.palette[indexes[x]];
+    }
+
+    void blankRow(int y) override
+    {
+        uint32_t* out = row(y);
+        std::fill(out, out + bitmap_.width, layout_.palette[0]);
     }
 
 private:

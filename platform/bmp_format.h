@@ -105,6 +105,9 @@ public:
     virtual void packedRow(int y, const uint8_t* bytes) = 0;
     // width palette indexes, one byte each (run-length formats).
     virtual void indexRow(int y, const uint8_t* indexes) = 0;
+    // A run-length row the data never draws on: every pixel index 0. Such rows are cheap to
+    // add up, which matters for a tiny file that claims a huge picture.
+    virtual void blankRow(int y) = 0;
 };
 
 // Hands the rows of the picture to the sink; false when the pixel data cannot be read.
@@ -123,20 +126,48 @@ struct AverageSpan {
 // targetLength: ⌊t·s/T⌋ to ⌊(t+1)·s/T⌋ − 1, or the single pixel ⌊t·s/T⌋ where that is empty.
 std::vector<AverageSpan> AverageSpans(int sourceLength, int targetLength);
 
-// Per-channel sums of the source pixels gathered for one target pixel.
-struct ChannelSums {
-    uint64_t red = 0;
-    uint64_t green = 0;
-    uint64_t blue = 0;
+// Adds up the source rows that make one target row and writes their means, per channel,
+// halves rounded up ((sum + n/2) / n). Rows are added byte by byte into one 32-bit lane per
+// source byte, a loop the compiler vectorises, and spread over the target columns only when
+// the target row is written. Pictures too wide for a bounded set of lanes add each row
+// straight into the column sums instead.
+class RowAccumulator {
+public:
+    // Source rows are sourceWidth pixels of blue, green, red bytes, bytesPerPixel (3 or 4)
+    // apart.
+    RowAccumulator(int sourceWidth, int targetWidth, int bytesPerPixel);
+
+    void addRow(const uint8_t* bytes);
+    // A row of pixels 0xFFRRGGBB (bytesPerPixel 4).
+    void addPixelRow(const uint32_t* pixels);
+    // A row whose every pixel is colour.
+    void addUniformRow(uint32_t colour);
+    // Writes the target row from the rows added since the last one.
+    void writeRow(uint32_t* target);
+
+private:
+    struct Sums {
+        uint64_t red = 0;
+        uint64_t green = 0;
+        uint64_t blue = 0;
+    };
+
+    template <int kBytesPerPixel>
+    void addDirect(const uint8_t* bytes);
+    template <int kBytesPerPixel>
+    void foldLanes();
+    void fold();
+
+    std::vector<AverageSpan> columns_;
+    int bytesPerPixel_;
+    size_t rowBytes_;
+    std::vector<uint32_t> lanes_;    // empty for pictures too wide for them
+    uint32_t laneRows_ = 0;
+    std::vector<uint8_t> reordered_; // pixels as bytes where memory holds them the other way
+    std::vector<Sums> sums_;
+    Sums uniform_;
+    uint64_t rows_ = 0;
 };
-
-// Adds one source row of pixels into the sums of the target columns.
-void AddPixelRow(const uint32_t* pixels, std::span<const AverageSpan> columns, ChannelSums* sums);
-
-// Writes one target row: each pixel the mean of its sums over its column span times rowCount
-// source rows, halves rounded up ((sum + n/2) / n).
-void WriteMeans(const ChannelSums* sums, std::span<const AverageSpan> columns, int rowCount,
-                uint32_t* target);
 
 // True when a picture of this size stays within kMaxBitmapBytes.
 bool FitsBitmapLimit(int width, int height);

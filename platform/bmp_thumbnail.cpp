@@ -10,31 +10,30 @@
 
 namespace {
 
+int bytesPerPixel(PixelFormat format) { return format == PixelFormat::Bgr24 ? 3 : 4; }
+
+bool isBgr(PixelFormat format) { return format == PixelFormat::Bgr24 || format == PixelFormat::Bgrx32; }
+
 class ThumbnailSink final : public RowSink {
 public:
     ThumbnailSink(const BmpLayout& layout, Bitmap& target)
-        : layout_(layout), target_(target), columns_(AverageSpans(layout.width, target.width)),
-          rows_(AverageSpans(layout.height, target.height)), sums_(size_t(target.width)),
+        : layout_(layout), target_(target), rows_(AverageSpans(layout.height, target.height)),
+          accumulator_(layout.width, target.width, bytesPerPixel(layout.format)),
           step_(layout.order == RowOrder::TopDown ? 1 : -1),
           targetRow_(step_ > 0 ? 0 : target.height - 1)
     {
-        if (layout.format != PixelFormat::Bgr24 && layout.format != PixelFormat::Bgrx32)
+        if (!isBgr(layout.format))
             scratch_.resize(size_t(layout.width));
     }
 
+    // Blue, green, red bytes are summed as they stand; other formats are converted first.
     void packedRow(int y, const uint8_t* bytes) override
     {
-        switch (layout_.format) {
-        case PixelFormat::Bgr24:
-            addBgrRow<3>(bytes);
-            break;
-        case PixelFormat::Bgrx32:
-            addBgrRow<4>(bytes);
-            break;
-        default:
+        if (isBgr(layout_.format)) {
+            accumulator_.addRow(bytes);
+        } else {
             ConvertRow(layout_, bytes, scratch_.data());
-            AddPixelRow(scratch_.data(), columns_, sums_.data());
-            break;
+            accumulator_.addPixelRow(scratch_.data());
         }
         rowDone(y);
     }
@@ -44,34 +43,22 @@ public:
         const auto& palette = layout_.palette;
         for (int x = 0; x < layout_.width; ++x)
             scratch_[size_t(x)] = palette[indexes[x]];
-        AddPixelRow(scratch_.data(), columns_, sums_.data());
+        accumulator_.addPixelRow(scratch_.data());
+        rowDone(y);
+    }
+
+    void blankRow(int y) override
+    {
+        accumulator_.addUniformRow(layout_.palette[0]);
         rowDone(y);
     }
 
 private:
-    // Sums blue, green, red bytes without converting the row first.
-    template <int kBytesPerPixel>
-    void addBgrRow(const uint8_t* bytes)
-    {
-        ChannelSums* sums = sums_.data();
-        for (const AverageSpan& column : columns_) {
-            const uint8_t* p = bytes + size_t(column.begin) * kBytesPerPixel;
-            uint64_t r = 0, g = 0, b = 0;
-            for (int x = column.begin; x < column.end; ++x, p += kBytesPerPixel) {
-                b += p[0];
-                g += p[1];
-                r += p[2];
-            }
-            sums->red += r;
-            sums->green += g;
-            sums->blue += b;
-            ++sums;
-        }
-    }
+    uint32_t* targetRow(int ty) { return &target_.pixels[size_t(ty) * size_t(target_.width)]; }
 
     // Rows come in file order, so a target row is complete at the last of its source rows
     // in that order. Where the picture is shorter than the target, neighbouring target rows
-    // share one source row and are written together.
+    // share one source row and get the same pixels.
     void rowDone(int y)
     {
         if (targetRow_ < 0 || targetRow_ >= target_.height)
@@ -79,20 +66,18 @@ private:
         const AverageSpan span = rows_[size_t(targetRow_)];
         if (y != (step_ > 0 ? span.end - 1 : span.begin))
             return;
-        do {
-            WriteMeans(sums_.data(), columns_, span.end - span.begin,
-                       &target_.pixels[size_t(targetRow_) * size_t(target_.width)]);
-            targetRow_ += step_;
-        } while (targetRow_ >= 0 && targetRow_ < target_.height &&
-                 rows_[size_t(targetRow_)].begin == span.begin);
-        std::fill(sums_.begin(), sums_.end(), ChannelSums{});
+        const uint32_t* written = targetRow(targetRow_);
+        accumulator_.writeRow(targetRow(targetRow_));
+        for (targetRow_ += step_; targetRow_ >= 0 && targetRow_ < target_.height &&
+                                  rows_[size_t(targetRow_)].begin == span.begin;
+             targetRow_ += step_)
+            std::copy(written, written + target_.width, targetRow(targetRow_));
     }
 
     const BmpLayout& layout_;
     Bitmap& target_;
-    std::vector<AverageSpan> columns_;
     std::vector<AverageSpan> rows_;
-    std::vector<ChannelSums> sums_;
+    RowAccumulator accumulator_;
     std::vector<uint32_t> scratch_;
     int step_;
     int targetRow_;

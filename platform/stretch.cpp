@@ -6,12 +6,15 @@
 #include "platform/bmp_format.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace {
 
-uint32_t red(uint32_t pixel) { return (pixel >> 16) & 0xFF; }
-uint32_t green(uint32_t pixel) { return (pixel >> 8) & 0xFF; }
-uint32_t blue(uint32_t pixel) { return pixel & 0xFF; }
+// Lanes are 32-bit: folding them into the 64-bit sums this often keeps them from wrapping.
+constexpr uint32_t kFoldRows = 1u << 24;
+
+// Beyond this many bytes in a row, rows are summed straight into the columns.
+constexpr size_t kMaxLanes = size_t(1) << 20;
 
 uint32_t roundedMean(uint64_t sum, uint64_t count) { return uint32_t((sum + count / 2) / count); }
 
@@ -36,16 +39,26 @@ std::vector<AverageSpan> AverageSpans(int sourceLength, int targetLength)
     return spans;
 }
 
-// Adds one source row into the column sums.
-void AddPixelRow(const uint32_t* pixels, std::span<const AverageSpan> columns, ChannelSums* sums)
+// Sets up the column spans and the lanes.
+RowAccumulator::RowAccumulator(int sourceWidth, int targetWidth, int bytesPerPixel)
+    : columns_(AverageSpans(sourceWidth, targetWidth)), bytesPerPixel_(bytesPerPixel),
+      rowBytes_(size_t(sourceWidth) * size_t(bytesPerPixel)), sums_(columns_.size())
 {
-    for (const AverageSpan& column : columns) {
+    if (rowBytes_ <= kMaxLanes)
+        lanes_.resize(rowBytes_);
+}
+
+template <int kBytesPerPixel>
+void RowAccumulator::addDirect(const uint8_t* bytes)
+{
+    Sums* sums = sums_.data();
+    for (const AverageSpan& column : columns_) {
+        const uint8_t* p = bytes + size_t(column.begin) * kBytesPerPixel;
         uint64_t r = 0, g = 0, b = 0;
-        for (int x = column.begin; x < column.end; ++x) {
-            const uint32_t pixel = pixels[x];
-            r += red(pixel);
-            g += green(pixel);
-            b += blue(pixel);
+        for (int x = column.begin; x < column.end; ++x, p += kBytesPerPixel) {
+            b += p[0];
+            g += p[1];
+            r += p[2];
         }
         sums->red += r;
         sums->green += g;
@@ -54,16 +67,100 @@ void AddPixelRow(const uint32_t* pixels, std::span<const AverageSpan> columns, C
     }
 }
 
-// Turns the sums of one target row into its pixels.
-void WriteMeans(const ChannelSums* sums, std::span<const AverageSpan> columns, int rowCount,
-                uint32_t* target)
+template <int kBytesPerPixel>
+void RowAccumulator::foldLanes()
 {
-    for (const AverageSpan& column : columns) {
-        const uint64_t count = uint64_t(column.end - column.begin) * uint64_t(rowCount);
-        *target++ = 0xFF000000u | roundedMean(sums->red, count) << 16 |
-                    roundedMean(sums->green, count) << 8 | roundedMean(sums->blue, count);
+    const uint32_t* lanes = lanes_.data();
+    Sums* sums = sums_.data();
+    for (const AverageSpan& column : columns_) {
+        uint64_t r = 0, g = 0, b = 0;
+        for (int x = column.begin; x < column.end; ++x) {
+            const uint32_t* p = lanes + size_t(x) * kBytesPerPixel;
+            b += p[0];
+            g += p[1];
+            r += p[2];
+        }
+        sums->red += r;
+        sums->green += g;
+        sums->blue += b;
         ++sums;
     }
+}
+
+// Moves the lanes into the column sums. Columns may share source pixels (a picture
+// narrower than its target), so the lanes are cleared only after all are read.
+void RowAccumulator::fold()
+{
+    if (bytesPerPixel_ == 3)
+        foldLanes<3>();
+    else
+        foldLanes<4>();
+    std::fill(lanes_.begin(), lanes_.end(), 0u);
+    laneRows_ = 0;
+}
+
+// Adds one row of bytes.
+void RowAccumulator::addRow(const uint8_t* bytes)
+{
+    ++rows_;
+    if (lanes_.empty()) {
+        if (bytesPerPixel_ == 3)
+            addDirect<3>(bytes);
+        else
+            addDirect<4>(bytes);
+        return;
+    }
+    uint32_t* lanes = lanes_.data();
+    const size_t n = rowBytes_;
+    for (size_t i = 0; i < n; ++i)
+        lanes[i] += bytes[i];
+    if (++laneRows_ == kFoldRows)
+        fold();
+}
+
+// Adds one row of pixels: in memory they already are blue, green, red bytes on a
+// little-endian machine.
+void RowAccumulator::addPixelRow(const uint32_t* pixels)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        addRow(reinterpret_cast<const uint8_t*>(pixels));
+    } else {
+        reordered_.resize(rowBytes_);
+        for (size_t x = 0; x < rowBytes_ / 4; ++x) {
+            reordered_[4 * x] = uint8_t(pixels[x]);
+            reordered_[4 * x + 1] = uint8_t(pixels[x] >> 8);
+            reordered_[4 * x + 2] = uint8_t(pixels[x] >> 16);
+        }
+        addRow(reordered_.data());
+    }
+}
+
+// Adds a row of one colour without touching the lanes.
+void RowAccumulator::addUniformRow(uint32_t colour)
+{
+    ++rows_;
+    uniform_.red += (colour >> 16) & 0xFF;
+    uniform_.green += (colour >> 8) & 0xFF;
+    uniform_.blue += colour & 0xFF;
+}
+
+// Writes the means and starts the next target row.
+void RowAccumulator::writeRow(uint32_t* target)
+{
+    if (laneRows_ > 0)
+        fold();
+    const Sums* sums = sums_.data();
+    for (const AverageSpan& column : columns_) {
+        const uint64_t width = uint64_t(column.end - column.begin);
+        const uint64_t count = std::max<uint64_t>(width * rows_, 1);
+        *target++ = 0xFF000000u | roundedMean(sums->red + width * uniform_.red, count) << 16 |
+                    roundedMean(sums->green + width * uniform_.green, count) << 8 |
+                    roundedMean(sums->blue + width * uniform_.blue, count);
+        ++sums;
+    }
+    std::fill(sums_.begin(), sums_.end(), Sums{});
+    uniform_ = {};
+    rows_ = 0;
 }
 
 // Stretches a whole decoded picture; an empty bitmap for an empty source or target.
@@ -71,20 +168,17 @@ Bitmap StretchAverage(const Bitmap& source, int targetWidth, int targetHeight)
 {
     if (!isWellFormed(source) || !FitsBitmapLimit(targetWidth, targetHeight))
         return {};
-    const std::vector<AverageSpan> columns = AverageSpans(source.width, targetWidth);
     const std::vector<AverageSpan> rows = AverageSpans(source.height, targetHeight);
     Bitmap target;
     target.width = targetWidth;
     target.height = targetHeight;
     target.pixels.resize(size_t(targetWidth) * size_t(targetHeight));
-    std::vector<ChannelSums> sums(static_cast<size_t>(targetWidth));
+    RowAccumulator accumulator(source.width, targetWidth, 4);
     for (int ty = 0; ty < targetHeight; ++ty) {
-        std::fill(sums.begin(), sums.end(), ChannelSums{});
         const AverageSpan span = rows[size_t(ty)];
         for (int y = span.begin; y < span.end; ++y)
-            AddPixelRow(&source.pixels[size_t(y) * size_t(source.width)], columns, sums.data());
-        WriteMeans(sums.data(), columns, span.end - span.begin,
-                   &target.pixels[size_t(ty) * size_t(targetWidth)]);
+            accumulator.addPixelRow(&source.pixels[size_t(y) * size_t(source.width)]);
+        accumulator.writeRow(&target.pixels[size_t(ty) * size_t(targetWidth)]);
     }
     return target;
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using bmpfix::Difference;
@@ -67,11 +69,90 @@ TEST(StretchAverage, WorkedCases)
     }
 }
 
+// The definition, pixel by pixel, with nothing shared with the real code.
+Bitmap referenceStretch(const Bitmap& source, int targetWidth, int targetHeight)
+{
+    Bitmap target{targetWidth, targetHeight, {}};
+    const int64_t w = source.width, h = source.height;
+    for (int64_t ty = 0; ty < targetHeight; ++ty)
+        for (int64_t tx = 0; tx < targetWidth; ++tx) {
+            const int64_t x0 = tx * w / targetWidth, y0 = ty * h / targetHeight;
+            const int64_t x1 = std::max(x0 + 1, (tx + 1) * w / targetWidth);
+            const int64_t y1 = std::max(y0 + 1, (ty + 1) * h / targetHeight);
+            uint64_t sum[3] = {0, 0, 0};
+            for (int64_t y = y0; y < y1; ++y)
+                for (int64_t x = x0; x < x1; ++x)
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += (source.pixel(int(x), int(y)) >> (8 * c)) & 0xFF;
+            const uint64_t n = uint64_t((x1 - x0) * (y1 - y0));
+            uint32_t pixel = 0xFF000000u;
+            for (int c = 0; c < 3; ++c)
+                pixel |= uint32_t((sum[c] + n / 2) / n) << (8 * c);
+            target.pixels.push_back(pixel);
+        }
+    return target;
+}
+
+Bitmap noisePicture(int width, int height)
+{
+    Bitmap b{width, height, {}};
+    uint32_t state = 12345;
+    for (size_t i = 0; i < size_t(width) * size_t(height); ++i) {
+        state = state * 1664525u + 1013904223u;
+        b.pixels.push_back(state);  // the top byte is noise too: alpha must not matter
+    }
+    return b;
+}
+
+struct SizePair {
+    const char* name;
+    int width, height, targetWidth, targetHeight;
+};
+
+const SizePair kReferenceSizes[] = {
+    {"gallery_from_640x480", 640, 480, 101, 65},
+    {"gallery_from_odd_257x131", 257, 131, 101, 65},
+    {"gallery_from_smaller_50x30", 50, 30, 101, 65},
+    {"wider_but_shorter", 300, 20, 101, 65},
+    {"narrower_but_taller", 40, 500, 101, 65},
+    {"prime_sizes", 97, 89, 13, 7},
+    {"one_target_pixel", 123, 45, 1, 1},
+    {"one_source_row_to_many", 17, 1, 5, 9},
+    {"rows_too_wide_for_the_lanes", 300000, 2, 7, 1},
+};
+
+TEST(StretchAverage, MatchesTheDefinitionPixelByPixel)
+{
+    for (const SizePair& s : kReferenceSizes) {
+        SCOPED_TRACE(s.name);
+        const Bitmap source = noisePicture(s.width, s.height);
+        EXPECT_EQ(Difference(referenceStretch(source, s.targetWidth, s.targetHeight),
+                             StretchAverage(source, s.targetWidth, s.targetHeight)),
+                  "");
+    }
+}
+
+struct HugeSpan {
+    const char* name;
+    int width;
+    int height;
+};
+
+// Each over 2^32 / 255 pixels: their sums need more than 32 bits, the first across many
+// columns of few rows, the second down one column of rows enough to fill 32-bit lanes.
+const HugeSpan kHugeSpans[] = {
+    {"4200x4200", 4200, 4200},
+    {"1x17000000", 1, 17000000},
+};
+
 TEST(StretchAverage, SumsOfHugeSpansDoNotOverflow)
 {
-    // 4200 x 4200 x 255 exceeds 32 bits; a 32-bit sum would wrap far from white.
-    Bitmap white{4200, 4200, std::vector<uint32_t>(size_t(4200) * 4200, 0xFFFFFFFF)};
-    EXPECT_EQ(Difference(colours(1, 1, {0xFFFFFFFF}), StretchAverage(white, 1, 1)), "");
+    for (const HugeSpan& h : kHugeSpans) {
+        SCOPED_TRACE(h.name);
+        const Bitmap white{h.width, h.height,
+                           std::vector<uint32_t>(size_t(h.width) * size_t(h.height), 0xFFFFFFFF)};
+        EXPECT_EQ(Difference(colours(1, 1, {0xFFFFFFFF}), StretchAverage(white, 1, 1)), "");
+    }
 }
 
 struct EmptyCase {
