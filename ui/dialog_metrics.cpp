@@ -51,3 +51,12 @@ void Place(Line& line, const TwipsHLine& rule)
     line.setY1(rule.y);
     line.setY2(rule.y);
 }
+
+void PlaceLabel(Label& label, const TwipsRect& rect, LabelWidth width)
+{
+    label.setAutoSize(true);
+    const int drawnWidth = label.width();
+    Place(label, rect);
+    if (width == LabelWidth::AtLeastDrawn && drawnWidth > rect.width)
+        label.setWidth(drawnWidth);
+}

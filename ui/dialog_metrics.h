@@ -16,3 +16,9 @@ void Place(Control& control, const TwipsRect& rect);
 // A control that keeps its height.
 void Place(Control& control, const TwipsSpan& span);
 void Place(Line& line, const TwipsHLine& rule);
+// How wide a label is placed: as its caption's bytes give, or, for a caption in a font larger
+// than the dialog's, never narrower than the caption is drawn, so that no text is cut.
+enum class LabelWidth { FromBytes, AtLeastDrawn };
+
+// A label that sizes itself to its caption from now on, placed at the computed place.
+void PlaceLabel(Label& label, const TwipsRect& rect, LabelWidth width = LabelWidth::FromBytes);

@@ -22,6 +22,15 @@ void setUpLabel(Label& label, const char* caption)
     label.setAutoSize(true);
 }
 
+// The title and version stand one digit height apart in a font taller than that: drawn on
+// the dialog's own grey without a background of their own, neither covers the other's text.
+void setUpTitle(Label& label, const char* caption)
+{
+    label.setCaption(caption);
+    label.setFont(kTitleFont, kTitleFontPoints, FontWeight::Bold);
+    label.setAutoSize(true);
+}
+
 } // namespace
 
 Form2::Form2()
@@ -49,10 +58,8 @@ void Form2::createControls()
     setUpLabel(Label5, kCreditLine);
     setUpLabel(Label4, "ージから選択することができます　　");
     setUpLabel(Label3, "このプログラムは壁紙ファイルをイメ");
-    setUpLabel(Label2, "Version 1.04 ");
-    Label2.setFont(kTitleFont, kTitleFontPoints, FontWeight::Bold);
-    setUpLabel(Label1, "ＭＵＲＡＬＯ ");
-    Label1.setFont(kTitleFont, kTitleFontPoints, FontWeight::Bold);
+    setUpTitle(Label2, "Version 1.04 ");
+    setUpTitle(Label1, "ＭＵＲＡＬＯ ");
     Image1.setStretch(false);
     Image1.setPicture(ProgramIcon());
     Command1.setFocus();
@@ -64,7 +71,8 @@ void Form2::wireEvents()
     Command1.Click = [this] { Command1_Click(); };
 }
 
-// Every line is as wide as its text's bytes and centred.
+// Every line is as wide as its text's bytes and centred; the title and version, in the larger
+// font, are centred as if they were so wide, and keep the width they are drawn in.
 void Form2::Form_Load()
 {
     const AboutBoxCaptions captions{
@@ -74,14 +82,14 @@ void Form2::Form_Load()
     const AboutBoxLayout g = AboutBoxGeometry(MeasureDialog(*this), captions);
     Place(*this, g.dialog);
     Place(Image1, g.image1);
-    Place(Label1, g.label1);
-    Place(Label2, g.label2);
+    PlaceLabel(Label1, g.label1, LabelWidth::AtLeastDrawn);
+    PlaceLabel(Label2, g.label2, LabelWidth::AtLeastDrawn);
     Place(Line1, g.line1);
-    Place(Label3, g.label3);
-    Place(Label4, g.label4);
+    PlaceLabel(Label3, g.label3);
+    PlaceLabel(Label4, g.label4);
     Place(Line2, g.line2);
-    Place(Label5, g.label5);
-    Place(Label6, g.label6);
+    PlaceLabel(Label5, g.label5);
+    PlaceLabel(Label6, g.label6);
     Place(Command1, g.command1);
     Screen::setMousePointer(MousePointer::Default);
 }

@@ -33,13 +33,6 @@ void setUpLabel(Label& label, const std::string& caption, int tabIndex)
     label.setTabIndex(tabIndex);
 }
 
-// A label sizes itself to its caption from now on; its width starts at the caption's bytes.
-void placeLabel(Label& label, const TwipsRect& rect)
-{
-    label.setAutoSize(true);
-    Place(label, rect);
-}
-
 } // namespace
 
 Form3::Form3()
@@ -95,9 +88,9 @@ void Form3::layOut()
     Place(File1, g.file1);
     Place(Dir1, g.dir1);
     Place(Drive1, g.drive1);
-    placeLabel(Label1, g.label1);
-    placeLabel(Label2, g.label2);
-    placeLabel(Label3, g.label3);
+    PlaceLabel(Label1, g.label1);
+    PlaceLabel(Label2, g.label2);
+    PlaceLabel(Label3, g.label3);
 }
 
 // Lays the dialog out and opens the lists on the picture directory, or, when that cannot be

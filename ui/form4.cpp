@@ -25,13 +25,6 @@ void setUpButton(CommandButton& button, const char* caption, int tabIndex)
     button.setTabIndex(tabIndex);
 }
 
-// A label sizes itself to its caption from now on; its width starts at the caption's bytes.
-void placeLabel(Label& label, const TwipsRect& rect)
-{
-    label.setAutoSize(true);
-    Place(label, rect);
-}
-
 } // namespace
 
 Form4::Form4()
@@ -110,10 +103,10 @@ void Form4::layOut()
     for (int i = 0; i < LayoutCount; ++i)
         Place(EnvOpt[i], g.envOpt[i]);
     Place(Line5, g.line5);
-    placeLabel(Label1, g.label1);
+    PlaceLabel(Label1, g.label1);
     Place(HScroll1, g.hScroll1);
     Place(Shape1, g.shape1);
-    placeLabel(Label2, g.label2);
+    PlaceLabel(Label2, g.label2);
     Place(EnvChk[1], g.envChk[1]);
     Place(EnvChk[2], g.envChk[2]);
     Place(Line6, g.line6);

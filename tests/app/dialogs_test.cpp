@@ -540,6 +540,7 @@ TEST_F(DialogsTest, TheDialogsLayThemselvesOutFromTheirOwnFont)
     ASSERT_EQ(directory.textWidth("9"), W);
     ASSERT_EQ(settings.textHeight("9"), H);
 
+    const int centredAs13 = int(RoundHalfEven((about.width() - 13 * W) / 2.0));
     struct Row {
         const char* name;
         int actual;
@@ -552,8 +553,8 @@ TEST_F(DialogsTest, TheDialogsLayThemselvesOutFromTheirOwnFont)
         {"About Label4 (34 bytes)", about.Label4.width(), 34 * W},
         {"About Label5 (34 bytes less 4)", about.Label5.width(), 30 * W},
         {"About Label6", about.Label6.width(), ShiftJisLength(about.Label6.caption()) * W},
-        {"About Label1 (13 bytes)", about.Label1.width(), 13 * W},
-        {"About Label2 (13 bytes)", about.Label2.width(), 13 * W},
+        {"About Label1 left (centred as 13 bytes)", about.Label1.left(), centredAs13},
+        {"About Label2 left (centred as 13 bytes)", about.Label2.left(), centredAs13},
         {"About Image1 height", about.Image1.height(), 3 * H},
         {"directory width", directory.width(), 72 * W + 2 * frameX},
         {"directory height", directory.height(), 17 * H + caption + 2 * frameY},
@@ -566,6 +567,13 @@ TEST_F(DialogsTest, TheDialogsLayThemselvesOutFromTheirOwnFont)
     };
     for (const Row& row : rows)
         EXPECT_EQ(row.actual, row.expected) << row.name;
+    // The title and version are drawn in a larger font than the one W comes from: they are
+    // never cut to 13 digits.
+    for (const Label* title : {&about.Label1, &about.Label2}) {
+        EXPECT_GE(title->width(), 13 * W) << title->caption();
+        const int drawn = static_cast<const QWidget*>(title->widget())->sizeHint().width();
+        EXPECT_GE(title->widget()->width(), drawn) << title->caption();
+    }
     EXPECT_EQ(about.Label1.caption(), "ＭＵＲＡＬＯ ");
     EXPECT_EQ(about.Label2.caption(), "Version 1.04 ");
     EXPECT_FALSE(about.Image1.picture().isEmpty());
