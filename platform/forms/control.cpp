@@ -23,6 +23,9 @@ void setPaletteColor(QWidget* widget, std::initializer_list<QPalette::ColorRole>
 
 Control::Control(Form& form, QWidget* widget) : form_(form), widget_(widget)
 {
+    // The back colour fills the control's rectangle (Qt's buttons would fill with the colour
+    // of a button face); what the style draws inside keeps its own colours.
+    widget_->setBackgroundRole(QPalette::Window);
     widget_->setFocusPolicy(Qt::NoFocus);
     form_.window()->tabOrder.add(this);
     form_.window()->raiseOverlays();
@@ -84,7 +87,8 @@ bool Control::hasFocus() const { return widget_->hasFocus(); }
 void Control::setBackColor(Color color)
 {
     backColor_ = color;
-    setPaletteColor(widget_, {QPalette::Window}, color);
+    // Option buttons and check boxes fill from the Button role, the others from Window.
+    setPaletteColor(widget_, {QPalette::Window, widget_->backgroundRole()}, color);
     widget_->setAutoFillBackground(true);
 }
 
