@@ -96,9 +96,9 @@ TEST_P(LayoutGeometryTest, WindowButtonsAndSlotsStandWhereTheTableSays)
     EXPECT_EQ(f.HScroll1.largeChange(), row.cols * row.rows);
     EXPECT_LE(f.HScroll1.top() + f.HScroll1.height(), f.scaleHeight());
 
-    const int slots = row.cols * row.rows;
+    const int usedSlots = row.cols * row.rows;
     for (int k = 0; k < SlotCount; ++k) {
-        const bool used = k < slots;
+        const bool used = k < usedSlots;
         EXPECT_EQ(f.Img[k].visible(), used) << "slot " << k;
         EXPECT_EQ(f.Opt[k].visible(), used) << "slot " << k;
         EXPECT_EQ(f.Lbl[k].visible(), used) << "slot " << k;
@@ -178,6 +178,16 @@ TEST_F(GalleryTest, CellFramesAreDrawnInTheirColours)
     for (const Probe& probe : probes)
         EXPECT_EQ(at(probe.x, probe.y), probe.colour) << probe.what;
     EXPECT_NE(at(246, 150), panel) << "the window background shows between cells";
+}
+
+TEST_F(GalleryTest, LabelsAndOptionButtonsTakeThePanelColour)
+{
+    writePictures(1);
+    openGallery(0);
+    const QImage image = clientPicture();
+    // Right ends of slot 0's label and option button (16..116 px across), clear of their texts.
+    EXPECT_EQ(image.pixel(20, 14) & 0xFFFFFF, 0xC0C0C0u) << "label";
+    EXPECT_EQ(image.pixel(112, 100) & 0xFFFFFF, 0xC0C0C0u) << "option button";
 }
 
 TEST_F(GalleryTest, NoPicturesGivesItsMessageAndAnEmptyRange)

@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include <fstream>
+
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;

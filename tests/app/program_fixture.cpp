@@ -78,7 +78,7 @@ void ProgramFixture::SetUp()
     RecordMessageBoxesForTesting(true);
     RecordedMessageBoxes().clear();
     UseRecordingWallpaperBackendForTesting(true);
-    ClearRecordedWallpapers();
+    ClearRecordedWallpapersForTesting();
     FailWallpaperForTesting(false);
     SetProfileWriteFaultForTesting(false);
     SetVersionForTesting(0);
@@ -141,4 +141,5 @@ void ProgramFixture::endProgram()
         delete form1;
         form1 = nullptr;
     }
+    ResetProgramEndForTesting();
 }
