@@ -29,6 +29,7 @@ void Place(Form& form, const TwipsRect& rect)
     form.setLeft(rect.left);
 }
 
+// A control in the same order: width, height, top, left.
 void Place(Control& control, const TwipsRect& rect)
 {
     control.setWidth(rect.width);
@@ -37,6 +38,7 @@ void Place(Control& control, const TwipsRect& rect)
     control.setLeft(rect.left);
 }
 
+// A control that keeps its height.
 void Place(Control& control, const TwipsSpan& span)
 {
     control.setWidth(span.width);
@@ -44,6 +46,7 @@ void Place(Control& control, const TwipsSpan& span)
     control.setLeft(span.left);
 }
 
+// A horizontal rule: both ends, then its height on the dialog.
 void Place(Line& line, const TwipsHLine& rule)
 {
     line.setX1(rule.x1);
@@ -52,6 +55,7 @@ void Place(Line& line, const TwipsHLine& rule)
     line.setY2(rule.y);
 }
 
+// Auto-size on first, so that the width set afterwards is the one the label starts with.
 void PlaceLabel(Label& label, const TwipsRect& rect, LabelWidth width)
 {
     label.setAutoSize(true);

@@ -33,6 +33,7 @@ void setUpTitle(Label& label, const char* caption)
 
 } // namespace
 
+// The box is created with its controls in their order of creation and its notifications wired.
 Form2::Form2()
     : Command1(*this), Line2(*this), Line1(*this), Label6(*this), Label5(*this), Label4(*this),
       Label3(*this), Label2(*this), Label1(*this), Image1(*this)
@@ -65,6 +66,7 @@ void Form2::createControls()
     Command1.setFocus();
 }
 
+// Every notification of the box, in one place.
 void Form2::wireEvents()
 {
     Load = [this] { Form_Load(); };
@@ -94,6 +96,7 @@ void Form2::Form_Load()
     Screen::setMousePointer(MousePointer::Default);
 }
 
+// OK closes the box.
 void Form2::Command1_Click()
 {
     Screen::setMousePointer(MousePointer::Hourglass);

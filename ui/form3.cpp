@@ -35,6 +35,7 @@ void setUpLabel(Label& label, const std::string& caption, int tabIndex)
 
 } // namespace
 
+// The dialog is created with its controls in their order of creation and its notifications wired.
 Form3::Form3()
     : Command2(*this), Command1(*this), Dir1(*this), File1(*this), Drive1(*this),
       Label3(*this), Label2(*this), Label1(*this)
@@ -120,6 +121,7 @@ void Form3::Drive1_Change()
     }
 }
 
+// The file list and the path label follow the open directory.
 void Form3::Dir1_Change()
 {
     File1.setPath(Dir1.path());
@@ -140,6 +142,7 @@ void Form3::Command1_Click()
     ShowPage();
 }
 
+// Leaves everything as it was.
 void Form3::Command2_Click()
 {
     Screen::setMousePointer(MousePointer::Hourglass);

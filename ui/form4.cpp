@@ -27,6 +27,7 @@ void setUpButton(CommandButton& button, const char* caption, int tabIndex)
 
 } // namespace
 
+// The dialog is created with its controls, the frame first, and its notifications wired.
 Form4::Form4()
     : Frame1(*this), Command1(*this), Command2(*this), EnvOpt(*this), HScroll1(*this),
       EnvChk(*this), Label1(*this), Label2(*this), Shape1(*this), Line5(*this), Line6(*this)
@@ -116,7 +117,8 @@ void Form4::layOut()
 // A grid whose window would not fit the screen cannot be chosen; it still shows its state.
 void Form4::enableFittingLayouts()
 {
-    const std::array<bool, 5> fits = LayoutsThatFit(MeasureDialog(*this), LayoutWidth, LayoutHeight);
+    const std::array<bool, 5> fits =
+        LayoutsThatFit(MeasureDialog(*this), LayoutWidth, LayoutHeight);
     for (int i = 0; i < LayoutCount; ++i)
         EnvOpt[i].setEnabled(fits[i]);
 }
@@ -138,6 +140,7 @@ void Form4::showSettings()
     HScroll1.setValue(int16_t(interval));
 }
 
+// Lays the dialog out, offers the grids that fit and shows the settings in memory.
 void Form4::Form_Load()
 {
     layOut();
@@ -159,6 +162,7 @@ void Form4::Command1_Click()
     Screen::setMousePointer(MousePointer::Default);
 }
 
+// Cancel, or Esc: no setting changes.
 void Form4::Command2_Click()
 {
     Screen::setMousePointer(MousePointer::Hourglass);

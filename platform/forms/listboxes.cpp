@@ -251,16 +251,19 @@ DriveListBox::DriveListBox(Form& form)
     : Control(form, makeDriveCombo(form)), combo_(static_cast<QComboBox*>(widget()))
 {
     static_cast<DriveCombo*>(combo_)->aboutToDrop = [this] { refresh(); };
-    QObject::connect(combo_, &QComboBox::activated, combo_, [this](int index) { chooseIndex(index); });
+    QObject::connect(combo_, &QComboBox::activated, combo_,
+                     [this](int index) { chooseIndex(index); });
     drive_ = CurrentDriveLetter();
     refresh();
-    if (std::find(letters_.begin(), letters_.end(), drive_) == letters_.end() && !letters_.empty()) {
+    const bool listed = std::find(letters_.begin(), letters_.end(), drive_) != letters_.end();
+    if (!listed && !letters_.empty()) {
         drive_ = letters_.front();
         refresh();
     }
     setHeight(combo_->sizeHint().height() * Screen::twipsPerPixelY());
 }
 
+// The chosen drive as its letter and a colon.
 std::string DriveListBox::drive() const
 {
     return drive_ == 0 ? std::string() : std::string{drive_, ':'};
@@ -276,6 +279,7 @@ void DriveListBox::chooseIndex(int index)
         Change();
 }
 
+// Chooses a ready drive from code; the change is raised only when it is another drive.
 bool DriveListBox::setDrive(std::string_view text)
 {
     const bool hasLetter = text.size() >= 2 && isAsciiLetter(text[0]) && text[1] == ':';
@@ -300,6 +304,7 @@ bool DriveListBox::setDrive(std::string_view text)
     return true;
 }
 
+// The entries as listed, one per drive link.
 int DriveListBox::listCount() const
 {
     return int(letters_.size());
@@ -312,6 +317,7 @@ std::string DriveListBox::list(int index) const
     return combo_->itemText(index).toStdString();
 }
 
+// Lists the drive links again, keeping the chosen drive where it still exists.
 void DriveListBox::refresh()
 {
     const QSignalBlocker blocker(combo_);
@@ -334,6 +340,7 @@ DirListBox::DirListBox(Form& form)
         setPath(std::string{CurrentDriveLetter(), ':', '\\'});
 }
 
+// The DOS path of a directory of the open drive, given its components below the root.
 std::string DirListBox::pathOf(const std::vector<std::string>& components) const
 {
     std::string path = {upperAscii(drive_), ':', '\\'};
@@ -345,11 +352,13 @@ std::string DirListBox::pathOf(const std::vector<std::string>& components) const
     return path;
 }
 
+// The open directory; empty while no drive could be opened.
 std::string DirListBox::path() const
 {
     return drive_ == 0 ? std::string() : pathOf(components_);
 }
 
+// Resolves a DOS path the way DOS does and opens it when it names an existing directory.
 bool DirListBox::setPath(std::string_view dosPath)
 {
     const bool hasLetter = dosPath.size() >= 2 && isAsciiLetter(dosPath[0]) && dosPath[1] == ':';
@@ -418,18 +427,21 @@ void DirListBox::open(int row)
         rebuild();
 }
 
+// The row of an entry numbered as listIndex numbers it; -1 when there is none.
 int DirListBox::rowOf(int index) const
 {
     const int row = int(components_.size()) + 1 + index;
     return row >= 0 && row < int(entries_.size()) ? row : -1;
 }
 
+// The entry the highlight is on, which need not be open.
 std::string DirListBox::highlighted() const
 {
     const int row = list_->currentRow();
     return row >= 0 && row < int(entries_.size()) ? entries_[row].dosPath : path();
 }
 
+// Entries by their listIndex number.
 int DirListBox::listCount() const
 {
     return int(entries_.size()) - int(components_.size()) - 1;
@@ -462,18 +474,21 @@ FileListBox::FileListBox(Form& form)
     refresh();
 }
 
+// Lists the files of another directory.
 void FileListBox::setPath(std::string_view dosPath)
 {
     path_ = std::string(dosPath);
     refresh();
 }
 
+// Lists the files of another pattern.
 void FileListBox::setPattern(std::string_view pattern)
 {
     pattern_ = std::string(pattern);
     refresh();
 }
 
+// The files as listed.
 int FileListBox::listCount() const
 {
     return int(names_.size());
@@ -484,6 +499,7 @@ std::string FileListBox::list(int index) const
     return index >= 0 && index < int(names_.size()) ? names_[index] : std::string();
 }
 
+// Enumerates the ordinary files of the path that match the pattern.
 void FileListBox::refresh()
 {
     names_.clear();

@@ -461,7 +461,7 @@ TEST_F(DialogsTest, ValuesTheControlsCannotTakeDoNotFailTheDialog)
         EXPECT_EQ(dialog.HScroll1.value(), c.shownInterval) << c.name;
         EXPECT_EQ(dialog.Label2.caption(), std::to_string(c.shownInterval)) << c.name;
         for (int i = 0; i < 5; ++i)
-            EXPECT_FALSE(dialog.EnvOpt[i].value()) << c.name << ", no layout flag set, option " << i;
+            EXPECT_FALSE(dialog.EnvOpt[i].value()) << c.name << ", no flag set, option " << i;
         dialog.Command1.press();
         EXPECT_EQ(SlideShowTime, c.shownInterval) << c.name;
         for (int i = 0; i < 3; ++i)

@@ -46,7 +46,8 @@ protected:
             fs::create_directories(root_ / "cdrive" / dir);
         fs::create_directories(root_ / "ddrive" / "Other");
         fs::create_directory_symlink(root_ / "cdrive", root_ / "cdrive" / "loop");
-        fs::create_directory_symlink(root_ / "cdrive" / "alpha", root_ / "cdrive" / "Pics" / "linked");
+        fs::create_directory_symlink(root_ / "cdrive" / "alpha",
+                                     root_ / "cdrive" / "Pics" / "linked");
         for (const char* file : {"file.txt", "Pics/Sea.bmp", "Pics/land.BMP", "Pics/.hidden.bmp",
                                  "Pics/notes.txt", "Pics/Album/deep.bmp"})
             std::ofstream(root_ / "cdrive" / file) << "x";
@@ -104,7 +105,8 @@ TEST_F(ListBoxTest, DirectoryListOpensPathsLikeDos)
     const Case cases[] = {
         {"root", "C:\\", true, "C:\\"},
         {"trailing backslash names the same directory", "C:\\Pics\\", true, "C:\\Pics"},
-        {"letters match case-blind, shown as spelt on disk", "c:\\PICS\\album", true, "C:\\Pics\\Album"},
+        {"letters match case-blind, shown as spelt on disk", "c:\\PICS\\album", true,
+         "C:\\Pics\\Album"},
         {"bare drive of the current directory opens it", "c:", true, "C:\\Pics"},
         {"bare other drive opens its root", "D:", true, "D:\\"},
         {"dot-dot climbs", "C:\\Pics\\Album\\..", true, "C:\\Pics"},
@@ -175,7 +177,8 @@ TEST_F(ListBoxTest, ArrowsAndClicksHighlightWithoutOpening)
     QTest::keyClick(list, Qt::Key_Up);
     QTest::keyClick(list, Qt::Key_Up);
     EXPECT_EQ(dir.highlighted(), "C:\\");
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(3)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(3)).center());
     EXPECT_EQ(dir.highlighted(), "C:\\Pics\\linked");
     EXPECT_EQ(dir.path(), "C:\\Pics");
     EXPECT_EQ(changes, 0);
@@ -193,7 +196,8 @@ TEST_F(ListBoxTest, EnterAndDoubleClickOpenTheHighlightedEntry)
     EXPECT_EQ(dir.path(), "C:\\Pics\\Album");
     EXPECT_EQ(changes, 1);
 
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
+                       list->visualItemRect(list->item(0)).center());
     EXPECT_EQ(dir.path(), "C:\\");
     EXPECT_EQ(dir.highlighted(), "C:\\");
     EXPECT_EQ(changes, 2);
@@ -268,7 +272,8 @@ TEST_F(ListBoxTest, TheUserChoosesWithTheArrowKeys)
 TEST_F(ListBoxTest, ALinkAddedLaterIsFound)
 {
     DriveListBox drive(form_);
-    fs::create_directory_symlink(root_ / "ddrive" / "Other", root_ / "windows" / "dosdevices" / "e:");
+    fs::create_directory_symlink(root_ / "ddrive" / "Other",
+                                 root_ / "windows" / "dosdevices" / "e:");
     EXPECT_TRUE(drive.setDrive("e:"));
     EXPECT_EQ(drive.listCount(), 4);
     EXPECT_EQ(drive.list(2), "e: [Other]");
