@@ -117,7 +117,7 @@ void Form::close()
         return;
 
     loaded_ = false;
-    window_->stopTimers();
+    window_->unloadTimers();
     window_->hide();
     window_->leaveModalLoop();
     if (MainFormOrNull() == this)

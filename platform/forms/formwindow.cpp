@@ -162,10 +162,10 @@ void FormWindow::applyTimers()
         timer->apply();
 }
 
-void FormWindow::stopTimers()
+void FormWindow::unloadTimers()
 {
     for (Timer* timer : timers)
-        timer->stopTicking();
+        timer->formUnloaded();
 }
 
 void FormWindow::leaveModalLoop()
@@ -183,7 +183,7 @@ void FormWindow::raiseOverlays()
 
 void FormWindow::endOfProgram()
 {
-    stopTimers();
+    unloadTimers();
     leaveModalLoop();
     hide();
     form_.loaded_ = false;

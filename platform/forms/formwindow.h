@@ -72,7 +72,7 @@ public:
     bool focusPending = false;
 
     void applyTimers();
-    void stopTimers();
+    void unloadTimers();
     void leaveModalLoop();
     // Lines and shapes are drawn over the other controls whatever their order of creation.
     void raiseOverlays();

@@ -92,11 +92,20 @@ void Label::setAlignment(Alignment alignment)
     label(*this)->setAlignment(qtAlignment(alignment));
 }
 
-// The label takes its text's size; the twips follow the pixels exactly.
+// The label takes its text's size; the twips follow the pixels exactly. It grows and shrinks
+// from the side its text is aligned to: a centred label keeps its centre, a right-aligned one
+// its right edge.
 void Label::fitToText()
 {
     const QSize size = label(*this)->textSize();
-    move(left(), top(), PixelsToTwipsX(size.width()), PixelsToTwipsY(size.height()));
+    const int newWidth = PixelsToTwipsX(size.width());
+    const Qt::Alignment alignment = label(*this)->alignment();
+    int newLeft = left();
+    if (alignment & Qt::AlignHCenter)
+        newLeft += (width() - newWidth) / 2;
+    else if (alignment & Qt::AlignRight)
+        newLeft += width() - newWidth;
+    move(newLeft, top(), newWidth, PixelsToTwipsY(size.height()));
 }
 
 // The text is never cut at the bottom: a label lower than its text is drawn as high as the

@@ -24,7 +24,7 @@ private:
     // The form starts and stops its timers as it is loaded and unloaded.
     friend class FormWindow;
     void apply();
-    void stopTicking();
+    void formUnloaded();
 
     Form& form_;
     std::unique_ptr<QTimer> timer_;

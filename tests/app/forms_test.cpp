@@ -824,6 +824,30 @@ TEST_F(FormsTest, AutoSizedLabelTakesItsCaptionsSize)
     EXPECT_EQ(label.width(), narrow) << "until the next caption change";
 }
 
+TEST_F(FormsTest, AutoSizedLabelGrowsFromTheSideItsTextIsAlignedTo)
+{
+    const struct {
+        const char* name;
+        Alignment alignment;
+        int halvesMoved;  // how much of the lost width the left edge moves right, in halves
+    } cases[] = {
+        {"left-aligned keeps its left edge", Alignment::Left, 0},
+        {"centred keeps its centre", Alignment::Center, 1},
+        {"right-aligned keeps its right edge", Alignment::Right, 2},
+    };
+    for (const auto& c : cases) {
+        Form form;
+        Label label(form);
+        label.setAlignment(c.alignment);
+        label.setAutoSize(true);
+        label.move(3000, 120, 1500, 240);
+        label.setCaption("1");
+        const int lost = 1500 - label.width();
+        ASSERT_GT(lost, 0) << c.name;
+        EXPECT_EQ(label.left(), 3000 + lost * c.halvesMoved / 2) << c.name;
+    }
+}
+
 TEST_F(FormsTest, LabelWithoutAutoSizeKeepsItsWidthAndNeverClipsItsText)
 {
     Form form;
@@ -1177,6 +1201,17 @@ TEST_F(FormsTest, TimerStaysSilent)
         ASSERT_TRUE(QTest::qWaitFor([&] { return reference >= 10; })) << c.name;
         EXPECT_EQ(ticks, 0) << c.name;
     }
+}
+
+TEST_F(FormsTest, ClosingTheFormDisablesItsTimer)
+{
+    Form form;
+    form.load();
+    Timer timer(form);
+    timer.setInterval(1000);
+    form.close();
+    EXPECT_FALSE(timer.enabled());
+    EXPECT_EQ(timer.interval(), 1000);
 }
 
 // ---------------------------------------------------------------------------------------------

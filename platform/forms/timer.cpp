@@ -1,0 +1,61 @@
+// The timer of a form: it ticks only while its form is loaded and the program runs.
+
+#include "platform/forms/timer.h"
+
+#include "platform/forms/application.h"
+#include "platform/forms/form.h"
+#include "platform/forms/formwindow.h"
+#include "platform/forms/notify.h"
+
+#include <QTimer>
+
+#include <algorithm>
+
+Timer::Timer(Form& form) : form_(form), timer_(std::make_unique<QTimer>())
+{
+    form.window()->timers.push_back(this);
+    QObject::connect(timer_.get(), &QTimer::timeout, timer_.get(), [this] {
+        if (ProgramEnded() || !form_.isLoaded()) {
+            timer_->stop();
+            return;
+        }
+        Raise(Tick);
+    });
+}
+
+Timer::~Timer()
+{
+    auto& timers = form_.window()->timers;
+    timers.erase(std::remove(timers.begin(), timers.end(), this), timers.end());
+}
+
+// A new interval starts counting afresh.
+void Timer::setInterval(int32_t milliseconds)
+{
+    interval_ = milliseconds;
+    apply();
+}
+
+// Enabling a disabled timer starts its interval afresh.
+void Timer::setEnabled(bool on)
+{
+    if (on == enabled_)
+        return;
+    enabled_ = on;
+    apply();
+}
+
+void Timer::apply()
+{
+    if (enabled_ && interval_ > 0 && form_.isLoaded() && !ProgramEnded())
+        timer_->start(interval_);
+    else
+        timer_->stop();
+}
+
+// The timer goes with its window: closed, it is disabled until its form enables it again.
+void Timer::formUnloaded()
+{
+    enabled_ = false;
+    timer_->stop();
+}
