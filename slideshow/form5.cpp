@@ -154,6 +154,7 @@ void Form5::Form_Click()
     stop();
 }
 
+// A click on the picture, wherever it lies, ends the show.
 void Form5::Picture1_Click()
 {
     stop();
