@@ -384,7 +384,7 @@ TEST_F(DialogsTest, SettingsWithoutAChangeLeaveThePage)
     }
 }
 
-// The arrows move by 1 and a click in the trough by 5, never past the ends.
+// The arrows move by 1, a click in the trough or the page keys by 5, never past the ends.
 TEST_F(DialogsTest, TheIntervalLabelFollowsTheScrollBar)
 {
     const auto clickAt = [](double fromLeft, bool inArrow) {
@@ -399,6 +399,7 @@ TEST_F(DialogsTest, TheIntervalLabelFollowsTheScrollBar)
     const auto leftArrow = clickAt(0, true);
     const auto troughRight = clickAt(1, false);
     const auto troughLeft = clickAt(0, false);
+    const auto key = [](Qt::Key k) { return [k](QScrollBar* bar) { QTest::keyClick(bar, k); }; };
     struct Case {
         const char* name;
         int start;
@@ -415,6 +416,9 @@ TEST_F(DialogsTest, TheIntervalLabelFollowsTheScrollBar)
         {"trough right of the thumb", 7, troughRight, "12"},
         {"trough right, stops at the end", 58, troughRight, "60"},
         {"trough left, stops at the start", 3, troughLeft, "1"},
+        {"right arrow key", 7, key(Qt::Key_Right), "8"},
+        {"page down key", 7, key(Qt::Key_PageDown), "12"},
+        {"page up key, stops at the start", 4, key(Qt::Key_PageUp), "1"},
     };
     for (const Case& c : cases) {
         SlideShowTime = c.start;
