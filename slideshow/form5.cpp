@@ -61,8 +61,6 @@ void Form5::wireEvents()
     Click = [this] { Form_Click(); };
     Picture1.Click = [this] { Picture1_Click(); };
     Timer1.Tick = [this] { Timer1_Timer(); };
-    // Closed through the control menu, the window takes its timer with it.
-    Unload = [this](int16_t&) { Timer1.setEnabled(false); };
 }
 
 // The order of a pass: random when that option is exactly on, list order for any other value.
