@@ -8,7 +8,9 @@
 #include "platform/forms/run_state.h"
 #include "platform/forms/twips.h"
 
+#include <QApplication>
 #include <QEventLoop>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -76,6 +78,9 @@ void Form::showModal()
         return;
     if (window_->isVisible())
         window_->hide();
+    // The window that had the keyboard gets it back, as from the window manager of Windows;
+    // a bare X server would leave the keyboard with no window at all.
+    const QPointer<QWidget> previous = QApplication::activeWindow();
     window_->setWindowModality(Qt::ApplicationModal);
     show();
 
@@ -89,6 +94,8 @@ void Form::showModal()
     window_->modalLoop = outer;
     if (!window_->isVisible())
         window_->setWindowModality(Qt::NonModal);
+    if (previous != nullptr && previous->isVisible() && !ProgramEnded())
+        previous->activateWindow();
 }
 
 // Hides the form, loading it first when it was not loaded.

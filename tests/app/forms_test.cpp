@@ -37,6 +37,7 @@
 #include <QWidget>
 
 #include <climits>
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <string>
@@ -1152,6 +1153,33 @@ TEST_F(FormsTest, EndProgramInsideAModalLoopReturnsFromShowModalAndRun)
     button.press();
     EXPECT_EQ(clicksAfterEnd, 0) << "no notification is handled after the end";
     EXPECT_EQ(TestApplication().run(), 0) << "run returns at once once the program has ended";
+}
+
+TEST_F(FormsTest, TerminateSignalClosesTheMainFormAsTheUserWould)
+{
+    Form main;
+    SetMainForm(&main);
+    int unloads = 0;
+    main.Unload = [&](int16_t&) { ++unloads; };
+    main.show();
+    QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+    const Watchdog watchdog;
+    EXPECT_EQ(TestApplication().run(), 0);
+    EXPECT_EQ(unloads, 1);
+    EXPECT_TRUE(ProgramEnded());
+    EXPECT_FALSE(main.visible());
+}
+
+TEST_F(FormsTest, EveryFormCarriesTheProgramsIcon)
+{
+    const Picture icon = ProgramIcon();
+    ASSERT_NE(icon.bitmap(), nullptr);
+    Form form;
+    const QImage shown = form.widget()->windowIcon().pixmap(32, 32).toImage();
+    ASSERT_EQ(shown.size(), QSize(32, 32));
+    for (const QPoint p : {QPoint(0, 0), QPoint(16, 16), QPoint(31, 5)})
+        EXPECT_EQ(shown.pixel(p) & 0xFFFFFF, icon.bitmap()->pixel(p.x(), p.y()) & 0xFFFFFF)
+            << p.x() << "," << p.y();
 }
 
 // ---------------------------------------------------------------------------------------------
