@@ -1,0 +1,86 @@
+# Where MURALO's files go when it is installed, and the Debian package made of them.
+# Included at the end of the top-level CMakeLists.txt, once every target is known.
+
+set(MURALO_APP_ID io.github.muralo.Muralo)
+# tools/ draws the sample wallpapers and the theme icons into this directory at build time.
+set(MURALO_GENERATED_DIR ${CMAKE_BINARY_DIR}/samples)
+set(MURALO_AUTOSTART_ENTRY ${CMAKE_SOURCE_DIR}/data/muralo-restore.desktop)
+
+install(TARGETS muralo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET muralo-restore)
+  install(TARGETS muralo-restore RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+install(FILES data/muralo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES data/${MURALO_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# The program looks for its samples in share/muralo/samples beside its own bin/. Only the
+# wallpapers go there: the window icon's bitmap below icons/ is not a sample.
+install(DIRECTORY ${MURALO_GENERATED_DIR}/
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/muralo/samples
+        FILES_MATCHING PATTERN "*.BMP" PATTERN "icons" EXCLUDE)
+install(DIRECTORY ${MURALO_GENERATED_DIR}/icons/hicolor
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons
+        FILES_MATCHING PATTERN "*.png")
+
+# The autostart entry goes to the system's XDG configuration directory: /etc for a /usr prefix,
+# as GNUInstallDirs has it. CPack stages the package under a prefix of its own (/usr) whatever
+# the build was configured with, so a relative configuration directory is placed when the files
+# are installed, not when the build is configured.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_SYSCONFDIR}")
+  set(MURALO_PACKAGE_CONFIG_DIR ${CMAKE_INSTALL_SYSCONFDIR})
+else()
+  set(MURALO_PACKAGE_CONFIG_DIR /etc)
+endif()
+
+function(muralo_install_autostart_entry)
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_SYSCONFDIR}")
+    install(FILES ${MURALO_AUTOSTART_ENTRY} DESTINATION ${CMAKE_INSTALL_SYSCONFDIR}/xdg/autostart)
+    return()
+  endif()
+  install(CODE "
+    string(REGEX REPLACE \"/+$\" \"\" muraloPrefix \"\${CMAKE_INSTALL_PREFIX}\")
+    if(muraloPrefix STREQUAL \"\" OR muraloPrefix STREQUAL \"/usr\")
+      set(muraloConfigDir \"/etc\")
+    else()
+      set(muraloConfigDir \"\${muraloPrefix}/${CMAKE_INSTALL_SYSCONFDIR}\")
+    endif()
+    file(INSTALL DESTINATION \"\${muraloConfigDir}/xdg/autostart\" TYPE FILE
+         FILES \"${MURALO_AUTOSTART_ENTRY}\")
+  ")
+endfunction()
+
+if(TARGET muralo-restore AND EXISTS ${MURALO_AUTOSTART_ENTRY})
+  muralo_install_autostart_entry()
+  # A conffile: dpkg keeps the administrator's edits over an upgrade, and only --purge removes it.
+  set(MURALO_CONFFILES ${CMAKE_BINARY_DIR}/debian/conffiles)
+  file(WRITE ${MURALO_CONFFILES} "${MURALO_PACKAGE_CONFIG_DIR}/xdg/autostart/muralo-restore.desktop\n")
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${MURALO_CONFFILES})
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+endif()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME muralo)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "MURALO developers")
+set(CPACK_PACKAGE_CONTACT "MURALO developers <muralo@users.noreply.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "choose the desktop wallpaper by looking at the pictures")
+# Debian's policy wants the long description in lines of fewer than 80 characters.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+       "MURALO shows the bitmaps of one directory as a paged grid of thumbnails, with"
+       "their file names and numbers; a click on a thumbnail makes that picture the"
+       "desktop wallpaper at once. It can record the choice so that it comes back after"
+       "the next login, and runs a full-screen slide show of the directory."
+       "All its texts are in Japanese.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION x11)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# dpkg-shlibdeps finds the libraries the programs link; Qt loads its platform plugins and the
+# fonts are found through fontconfig at run time, so those are named here.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-ipafont-gothic")
+set(CPACK_SOURCE_GENERATOR TXZ)
+set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/build[^/]*/" "/_CPack_Packages/")
+include(CPack)
