@@ -25,6 +25,7 @@ namespace {
 QApplication* application = nullptr;
 int signalPipe[2] = {-1, -1};
 
+// Only a write is safe in a signal handler.
 void onTerminate(int)
 {
     const char byte = 1;
@@ -62,6 +63,7 @@ void watchTerminateSignal()
     });
 }
 
+// Every window carries the program's icon.
 void setProgramIcon()
 {
     const Picture icon = ProgramIcon();
@@ -71,6 +73,7 @@ void setProgramIcon()
 
 } // namespace
 
+// One application per process: style, fonts, icon, and the ways the session ends.
 Application::Application(int& argc, char** argv)
 {
     QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
@@ -84,7 +87,8 @@ Application::Application(int& argc, char** argv)
     watchTerminateSignal();
     QObject::connect(application, &QGuiApplication::commitDataRequest, application,
                      [](QSessionManager&) { endSession(); });
-    QObject::connect(application, &QCoreApplication::aboutToQuit, application, [] { endSession(); });
+    QObject::connect(application, &QCoreApplication::aboutToQuit, application,
+                     [] { endSession(); });
 }
 
 // The application object stays: forms the program still holds may be destroyed after this,
@@ -102,6 +106,7 @@ int Application::run()
     return code;
 }
 
+// Handles what is pending, without waiting.
 void DoEvents()
 {
     QCoreApplication::processEvents(QEventLoop::AllEvents);

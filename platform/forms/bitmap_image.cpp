@@ -1,5 +1,6 @@
 #include "platform/forms/bitmap_image.h"
 
+// A malformed bitmap gives the null image.
 QImage ImageOfBitmap(const Bitmap& bitmap)
 {
     if (bitmap.width <= 0 || bitmap.height <= 0 ||

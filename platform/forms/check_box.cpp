@@ -9,6 +9,7 @@
 
 namespace {
 
+// The control's Qt check box.
 QCheckBox* checkBox(const Control& control)
 {
     return static_cast<QCheckBox*>(control.widget());
@@ -16,12 +17,19 @@ QCheckBox* checkBox(const Control& control)
 
 } // namespace
 
+// The user's click raises Click.
 CheckBox::CheckBox(Form& form) : Control(form, new QCheckBox(form.clientArea()))
 {
-    QObject::connect(checkBox(*this), &QAbstractButton::clicked, checkBox(*this), [this] { Raise(Click); });
+    QObject::connect(checkBox(*this), &QAbstractButton::clicked, checkBox(*this),
+                     [this] { Raise(Click); });
 }
 
-void CheckBox::setCaption(std::string_view caption) { checkBox(*this)->setText(ToQString(caption)); }
+// The caption beside the box.
+void CheckBox::setCaption(std::string_view caption)
+{
+    checkBox(*this)->setText(ToQString(caption));
+}
+
 std::string CheckBox::caption() const { return ToUtf8(checkBox(*this)->text()); }
 
 // Values other than 0 and 1 (a hand-edited settings file) show as not ticked. A change of
@@ -35,4 +43,5 @@ void CheckBox::setValue(int16_t value)
     Raise(Click);
 }
 
+// 1 ticked, 0 not.
 int16_t CheckBox::value() const { return checkBox(*this)->isChecked() ? 1 : 0; }

@@ -30,6 +30,7 @@ protected:
     }
 };
 
+// The control's Qt button.
 QPushButton* button(const Control& control)
 {
     return static_cast<QPushButton*>(control.widget());
@@ -37,6 +38,7 @@ QPushButton* button(const Control& control)
 
 } // namespace
 
+// Neither default nor auto-default: Enter presses only the button with the focus.
 CommandButton::CommandButton(Form& form) : Control(form, new ButtonWidget(form.clientArea()))
 {
     button(*this)->setAutoDefault(false);
@@ -44,13 +46,19 @@ CommandButton::CommandButton(Form& form) : Control(form, new ButtonWidget(form.c
     QObject::connect(button(*this), &QPushButton::clicked, button(*this), [this] { Raise(Click); });
 }
 
+// A destroyed button is no longer its form's cancel button.
 CommandButton::~CommandButton()
 {
     if (form().window()->cancelButton == this)
         form().window()->cancelButton = nullptr;
 }
 
-void CommandButton::setCaption(std::string_view caption) { button(*this)->setText(ToQString(caption)); }
+// The caption on the button.
+void CommandButton::setCaption(std::string_view caption)
+{
+    button(*this)->setText(ToQString(caption));
+}
+
 std::string CommandButton::caption() const { return ToUtf8(button(*this)->text()); }
 
 // One cancel button per form: the last one set wins.

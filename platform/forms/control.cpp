@@ -11,6 +11,7 @@
 
 namespace {
 
+// Sets one colour for some roles of the widget's palette.
 void setPaletteColor(QWidget* widget, std::initializer_list<QPalette::ColorRole> roles, Color color)
 {
     QPalette palette = widget->palette();
@@ -21,6 +22,7 @@ void setPaletteColor(QWidget* widget, std::initializer_list<QPalette::ColorRole>
 
 } // namespace
 
+// Joins the form's tab order, untouched by Tab until given a tab index, and visible.
 Control::Control(Form& form, QWidget* widget) : form_(form), widget_(widget)
 {
     // The back colour fills the control's rectangle (Qt's buttons would fill with the colour
@@ -33,6 +35,7 @@ Control::Control(Form& form, QWidget* widget) : form_(form), widget_(widget)
     widget_->show();
 }
 
+// Leaves the tab order and destroys the widget.
 Control::~Control()
 {
     form_.window()->tabOrder.remove(this);
@@ -41,6 +44,7 @@ Control::~Control()
     delete widget_;
 }
 
+// What the controls themselves do on a change; nothing for most.
 void Control::geometryChanged() {}
 void Control::fontChanged() {}
 bool Control::takesFocus() const { return true; }
@@ -48,16 +52,19 @@ bool Control::takesFocus() const { return true; }
 // Twips to pixels, each value rounded on its own.
 void Control::applyGeometry()
 {
-    widget_->setGeometry(ClampCoordinate(TwipsToPixelsX(left_)), ClampCoordinate(TwipsToPixelsY(top_)),
-                         ClampExtent(TwipsToPixelsX(width_)), ClampExtent(TwipsToPixelsY(height_)));
+    widget_->setGeometry(ClampCoordinate(TwipsToPixelsX(left_)),
+                         ClampCoordinate(TwipsToPixelsY(top_)), ClampExtent(TwipsToPixelsX(width_)),
+                         ClampExtent(TwipsToPixelsY(height_)));
     geometryChanged();
 }
 
+// Each setter keeps the other three values.
 void Control::setLeft(int twips) { move(twips, top_, width_, height_); }
 void Control::setTop(int twips) { move(left_, twips, width_, height_); }
 void Control::setWidth(int twips) { move(left_, top_, twips, height_); }
 void Control::setHeight(int twips) { move(left_, top_, width_, twips); }
 
+// Keeps the twips as given and places the widget.
 void Control::move(int left, int top, int width, int height)
 {
     left_ = left;
@@ -67,6 +74,7 @@ void Control::move(int left, int top, int width, int height)
     applyGeometry();
 }
 
+// Visible and enabled are the control's own settings, whatever its form's.
 void Control::setVisible(bool on) { widget_->setVisible(on); }
 bool Control::visible() const { return !widget_->isHidden(); }
 void Control::setEnabled(bool on) { widget_->setEnabled(on); }
@@ -80,6 +88,7 @@ void Control::setTabIndex(int index)
     form_.window()->tabOrder.reorder();
 }
 
+// The focus, as the window system has it.
 void Control::setFocus() { widget_->setFocus(Qt::OtherFocusReason); }
 bool Control::hasFocus() const { return widget_->hasFocus(); }
 
@@ -92,11 +101,13 @@ void Control::setBackColor(Color color)
     widget_->setAutoFillBackground(true);
 }
 
+// The colour of the text.
 void Control::setForeColor(Color color)
 {
     setPaletteColor(widget_, {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}, color);
 }
 
+// A font by the program's name for it.
 void Control::setFont(std::string_view name, double points, FontWeight weight)
 {
     widget_->setFont(ProgramFont(name, points, weight));

@@ -18,6 +18,7 @@ QStringList gothicFamilies()
             QStringLiteral("TakaoGothic"), QStringLiteral("Sans Serif")};
 }
 
+// The names the program uses for the Japanese Gothic face.
 bool isGothicName(std::string_view name)
 {
     return name == "標準ゴシック" || name == "System";
@@ -25,6 +26,7 @@ bool isGothicName(std::string_view name)
 
 } // namespace
 
+// Faces not installed fall back to the Gothic families.
 QFont ProgramFont(std::string_view name, double points, FontWeight weight)
 {
     QFont font;
@@ -38,6 +40,7 @@ QFont ProgramFont(std::string_view name, double points, FontWeight weight)
     return font;
 }
 
+// What every window measures its dialogs by unless given a font.
 QFont DefaultProgramFont()
 {
     return ProgramFont("標準ゴシック", kDefaultPoints, FontWeight::Normal);

@@ -31,11 +31,13 @@ int readBack(int setTwips, int pixels, int (*toPixels)(int), int (*toTwips)(int)
 
 } // namespace
 
+// The window exists, hidden and not loaded, from the start.
 Form::Form() : window_(std::make_unique<FormWindow>(*this))
 {
     RegisterForm(this);
 }
 
+// A destroyed form is forgotten, also as the main form.
 Form::~Form()
 {
     UnregisterForm(this);
@@ -131,12 +133,15 @@ void Form::close()
         EndProgram();
 }
 
+// Loaded from Load until the closing that Unload did not cancel.
 bool Form::isLoaded() const { return loaded_; }
 bool Form::visible() const { return window_->isVisible(); }
 
+// The caption is the window title.
 void Form::setCaption(std::string_view caption) { window_->setWindowTitle(ToQString(caption)); }
 std::string Form::caption() const { return ToUtf8(window_->windowTitle()); }
 
+// A fixed frame is also a fixed size.
 void Form::setBorderStyle(BorderStyle style)
 {
     window_->borderStyle = style;
@@ -144,12 +149,14 @@ void Form::setBorderStyle(BorderStyle style)
     window_->applyGeometry();
 }
 
+// The minimize box of the caption bar.
 void Form::setMinButton(bool on)
 {
     window_->minButton = on;
     window_->applyFlags();
 }
 
+// The maximize box; a fixed frame never has one.
 void Form::setMaxButton(bool on)
 {
     window_->maxButton = on;
@@ -162,6 +169,7 @@ void Form::setBackColor(Color color)
     window_->clientArea()->setBackColor(ToQColor(color));
 }
 
+// The system window colour until the program sets one.
 Color Form::backColor() const { return ToColor(window_->clientArea()->backColor()); }
 
 // Each setter keeps the other values; a position the user gave the window by moving it stays.
@@ -170,6 +178,7 @@ void Form::setTop(int twips) { move(left(), twips, width(), height()); }
 void Form::setWidth(int twips) { move(left(), top(), twips, height()); }
 void Form::setHeight(int twips) { move(left(), top(), width(), twips); }
 
+// The outer geometry in twips.
 void Form::move(int left, int top, int width, int height)
 {
     window_->leftTwips = left;
@@ -179,6 +188,7 @@ void Form::move(int left, int top, int width, int height)
     window_->applyGeometry();
 }
 
+// The window's position in twips.
 int Form::left() const
 {
     return readBack(window_->leftTwips, window_->x(), TwipsToPixelsX, PixelsToTwipsX);
@@ -189,11 +199,13 @@ int Form::top() const
     return readBack(window_->topTwips, window_->y(), TwipsToPixelsY, PixelsToTwipsY);
 }
 
+// Outer size as set (or as the user resized a sizable window), and the client area.
 int Form::width() const { return window_->widthTwips; }
 int Form::height() const { return window_->heightTwips; }
 int Form::scaleWidth() const { return PixelsToTwipsX(window_->clientArea()->width()); }
 int Form::scaleHeight() const { return PixelsToTwipsY(window_->clientArea()->height()); }
 
+// Advance of the text in the form's font.
 int Form::textWidth(std::string_view text) const
 {
     return PixelsToTwipsX(window_->clientArea()->fontMetrics().horizontalAdvance(ToQString(text)));
@@ -206,6 +218,7 @@ int Form::textHeight(std::string_view text) const
     return PixelsToTwipsY(window_->clientArea()->fontMetrics().height() * lines);
 }
 
+// Clears the drawing to the back colour.
 void Form::cls()
 {
     ClientArea* client = window_->clientArea();
@@ -213,6 +226,7 @@ void Form::cls()
     client->drawingChanged();
 }
 
+// Drawing in twips: each corner rounded to its pixel.
 void Form::fillRect(int x1, int y1, int x2, int y2, Color color)
 {
     ClientArea* client = window_->clientArea();
@@ -234,5 +248,6 @@ void Form::line(int x1, int y1, int x2, int y2, Color color)
     client->drawingChanged();
 }
 
+// The Qt windows, for the controls and the tests.
 QWidget* Form::widget() const { return window_.get(); }
 QWidget* Form::clientArea() const { return window_->clientArea(); }

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 
+// Starts in the system window colour.
 ClientArea::ClientArea(FormWindow& window)
     : QWidget(&window), window_(window), backColor_(palette().color(QPalette::Window))
 {
@@ -31,6 +32,7 @@ void ClientArea::drawingChanged()
         update();
 }
 
+// A new back colour clears the drawing.
 void ClientArea::setBackColor(const QColor& color)
 {
     backColor_ = color;
@@ -50,12 +52,14 @@ void ClientArea::paintEvent(QPaintEvent* event)
     painter.drawImage(event->rect().topLeft(), surface.image(), event->rect());
 }
 
+// The surface follows the size, keeping what fits.
 void ClientArea::resizeEvent(QResizeEvent* event)
 {
     surface.resize(size(), backColor_);
     QWidget::resizeEvent(event);
 }
 
+// Takes the press so that the release comes here.
 void ClientArea::mousePressEvent(QMouseEvent* event)
 {
     event->accept();
@@ -68,6 +72,7 @@ void ClientArea::mouseReleaseEvent(QMouseEvent* event)
         Raise(window_.form().Click);
 }
 
+// A plain top-level window, not a dialog, which would close on Esc.
 FormWindow::FormWindow(Form& form) : QWidget(nullptr), form_(form), client_(new ClientArea(*this))
 {
     // Esc presses the cancel button where the form has one; it never closes the window.
@@ -78,11 +83,13 @@ FormWindow::FormWindow(Form& form) : QWidget(nullptr), form_(form), client_(new 
     applyGeometry();
 }
 
+// A modal loop of a destroyed form ends.
 FormWindow::~FormWindow()
 {
     leaveModalLoop();
 }
 
+// Created with the first menu; the window keeps its outer size.
 QMenuBar* FormWindow::menuBar()
 {
     if (menuBar_ == nullptr) {
@@ -96,6 +103,7 @@ QMenuBar* FormWindow::menuBar()
     return menuBar_;
 }
 
+// Zero without menus.
 int FormWindow::menuBarHeight() const
 {
     return menuBar_ != nullptr ? MenuBarHeightPixels() : 0;
@@ -146,6 +154,7 @@ void FormWindow::applyFlags()
         show();
 }
 
+// The menu bar on top, the client area below it.
 void FormWindow::layoutChildren()
 {
     const int menu = menuBarHeight();
@@ -156,24 +165,28 @@ void FormWindow::layoutChildren()
     client_->surface.resize(client_->size(), client_->backColor());
 }
 
+// The form was loaded: its timers may run.
 void FormWindow::applyTimers()
 {
     for (Timer* timer : timers)
         timer->apply();
 }
 
+// The form was closed: its timers stop and are disabled.
 void FormWindow::unloadTimers()
 {
     for (Timer* timer : timers)
         timer->formUnloaded();
 }
 
+// Ends the modal loop of showModal, if one runs.
 void FormWindow::leaveModalLoop()
 {
     if (modalLoop != nullptr)
         modalLoop->exit();
 }
 
+// Keeps lines and shapes above controls created after them.
 void FormWindow::raiseOverlays()
 {
     for (const QPointer<QWidget>& overlay : overlays)
@@ -181,6 +194,7 @@ void FormWindow::raiseOverlays()
             overlay->raise();
 }
 
+// Hidden and unloaded without Unload; its timers and modal loop end.
 void FormWindow::endOfProgram()
 {
     unloadTimers();
@@ -189,6 +203,7 @@ void FormWindow::endOfProgram()
     form_.loaded_ = false;
 }
 
+// Esc: the cancel button if there is one that can be pressed, else nothing.
 void FormWindow::pressCancelButton()
 {
     if (cancelButton != nullptr && cancelButton->visible() && cancelButton->enabled())

@@ -16,7 +16,10 @@ namespace {
 // Shows an image from its top-left corner, clipped; a click is a press and a release inside.
 class PictureWidget : public QWidget {
 public:
-    PictureWidget(const std::function<void()>& click, QWidget* parent) : QWidget(parent), click_(click) {}
+    PictureWidget(const std::function<void()>& click, QWidget* parent)
+        : QWidget(parent), click_(click)
+    {
+    }
 
     QImage shown;
 
@@ -46,6 +49,7 @@ private:
     const std::function<void()>& click_;
 };
 
+// The control's widget.
 PictureWidget* pictureWidget(const Control& control)
 {
     return static_cast<PictureWidget*>(control.widget());
@@ -56,12 +60,14 @@ PictureWidget* pictureWidget(const Control& control)
 // Without a picture the image paints nothing: the form's drawing shows through.
 Image::Image(Form& form) : Control(form, new PictureWidget(Click, form.clientArea())) {}
 
+// Stretched or at the natural size.
 void Image::setStretch(bool on)
 {
     stretch_ = on;
     refresh();
 }
 
+// The empty picture clears the control.
 void Image::setPicture(const Picture& picture)
 {
     pictureWidget(*this)->shown = QImage();
@@ -69,6 +75,7 @@ void Image::setPicture(const Picture& picture)
     refresh();
 }
 
+// Computes what is shown from the picture and the size, once.
 void Image::refresh()
 {
     PictureWidget* view = pictureWidget(*this);
@@ -82,6 +89,7 @@ void Image::refresh()
     view->update();
 }
 
+// A new size stretches again; a move does not.
 void Image::geometryChanged()
 {
     const PictureWidget* view = pictureWidget(*this);
@@ -89,13 +97,16 @@ void Image::geometryChanged()
         refresh();
 }
 
+// The colour shown at a pixel of the control.
 uint32_t Image::renderedPixel(int x, int y) const
 {
     return pictureWidget(*this)->pixelAt(x, y);
 }
 
+// Without a back colour the box shows the form under it.
 PictureBox::PictureBox(Form& form) : Control(form, new PictureWidget(Click, form.clientArea())) {}
 
+// At its own size from the top-left corner, clipped.
 void PictureBox::setPicture(const Picture& picture)
 {
     PictureWidget* view = pictureWidget(*this);
@@ -106,6 +117,7 @@ void PictureBox::setPicture(const Picture& picture)
     view->update();
 }
 
+// The colour of the picture at a pixel of the control.
 uint32_t PictureBox::renderedPixel(int x, int y) const
 {
     return pictureWidget(*this)->pixelAt(x, y);

@@ -29,7 +29,8 @@ public:
     QSize textSize() const
     {
         const QSize hint = sizeHint();
-        return QSize(text().isEmpty() ? 0 : hint.width(), std::max(hint.height(), fontMetrics().height()));
+        return QSize(text().isEmpty() ? 0 : hint.width(),
+                     std::max(hint.height(), fontMetrics().height()));
     }
 
 protected:
@@ -47,11 +48,13 @@ private:
     Label& owner_;
 };
 
+// The control's Qt label.
 LabelWidget* label(const Control& control)
 {
     return static_cast<LabelWidget*>(control.widget());
 }
 
+// Texts stand at the top of the label, as on Windows.
 Qt::Alignment qtAlignment(Alignment alignment)
 {
     switch (alignment) {
@@ -67,8 +70,10 @@ Qt::Alignment qtAlignment(Alignment alignment)
 
 } // namespace
 
+// Plain text: a file name is never taken for markup.
 Label::Label(Form& form) : Control(form, new LabelWidget(*this, form.clientArea())) {}
 
+// With auto-size on, the label takes the new caption's size.
 void Label::setCaption(std::string_view caption)
 {
     label(*this)->setText(ToQString(caption));
@@ -80,6 +85,7 @@ void Label::setCaption(std::string_view caption)
 
 std::string Label::caption() const { return ToUtf8(label(*this)->text()); }
 
+// Turning auto-size on sizes the label at once.
 void Label::setAutoSize(bool on)
 {
     autoSize_ = on;
@@ -87,6 +93,7 @@ void Label::setAutoSize(bool on)
         fitToText();
 }
 
+// Left, right or centred in the label's width.
 void Label::setAlignment(Alignment alignment)
 {
     label(*this)->setAlignment(qtAlignment(alignment));
@@ -118,6 +125,7 @@ void Label::geometryChanged()
         widget->resize(widget->width(), textHeight);
 }
 
+// A new font sizes an auto-sized label again.
 void Label::fontChanged()
 {
     if (autoSize_)

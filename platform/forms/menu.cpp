@@ -36,11 +36,13 @@ Menu::Menu(Menu& parent, std::string_view caption)
     QObject::connect(action_, &QAction::triggered, action_, [this] { Raise(Click); });
 }
 
+// As given, "&" included.
 std::string Menu::caption() const
 {
     return action_->isSeparator() ? std::string(kSeparator) : ToUtf8(action_->text());
 }
 
+// As the user's choice.
 void Menu::trigger()
 {
     if (menu_ != nullptr)

@@ -11,6 +11,7 @@ namespace {
 // Without a window system (pure logic tests) the menu bar of a Windows 3.1 screen.
 constexpr int kNominalMenuBarPixels = 18;
 
+// Whether a widget application exists to measure with.
 bool haveWidgets()
 {
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;

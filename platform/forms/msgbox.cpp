@@ -6,7 +6,9 @@
 #include "platform/forms/qt_convert.h"
 #include "platform/forms/run_state.h"
 
+#include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace {
 
@@ -40,20 +42,26 @@ int16_t MsgBox(std::string_view prompt, int16_t style, std::string_view title)
     }
     if (ProgramEnded())
         return 1;
+    const QPointer<QWidget> previous = QApplication::activeWindow();
     QMessageBox box(iconOf(style), ToQString(title), ToQString(prompt), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     const EndHandlerId endHandler = AddEndHandler([&box] { box.done(QMessageBox::Ok); });
     box.exec();
     RemoveEndHandler(endHandler);
+    // As after a modal form: the window that had the keyboard gets it back.
+    if (previous != nullptr && previous->isVisible() && !ProgramEnded())
+        previous->activateWindow();
     return 1;
 }
 
+// While on, boxes are recorded instead of shown.
 void RecordMessageBoxesForTesting(bool on)
 {
     recording = on;
 }
 
+// The boxes recorded so far, oldest first.
 std::vector<RecordedMessage>& RecordedMessageBoxes()
 {
     static std::vector<RecordedMessage> messages;

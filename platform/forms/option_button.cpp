@@ -22,6 +22,7 @@ protected:
     void nextCheckState() override { setChecked(true); }
 };
 
+// The control's Qt radio button.
 QRadioButton* radio(const Control& control)
 {
     return static_cast<QRadioButton*>(control.widget());
@@ -29,19 +30,27 @@ QRadioButton* radio(const Control& control)
 
 } // namespace
 
+// Joins its form's group; the user's click turns it on.
 OptionButton::OptionButton(Form& form) : Control(form, new RadioWidget(form.clientArea()))
 {
     form.window()->optionButtons.push_back(this);
-    QObject::connect(radio(*this), &QAbstractButton::clicked, radio(*this), [this] { setValue(true); });
+    QObject::connect(radio(*this), &QAbstractButton::clicked, radio(*this),
+                     [this] { setValue(true); });
 }
 
+// Leaves the group.
 OptionButton::~OptionButton()
 {
     auto& group = form().window()->optionButtons;
     group.erase(std::remove(group.begin(), group.end(), this), group.end());
 }
 
-void OptionButton::setCaption(std::string_view caption) { radio(*this)->setText(ToQString(caption)); }
+// The caption beside the button.
+void OptionButton::setCaption(std::string_view caption)
+{
+    radio(*this)->setText(ToQString(caption));
+}
+
 std::string OptionButton::caption() const { return ToUtf8(radio(*this)->text()); }
 
 // On: the others of the form go off without a Click, then this one raises its Click (also
@@ -57,4 +66,5 @@ void OptionButton::setValue(bool on)
     Raise(Click);
 }
 
+// Whether it is on.
 bool OptionButton::value() const { return radio(*this)->isChecked(); }

@@ -22,6 +22,7 @@ struct RunState {
     EndHandlerId nextHandlerId = 1;
 };
 
+// The one run of the program in this process.
 RunState& state()
 {
     static RunState run;

@@ -19,11 +19,13 @@ constexpr int kStandardTwipsPerPixel = 15;
 MousePointer pointer = MousePointer::Default;
 int testWidth = 0, testHeight = 0;
 
+// Null before the application exists.
 const QScreen* primaryScreen()
 {
     return QGuiApplication::instance() != nullptr ? QGuiApplication::primaryScreen() : nullptr;
 }
 
+// 1440 twips make an inch; 15 when the resolution is unknown.
 int twipsPerPixel(double dotsPerInch)
 {
     if (!(dotsPerInch > 0))
@@ -31,6 +33,7 @@ int twipsPerPixel(double dotsPerInch)
     return std::max(1, int(std::lround(kTwipsPerInch / dotsPerInch)));
 }
 
+// The test seam's size, else the primary screen's logical size.
 QSize screenPixels()
 {
     if (testWidth > 0 && testHeight > 0)
@@ -66,11 +69,13 @@ void setMousePointer(MousePointer newPointer)
     }
 }
 
+// The last setting.
 MousePointer mousePointer()
 {
     return pointer;
 }
 
+// The screen's size in twips.
 int width()
 {
     return PixelsToTwipsX(screenPixels().width());
@@ -81,6 +86,7 @@ int height()
     return PixelsToTwipsY(screenPixels().height());
 }
 
+// From the primary screen's logical resolution.
 int twipsPerPixelX()
 {
     const QScreen* screen = primaryScreen();
@@ -95,6 +101,7 @@ int twipsPerPixelY()
 
 } // namespace Screen
 
+// Zero restores the real screen.
 void SetScreenSizeForTesting(int widthPixels, int heightPixels)
 {
     testWidth = widthPixels;

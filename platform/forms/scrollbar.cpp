@@ -56,6 +56,7 @@ private:
     }
 };
 
+// The control's Qt scroll bar.
 QScrollBar* bar(const Control& control)
 {
     return static_cast<QScrollBar*>(control.widget());
@@ -80,6 +81,7 @@ HScrollBar::HScrollBar(Form& form) : Control(form, new ScrollBarWidget(form.clie
                      [this](int value) { takeValue(int16_t(value)); });
 }
 
+// The range as given; the bar holds min to max(min, max).
 void HScrollBar::setMin(int16_t value)
 {
     min_ = value;
@@ -92,6 +94,7 @@ void HScrollBar::setMax(int16_t value)
     applyRange();
 }
 
+// The arrows' step and the trough's step; Qt takes no step below 1.
 void HScrollBar::setSmallChange(int16_t value)
 {
     smallChange_ = value;
@@ -127,6 +130,7 @@ void HScrollBar::applyRange()
     takeValue(int16_t(scrollBar->value()));
 }
 
+// Raises Change once for every new value.
 void HScrollBar::takeValue(int16_t value)
 {
     if (value == value_)

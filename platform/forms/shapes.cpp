@@ -50,11 +50,13 @@ QWidget* drawnOnly(QWidget* widget)
     return widget;
 }
 
+// The frame's Qt group box.
 QGroupBox* groupBox(const Control& control)
 {
     return static_cast<QGroupBox*>(control.widget());
 }
 
+// A point of the client area in twips as a pixel.
 QPoint pixelPoint(int x, int y)
 {
     return QPoint(ClampCoordinate(TwipsToPixelsX(x)), ClampCoordinate(TwipsToPixelsY(y)));
@@ -68,15 +70,18 @@ Frame::Frame(Form& form) : Control(form, drawnOnly(new QGroupBox(form.clientArea
     widget()->lower();
 }
 
+// The caption in the frame's top edge.
 void Frame::setCaption(std::string_view caption) { groupBox(*this)->setTitle(ToQString(caption)); }
 std::string Frame::caption() const { return ToUtf8(groupBox(*this)->title()); }
 
+// Drawn over the controls, in the text colour of the form's palette.
 Shape::Shape(Form& form) : Control(form, drawnOnly(new ShapeWidget(form.clientArea())))
 {
     form.window()->overlays.push_back(widget());
     widget()->raise();
 }
 
+// Drawn over the controls, in the text colour of the form's palette.
 Line::Line(Form& form) : Control(form, drawnOnly(new LineWidget(form.clientArea())))
 {
     form.window()->overlays.push_back(widget());
@@ -84,6 +89,7 @@ Line::Line(Form& form) : Control(form, drawnOnly(new LineWidget(form.clientArea(
     place();
 }
 
+// Each end point moves the line.
 void Line::setX1(int twips) { x1_ = twips; place(); }
 void Line::setY1(int twips) { y1_ = twips; place(); }
 void Line::setX2(int twips) { x2_ = twips; place(); }
@@ -97,6 +103,7 @@ void Line::place()
          PixelsToTwipsX(std::abs(a.x() - b.x()) + 1), PixelsToTwipsY(std::abs(a.y() - b.y()) + 1));
 }
 
+// The ends relative to the widget.
 void Line::geometryChanged()
 {
     auto* line = static_cast<LineWidget*>(widget());

@@ -47,6 +47,7 @@ private:
 
 } // namespace
 
+// The application takes ownership.
 QStyle* NewProgramStyle()
 {
     return new ProgramStyle;

@@ -18,6 +18,7 @@ bool canTakeFocus(const Control* control)
 
 } // namespace
 
+// Controls join in creation order.
 void TabOrder::add(Control* control)
 {
     controls_.push_back(control);
@@ -35,8 +36,9 @@ std::vector<Control*> TabOrder::sorted() const
     for (Control* control : controls_)
         if (control->tabIndex() >= 0)
             order.push_back(control);
-    std::stable_sort(order.begin(), order.end(),
-                     [](const Control* a, const Control* b) { return a->tabIndex() < b->tabIndex(); });
+    std::stable_sort(order.begin(), order.end(), [](const Control* a, const Control* b) {
+        return a->tabIndex() < b->tabIndex();
+    });
     return order;
 }
 
@@ -53,6 +55,7 @@ void TabOrder::reorder()
     }
 }
 
+// Where the focus goes when a form is shown.
 Control* TabOrder::firstFocusable() const
 {
     for (Control* control : sorted())
@@ -61,11 +64,13 @@ Control* TabOrder::firstFocusable() const
     return nullptr;
 }
 
+// Where a label's access key sends the focus.
 Control* TabOrder::nextFocusable(int afterTabIndex) const
 {
     const std::vector<Control*> order = sorted();
-    const auto start = std::upper_bound(order.begin(), order.end(), afterTabIndex,
-                                        [](int index, const Control* c) { return index < c->tabIndex(); });
+    const auto start =
+        std::upper_bound(order.begin(), order.end(), afterTabIndex,
+                         [](int index, const Control* c) { return index < c->tabIndex(); });
     for (auto it = start; it != order.end(); ++it)
         if (canTakeFocus(*it))
             return *it;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+// A tick that arrives after its form closed or the program ended is dropped.
 Timer::Timer(Form& form) : form_(form), timer_(std::make_unique<QTimer>())
 {
     form.window()->timers.push_back(this);
@@ -23,6 +24,7 @@ Timer::Timer(Form& form) : form_(form), timer_(std::make_unique<QTimer>())
     });
 }
 
+// Leaves its form.
 Timer::~Timer()
 {
     auto& timers = form_.window()->timers;
@@ -45,6 +47,7 @@ void Timer::setEnabled(bool on)
     apply();
 }
 
+// Runs only while enabled, with an interval, on a loaded form, before the end.
 void Timer::apply()
 {
     if (enabled_ && interval_ > 0 && form_.isLoaded() && !ProgramEnded())

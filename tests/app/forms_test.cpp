@@ -388,7 +388,8 @@ TEST_F(FormsTest, TextIsMeasuredInTheFormsFont)
     const QFontMetrics metrics = form.clientArea()->fontMetrics();
     EXPECT_EQ(form.textWidth("9"), metrics.horizontalAdvance(QLatin1Char('9')) * 15);
     EXPECT_EQ(form.textHeight("9"), metrics.height() * 15);
-    EXPECT_EQ(form.textWidth("99"), 2 * form.textWidth("9")) << "digits of the Gothic face are even";
+    EXPECT_EQ(form.textWidth("99"), 2 * form.textWidth("9"))
+        << "digits of the Gothic face are even";
     EXPECT_GT(form.textHeight("9"), form.textWidth("9"));
 }
 
@@ -441,7 +442,8 @@ TEST_F(OptionGroupTest, TurningOneOnTurnsTheOthersOffWithoutTheirClick)
     EXPECT_EQ(clicks, (std::vector<int>{1, 2, 0}));
 
     buttons[0]->setValue(false);
-    EXPECT_EQ(values(), (std::vector<bool>{false, false, false})) << "code can turn the last one off";
+    EXPECT_EQ(values(), (std::vector<bool>{false, false, false}))
+        << "code can turn the last one off";
     EXPECT_EQ(clicks, (std::vector<int>{1, 2, 0}));
 }
 
@@ -529,7 +531,8 @@ TEST_F(FormsTest, IndicatorAndGapFitInTwoDigitWidths)
     };
     for (const auto& c : cases) {
         const int indicator = style->pixelMetric(c.width, nullptr, c.widget);
-        EXPECT_LE(indicator + style->pixelMetric(c.spacing, nullptr, c.widget), 2 * digit) << c.name;
+        EXPECT_LE(indicator + style->pixelMetric(c.spacing, nullptr, c.widget), 2 * digit)
+            << c.name;
         EXPECT_LE(style->pixelMetric(c.height, nullptr, c.widget), 13) << c.name;
         EXPECT_GE(indicator, 8) << c.name;
 
@@ -1270,7 +1273,7 @@ TEST_F(FormsTest, AShownMessageBoxIsModalWithItsIconAndOneButton)
     QTimer::singleShot(0, [&] {
         QMessageBox* box = nullptr;
         for (QWidget* window : QApplication::topLevelWidgets())
-            if (auto* found = qobject_cast<QMessageBox*>(window); found != nullptr && found->isVisible())
+            if (auto* found = qobject_cast<QMessageBox*>(window); found && found->isVisible())
                 box = found;
         if (box == nullptr) {
             ADD_FAILURE() << "no message box is shown";
@@ -1300,7 +1303,9 @@ TEST_F(FormsTest, MousePointerIsOneSettingNotAStack)
         bool hourglassShown;
     } cases[] = {
         {"hourglass", {MousePointer::Hourglass}, true},
-        {"hourglass twice, default once", {MousePointer::Hourglass, MousePointer::Hourglass, MousePointer::Default}, false},
+        {"hourglass twice, default once",
+         {MousePointer::Hourglass, MousePointer::Hourglass, MousePointer::Default},
+         false},
         {"default before hourglass", {MousePointer::Default, MousePointer::Hourglass}, true},
         {"default alone", {MousePointer::Default}, false},
     };
@@ -1315,7 +1320,8 @@ TEST_F(FormsTest, MousePointerIsOneSettingNotAStack)
             EXPECT_EQ(cursor->shape(), Qt::WaitCursor) << c.name;
         }
         Screen::setMousePointer(MousePointer::Default);
-        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << c.name << ": one default clears it";
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr)
+            << c.name << ": one default clears it";
     }
 }
 
