@@ -24,7 +24,7 @@ public:
     virtual bool keepsWallpaperAcrossLogins() const = 0;
 };
 
-// The kinds of desktop we know. Kde, Xfce and Sway are recognised but have no backend yet.
+// The kinds of desktop we know.
 enum class BackendKind { None, X11, Gnome, Mate, Cinnamon, Recording, Kde, Xfce, Sway };
 
 // The environment variables the choice depends on; an empty text stands for an unset variable.
@@ -44,6 +44,9 @@ enum class GSettingsDesktop { Gnome, Mate, Cinnamon };
 // The backends; each lives for the whole run.
 WallpaperBackend& X11RootWallpaperBackend();
 WallpaperBackend& GSettingsWallpaperBackend(GSettingsDesktop desktop);
+WallpaperBackend& PlasmaWallpaperBackend();
+WallpaperBackend& XfceWallpaperBackend();
+WallpaperBackend& SwayWallpaperBackend();
 WallpaperBackend& RecordingWallpaperBackend();
 
 // True while UseRecordingWallpaperBackendForTesting is on.

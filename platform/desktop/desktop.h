@@ -6,5 +6,5 @@
 enum class Placement { Centre, Tile };
 
 // True when the running desktop keeps the chosen wallpaper past the next login by itself
-// (GNOME and its relatives): there the record in WIN.INI has nothing to restore.
+// (GNOME and its relatives, Xfce, Plasma): there the record in WIN.INI has nothing to restore.
 bool WallpaperBackendKeepsPicture();

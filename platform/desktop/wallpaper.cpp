@@ -78,9 +78,9 @@ WallpaperBackend* backendOfKind(BackendKind kind) {
     case BackendKind::Mate: return &GSettingsWallpaperBackend(GSettingsDesktop::Mate);
     case BackendKind::Cinnamon: return &GSettingsWallpaperBackend(GSettingsDesktop::Cinnamon);
     case BackendKind::Recording: return &RecordingWallpaperBackend();
-    case BackendKind::Kde:
-    case BackendKind::Xfce:
-    case BackendKind::Sway:
+    case BackendKind::Kde: return &PlasmaWallpaperBackend();
+    case BackendKind::Xfce: return &XfceWallpaperBackend();
+    case BackendKind::Sway: return &SwayWallpaperBackend();
     case BackendKind::None: break;
     }
     return nullptr;

@@ -1,0 +1,271 @@
+#pragma once
+// What the desktop backends' tests share: temporary directories, environment variables put
+// back afterwards, programs started without a shell, and a private D-Bus session bus.
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace desktoptest {
+
+namespace fs = std::filesystem;
+
+inline std::optional<std::string> environmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+inline std::optional<std::string> findOnPath(const char* program) {
+    std::istringstream directories(environmentValue("PATH").value_or("/usr/bin:/bin"));
+    for (std::string directory; std::getline(directories, directory, ':');) {
+        std::string candidate = directory + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+inline std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A directory of its own under /tmp, removed with everything in it.
+class TemporaryDirectory {
+public:
+    TemporaryDirectory() {
+        char pattern[] = "/tmp/muralo-desktop-XXXXXX";
+        if (mkdtemp(pattern))
+            path_ = fs::canonical(pattern);
+    }
+    ~TemporaryDirectory() {
+        std::error_code ignored;
+        if (!path_.empty())
+            fs::remove_all(path_, ignored);
+    }
+    TemporaryDirectory(const TemporaryDirectory&) = delete;
+    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+
+    bool made() const { return !path_.empty(); }
+    const fs::path& path() const { return path_; }
+    fs::path operator/(const std::string& relative) const { return path_ / relative; }
+
+private:
+    fs::path path_;
+};
+
+// Sets variables for one test and gives back the old values (or their absence) afterwards.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment() = default;
+    ~ScopedEnvironment() {
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+    void set(const char* name, const std::string& value) {
+        remember(name);
+        setenv(name, value.c_str(), 1);
+    }
+    void unset(const char* name) {
+        remember(name);
+        unsetenv(name);
+    }
+
+private:
+    void remember(const char* name) {
+        if (!saved_.count(name))
+            saved_[name] = environmentValue(name);
+    }
+
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+// How a program is started: its arguments, its whole environment ("NAME=value"), and
+// optionally a working directory, a file for its output and another user to run as.
+struct Launch {
+    Launch(std::vector<std::string> arguments, std::vector<std::string> environment)
+        : arguments(std::move(arguments)), environment(std::move(environment)) {}
+
+    std::vector<std::string> arguments;
+    std::vector<std::string> environment;
+    std::string directory;
+    std::string outputFile;   // empty: /dev/null
+    int keepFd = -1;          // a descriptor the program inherits
+    std::optional<uid_t> uid;
+    std::optional<gid_t> gid;
+};
+
+// A program started with fork and exec, stopped (SIGTERM) and reaped on destruction.
+class Process {
+public:
+    Process() = default;
+    ~Process() { stop(); }
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    bool start(const Launch& launch) {
+        std::vector<char*> argv = pointers(launch.arguments);
+        std::vector<char*> envp = pointers(launch.environment);
+        pid_ = fork();
+        if (pid_ == 0)
+            runChild(launch, argv, envp);
+        return pid_ > 0;
+    }
+
+    // The exit status once it has ended by itself.
+    std::optional<int> wait() {
+        if (pid_ <= 0)
+            return std::nullopt;
+        int status = 0;
+        pid_t waited = waitpid(pid_, &status, 0);
+        pid_ = -1;
+        if (waited < 0 || !WIFEXITED(status))
+            return std::nullopt;
+        return WEXITSTATUS(status);
+    }
+
+    void stop() {
+        if (pid_ <= 0)
+            return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+    bool running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+    pid_t pid() const { return pid_; }
+
+private:
+    static std::vector<char*> pointers(const std::vector<std::string>& texts) {
+        std::vector<char*> result;
+        for (const std::string& text : texts)
+            result.push_back(const_cast<char*>(text.c_str()));
+        result.push_back(nullptr);
+        return result;
+    }
+
+    [[noreturn]] static void runChild(const Launch& launch, const std::vector<char*>& argv,
+                                      const std::vector<char*>& envp) {
+        if (launch.keepFd >= 0)
+            fcntl(launch.keepFd, F_SETFD, 0);
+        std::string output = launch.outputFile.empty() ? "/dev/null" : launch.outputFile;
+        int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int in = open("/dev/null", O_RDONLY);
+        if (out >= 0) {
+            dup2(out, STDOUT_FILENO);
+            dup2(out, STDERR_FILENO);
+        }
+        if (in >= 0)
+            dup2(in, STDIN_FILENO);
+        if (!launch.directory.empty() && chdir(launch.directory.c_str()) != 0)
+            _exit(126);
+        if (launch.gid && (setgroups(0, nullptr) != 0 || setgid(*launch.gid) != 0))
+            _exit(126);
+        if (launch.uid && setuid(*launch.uid) != 0)
+            _exit(126);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+
+    pid_t pid_ = -1;
+};
+
+// Runs a program to its end and gives what it printed; nothing when it did not exit with 0.
+inline std::optional<std::string> runForOutput(Launch launch, const fs::path& outputFile) {
+    launch.outputFile = outputFile.string();
+    Process process;
+    if (!process.start(launch) || process.wait() != 0)
+        return std::nullopt;
+    return readFile(outputFile);
+}
+
+// A line a program writes to a pipe once it is ready, such as dbus-daemon's address.
+inline std::optional<std::string> readLine(int fd, int timeoutMs) {
+    std::string line;
+    pollfd waiting{fd, POLLIN, 0};
+    while (poll(&waiting, 1, timeoutMs) > 0) {
+        char c;
+        if (read(fd, &c, 1) != 1)
+            return std::nullopt;
+        if (c == '\n')
+            return line;
+        line += c;
+    }
+    return std::nullopt;
+}
+
+// A dbus-daemon of the test's own, which activates only the services the test names and
+// hands them its environment.
+class PrivateSessionBus {
+public:
+    // services: bus name -> program to start when something calls it.
+    bool start(const fs::path& directory, const std::map<std::string, std::string>& services,
+               const std::vector<std::string>& environment) {
+        std::optional<std::string> daemon = findOnPath("dbus-daemon");
+        if (!daemon)
+            return false;
+        fs::create_directories(directory / "services");
+        for (const auto& [name, program] : services)
+            std::ofstream(directory / "services" / (name + ".service"))
+                << "[D-BUS Service]\nName=" << name << "\nExec=" << program << "\n";
+        std::ofstream(directory / "bus.conf") << configuration(directory);
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0)
+            return false;
+        Launch launch{{*daemon, "--config-file=" + (directory / "bus.conf").string(), "--nofork",
+                       "--print-address=" + std::to_string(fds[1])},
+                      environment};
+        launch.keepFd = fds[1];
+        bool started = daemon_.start(launch);
+        close(fds[1]);
+        std::optional<std::string> address = started ? readLine(fds[0], 30000) : std::nullopt;
+        close(fds[0]);
+        address_ = address.value_or("");
+        return !address_.empty();
+    }
+
+    const std::string& address() const { return address_; }
+
+private:
+    static std::string configuration(const fs::path& directory) {
+        return "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+               " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+               "<busconfig>\n"
+               "  <type>session</type>\n"
+               "  <listen>unix:dir=" + directory.string() + "</listen>\n"
+               "  <servicedir>" + (directory / "services").string() + "</servicedir>\n"
+               "  <policy context=\"default\">\n"
+               "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+               "    <allow eavesdrop=\"true\"/>\n"
+               "    <allow own=\"*\"/>\n"
+               "  </policy>\n"
+               "</busconfig>\n";
+    }
+
+    Process daemon_;
+    std::string address_;
+};
+
+}  // namespace desktoptest

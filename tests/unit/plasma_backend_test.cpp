@@ -1,0 +1,189 @@
+// The Plasma backend against a stand-in for plasmashell on a private session bus: the stand-in
+// owns org.kde.plasmashell, records every script it is sent and answers as the shell does.
+
+#include "platform/desktop/backend.h"
+#include "platform/desktop/plasma_script.h"
+
+#include "desktop_test_support.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace desktoptest;
+
+struct ReceivedCall {
+    std::string interface;
+    std::string member;
+    std::string signature;
+    std::string script;
+};
+
+enum class ShellAnswer { Runs, Fails };
+
+// Served on a thread of its own: the backend's call blocks the test's thread until the answer.
+class FakePlasmaShell final : public QDBusVirtualObject {
+public:
+    explicit FakePlasmaShell(ShellAnswer answer) : answer_(answer) {}
+
+    QString introspect(const QString&) const override { return {}; }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.type() != QDBusMessage::MethodCallMessage)
+            return false;
+        {
+            std::lock_guard lock(mutex_);
+            calls_.push_back({message.interface().toStdString(), message.member().toStdString(),
+                              message.signature().toStdString(),
+                              message.arguments().value(0).toString().toStdString()});
+        }
+        // plasmashell reports a script error as a failed call.
+        connection.send(answer_ == ShellAnswer::Runs
+                            ? message.createReply(QString())
+                            : message.createErrorReply(QDBusError::Failed, "ReferenceError"));
+        return true;
+    }
+
+    std::vector<ReceivedCall> calls() const {
+        std::lock_guard lock(mutex_);
+        return calls_;
+    }
+
+private:
+    ShellAnswer answer_;
+    mutable std::mutex mutex_;
+    std::vector<ReceivedCall> calls_;
+};
+
+// Qt delivers D-Bus calls to an object through its thread's event loop, which needs an
+// application object. Made once: Qt allows only one per process.
+void ensureApplication() {
+    static int argc = 1;
+    static char name[] = "unit_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv);
+}
+
+class PlasmaBackendTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(directory_.made());
+        if (!findOnPath("dbus-daemon"))
+            GTEST_SKIP() << "dbus-daemon is not installed (Debian package dbus-daemon)";
+        ASSERT_TRUE(bus_.start(directory_.path(), {}, {"PATH=/usr/bin:/bin"}))
+            << "dbus-daemon did not start";
+        environment_.set("DBUS_SESSION_BUS_ADDRESS", bus_.address());
+        ensureApplication();
+    }
+
+    void TearDown() override {
+        if (shell_) {
+            QDBusConnection connection(kShellConnection);
+            connection.unregisterService("org.kde.plasmashell");
+            connection.unregisterObject("/PlasmaShell");
+            QDBusConnection::disconnectFromBus(kShellConnection);
+            thread_.quit();
+            thread_.wait();
+            delete shell_;
+        }
+    }
+
+    // Puts the stand-in on the bus under the shell's name.
+    void startShell(ShellAnswer answer) {
+        shell_ = new FakePlasmaShell(answer);
+        shell_->moveToThread(&thread_);
+        thread_.start();
+        QDBusConnection connection =
+            QDBusConnection::connectToBus(QString::fromStdString(bus_.address()), kShellConnection);
+        ASSERT_TRUE(connection.isConnected());
+        ASSERT_TRUE(connection.registerVirtualObject("/PlasmaShell", shell_));
+        ASSERT_TRUE(connection.registerService("org.kde.plasmashell"));
+    }
+
+    static bool apply(const std::string& path, Placement placement, uint32_t colour) {
+        Bitmap picture{1, 1, {0xFF000000}};
+        return PlasmaWallpaperBackend().apply({picture, path, placement, colour});
+    }
+
+    FakePlasmaShell* shell_ = nullptr;
+
+private:
+    static constexpr char kShellConnection[] = "fake-plasmashell";
+    TemporaryDirectory directory_;
+    PrivateSessionBus bus_;
+    ScopedEnvironment environment_;
+    QThread thread_;
+};
+
+struct PlasmaCase {
+    const char* name;
+    std::string path;
+    Placement placement;
+    uint32_t colour;
+};
+
+std::ostream& operator<<(std::ostream& out, const PlasmaCase& row) {
+    return out << row.name;
+}
+
+const PlasmaCase kPlasmaCases[] = {
+    {"CentredPlainName", "/home/user/SEA.BMP", Placement::Centre, 0xFFC0C0C0},
+    {"TiledJapaneseName", "/home/ユーザー/壁紙.bmp", Placement::Tile, 0xFF0A141E},
+    {"NameThatWouldBreakOutOfTheScript", "/p/\"); desktops()[0].remove(); (\"\\'\n\u2028.bmp",
+     Placement::Centre, 0xFF000000},
+};
+
+class PlasmaCaseTest : public PlasmaBackendTest, public ::testing::WithParamInterface<PlasmaCase> {};
+
+TEST_P(PlasmaCaseTest, SendsTheShellOneScriptForThePicture) {
+    const PlasmaCase& row = GetParam();
+    startShell(ShellAnswer::Runs);
+
+    ASSERT_TRUE(apply(row.path, row.placement, row.colour)) << row.name;
+
+    std::vector<ReceivedCall> calls = shell_->calls();
+    ASSERT_EQ(calls.size(), 1u) << row.name;
+    EXPECT_EQ(calls[0].interface, "org.kde.PlasmaShell") << row.name;
+    EXPECT_EQ(calls[0].member, "evaluateScript") << row.name;
+    EXPECT_EQ(calls[0].signature, "s") << row.name;
+    EXPECT_EQ(calls[0].script, PlasmaWallpaperScript(FileUrl(row.path), row.placement, row.colour))
+        << row.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, PlasmaCaseTest, ::testing::ValuesIn(kPlasmaCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlasmaBackendTest, FailsWhenTheShellRefusesTheScript) {
+    startShell(ShellAnswer::Fails);
+    EXPECT_FALSE(apply("/pics/SEA.BMP", Placement::Centre, 0xFFC0C0C0));
+    EXPECT_EQ(shell_->calls().size(), 1u);
+}
+
+TEST_F(PlasmaBackendTest, FailsWithoutAShellOnTheBus) {
+    EXPECT_FALSE(apply("/pics/SEA.BMP", Placement::Centre, 0xFFC0C0C0));
+}
+
+TEST_F(PlasmaBackendTest, FailsWithoutABus) {
+    ScopedEnvironment noBus;
+    noBus.set("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/muralo-bus");
+    EXPECT_FALSE(apply("/pics/SEA.BMP", Placement::Centre, 0xFFC0C0C0));
+}
+
+TEST(PlasmaBackendKeepingTest, PlasmaKeepsTheWallpaperItself) {
+    EXPECT_TRUE(PlasmaWallpaperBackend().keepsWallpaperAcrossLogins());
+}
+
+}  // namespace
