@@ -1,0 +1,290 @@
+// The Xfce backend against the real xfconfd, started by a private session bus on demand with
+// its store in a temporary XDG_CONFIG_HOME, and read back over D-Bus as xfdesktop reads it.
+
+#include "platform/desktop/backend.h"
+
+#include "desktop_test_support.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace desktoptest;
+
+constexpr char kChannel[] = "xfce4-desktop";
+constexpr uint32_t kColour = 0xFF0A141E;  // 10 20 30
+constexpr int kStoreWaitMs = 10000;
+
+std::optional<std::string> findXfconfd() {
+    for (const char* path : {"/usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd",
+                             "/usr/lib/aarch64-linux-gnu/xfce4/xfconf/xfconfd",
+                             "/usr/lib/xfce4/xfconf/xfconfd"}) {
+        if (access(path, X_OK) == 0)
+            return std::string(path);
+    }
+    return std::nullopt;
+}
+
+// One login's xfconfd: a bus that starts it on the first call, and a connection of the test's
+// own to read and write the store.
+class XfconfSession {
+public:
+    XfconfSession(const fs::path& directory, const std::string& xfconfd, const fs::path& config)
+        : name_("xfconf-reader-" + std::to_string(++count_)) {
+        started_ = bus_.start(directory, {{"org.xfce.Xfconf", xfconfd}},
+                              {"PATH=/usr/bin:/bin", "HOME=" + directory.string(),
+                               "XDG_CONFIG_HOME=" + config.string(),
+                               "XDG_CONFIG_DIRS=" + (directory / "no-system-config").string()});
+        if (started_)
+            connection_ = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(
+                QString::fromStdString(bus_.address()), QString::fromStdString(name_)));
+    }
+    ~XfconfSession() {
+        connection_.reset();
+        QDBusConnection::disconnectFromBus(QString::fromStdString(name_));
+    }
+
+    bool started() const { return started_ && connection_->isConnected(); }
+    const std::string& address() const { return bus_.address(); }
+
+    std::optional<QVariant> property(const std::string& name) const {
+        QDBusMessage reply = call("GetProperty", {QString(kChannel), QString::fromStdString(name)});
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return std::nullopt;
+        return qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant();
+    }
+
+    std::vector<std::string> propertyNames() const {
+        QDBusMessage reply = call("GetAllProperties", {QString(kChannel), QString("/")});
+        std::vector<std::string> names;
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+            for (const QString& key : qdbus_cast<QVariantMap>(reply.arguments().constFirst()).keys())
+                names.push_back(key.toStdString());
+        }
+        return names;
+    }
+
+    bool setProperty(const std::string& name, const QVariant& value) const {
+        QDBusMessage reply = call("SetProperty", {QString(kChannel), QString::fromStdString(name),
+                                                  QVariant::fromValue(QDBusVariant(value))});
+        return reply.type() == QDBusMessage::ReplyMessage;
+    }
+
+private:
+    QDBusMessage call(const char* method, const QVariantList& arguments) const {
+        QDBusMessage message = QDBusMessage::createMethodCall("org.xfce.Xfconf", "/org/xfce/Xfconf",
+                                                              "org.xfce.Xfconf", method);
+        message.setArguments(arguments);
+        return connection_->call(message, QDBus::Block, 10000);
+    }
+
+    static inline int count_ = 0;
+    std::string name_;
+    PrivateSessionBus bus_;
+    bool started_ = false;
+    std::unique_ptr<QDBusConnection> connection_;
+};
+
+std::optional<std::string> stringOf(const std::optional<QVariant>& value) {
+    if (!value || value->typeId() != QMetaType::QString)
+        return std::nullopt;
+    return value->toString().toStdString();
+}
+
+std::optional<int> intOf(const std::optional<QVariant>& value) {
+    if (!value || value->typeId() != QMetaType::Int)
+        return std::nullopt;
+    return value->toInt();
+}
+
+// xfconf's arrays come as av.
+std::optional<std::vector<double>> doublesOf(const std::optional<QVariant>& value) {
+    if (!value || !value->canConvert<QDBusArgument>())
+        return std::nullopt;
+    std::vector<double> numbers;
+    for (const QVariant& item : qdbus_cast<QVariantList>(value->value<QDBusArgument>())) {
+        QVariant number = item.canConvert<QDBusVariant>() ? item.value<QDBusVariant>().variant() : item;
+        if (number.typeId() != QMetaType::Double)
+            return std::nullopt;
+        numbers.push_back(number.toDouble());
+    }
+    return numbers;
+}
+
+class XfceBackendTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(directory_.made());
+        xfconfd_ = findXfconfd();
+        if (!xfconfd_)
+            GTEST_SKIP() << "xfconfd is not installed (Debian package xfconf)";
+        if (!findOnPath("dbus-daemon"))
+            GTEST_SKIP() << "dbus-daemon is not installed (Debian package dbus-daemon)";
+        environment_.unset("DISPLAY");
+        session_ = startSession("login1");
+        ASSERT_TRUE(session_ && session_->started()) << "the private bus did not start";
+    }
+
+    // A bus and xfconfd of their own on the one store, as at another login.
+    std::unique_ptr<XfconfSession> startSession(const std::string& name) {
+        fs::create_directories(directory_ / name);
+        auto session = std::make_unique<XfconfSession>(directory_ / name, *xfconfd_, config());
+        if (session->started())
+            environment_.set("DBUS_SESSION_BUS_ADDRESS", session->address());
+        return session;
+    }
+
+    fs::path config() const { return directory_ / "config"; }
+    fs::path storeFile() const {
+        return config() / "xfce4" / "xfconf" / "xfce-perchannel-xml" / "xfce4-desktop.xml";
+    }
+
+    static bool apply(const std::string& path, Placement placement) {
+        Bitmap picture{1, 1, {0xFF000000}};
+        return XfceWallpaperBackend().apply({picture, path, placement, kColour});
+    }
+
+    // One monitor-and-workspace as xfdesktop would draw it.
+    void expectBackdrop(const std::string& prefix, const std::string& path, int imageStyle,
+                        const std::string& where) {
+        EXPECT_EQ(stringOf(session_->property(prefix + "/last-image")), path) << where << prefix;
+        EXPECT_EQ(intOf(session_->property(prefix + "/image-style")), imageStyle) << where << prefix;
+        EXPECT_EQ(intOf(session_->property(prefix + "/color-style")), 0) << where << prefix;
+        EXPECT_EQ(doublesOf(session_->property(prefix + "/rgba1")),
+                  (std::vector<double>{10 / 255.0, 20 / 255.0, 30 / 255.0, 1.0}))
+            << where << prefix;
+    }
+
+    // Declared in this order so that the buses stop before their directory goes.
+    TemporaryDirectory directory_;
+    ScopedEnvironment environment_;
+    std::unique_ptr<XfconfSession> session_;
+
+private:
+    std::optional<std::string> xfconfd_;
+};
+
+struct XfceCase {
+    const char* name;
+    std::vector<std::string> existingPrefixes;  // whose last-image holds another picture
+    std::vector<std::string> expectedPrefixes;  // that must show ours afterwards
+    std::string path;
+    Placement placement;
+    int imageStyle;
+};
+
+std::ostream& operator<<(std::ostream& out, const XfceCase& row) {
+    return out << row.name;
+}
+
+const std::string kVga0 = "/backdrop/screen0/monitorVGA-1/workspace0";
+const std::string kVga1 = "/backdrop/screen0/monitorVGA-1/workspace1";
+const std::string kHdmi0 = "/backdrop/screen0/monitorHDMI-1/workspace0";
+const std::string kFirst = "/backdrop/screen0/monitor0/workspace0";
+
+const XfceCase kXfceCases[] = {
+    {"FreshStoreStartsWithTheFirstMonitor", {}, {kFirst}, "/pics/SEA.BMP", Placement::Centre, 1},
+    {"EveryMonitorAndWorkspace", {kVga0, kVga1, kHdmi0}, {kVga0, kVga1, kHdmi0}, "/pics/SEA.BMP",
+     Placement::Tile, 2},
+    {"NameWithQuotesBlanksAndJapanese", {kVga0}, {kVga0}, "/p/it's \"壁紙\" $(x) \\n.bmp",
+     Placement::Centre, 1},
+};
+
+class XfceCaseTest : public XfceBackendTest, public ::testing::WithParamInterface<XfceCase> {};
+
+TEST_P(XfceCaseTest, PutsThePictureOnEveryBackdropThatHasOne) {
+    const XfceCase& row = GetParam();
+    for (const std::string& prefix : row.existingPrefixes) {
+        ASSERT_TRUE(session_->setProperty(prefix + "/last-image", QString("/usr/share/old.png")));
+        ASSERT_TRUE(session_->setProperty(prefix + "/image-style", 5));
+    }
+    ASSERT_TRUE(session_->setProperty("/backdrop/single-workspace-mode", true));
+    ASSERT_TRUE(session_->setProperty("/desktop-icons/style", 2));
+
+    ASSERT_TRUE(apply(row.path, row.placement)) << row.name;
+
+    for (const std::string& prefix : row.expectedPrefixes)
+        expectBackdrop(prefix, row.path, row.imageStyle, std::string(row.name) + " ");
+    size_t written = 0;
+    for (const std::string& name : session_->propertyNames())
+        written += name.starts_with("/backdrop/screen0/");
+    EXPECT_EQ(written, 4 * row.expectedPrefixes.size()) << row.name << ": backdrops nobody asked for";
+    EXPECT_EQ(session_->property("/backdrop/single-workspace-mode"), QVariant(true)) << row.name;
+    EXPECT_EQ(intOf(session_->property("/desktop-icons/style")), 2) << row.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, XfceCaseTest, ::testing::ValuesIn(kXfceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// D-Bus takes UTF-8 only: such a name would reach xfdesktop as another name.
+TEST_F(XfceBackendTest, RefusesANameThatIsNotUtf8AndLeavesTheStoreAlone) {
+    ASSERT_TRUE(session_->setProperty(kVga0 + "/last-image", QString("/old.png")));
+    EXPECT_FALSE(apply("/pics/\xFF.bmp", Placement::Centre));
+    EXPECT_EQ(stringOf(session_->property(kVga0 + "/last-image")), "/old.png");
+}
+
+TEST_F(XfceBackendTest, ThePictureIsStillThereAtTheNextLogin) {
+    ASSERT_TRUE(apply("/pics/SEA.BMP", Placement::Centre));
+    session_.reset();
+    // xfconfd writes its store by itself, soon after a change and when its bus goes away.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStoreWaitMs);
+    while (readFile(storeFile()).find("/pics/SEA.BMP") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+    session_ = startSession("login2");
+    ASSERT_TRUE(session_->started());
+    expectBackdrop(kFirst, "/pics/SEA.BMP", 1, "next login ");
+}
+
+// Newer xfdesktop names monitors after their RandR output; Xvfb's one output is "screen".
+TEST_F(XfceBackendTest, AFreshStoreAlsoGetsEveryRandrOutput) {
+    std::optional<std::string> xvfb = findOnPath("Xvfb");
+    if (!xvfb)
+        GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    Launch launch({*xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "320x240x24",
+                   "-nolisten", "tcp"},
+                  {"PATH=/usr/bin:/bin"});
+    launch.keepFd = fds[1];
+    Process server;
+    bool started = server.start(launch);
+    close(fds[1]);
+    std::optional<std::string> display = started ? readLine(fds[0], 30000) : std::nullopt;
+    close(fds[0]);
+    ASSERT_TRUE(display) << "Xvfb did not start";
+    environment_.set("DISPLAY", ":" + *display);
+
+    ASSERT_TRUE(apply("/pics/SEA.BMP", Placement::Tile));
+
+    expectBackdrop(kFirst, "/pics/SEA.BMP", 2, "");
+    expectBackdrop("/backdrop/screen0/monitorscreen/workspace0", "/pics/SEA.BMP", 2, "");
+}
+
+TEST_F(XfceBackendTest, FailsWithoutXfconfdOnTheBus) {
+    TemporaryDirectory other;
+    PrivateSessionBus empty;
+    ASSERT_TRUE(empty.start(other.path(), {}, {"PATH=/usr/bin:/bin"}));
+    environment_.set("DBUS_SESSION_BUS_ADDRESS", empty.address());
+    EXPECT_FALSE(apply("/pics/SEA.BMP", Placement::Centre));
+}
+
+TEST(XfceBackendKeepingTest, XfceKeepsTheWallpaperItself) {
+    EXPECT_TRUE(XfceWallpaperBackend().keepsWallpaperAcrossLogins());
+}
+
+}  // namespace
