@@ -6,6 +6,8 @@
 #include "platform/bitmap.h"
 #include "platform/dospath.h"
 
+#include <utility>
+
 // Holds a decoded bitmap and the file it came from.
 Picture::Picture(std::shared_ptr<const Bitmap> bitmap, std::string linuxPath)
     : bitmap_(std::move(bitmap)), linuxPath_(std::move(linuxPath))
