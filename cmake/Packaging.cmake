@@ -81,6 +81,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # fonts are found through fontconfig at run time, so those are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-ipafont-gothic")
+# Qt's X11 plugin opens libXcursor when it is there, for the cursor theme's busy pointer; without
+# it the X server's own cursors are used.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libxcursor1")
 set(CPACK_SOURCE_GENERATOR TXZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/build[^/]*/" "/_CPack_Packages/")
 include(CPack)

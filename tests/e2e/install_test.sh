@@ -1,0 +1,232 @@
+#!/usr/bin/env bash
+# MURALO installed like an application: `cmake --install` puts valid desktop and AppStream files
+# and everything else in their places; the Debian package holds the same files, installs into an
+# empty root, depends on what the program loads, starts from there and fills a new Windows
+# directory with its samples, and is removed without leaving anything behind.
+set -uo pipefail
+. "$(dirname "$0")/e2e_lib.sh"
+
+for tool in Xvfb xdotool desktop-file-validate appstreamcli cpack dpkg dpkg-deb dpkg-query; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 0; }
+done
+
+APP_ID=io.github.muralo.Muralo
+ICON_SIZES="16 32 48 64 128 256"
+WORK=$(mktemp -d /tmp/muralo-install-XXXXXX)
+trap 'E2E_ROOT=$WORK e2e_cleanup' EXIT
+
+# The restore program and its autostart entry are installed once they are part of the build.
+with_restore=0
+[ -x "$MURALO_BUILD/muralo-restore" ] && [ -f "$MURALO_SOURCE/data/muralo-restore.desktop" ] && with_restore=1
+
+# The files an installation must hold and nothing else, relative to the root, for a prefix and
+# a configuration directory given without the leading "/".
+expected_files() {
+  local prefix=$1 config=$2 size name
+  echo "$prefix/bin/muralo"
+  echo "$prefix/share/applications/muralo.desktop"
+  echo "$prefix/share/metainfo/$APP_ID.metainfo.xml"
+  for size in $ICON_SIZES; do echo "$prefix/share/icons/hicolor/${size}x${size}/apps/muralo.png"; done
+  for name in "$MURALO_BUILD"/samples/*.BMP; do echo "$prefix/share/muralo/samples/${name##*/}"; done
+  if [ "$with_restore" = 1 ]; then
+    echo "$prefix/bin/muralo-restore"
+    echo "$config/xdg/autostart/muralo-restore.desktop"
+  fi
+}
+
+# Every file and link below a directory, relative to it, sorted.
+files_below() {
+  (cd "$1" && find . -mindepth 1 ! -type d -printf '%P\n' | LC_ALL=C sort)
+}
+
+# Fails with the difference when two sorted lists differ: same_list WHAT EXPECTED ACTUAL
+same_list() {
+  diff <(echo "$2") <(echo "$3") >"$WORK/diff" || e2e_fail "$1 (< expected, > found):
+$(cat "$WORK/diff")"
+}
+
+# A PNG's width and height from its IHDR chunk, as "WxH".
+png_size() {
+  local w h
+  w=$(od -An -tu1 -j16 -N4 "$1" | awk '{print $1*16777216+$2*65536+$3*256+$4}')
+  h=$(od -An -tu1 -j20 -N4 "$1" | awk '{print $1*16777216+$2*65536+$3*256+$4}')
+  echo "${w}x${h}"
+}
+
+# One installed tree: its file list, the icons' sizes, the samples' contents, and the
+# validators on the desktop entries and the metainfo.
+check_tree() {
+  local root=$1 prefix=$2 config=$3 size name got
+  same_list "files installed under /$prefix" "$(expected_files "$prefix" "$config" | LC_ALL=C sort)" \
+            "$(files_below "$root")"
+  for size in $ICON_SIZES; do
+    got=$(png_size "$root/$prefix/share/icons/hicolor/${size}x${size}/apps/muralo.png")
+    [ "$got" = "${size}x${size}" ] || e2e_fail "the ${size}x${size} icon is $got"
+  done
+  for name in "$MURALO_BUILD"/samples/*.BMP; do
+    cmp -s "$name" "$root/$prefix/share/muralo/samples/${name##*/}" || e2e_fail "sample ${name##*/} differs"
+  done
+  desktop-file-validate "$root/$prefix/share/applications/muralo.desktop" \
+    || e2e_fail "desktop-file-validate rejects muralo.desktop"
+  if [ "$with_restore" = 1 ]; then
+    desktop-file-validate "$root/$config/xdg/autostart/muralo-restore.desktop" \
+      || e2e_fail "desktop-file-validate rejects the autostart entry"
+  fi
+  appstreamcli validate --no-net "$root/$prefix/share/metainfo/$APP_ID.metainfo.xml" >"$WORK/as.log" 2>&1 \
+    || e2e_fail "appstreamcli validate: $(cat "$WORK/as.log")"
+  # The tree's check also looks for the desktop entry the metainfo names as its launchable.
+  appstreamcli validate-tree --no-net "$root/$prefix" >"$WORK/as.log" 2>&1 \
+    || e2e_fail "appstreamcli validate-tree: $(cat "$WORK/as.log")"
+}
+
+# The package names of a Depends-like field, alternatives included, without versions.
+names_of() {
+  echo "$1" | tr ',|' '\n\n' | sed -e 's/(.*)//' -e 's/:any//' -e 's/[[:space:]]//g' | grep -v '^$'
+}
+
+# Every package this machine has installed that the given names bring with them: the names, the
+# providers of virtual names, their dependencies recursively, and the essential packages (on
+# every system, never named as dependencies).
+dependency_closure() {
+  local -A seen=() providers=()
+  local queue=() name pkg provided
+  while read -r pkg provided; do
+    for name in $(names_of "$provided"); do providers[$name]+=" $pkg"; done
+  done < <(dpkg-query -W -f='${Package} ${Provides}\n' | awk 'NF > 1')
+  queue=($* $(dpkg-query -W -f='${Package} ${Essential}\n' | awk '$2 == "yes" {print $1}'))
+  while [ ${#queue[@]} -gt 0 ]; do
+    name=${queue[0]}
+    queue=("${queue[@]:1}")
+    [ -z "${seen[$name]:-}" ] || continue
+    seen[$name]=1
+    queue+=(${providers[$name]:-})
+    queue+=($(names_of "$(dpkg-query -W -f='${Depends},${Pre-Depends}' "$name" 2>/dev/null)"))
+  done
+  printf '%s\n' "${!seen[@]}"
+}
+
+# The packages owning the files a process has mapped. dpkg knows some libraries of the merged
+# /usr by their names before the merge, so each file is asked for under both.
+owners_of_mapped_files() {
+  local files
+  files=$(awk '$6 ~ /^\// {print $6}' "/proc/$1/maps" | sort -u)
+  dpkg-query -S $files $(sed -n 's|^/usr/|/|p' <<<"$files") 2>/dev/null \
+    | grep -v '^diversion' | sed 's/: .*//' | tr ',' '\n' | sed -e 's/^ *//' -e 's/:.*//' | sort -u
+}
+
+# Everything below the empty root but dpkg's own database: files, links and directories.
+left_in_root() {
+  (cd "$root" && find . -mindepth 1 -printf '%P\n' | grep -v '^var\(/\|$\)' | LC_ALL=C sort)
+}
+
+# dpkg on the empty root. Its database knows none of the dependencies, which are this machine's
+# (the program runs on the machine's libraries), hence --force-depends; as a user dpkg must be
+# told that it may work without being root.
+dpkg_root() {
+  local force=(--force-depends)
+  [ "$(id -u)" -eq 0 ] || force+=(--force-not-root)
+  dpkg --root="$root" --log="$root/var/log/dpkg.log" "${force[@]}" "$@" >"$WORK/dpkg.log" 2>&1 \
+    || e2e_fail "dpkg $*: $(cat "$WORK/dpkg.log")"
+}
+
+status_in_root() {
+  dpkg-query --admindir="$root/var/lib/dpkg" -W -f='${db:Status-Status}' muralo 2>/dev/null
+}
+
+# --- cmake --install into a staging directory, for the system's prefix and for one of its own.
+while read -r prefix config; do
+  stage=$WORK/stage-${prefix//\//-}
+  DESTDIR=$stage cmake --install "$MURALO_BUILD" --prefix "/$prefix" >"$WORK/install.log" 2>&1 \
+    || e2e_fail "cmake --install --prefix /$prefix: $(cat "$WORK/install.log")"
+  check_tree "$stage" "$prefix" "$config"
+done <<'EOF'
+usr etc
+opt/muralo opt/muralo/etc
+EOF
+
+# --- The Debian package: its fields, its files (those of a /usr installation) and no script
+# that an empty root could not run.
+arch=$(dpkg --print-architecture)
+cpack -G DEB -B "$WORK/package" --config "$MURALO_BUILD/CPackConfig.cmake" >"$WORK/cpack.log" 2>&1 \
+  || e2e_fail "cpack: $(cat "$WORK/cpack.log")"
+deb=$WORK/package/muralo_1.04_$arch.deb
+[ -f "$deb" ] || e2e_fail "cpack made no $deb: $(ls "$WORK/package")"
+
+[ "$(dpkg-deb -f "$deb" Package)" = muralo ] || e2e_fail "package name $(dpkg-deb -f "$deb" Package)"
+[ "$(dpkg-deb -f "$deb" Version)" = 1.04 ] || e2e_fail "version $(dpkg-deb -f "$deb" Version)"
+[ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || e2e_fail "the package names no maintainer"
+depends=$(names_of "$(dpkg-deb -f "$deb" Depends)")
+recommends=$(names_of "$(dpkg-deb -f "$deb" Recommends)")
+# The two the program needs at run time only, and one that only dpkg-shlibdeps can have found.
+for needed in qt6-qpa-plugins fonts-ipafont-gothic libqt6widgets6; do
+  grep -qx "$needed" <<<"$depends" || e2e_fail "Depends lacks $needed: $(dpkg-deb -f "$deb" Depends)"
+done
+
+same_list "files of the package" "$(expected_files usr etc | LC_ALL=C sort)" \
+          "$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./||' | LC_ALL=C sort)"
+mkdir "$WORK/control" && dpkg-deb -e "$deb" "$WORK/control"
+if [ "$with_restore" = 1 ]; then
+  same_list "control members" "$(printf 'conffiles\ncontrol\nmd5sums')" "$(ls "$WORK/control")"
+  same_list "conffiles" /etc/xdg/autostart/muralo-restore.desktop "$(cat "$WORK/control/conffiles")"
+else
+  same_list "control members" "$(printf 'control\nmd5sums')" "$(ls "$WORK/control")"
+fi
+
+# --- dpkg -i into an empty root: the minimal database of dpkg and nothing else.
+root=$WORK/root
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/log"
+: >"$root/var/lib/dpkg/status"
+dpkg_root -i "$deb"
+[ "$(status_in_root)" = installed ] || e2e_fail "muralo is '$(status_in_root)' after dpkg -i"
+same_list "files in the root after dpkg -i" "$(expected_files usr etc | LC_ALL=C sort)" \
+          "$(files_below "$root" | grep -v '^var/')"
+
+# --- The installed program under Xvfb, with a Windows directory that does not exist yet, so that
+# it is made with the samples of the installed share/muralo/samples.
+e2e_start_x
+windows=$WORK/home/windows
+env -u MURALO_SAMPLES MURALO_WINDIR="$windows" MURALO_DESKTOP=x11 HOME="$WORK/home" \
+  "$root/usr/bin/muralo" >"$WORK/muralo.log" 2>&1 &
+E2E_APP=$!
+e2e_wait_window "ＭＵＲＡＬＯ" >/dev/null || e2e_fail "the installed program shows no window: $(cat "$WORK/muralo.log")"
+[ "$(readlink "/proc/$E2E_APP/exe")" = "$root/usr/bin/muralo" ] || e2e_fail "the running program is not the installed one"
+same_list "bitmaps of the new Windows directory" \
+          "$(cd "$root/usr/share/muralo/samples" && ls)" "$(cd "$windows" && ls | grep -i '\.bmp$')"
+for name in "$root"/usr/share/muralo/samples/*.BMP; do
+  cmp -s "$name" "$windows/${name##*/}" || e2e_fail "${name##*/} in the new Windows directory differs from the installed one"
+done
+
+# Every package owning a file the running program has mapped (libraries, Qt's plugins, fonts)
+# comes with the package's dependencies or recommendations. The first page's pictures and fonts
+# are loaded once the window has been painted.
+sleep 0.5
+grep -q '/qt6/plugins/platforms/' "/proc/$E2E_APP/maps" || e2e_fail "the program loaded no platform plugin of Qt"
+owners=$(owners_of_mapped_files "$E2E_APP")
+grep -qx fonts-ipafont-gothic <<<"$owners" || e2e_fail "the program drew its texts without the IPA Gothic font"
+closure=$(dependency_closure $depends $recommends)
+for pkg in $owners; do
+  grep -qx "$pkg" <<<"$closure" \
+    || e2e_fail "the program loads files of $pkg, which the package neither depends on nor recommends"
+done
+
+kill "$E2E_APP"
+for _ in $(seq 100); do kill -0 "$E2E_APP" 2>/dev/null || break; sleep 0.05; done
+kill -KILL "$E2E_APP" 2>/dev/null
+wait "$E2E_APP" 2>/dev/null
+E2E_APP=""
+
+# --- Removing keeps only the conffile; purging leaves the root as it was before.
+dpkg_root --remove muralo
+if [ "$with_restore" = 1 ]; then
+  same_list "left after dpkg --remove" "$(printf 'etc\netc/xdg\netc/xdg/autostart\netc/xdg/autostart/muralo-restore.desktop')" \
+            "$(left_in_root)"
+else
+  same_list "left after dpkg --remove" "" "$(left_in_root)"
+fi
+dpkg_root --purge muralo
+same_list "left after dpkg --purge" "" "$(left_in_root)"
+case "$(status_in_root)" in
+  "" | not-installed) ;;
+  *) e2e_fail "muralo is '$(status_in_root)' after dpkg --purge" ;;
+esac
+echo "PASS"
