@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Fuzzes the parts of MURALO that read what users and other programs write: the bitmap
+# decoder (full and thumbnail), the profile files, Val and the DOS path mapping. Each target
+# is built with clang's libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer and run for
+# a bounded time, all at once, starting from the seed corpus in fuzz/corpus/<target>/.
+#
+#   ./fuzz.sh [seconds per target, default 60] [target ...]
+#   ./fuzz.sh --seeds      rewrites the bitmap seeds of fuzz/corpus/ from their generator
+#
+# New inputs and any finding go to fuzz-out/<target>/; a finding is a file crash-*, leak-*,
+# timeout-* or oom-* there, which the target replays when given it as its argument
+# (build-fuzz/<target> fuzz-out/<target>/crash-...).
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/install-packages.sh fuzz/debian-packages.txt
+
+build=build-fuzz
+out=fuzz-out
+cxx=(clang++ -std=c++20 -O1 -g -I. -fno-omit-frame-pointer
+     -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
+
+declare -A sources=(
+  [bmp_decode_fuzz]="platform/bmp_decode.cpp platform/bmp_thumbnail.cpp platform/stretch.cpp"
+  [bmp_thumbnail_fuzz]="platform/bmp_decode.cpp platform/bmp_thumbnail.cpp platform/stretch.cpp"
+  [profile_fuzz]="platform/profile.cpp platform/dospath.cpp platform/windir.cpp platform/utf8.cpp"
+  [val_fuzz]="platform/conversions.cpp"
+  [dospath_fuzz]="platform/dospath.cpp platform/windir.cpp platform/utf8.cpp"
+)
+declare -A dicts=(
+  [bmp_decode_fuzz]=fuzz/bmp.dict [bmp_thumbnail_fuzz]=fuzz/bmp.dict
+  [profile_fuzz]=fuzz/profile.dict [dospath_fuzz]=fuzz/dospath.dict
+)
+all_targets=(bmp_decode_fuzz bmp_thumbnail_fuzz profile_fuzz val_fuzz dospath_fuzz)
+
+mkdir -p "$build"
+
+if [ "${1:-}" = --seeds ]; then
+  clang++ -std=c++20 -O1 -I. fuzz/make_seeds.cpp tests/unit/bmp_fixtures.cpp -o "$build/make_seeds"
+  "$build/make_seeds" fuzz/corpus
+  exit 0
+fi
+
+seconds=${1:-60}
+shift || true
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
+
+echo "Building ${#targets[@]} fuzz targets in $build/"
+pids=()
+for target in "${targets[@]}"; do
+  [ -n "${sources[$target]:-}" ] || { echo "no fuzz target $target" >&2; exit 2; }
+  # shellcheck disable=SC2086
+  "${cxx[@]}" "fuzz/$target.cpp" ${sources[$target]} -o "$build/$target" &
+  pids+=($!)
+done
+for pid in "${pids[@]}"; do wait "$pid"; done
+
+echo "Fuzzing each target for $seconds s"
+pids=()
+for target in "${targets[@]}"; do
+  # Absolute, because the path target works in a directory of its own.
+  dir=$PWD/$out/$target
+  mkdir -p "$dir/corpus"
+  rm -f "$dir"/crash-* "$dir"/leak-* "$dir"/timeout-* "$dir"/oom-*
+  dict=()
+  [ -n "${dicts[$target]:-}" ] && dict=(-dict="$PWD/${dicts[$target]}")
+  (
+    start=$SECONDS
+    # A run over its time is cut off: libFuzzer checks its clock only between inputs.
+    code=0
+    timeout --signal=INT $((seconds + 60)) "$build/$target" "${dict[@]}" \
+      -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 \
+      -artifact_prefix="$dir/" "$dir/corpus" "$PWD/fuzz/corpus/${target%_fuzz}" \
+      >"$dir/log.txt" 2>&1 || code=$?
+    echo $((SECONDS - start)) >"$dir/seconds"
+    exit $code
+  ) &
+  pids+=($!)
+done
+status=0
+for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+
+printf '\n%-20s %14s %8s %9s\n' target runs seconds findings
+for target in "${targets[@]}"; do
+  dir=$out/$target
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/log.txt" | tail -1)
+  took=$(cat "$dir/seconds")
+  findings=$(find "$dir" -maxdepth 1 \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' \
+               -o -name 'oom-*' \) | wc -l)
+  printf '%-20s %14s %8s %9s\n' "$target" "${runs:-?}" "${took:-?}" "$findings"
+  [ "$findings" -eq 0 ] || status=1
+done
+[ $status -eq 0 ] || echo "A target failed; its log is fuzz-out/<target>/log.txt." >&2
+exit $status
