@@ -34,6 +34,12 @@ bool exists(const std::string& path)
     return lstat(path.c_str(), &st) == 0;
 }
 
+// No path holds a NUL: the system would stop reading the name there and reach another file.
+bool holdsNul(std::string_view path)
+{
+    return path.find('\0') != std::string_view::npos;
+}
+
 bool isDosSeparator(char c)
 {
     return c == '\\' || c == '/';
@@ -243,6 +249,8 @@ std::string MatchNameCaseBlind(const std::string& linuxDir, std::string_view nam
 // C:\PICS\SEA.BMP -> /pics/Sea.bmp: the drive's target, then each component as it exists.
 std::optional<std::string> ToLinuxPath(std::string_view dosPath)
 {
+    if (holdsNul(dosPath))
+        return std::nullopt;
     const bool hasLetter = dosPath.size() >= 2 && isAsciiLetter(dosPath[0]) && dosPath[1] == ':';
     const char letter = hasLetter ? lowerAscii(dosPath[0]) : CurrentDriveLetter();
     if (hasLetter)
@@ -275,7 +283,7 @@ std::optional<std::string> ToLinuxPath(std::string_view dosPath)
 // /home/u/pics -> H:\pics through the drive with the longest matching target.
 std::optional<std::string> ToDosPath(std::string_view linuxPath)
 {
-    if (linuxPath.empty())
+    if (linuxPath.empty() || holdsNul(linuxPath))
         return std::nullopt;
     const std::string absolute = linuxPath[0] == '/'
         ? std::string(linuxPath)
