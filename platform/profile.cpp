@@ -133,6 +133,17 @@ std::string_view lineEndOf(std::string_view content)
     return content.compare(pos, 2, "\r\n") == 0 ? "\r\n" : "\r";
 }
 
+// The line end of a key line added after the anchor. A lone CR written just before a line
+// that starts with LF (an empty line in a file of mixed line ends) would join it into one
+// CR LF and swallow that line, so there the line takes the anchor's own line end instead.
+std::string_view lineEndBefore(std::string_view content, const Line& anchor,
+                               std::string_view lineEnd)
+{
+    if (lineEnd == "\r" && content.substr(anchor.next).starts_with('\n'))
+        return content.substr(anchor.end, anchor.next - anchor.end);
+    return lineEnd;
+}
+
 Location locate(const std::vector<Line>& lines, std::string_view section, std::string_view key)
 {
     Location location;
@@ -177,7 +188,7 @@ std::string edited(std::string_view content, std::string_view section, std::stri
         if (anchor.next == anchor.end)
             result.append(lineEnd).append(keyLine);
         else
-            result.append(keyLine).append(lineEnd);
+            result.append(keyLine).append(lineEndBefore(content, anchor, lineEnd));
         result.append(content.substr(anchor.next));
     } else {
         result.append(content);
