@@ -266,7 +266,7 @@ TEST_P(BmpWriterTest, HeadersDescribeTheFileExactly)
         ASSERT_GE(b.size(), 54u) << "width " << width;
         const uint32_t offBits = le32(b, 10);
         const size_t masks = c.compression == 3 ? 12 : 0;
-        const bool fullPalette = c.colours == (1 << c.bitCount);
+        const bool fullPalette = c.bitCount <= 8 && c.colours == (1 << c.bitCount);
         const size_t paletteBytes = 4 * size_t(c.colours);
         EXPECT_EQ(b[0], 'B');
         EXPECT_EQ(b[1], 'M');
