@@ -146,18 +146,29 @@ public:
         return WEXITSTATUS(status);
     }
 
+    // SIGTERM, and SIGKILL for a program that is still there a few seconds later (sway,
+    // now and then, hangs on its way out).
     void stop() {
         if (pid_ <= 0)
             return;
         kill(pid_, SIGTERM);
+        for (int tries = 0; tries < kStopTries; ++tries) {
+            if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = -1;
+                return;
+            }
+            usleep(kStopPollUs);
+        }
+        kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
         pid_ = -1;
     }
 
-    bool running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
-    pid_t pid() const { return pid_; }
 
 private:
+    static constexpr int kStopTries = 100;
+    static constexpr useconds_t kStopPollUs = 50000;
+
     static std::vector<char*> pointers(const std::vector<std::string>& texts) {
         std::vector<char*> result;
         for (const std::string& text : texts)
