@@ -59,6 +59,7 @@ protected:
         unsetenv("XDG_CURRENT_DESKTOP");
         unsetenv("SWAYSOCK");
         unsetenv("DISPLAY");
+        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/muralo-test-bus", 1);
         setenv("MURALO_DESKTOP", muraloDesktop, 1);
     }
 
@@ -69,9 +70,9 @@ protected:
     Bitmap sea_;
 
 private:
-    static constexpr std::array<const char*, 4> kDesktopVariables = {
-        "MURALO_DESKTOP", "XDG_CURRENT_DESKTOP", "SWAYSOCK", "DISPLAY"};
-    std::array<std::optional<std::string>, 4> savedDesktop_;
+    static constexpr std::array<const char*, 5> kDesktopVariables = {
+        "MURALO_DESKTOP", "XDG_CURRENT_DESKTOP", "SWAYSOCK", "DISPLAY", "DBUS_SESSION_BUS_ADDRESS"};
+    std::array<std::optional<std::string>, 5> savedDesktop_;
 };
 
 TEST_F(WallpaperTest, HandsTheDecodedPictureAndItsLinuxPathToTheDesktop) {
@@ -211,7 +212,8 @@ std::ostream& operator<<(std::ostream& out, const DesktopCase& row) {
 const DesktopCase kDesktopCases[] = {
     {"Gnome", "gnome", true},     {"Mate", "mate", true},   {"Cinnamon", "cinnamon", true},
     {"X11", "x11", false},        {"Recording", "recording", false},
-    {"KdeNotBuiltYet", "kde", false}, {"Unknown", "amiga", false},
+    {"Kde", "kde", true},         {"Xfce", "xfce", true},   {"Sway", "sway", false},
+    {"Unknown", "amiga", false},
 };
 
 class WallpaperDesktopTest : public WallpaperTest,
@@ -226,7 +228,8 @@ TEST_P(WallpaperDesktopTest, KnowsWhichDesktopsKeepThePictureThemselves) {
 INSTANTIATE_TEST_SUITE_P(Desktops, WallpaperDesktopTest, ::testing::ValuesIn(kDesktopCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Desktops without a backend (yet), and the X11 one without a server, refuse the picture.
+// Desktops whose other end is not there (no session bus, no sway socket, no X server), and one
+// we do not know, refuse the picture.
 TEST_F(WallpaperTest, FailsWhereNoBackendCanShowThePicture) {
     for (const char* desktop : {"kde", "xfce", "sway", "amiga", "x11"}) {
         useDesktop(desktop);
