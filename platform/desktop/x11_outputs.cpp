@@ -9,6 +9,8 @@
 #include <memory>
 #include <span>
 
+#include "platform/desktop/sigpipe_guard.h"
+
 namespace {
 
 struct FreeDeleter {
@@ -56,6 +58,7 @@ std::vector<std::string> shownOutputNames(xcb_connection_t* connection, xcb_wind
 
 // The outputs of the default screen of $DISPLAY.
 std::vector<std::string> X11OutputNames() {
+    SigpipeGuard sigpipeGuard;
     int screenNumber = 0;
     std::unique_ptr<xcb_connection_t, Disconnect> connection(xcb_connect(nullptr, &screenNumber));
     if (xcb_connection_has_error(connection.get()) || !hasRandr13(connection.get()))

@@ -8,15 +8,14 @@
 
 #include <algorithm>
 #include <bit>
-#include <csignal>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "platform/desktop/backend.h"
+#include "platform/desktop/sigpipe_guard.h"
 
 namespace {
 
@@ -60,36 +59,6 @@ public:
 private:
     int screenNumber_ = 0;
     xcb_connection_t* connection_;
-};
-
-// Writing to a server that went away raises SIGPIPE, which would end the program. It is held
-// back while we talk to the server and a SIGPIPE of ours is dropped afterwards.
-class SigpipeGuard {
-public:
-    SigpipeGuard() {
-        sigemptyset(&pipe_);
-        sigaddset(&pipe_, SIGPIPE);
-        sigset_t pending;
-        sigpending(&pending);
-        wasPending_ = sigismember(&pending, SIGPIPE) == 1;
-        pthread_sigmask(SIG_BLOCK, &pipe_, &previous_);
-    }
-    ~SigpipeGuard() {
-        sigset_t pending;
-        sigpending(&pending);
-        if (!wasPending_ && sigismember(&pending, SIGPIPE) == 1) {
-            const timespec noWait{};
-            sigtimedwait(&pipe_, nullptr, &noWait);
-        }
-        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-    }
-    SigpipeGuard(const SigpipeGuard&) = delete;
-    SigpipeGuard& operator=(const SigpipeGuard&) = delete;
-
-private:
-    sigset_t pipe_;
-    sigset_t previous_;
-    bool wasPending_ = false;
 };
 
 struct Channel {
