@@ -246,14 +246,23 @@ std::string MatchNameCaseBlind(const std::string& linuxDir, std::string_view nam
     return match.value_or(exact);
 }
 
-// C:\PICS\SEA.BMP -> /pics/Sea.bmp: the drive's target, then each component as it exists.
-std::optional<std::string> ToLinuxPath(std::string_view dosPath)
+// The drive letter a text starts with.
+std::optional<char> DriveLetterOf(std::string_view text)
+{
+    if (text.size() >= 2 && isAsciiLetter(text[0]) && text[1] == ':')
+        return lowerAscii(text[0]);
+    return std::nullopt;
+}
+
+// C:\PICS\SEA.BMP -> the drive c:, the components "pics" and "Sea.bmp" as they are spelt on
+// disk, and /pics/Sea.bmp.
+std::optional<DosLocation> ResolveDosPath(std::string_view dosPath)
 {
     if (holdsNul(dosPath))
         return std::nullopt;
-    const bool hasLetter = dosPath.size() >= 2 && isAsciiLetter(dosPath[0]) && dosPath[1] == ':';
-    const char letter = hasLetter ? lowerAscii(dosPath[0]) : CurrentDriveLetter();
-    if (hasLetter)
+    const std::optional<char> named = DriveLetterOf(dosPath);
+    const char letter = named ? *named : CurrentDriveLetter();
+    if (named)
         dosPath.remove_prefix(2);
     const std::optional<Drive> drive = FindDrive(letter);
     if (!drive || !drive->ready)
@@ -270,14 +279,24 @@ std::optional<std::string> ToLinuxPath(std::string_view dosPath)
     }
     appendComponents(components, dosPath, isDosSeparator);
 
-    std::string path = drive->target;
+    DosLocation location{*drive, {}, drive->target};
     bool existing = true;
     for (const std::string& component : components) {
-        const std::string name = existing ? MatchNameCaseBlind(path, component) : component;
-        path = joinPath(path, name);
-        existing = existing && exists(path);
+        const std::string name = existing ? MatchNameCaseBlind(location.linuxPath, component) : component;
+        location.linuxPath = joinPath(location.linuxPath, name);
+        location.components.push_back(name);
+        existing = existing && exists(location.linuxPath);
     }
-    return path;
+    return location;
+}
+
+// C:\PICS\SEA.BMP -> /pics/Sea.bmp: the drive's target, then each component as it exists.
+std::optional<std::string> ToLinuxPath(std::string_view dosPath)
+{
+    std::optional<DosLocation> location = ResolveDosPath(dosPath);
+    if (!location)
+        return std::nullopt;
+    return std::move(location->linuxPath);
 }
 
 // /home/u/pics -> H:\pics through the drive with the longest matching target.

@@ -4,6 +4,7 @@
 
 #include "platform/dospath.h"
 #include "platform/forms/form.h"
+#include "platform/forms/qt_convert.h"
 #include "platform/forms/screen.h"
 #include "platform/runtime.h"
 #include "platform/utf8.h"
@@ -27,19 +28,9 @@ namespace {
 constexpr int kIndentPixels = 8;
 constexpr int kIndentRole = Qt::UserRole + 1;
 
-char lowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
 char upperAscii(char c)
 {
     return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
-}
-
-bool isAsciiLetter(char c)
-{
-    return lowerAscii(c) >= 'a' && lowerAscii(c) <= 'z';
 }
 
 bool isDosSeparator(char c)
@@ -47,31 +38,7 @@ bool isDosSeparator(char c)
     return c == '\\' || c == '/';
 }
 
-QString toQString(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-// The components of a DOS path below its drive, "." dropped and ".." climbing no higher than
-// the root.
-void appendDosComponents(std::vector<std::string>& components, std::string_view path)
-{
-    std::size_t pos = 0;
-    while (pos <= path.size()) {
-        std::size_t end = pos;
-        while (end < path.size() && !isDosSeparator(path[end]))
-            ++end;
-        const std::string_view part = path.substr(pos, end - pos);
-        if (part == "..") {
-            if (!components.empty())
-                components.pop_back();
-        } else if (!part.empty() && part != ".") {
-            components.emplace_back(part);
-        }
-        pos = end + 1;
-    }
-}
-
+// The process's current directory as a DOS path.
 std::string currentDosDirectory()
 {
     std::error_code error;
@@ -81,17 +48,7 @@ std::string currentDosDirectory()
     return ToDosPath(cwd.string()).value_or(std::string());
 }
 
-// The drive's current directory, below its root: the process's current directory when that
-// lies on the drive, else the root itself.
-std::vector<std::string> currentComponents(char letter)
-{
-    const std::string current = currentDosDirectory();
-    std::vector<std::string> components;
-    if (current.size() >= 3 && lowerAscii(current[0]) == letter)
-        appendDosComponents(components, std::string_view(current).substr(3));
-    return components;
-}
-
+// The Linux path of components below a drive's target.
 std::string linuxPathOf(const std::string& target, const std::vector<std::string>& components)
 {
     std::string path = target;
@@ -101,22 +58,6 @@ std::string linuxPathOf(const std::string& target, const std::vector<std::string
         path += name;
     }
     return path;
-}
-
-// The components as they are spelt on disk, when they lead to an existing directory.
-std::optional<std::vector<std::string>> existingDirectory(
-    const std::string& target, const std::vector<std::string>& components)
-{
-    std::vector<std::string> names;
-    std::string path = target;
-    for (const std::string& component : components) {
-        names.push_back(MatchNameCaseBlind(path, component));
-        path = linuxPathOf(path, {names.back()});
-    }
-    std::error_code error;
-    if (!fs::is_directory(path, error))
-        return std::nullopt;
-    return names;
 }
 
 // The subdirectories a DOS directory list shows: no hidden ones, none whose name could not
@@ -282,8 +223,7 @@ void DriveListBox::chooseIndex(int index)
 // Chooses a ready drive from code; the change is raised only when it is another drive.
 bool DriveListBox::setDrive(std::string_view text)
 {
-    const bool hasLetter = text.size() >= 2 && isAsciiLetter(text[0]) && text[1] == ':';
-    const char letter = hasLetter ? lowerAscii(text[0]) : CurrentDriveLetter();
+    const char letter = DriveLetterOf(text).value_or(CurrentDriveLetter());
     const std::optional<Drive> found = FindDrive(letter);
     if (!found || !found->ready)
         return false;
@@ -325,7 +265,7 @@ void DriveListBox::refresh()
     combo_->clear();
     for (const Drive& drive : ListDrives()) {
         letters_.push_back(drive.letter);
-        combo_->addItem(toQString(driveEntryText(drive)));
+        combo_->addItem(ToQString(driveEntryText(drive)));
     }
     const auto at = std::find(letters_.begin(), letters_.end(), drive_);
     combo_->setCurrentIndex(at == letters_.end() ? -1 : int(at - letters_.begin()));
@@ -361,25 +301,14 @@ std::string DirListBox::path() const
 // Resolves a DOS path the way DOS does and opens it when it names an existing directory.
 bool DirListBox::setPath(std::string_view dosPath)
 {
-    const bool hasLetter = dosPath.size() >= 2 && isAsciiLetter(dosPath[0]) && dosPath[1] == ':';
-    const char letter = hasLetter ? lowerAscii(dosPath[0]) : CurrentDriveLetter();
-    if (hasLetter)
-        dosPath.remove_prefix(2);
-    const std::optional<Drive> drive = FindDrive(letter);
-    if (!drive || !drive->ready)
-        return false;
-
-    std::vector<std::string> components;
-    if (dosPath.empty() || !isDosSeparator(dosPath[0]))
-        components = currentComponents(letter);
-    appendDosComponents(components, dosPath);
-    std::optional<std::vector<std::string>> names = existingDirectory(drive->target, components);
-    if (!names)
+    const std::optional<DosLocation> location = ResolveDosPath(dosPath);
+    std::error_code error;
+    if (!location || !fs::is_directory(location->linuxPath, error))
         return false;
 
     const std::string before = path();
-    drive_ = letter;
-    components_ = std::move(*names);
+    drive_ = location->drive.letter;
+    components_ = location->components;
     rebuild();
     if (path() != before && Change)
         Change();
@@ -411,7 +340,7 @@ void DirListBox::rebuild()
     const QIcon openIcon = list_->style()->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closedIcon = list_->style()->standardIcon(QStyle::SP_DirClosedIcon);
     for (const Entry& entry : entries_) {
-        auto* item = new QListWidgetItem(entry.open ? openIcon : closedIcon, toQString(entry.text));
+        auto* item = new QListWidgetItem(entry.open ? openIcon : closedIcon, ToQString(entry.text));
         item->setData(kIndentRole, entry.indent);
         list_->addItem(item);
     }
@@ -511,5 +440,5 @@ void FileListBox::refresh()
     }
     list_->clear();
     for (const std::string& name : names_)
-        list_->addItem(toQString(name));
+        list_->addItem(ToQString(name));
 }
