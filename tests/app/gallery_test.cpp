@@ -26,25 +26,13 @@ namespace {
 
 class GalleryTest : public ProgramFixture {
 protected:
-    // The main window in the given layout, over the picture directory, as start-up makes it.
+    // The program started on the picture directory in the given layout.
     void openGallery(int layout)
     {
-        LayoutFlags.fill(False);
-        LayoutFlags[layout] = True;
-        ImageValue = int16_t(layout);
-        DataPath = dosPath(pictureDirectory());
-        form1 = new Form1;
-        SetMainForm(form1);
-        form1->load();
-        FillLayoutTables();
-        ApplyLayout();
-        DrawCellFrames();
-        form1->show();
-        BuildFileList();
-        form1->HScroll1.setValue(1);
-        if (PageTop == 0)
-            ShowPage();
-        DoEvents();
+        writeSettings("[Environment]\nDataPath=" + dosPath(pictureDirectory()) + "\nImageValue= "
+                      + std::to_string(layout) + "\n");
+        startProgram();
+        ASSERT_NE(form1, nullptr);
     }
 
     QImage clientPicture() const { return form1->clientArea()->grab().toImage(); }
