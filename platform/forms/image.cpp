@@ -9,9 +9,31 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWidget>
 
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <utility>
+
 namespace {
+
+// For the benchmark's start figure: with MURALO_BENCH_MARK_FIRST_PAINT set, the monotonic
+// clock is printed once the first paint that shows a picture has finished.
+void markFirstPicturePainted()
+{
+    static bool marked = std::getenv("MURALO_BENCH_MARK_FIRST_PAINT") == nullptr;
+    if (marked)
+        return;
+    marked = true;
+    QTimer::singleShot(0, [] {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        std::printf("muralo-first-paint %lld\n", now.tv_sec * 1000000000LL + now.tv_nsec);
+        std::fflush(stdout);
+    });
+}
 
 // Shows an image from its top-left corner, clipped; a click is a press and a release inside.
 class PictureWidget : public QWidget {
@@ -37,6 +59,7 @@ protected:
             return;
         QPainter painter(this);
         painter.drawImage(0, 0, shown);
+        markFirstPicturePainted();
     }
     void mousePressEvent(QMouseEvent* event) override { event->accept(); }
     void mouseReleaseEvent(QMouseEvent* event) override
@@ -53,6 +76,18 @@ private:
 PictureWidget* pictureWidget(const Control& control)
 {
     return static_cast<PictureWidget*>(control.widget());
+}
+
+// A Qt image that owns the bitmap: its pixels are shown where they were decoded.
+QImage imageOwning(Bitmap bitmap)
+{
+    if (bitmap.width <= 0 || bitmap.height <= 0)
+        return QImage();
+    auto* held = new Bitmap(std::move(bitmap));
+    return QImage(
+        reinterpret_cast<uchar*>(held->pixels.data()), held->width, held->height,
+        qsizetype(held->width) * 4, QImage::Format_RGB32,
+        [](void* bitmap) { delete static_cast<Bitmap*>(bitmap); }, held);
 }
 
 } // namespace
@@ -75,17 +110,28 @@ void Image::setPicture(const Picture& picture)
     refresh();
 }
 
-// Computes what is shown from the picture and the size, once.
+// Computes what is shown from the picture and the size, once. A stretched picture from a file
+// is read straight into the control's size. A file that can no longer be decoded leaves the
+// control without a picture, as a failed load does.
 void Image::refresh()
 {
     PictureWidget* view = pictureWidget(*this);
-    const Bitmap* bitmap = picture_.bitmap();
-    if (bitmap == nullptr)
-        view->shown = QImage();
-    else if (stretch_)
-        view->shown = ImageOfBitmap(StretchAverage(*bitmap, view->width(), view->height())).copy();
-    else
+    view->shown = QImage();
+    if (picture_.isEmpty() || (stretch_ && view->size().isEmpty())) {
+        view->update();
+        return;
+    }
+    if (stretch_) {
+        std::optional<Bitmap> stretched = picture_.stretched(view->width(), view->height());
+        if (stretched)
+            view->shown = imageOwning(std::move(*stretched));
+        else
+            picture_ = Picture();
+    } else if (const Bitmap* bitmap = picture_.bitmap()) {
         view->shown = ImageOfBitmap(*bitmap);
+    } else {
+        picture_ = Picture();
+    }
     view->update();
 }
 
@@ -106,7 +152,7 @@ uint32_t Image::renderedPixel(int x, int y) const
 // Without a back colour the box shows the form under it.
 PictureBox::PictureBox(Form& form) : Control(form, new PictureWidget(Click, form.clientArea())) {}
 
-// At its own size from the top-left corner, clipped.
+// At its own size from the top-left corner, clipped; the file is decoded whole here.
 void PictureBox::setPicture(const Picture& picture)
 {
     PictureWidget* view = pictureWidget(*this);
@@ -114,6 +160,8 @@ void PictureBox::setPicture(const Picture& picture)
     picture_ = picture;
     if (const Bitmap* bitmap = picture_.bitmap())
         view->shown = ImageOfBitmap(*bitmap);
+    else
+        picture_ = Picture();
     view->update();
 }
 

@@ -1,30 +1,45 @@
 #pragma once
 // Pictures loaded from Windows bitmap files.
 
+#include "platform/bitmap.h"
+
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
-struct Bitmap;
-
+// A picture loaded from a file holds the file's path and its checked headers, and reads the
+// pixels only when a control shows them: whole for the natural size, or straight into the
+// stretched size, so that a thumbnail never costs the whole picture. Pixels made in memory
+// (the icon) are held as they are. Copies share the pixels once decoded.
 class Picture {
 public:
     Picture() = default;
     explicit Picture(std::shared_ptr<const Bitmap> bitmap, std::string linuxPath = {});
 
-    bool isEmpty() const { return !bitmap_; }
+    bool isEmpty() const { return !source_; }
     int width() const;   // pixels
     int height() const;  // pixels
-    const Bitmap* bitmap() const { return bitmap_.get(); }
-    const std::string& linuxPath() const { return linuxPath_; }
+    // The pixels at natural size, decoded from the file on the first call; nullptr for the
+    // empty picture and for a file that can no longer be decoded.
+    const Bitmap* bitmap() const;
+    // The pixels averaged into width x height (both above 0), as StretchAverage does, read
+    // from the file unless they are decoded already; nothing for the empty picture and for a
+    // file that can no longer be decoded.
+    std::optional<Bitmap> stretched(int width, int height) const;
+    const std::string& linuxPath() const;
 
 private:
-    std::shared_ptr<const Bitmap> bitmap_;
-    std::string linuxPath_;
+    struct Source;
+    explicit Picture(std::shared_ptr<Source> source);
+    friend Picture LoadPicture(std::string_view dosPath);
+
+    std::shared_ptr<Source> source_;
 };
 
-// Maps the DOS path and decodes the bitmap; an empty picture when the file is missing,
-// unreadable, not a Windows bitmap or too large. Without a path: the empty picture.
+// Maps the DOS path and checks the bitmap's headers; an empty picture when the file is
+// missing, unreadable, not a Windows bitmap, too large, or shorter than its pixels. Without a
+// path: the empty picture.
 Picture LoadPicture(std::string_view dosPath);
 Picture LoadPicture();
 

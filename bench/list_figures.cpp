@@ -1,0 +1,48 @@
+// Listing a directory of many files, and ordering what was listed.
+
+#include "bench/list_figures.h"
+
+#include "bench/program.h"
+#include "bench/timing.h"
+#include "core/state.h"
+#include "gallery/file_list.h"
+#include "gallery/random_order.h"
+
+#include <stdexcept>
+#include <vector>
+
+#include <dirent.h>
+
+namespace {
+
+// Every name of the directory, as readdir gives them: the least any listing must do.
+std::vector<std::string> readNames(const std::string& directory)
+{
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(directory.c_str());
+    if (dir == nullptr)
+        throw std::runtime_error("cannot list " + directory);
+    while (const dirent* entry = ::readdir(dir))
+        names.emplace_back(entry->d_name);
+    ::closedir(dir);
+    return names;
+}
+
+} // namespace
+
+// Both listings in turn, then the order of the program's list on its own.
+ListFigures MeasureList(const std::string& directory, int rounds)
+{
+    DataPath = DosPathOf(directory);
+    size_t names = 0;
+    const std::vector<double> listing = RoundRobinMedians(
+        {[] { BuildFileList(); }, [&] { names += readNames(directory).size(); }}, rounds);
+    ListFigures figures;
+    figures.list = listing[0];
+    figures.readdir = listing[1];
+    figures.listed = FileCount;
+    figures.order = RoundRobinMedians({[] { MakeRandomOrder(); }}, rounds)[0];
+    if (names == 0)
+        throw std::runtime_error("the directory read found nothing");
+    return figures;
+}

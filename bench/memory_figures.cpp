@@ -1,0 +1,102 @@
+// Peak memory of the paging program and of an empty window, each in a process of its own.
+
+#include "bench/memory_figures.h"
+
+#include "bench/process.h"
+#include "bench/program.h"
+#include "core/state.h"
+#include "platform/forms/application.h"
+#include "ui/form1.h"
+
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+namespace {
+
+constexpr const char* kReport = "VmHWM ";
+
+// The high-water mark of this process's resident set, in KiB.
+long peakResidentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+long childPeak(const std::vector<std::string>& argv, const std::string& windowsDirectory)
+{
+    ChildProcess child(argv, {{"QT_QPA_PLATFORM", "offscreen"},
+                              {"MURALO_WINDIR", windowsDirectory},
+                              {"MURALO_SAMPLES", windowsDirectory + "/no-samples"},
+                              {"MURALO_DESKTOP", "none"}});
+    while (const std::optional<std::string> line = child.readLine(120000))
+        if (line->rfind(kReport, 0) == 0) {
+            const long peak = std::stol(line->substr(std::strlen(kReport)));
+            if (!child.waitSucceeded())
+                throw std::runtime_error("the memory child failed");
+            return peak;
+        }
+    throw std::runtime_error("the memory child reported nothing");
+}
+
+// The program on the directory, then one step of the scroll bar after another to the end,
+// each page painted.
+int pageThrough(int& argc, char** argv)
+{
+    StartProgram(argc, argv);
+    for (int position = 2; position <= FileCount; ++position) {
+        form1->HScroll1.setValue(int16_t(position));
+        DoEvents();
+    }
+    return 0;
+}
+
+// An empty top-level window as large as the main window, painted.
+int showEmptyWindow(int& argc, char** argv, int width, int height)
+{
+    Application application(argc, argv);
+    QWidget window;
+    window.resize(width, height);
+    window.show();
+    for (int i = 0; i < 3; ++i)
+        DoEvents();
+    return 0;
+}
+
+} // namespace
+
+// The child pages through the directory its settings name.
+long PagingPeakKiB(const std::string& self, const std::string& windowsDirectory,
+                   const std::string& pictureDirectory)
+{
+    WriteSettingsFor(windowsDirectory, pictureDirectory);
+    return childPeak({self, kPagingChild}, windowsDirectory);
+}
+
+// The child shows its window and reports.
+long EmptyWindowPeakKiB(const std::string& self, const std::string& windowsDirectory, int width,
+                        int height)
+{
+    return childPeak({self, kEmptyWindowChild, std::to_string(width), std::to_string(height)},
+                     windowsDirectory);
+}
+
+// Runs the child's part and reports its peak on standard output.
+int RunMemoryChild(int, char** argv)
+{
+    const bool paging = std::strcmp(argv[1], kPagingChild) == 0;
+    int qtArgc = 1;
+    const int code = paging ? pageThrough(qtArgc, argv)
+                            : showEmptyWindow(qtArgc, argv, std::atoi(argv[2]), std::atoi(argv[3]));
+    std::printf("%s%ld\n", kReport, peakResidentKiB());
+    std::fflush(stdout);
+    return code;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The program inside the benchmark's process, on Qt's offscreen platform: its own
+// Application, a Windows directory of the benchmark's, and StartUp as main() runs it.
+
+#include <string>
+
+// The DOS form of a Linux path on drive C: (which is "/").
+std::string DosPathOf(const std::string& linuxPath);
+
+// Environment of a run of the program (in this process or a child): the Windows directory,
+// no sample copies, no desktop.
+void UseWindowsDirectory(const std::string& windowsDirectory);
+
+// Writes MURALO.INI for the 24-image layout over the picture directory.
+void WriteSettingsFor(const std::string& windowsDirectory, const std::string& pictureDirectory);
+
+// Makes the Application and runs StartUp; the main window then shows the first page.
+void StartProgram(int& argc, char** argv);
+
+// Points the gallery at another directory as the directory dialog does, first page shown.
+void ShowDirectory(const std::string& pictureDirectory);

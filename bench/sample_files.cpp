@@ -1,0 +1,257 @@
+// Bitmaps made by the benchmark itself, from a seeded generator: varied enough that no decoder
+// meets a trivial picture, the same on every run.
+
+#include "bench/sample_files.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kSetSize = 24;
+
+// splitmix64: a small, well-mixed generator.
+class Noise {
+public:
+    explicit Noise(uint64_t seed) : state_(seed) {}
+    uint32_t next()
+    {
+        uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return uint32_t((z ^ (z >> 31)) >> 16);
+    }
+    int below(int n) { return int(next() % uint32_t(n)); }
+
+private:
+    uint64_t state_;
+};
+
+void put16(std::vector<uint8_t>& out, uint32_t v)
+{
+    out.push_back(uint8_t(v));
+    out.push_back(uint8_t(v >> 8));
+}
+
+void put32(std::vector<uint8_t>& out, uint32_t v)
+{
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+
+size_t strideOf(const SampleSet& set)
+{
+    const size_t bytesPerPixel = set.variant == SampleVariant::Bgr24    ? 3
+                                 : set.variant == SampleVariant::Bgrx32 ? 4
+                                                                        : 1;
+    return (size_t(set.width) * bytesPerPixel + 3) & ~size_t(3);
+}
+
+// File header, 40-byte info header and palette for a bottom-up picture.
+std::vector<uint8_t> headers(const SampleSet& set, uint32_t pixelBytes,
+                             const std::vector<uint32_t>& palette)
+{
+    const uint16_t bits = set.variant == SampleVariant::Bgr24    ? 24
+                          : set.variant == SampleVariant::Bgrx32 ? 32
+                                                                 : 8;
+    const uint32_t offset = 54 + uint32_t(palette.size()) * 4;
+    std::vector<uint8_t> out = {'B', 'M'};
+    put32(out, offset + pixelBytes);
+    put32(out, 0);
+    put32(out, offset);
+    put32(out, 40);
+    put32(out, uint32_t(set.width));
+    put32(out, uint32_t(set.height));
+    put16(out, 1);
+    put16(out, bits);
+    put32(out, set.variant == SampleVariant::Rle8 ? 1 : 0);
+    put32(out, pixelBytes);
+    put32(out, 2835);
+    put32(out, 2835);
+    put32(out, uint32_t(palette.size()));
+    put32(out, 0);
+    for (uint32_t colour : palette)
+        put32(out, colour);
+    return out;
+}
+
+std::vector<uint32_t> randomPalette(Noise& noise)
+{
+    std::vector<uint32_t> palette(256);
+    for (uint32_t& colour : palette)
+        colour = noise.next() & 0xFFFFFF;
+    return palette;
+}
+
+// Smooth gradients under a little noise, as in a photograph.
+uint8_t channel(int x, int y, int seed, int c, Noise& noise)
+{
+    return uint8_t((x * (3 + c) + y * (5 - c) + seed * 37 + int(noise.next() & 15)) >> 2);
+}
+
+std::vector<uint8_t> packedRow(const SampleSet& set, int y, int seed, Noise& noise)
+{
+    const int bytesPerPixel = set.variant == SampleVariant::Bgr24    ? 3
+                              : set.variant == SampleVariant::Bgrx32 ? 4
+                                                                     : 1;
+    std::vector<uint8_t> row(strideOf(set), 0);
+    for (int x = 0; x < set.width; ++x) {
+        uint8_t* p = &row[size_t(x) * bytesPerPixel];
+        if (bytesPerPixel == 1) {
+            p[0] = uint8_t((x / 16 + y / 16 + seed) * 7 + (noise.next() & 3));
+            continue;
+        }
+        for (int c = 0; c < 3; ++c)
+            p[c] = channel(x, y, seed, c, noise);
+        if (bytesPerPixel == 4)
+            p[3] = uint8_t(noise.next());  // the unused byte holds noise, as some writers leave
+    }
+    return row;
+}
+
+// One run-length row: runs of one index and stretches of literal pixels, then end of line.
+void rleRow(int width, Noise& noise, std::vector<uint8_t>& out)
+{
+    for (int x = 0; x < width;) {
+        const int left = width - x;
+        if (noise.below(10) < 6) {
+            const int count = std::min(left, 4 + noise.below(77));
+            out.push_back(uint8_t(count));
+            out.push_back(uint8_t(noise.next()));
+            x += count;
+        } else if (left >= 3) {
+            const int count = std::min(left, 3 + noise.below(38));
+            out.push_back(0);
+            out.push_back(uint8_t(count));
+            for (int i = 0; i < count; ++i)
+                out.push_back(uint8_t(noise.next()));
+            if (count % 2 == 1)
+                out.push_back(0);
+            x += count;
+        } else {
+            out.push_back(uint8_t(left));
+            out.push_back(uint8_t(noise.next()));
+            x += left;
+        }
+    }
+    out.push_back(0);
+    out.push_back(0);
+}
+
+// A file written whole or not at all: any failure throws.
+class OutputFile {
+public:
+    explicit OutputFile(const std::string& path) : path_(path), file_(std::fopen(path.c_str(), "wb"))
+    {
+        if (file_ == nullptr)
+            throw std::runtime_error("cannot write " + path);
+    }
+    ~OutputFile()
+    {
+        if (file_ != nullptr)
+            std::fclose(file_);
+    }
+    void write(const std::vector<uint8_t>& bytes)
+    {
+        if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
+            throw std::runtime_error("cannot write " + path_);
+    }
+    void close()
+    {
+        FILE* file = std::exchange(file_, nullptr);
+        if (std::fclose(file) != 0)
+            throw std::runtime_error("cannot write " + path_);
+    }
+
+private:
+    std::string path_;
+    FILE* file_;
+};
+
+// Rows bottom-up; run-length data is made whole first, since the header gives its size.
+void writePicture(const std::string& path, const SampleSet& set, int seed)
+{
+    Noise noise(uint64_t(seed) * 1000003 + uint64_t(set.variant));
+    const bool indexed = set.variant == SampleVariant::Indexed8 || set.variant == SampleVariant::Rle8;
+    const std::vector<uint32_t> palette = indexed ? randomPalette(noise) : std::vector<uint32_t>();
+    std::vector<uint8_t> runLengths;
+    if (set.variant == SampleVariant::Rle8) {
+        for (int y = 0; y < set.height; ++y)
+            rleRow(set.width, noise, runLengths);
+        runLengths.push_back(0);
+        runLengths.push_back(1);
+    }
+    const size_t pixelBytes = set.variant == SampleVariant::Rle8
+                                  ? runLengths.size()
+                                  : strideOf(set) * size_t(set.height);
+    OutputFile out(path);
+    out.write(headers(set, uint32_t(pixelBytes), palette));
+    if (set.variant == SampleVariant::Rle8)
+        out.write(runLengths);
+    else
+        for (int y = set.height - 1; y >= 0; --y)
+            out.write(packedRow(set, y, seed, noise));
+    out.close();
+}
+
+void touch(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw std::runtime_error("cannot create " + path);
+    ::close(fd);
+}
+
+} // namespace
+
+// The 1920 x 1080 set that the goals speak of, then the large ones.
+const std::vector<SampleSet>& SampleSets()
+{
+    static const std::vector<SampleSet> sets = {
+        {"1920×1080 24-bit", "hd24", SampleVariant::Bgr24, 1920, 1080},
+        {"4000×3000 8-bit palette", "large8", SampleVariant::Indexed8, 4000, 3000},
+        {"4000×3000 RLE8", "largerle8", SampleVariant::Rle8, 4000, 3000},
+        {"4000×3000 32-bit", "large32", SampleVariant::Bgrx32, 4000, 3000},
+    };
+    return sets;
+}
+
+// Writes P001.BMP to P024.BMP, each from its own seed.
+std::vector<std::string> WriteSampleSet(const std::string& directory, const SampleSet& set)
+{
+    fs::create_directories(directory);
+    std::vector<std::string> paths;
+    for (int n = 1; n <= kSetSize; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "P%03d.BMP", n);
+        paths.push_back((fs::path(directory) / name).string());
+        writePicture(paths.back(), set, n);
+    }
+    return paths;
+}
+
+// Bitmaps IMG00001.bmp ... linked to the pictures, other files with other extensions.
+void WriteListDirectory(const std::string& directory, const std::vector<std::string>& pictures,
+                        int bitmapCount, int otherCount)
+{
+    fs::create_directories(directory);
+    static const char* const kOtherExtensions[] = {"jpg", "png", "txt", "bmp.bak"};
+    char name[32];
+    for (int n = 1; n <= bitmapCount; ++n) {
+        std::snprintf(name, sizeof name, "IMG%05d.bmp", n);
+        fs::create_hard_link(pictures[size_t(n - 1) % pictures.size()], fs::path(directory) / name);
+    }
+    for (int n = 1; n <= otherCount; ++n) {
+        std::snprintf(name, sizeof name, "DOC%05d.%s", n, kOtherExtensions[n % 4]);
+        touch((fs::path(directory) / name).string());
+    }
+}

@@ -1,0 +1,88 @@
+// The program marks the first paint of a thumbnail with the monotonic clock when
+// MURALO_BENCH_MARK_FIRST_PAINT is set; the time from spawning it to that mark is its start.
+
+#include "bench/start_figure.h"
+
+#include "bench/process.h"
+#include "bench/program.h"
+#include "bench/timing.h"
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr int kTimeoutMs = 60000;
+constexpr const char* kMark = "muralo-first-paint ";
+
+// Xvfb on a free display, which it writes on descriptor 3.
+std::unique_ptr<ChildProcess> startXvfb(std::string& display)
+{
+    const std::optional<std::string> xvfb = FindProgram("Xvfb");
+    if (!xvfb)
+        return nullptr;
+    auto server = std::make_unique<ChildProcess>(
+        std::vector<std::string>{*xvfb, "-displayfd", "3", "-screen", "0", "1920x1080x24",
+                                 "-nolisten", "tcp"},
+        EnvironmentChanges{}, 3);
+    const std::optional<std::string> number = server->readExtraLine(kTimeoutMs);
+    if (!number || number->empty())
+        return nullptr;
+    display = ":" + *number;
+    return server;
+}
+
+// One start: spawn, wait for the mark, end the program.
+double timeOneStart(const std::string& executable, const EnvironmentChanges& environment)
+{
+    const int64_t spawned = MonotonicNanoseconds();
+    ChildProcess program({executable}, environment);
+    if (!program.started())
+        throw std::runtime_error("cannot start " + executable);
+    while (const std::optional<std::string> line = program.readLine(kTimeoutMs)) {
+        if (line->rfind(kMark, 0) == 0) {
+            const int64_t painted = std::stoll(line->substr(std::string(kMark).size()));
+            program.terminate();
+            return double(painted - spawned) / 1e6;
+        }
+    }
+    throw std::runtime_error("the program never marked its first paint");
+}
+
+} // namespace
+
+// The first run creates the Windows directory's drives; it is not counted.
+StartFigure MeasureStart(const std::string& executable, const std::string& windowsDirectory,
+                         const std::string& pictureDirectory, int runs)
+{
+    std::filesystem::create_directories(windowsDirectory);
+    WriteSettingsFor(windowsDirectory, pictureDirectory);
+    StartFigure figure;
+    std::string display;
+    const std::unique_ptr<ChildProcess> server = startXvfb(display);
+    EnvironmentChanges environment = {
+        {"MURALO_BENCH_MARK_FIRST_PAINT", "1"},
+        {"MURALO_WINDIR", windowsDirectory},
+        {"MURALO_SAMPLES", windowsDirectory + "/no-samples"},
+        {"MURALO_DESKTOP", "none"},
+    };
+    if (server) {
+        environment["DISPLAY"] = display;
+        environment["QT_QPA_PLATFORM"] = std::nullopt;
+        environment["WAYLAND_DISPLAY"] = std::nullopt;
+        figure.display = "Xvfb";
+    } else {
+        environment["QT_QPA_PLATFORM"] = "offscreen";
+        figure.display = "offscreen";
+    }
+    std::vector<double> times;
+    for (int run = 0; run <= runs; ++run) {
+        const double time = timeOneStart(executable, environment);
+        if (run > 0)
+            times.push_back(time);
+    }
+    figure.start = MedianOf(times);
+    return figure;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Medians of repeated runs. Contenders that are compared run in turn within each round, so
+// that a change in the machine's load falls on all of them alike.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// Nanoseconds of the monotonic clock, the clock the program's first-paint mark uses too.
+int64_t MonotonicNanoseconds();
+
+double MedianOf(std::vector<double> values);
+
+// Runs every contender once per round, after one round that is not counted (it warms the
+// caches), and gives each contender's median time in milliseconds.
+std::vector<double> RoundRobinMedians(const std::vector<std::function<void()>>& contenders,
+                                      int rounds);
