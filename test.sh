@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Builds MURALO and runs every test (unit, app on Qt's offscreen platform, end to end under Xvfb).
+# Then runs the unit and app tests again in a sanitizer build (build-asan/).
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-packages.sh
@@ -8,3 +9,12 @@ jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
+
+# The unit and app tests once more under AddressSanitizer and UndefinedBehaviorSanitizer. The
+# font library under Qt keeps a few allocations until the process ends; tests/lsan.supp names
+# them, so that every other leak still fails.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DMURALO_SANITIZE=ON >/dev/null
+cmake --build build-asan -j "$jobs" --target unit_tests app_tests
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
+  ctest --test-dir build-asan -L 'unit|app' --output-on-failure -j "$jobs" --timeout 600

@@ -115,6 +115,10 @@ void checkLinesKept(std::string_view before, std::string_view after, std::string
         require(equals != std::string_view::npos &&
                     EqualsCaseBlind(trimmed(replaced.substr(0, equals)), trimmed(key)),
                 "the line written over is the key's own");
+        const std::string_view name = replaced.substr(0, equals);
+        const size_t nameEnd = name.find_last_not_of(" \t") + 1;
+        require(now[prefix].starts_with(replaced.substr(0, nameEnd)),
+                "a key written over keeps its spelling and indentation");
     }
     const std::string keyLineEnd = "=" + std::string(value);
     require(now[prefix + newMiddle - 1].ends_with(keyLineEnd), "the new line holds the value");
