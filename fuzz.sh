@@ -56,6 +56,10 @@ done
 for pid in "${pids[@]}"; do wait "$pid"; done
 
 echo "Fuzzing each target for $seconds s"
+# The targets that touch files work in here (memory); a run cut off cannot clean up itself.
+MURALO_FUZZ_TMP=$(mktemp -d /dev/shm/muralo-fuzz-run-XXXXXX)
+export MURALO_FUZZ_TMP
+trap 'rm -rf "$MURALO_FUZZ_TMP"' EXIT
 pids=()
 for target in "${targets[@]}"; do
   # Absolute, because the path target works in a directory of its own.

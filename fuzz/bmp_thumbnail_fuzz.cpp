@@ -63,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (pixels > kMaxReferencePixels)
         return 0;
     const std::optional<Bitmap> full = DecodeBmp(bytes);
-    require(full.has_value() == thumbnail.has_value(), "thumbnail and full decode agree on refusing");
+    require(full.has_value() == thumbnail.has_value(),
+            "thumbnail and full decode agree on refusing");
     if (full) {
         const Bitmap reference = StretchAverage(*full, targetWidth, targetHeight);
         require(sameBitmap(reference, *thumbnail), "thumbnail equals the stretched full decode");

@@ -24,18 +24,22 @@ inline void require(bool holds, const char* what)
     std::abort();
 }
 
-// A fresh directory on /dev/shm (memory, so that the fsync of every write costs nothing),
-// with $MURALO_WINDIR, $HOME and $MURALO_SAMPLES pointing into it; removed at exit. The
-// path is never destroyed, so that the removal at exit can still read it.
+// A fresh directory in $MURALO_FUZZ_TMP, else on /dev/shm (memory, so that the fsync of
+// every write costs nothing), with $MURALO_WINDIR, $HOME and $MURALO_SAMPLES pointing into
+// it; removed at a normal exit (libFuzzer ends some runs without one, hence the variable,
+// which fuzz.sh points at a directory it removes itself). The path is never destroyed, so
+// that the removal at exit can still read it.
 inline const std::string& privateTree()
 {
     static const std::string& root = *new std::string([] {
-        char pattern[] = "/dev/shm/muralo-fuzz-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) {
+        const char* base = std::getenv("MURALO_FUZZ_TMP");
+        std::string pattern = base != nullptr ? base : "/dev/shm";
+        pattern += "/muralo-fuzz-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) {
             std::perror("mkdtemp");
             std::abort();
         }
-        const std::string path = std::filesystem::canonical(pattern).string();
+        const std::string path = std::filesystem::canonical(pattern.c_str()).string();
         std::filesystem::create_directories(path + "/home");
         setenv("HOME", (path + "/home").c_str(), 1);
         setenv("MURALO_WINDIR", (path + "/windir").c_str(), 1);

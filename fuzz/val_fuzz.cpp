@@ -51,7 +51,8 @@ void checkRounding(double value)
         return;
     }
     const double rounded = RoundHalfEven(value);
-    require(std::isinf(value) || std::fabs(rounded - value) <= 0.5, "rounding moves at most a half");
+    require(std::isinf(value) || std::fabs(rounded - value) <= 0.5,
+            "rounding moves at most a half");
     if (FitsInt16(value))
         require(double(small) == rounded, "CInt is the rounded value where it fits");
     if (FitsInt32(value))

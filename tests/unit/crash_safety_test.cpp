@@ -247,7 +247,8 @@ std::string checkWritesFailCleanly(const std::string& windir)
         return "a write of WIN.INI on a full file system reported success";
     if (WritePrivateProfileString("Settings", "NewKey", "1", "NEW.INI") != 0)
         return "creating a file on a full file system reported success";
-    if (readAll(windir + "/MURALO.INI") != muraloBefore || readAll(windir + "/WIN.INI") != winBefore)
+    if (readAll(windir + "/MURALO.INI") != muraloBefore ||
+        readAll(windir + "/WIN.INI") != winBefore)
         return "a failed write changed a file";
     for (const char* leftover : {"/.MURALO.INI.muralo-tmp", "/.WIN.INI.muralo-tmp", "/NEW.INI",
                                  "/.NEW.INI.muralo-tmp"}) {
