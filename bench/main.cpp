@@ -9,6 +9,7 @@
 #include "bench/start_figure.h"
 #include "bench/table.h"
 #include "bench/timing.h"
+#include "gallery/page.h"
 #include "ui/form1.h"
 
 #include <QWidget>
@@ -34,9 +35,10 @@ constexpr int kOtherFiles = 20000;
 struct Options {
     int rounds = 11;
     bool keep = false;
+    int profilePages = 0;  // only this many pages of the first set, for perf record
 };
 
-// Anything but the two options stops the run with a usage line.
+// Anything but the options stops the run with a usage line.
 Options parseOptions(int argc, char** argv)
 {
     Options options;
@@ -45,8 +47,11 @@ Options parseOptions(int argc, char** argv)
             options.rounds = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--keep") == 0)
             options.keep = true;
+        else if (std::strcmp(argv[i], "--profile-pages") == 0 && i + 1 < argc)
+            options.profilePages = std::max(1, std::atoi(argv[++i]));
         else
-            throw std::runtime_error("usage: muralo_bench [--rounds N] [--keep]");
+            throw std::runtime_error(
+                "usage: muralo_bench [--rounds N] [--keep] [--profile-pages N]");
     }
     return options;
 }
@@ -108,6 +113,26 @@ void addPageRow(Table& table, const SampleSet& set, const PageFigures& f)
                   f.feh ? Ratio(*f.feh / f.page) : "–"});
 }
 
+// Nothing but ShowPage over the first set, over and over: what perf record should see.
+int profilePages(const std::string& work, int pages)
+{
+    const SampleSet& set = SampleSets()[0];
+    const std::string directory = work + "/" + set.folder;
+    WriteSampleSet(directory, set);
+    UseWindowsDirectory(work + "/windows");
+    WriteSettingsFor(work + "/windows", directory);
+    int qtArgc = 1;
+    char name[] = "muralo_bench";
+    char* qtArgv[] = {name, nullptr};
+    StartProgram(qtArgc, qtArgv);
+    progress("profiling " + std::to_string(pages) + " pages");
+    for (int i = 0; i < pages; ++i)
+        ShowPage();
+    progress("done");
+    fs::remove_all(work);
+    return 0;
+}
+
 int run(int argc, char** argv)
 {
     const Options options = parseOptions(argc, argv);
@@ -116,6 +141,8 @@ int run(int argc, char** argv)
     useRuntimeDirectory(work);
     const std::string windows = work + "/windows";
     std::vector<std::vector<std::string>> files;
+    if (options.profilePages > 0)
+        return profilePages(work, options.profilePages);
     for (const SampleSet& set : SampleSets()) {
         progress(std::string("writing 24 bitmaps ") + set.label);
         files.push_back(WriteSampleSet(work + "/" + set.folder, set));

@@ -147,34 +147,58 @@ void rleRow(int width, Noise& noise, std::vector<uint8_t>& out)
     out.push_back(0);
 }
 
-// A file written whole or not at all: any failure throws.
+// A file being written; any failure throws. It goes out in pieces of 1 MiB, as a copy
+// writes: the page cache then holds the file in large folios, as it does a file copied in or
+// read back from disk. A file written a few KiB at a time sits in small pages that read
+// several times slower, which would make the floor, and every figure beside it, look worse
+// than with the pictures a person has.
 class OutputFile {
 public:
-    explicit OutputFile(const std::string& path) : path_(path), file_(std::fopen(path.c_str(), "wb"))
+    explicit OutputFile(const std::string& path)
+        : path_(path), fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644))
     {
-        if (file_ == nullptr)
+        if (fd_ < 0)
             throw std::runtime_error("cannot write " + path);
     }
     ~OutputFile()
     {
-        if (file_ != nullptr)
-            std::fclose(file_);
+        if (fd_ >= 0)
+            ::close(fd_);
     }
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
     void write(const std::vector<uint8_t>& bytes)
     {
-        if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
-            throw std::runtime_error("cannot write " + path_);
+        pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+        if (pending_.size() >= kPieceBytes)
+            flush();
     }
     void close()
     {
-        FILE* file = std::exchange(file_, nullptr);
-        if (std::fclose(file) != 0)
+        flush();
+        if (::close(std::exchange(fd_, -1)) != 0)
             throw std::runtime_error("cannot write " + path_);
     }
 
 private:
+    static constexpr size_t kPieceBytes = size_t(1) << 20;
+
+    void flush()
+    {
+        size_t done = 0;
+        while (done < pending_.size()) {
+            const ssize_t n = ::write(fd_, pending_.data() + done, pending_.size() - done);
+            if (n <= 0)
+                throw std::runtime_error("cannot write " + path_);
+            done += size_t(n);
+        }
+        pending_.clear();
+    }
+
     std::string path_;
-    FILE* file_;
+    int fd_;
+    std::vector<uint8_t> pending_;
 };
 
 // Rows bottom-up; run-length data is made whole first, since the header gives its size.

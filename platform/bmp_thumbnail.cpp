@@ -1,55 +1,371 @@
 // Thumbnails decoded straight into the averaging: each row of the file is added into the
 // sums of the target row it belongs to as soon as it is read, so neither the file nor the
-// decoded picture is ever held whole. The sums are those of StretchAverage, in another
-// order, so the result is the same to the bit.
+// decoded picture is ever held whole. The sums are exact, only added in another order than
+// StretchAverage adds them, so the result is the same to the bit.
+//
+// A page of thumbnails reads each file once; adding up its rows must cost less than reading
+// them. Two ways of adding, by what a row holds:
+// - Blue, green, red bytes (24- and 32-bit files, and the pixels 16-bit and masked files
+//   convert to) go byte by byte into 16-bit lanes, one per byte of a row: a loop the compiler
+//   vectorises, half the width of 32-bit lanes, compiled for each width of vector unit the
+//   processor may have. The lanes are spread over the target columns once per target row.
+// - Palette indexes (1-, 4-, 8-bit and run-length files) go along each target column's span
+//   through a palette of packed channels, one 64-bit addition a pixel and no lanes at all.
 
 #include "platform/bitmap.h"
 #include "platform/bmp_format.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 
 namespace {
 
-int bytesPerPixel(PixelFormat format) { return format == PixelFormat::Bgr24 ? 3 : 4; }
+// On x86-64 the loader picks the widest vector unit the processor has (AVX-512, AVX2, or the
+// SSE2 every such processor has) for the one loop where that counts.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define WIDEST_VECTORS __attribute__((target_clones("default", "arch=x86-64-v3", "arch=x86-64-v4")))
+#else
+#define WIDEST_VECTORS
+#endif
 
-bool isBgr(PixelFormat format) { return format == PixelFormat::Bgr24 || format == PixelFormat::Bgrx32; }
+// Adds a row of bytes into its lanes, one lane a byte.
+WIDEST_VECTORS void addToLanes(uint16_t* __restrict lanes, const uint8_t* __restrict bytes,
+                               size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        lanes[i] = uint16_t(lanes[i] + bytes[i]);
+}
+
+struct ChannelSums {
+    uint64_t red = 0;
+    uint64_t green = 0;
+    uint64_t blue = 0;
+};
+
+// The target row being summed: per column its span of source pixels and the sums of the
+// source rows added since the last target row was written.
+class ColumnSums {
+public:
+    ColumnSums(int sourceWidth, int targetWidth)
+        : columns_(AverageSpans(sourceWidth, targetWidth)), sums_(columns_.size())
+    {
+    }
+
+    const std::vector<AverageSpan>& columns() const { return columns_; }
+    ChannelSums& operator[](size_t column) { return sums_[column]; }
+    void rowAdded() { ++rows_; }
+
+    // The means per channel, halves rounded up ((sum + n/2) / n), as StretchAverage writes
+    // them; then the sums start again.
+    void write(uint32_t* target)
+    {
+        for (size_t c = 0; c < columns_.size(); ++c) {
+            const uint64_t count =
+                std::max<uint64_t>(uint64_t(columns_[c].end - columns_[c].begin) * rows_, 1);
+            const ChannelSums& s = sums_[c];
+            target[c] = 0xFF000000u | mean(s.red, count) << 16 | mean(s.green, count) << 8 |
+                        mean(s.blue, count);
+        }
+        std::fill(sums_.begin(), sums_.end(), ChannelSums{});
+        rows_ = 0;
+    }
+
+private:
+    // A 64-bit division costs several times a 32-bit one, and a thumbnail's sums nearly
+    // always fit 32 bits.
+    static uint32_t mean(uint64_t sum, uint64_t count)
+    {
+        const uint64_t rounded = sum + count / 2;
+        if ((rounded | count) >> 32 == 0)
+            return uint32_t(rounded) / uint32_t(count);
+        return uint32_t(rounded / count);
+    }
+
+    std::vector<AverageSpan> columns_;
+    std::vector<ChannelSums> sums_;
+    uint64_t rows_ = 0;
+};
+
+// Where blue, green and red lie among the bytes of one pixel.
+struct ByteOrder {
+    int bytesPerPixel;
+    int blue;
+    int green;
+    int red;
+};
+
+constexpr ByteOrder kBgr24{3, 0, 1, 2};
+constexpr ByteOrder kBgrx32{4, 0, 1, 2};
+// A pixel word 0xFFRRGGBB as memory holds it.
+constexpr ByteOrder kPixelWord =
+    std::endian::native == std::endian::little ? ByteOrder{4, 0, 1, 2} : ByteOrder{4, 3, 2, 1};
+
+// Rows of pixel bytes added up down the columns. A 16-bit lane holds 257 rows of 255 before
+// it could wrap, so the lanes go into the column sums at that count at the latest. Rows too
+// long for a bounded set of lanes are added straight into the column sums instead.
+class ByteLanes {
+public:
+    ByteLanes(int sourceWidth, ByteOrder order)
+        : order_(order), rowBytes_(size_t(sourceWidth) * size_t(order.bytesPerPixel))
+    {
+        if (rowBytes_ <= kMaxLanes)
+            lanes_.resize(rowBytes_);
+    }
+
+    void add(const uint8_t* bytes, ColumnSums& sums)
+    {
+        sums.rowAdded();
+        if (lanes_.empty()) {
+            addAcross(bytes, sums);
+            return;
+        }
+        addToLanes(lanes_.data(), bytes, rowBytes_);
+        if (++laneRows_ == kRowsPerLane)
+            flush(sums);
+    }
+
+    // Spreads the lanes over the columns. Columns may share source pixels (a picture
+    // narrower than its target), so the lanes are cleared only after all are read.
+    void flush(ColumnSums& sums)
+    {
+        if (laneRows_ == 0)
+            return;
+        addAcross(lanes_.data(), sums);
+        std::fill(lanes_.begin(), lanes_.end(), uint16_t(0));
+        laneRows_ = 0;
+    }
+
+private:
+    static constexpr uint32_t kRowsPerLane = 65535 / 255;
+    static constexpr size_t kMaxLanes = size_t(1) << 20;
+
+    // Adds each column's span of a row of bytes or of lanes into its sums.
+    template <typename Value>
+    void addAcross(const Value* values, ColumnSums& sums) const
+    {
+        if (order_.bytesPerPixel == 3)
+            addAcrossPixels<3>(values, sums);
+        else
+            addAcrossPixels<4>(values, sums);
+    }
+
+    // Within a span the sums are 32-bit, which costs less than 64 and holds 65537 lanes; a
+    // span wider than that is added in pieces.
+    template <int kBytesPerPixel, typename Value>
+    void addAcrossPixels(const Value* values, ColumnSums& sums) const
+    {
+        constexpr int kPiece = 65536;
+        const std::vector<AverageSpan>& columns = sums.columns();
+        const int blue = order_.blue, green = order_.green, red = order_.red;
+        for (size_t c = 0; c < columns.size(); ++c) {
+            for (int x = columns[c].begin; x < columns[c].end;) {
+                const int end = columns[c].end - x > kPiece ? x + kPiece : columns[c].end;
+                const Value* p = values + size_t(x) * kBytesPerPixel;
+                uint32_t r = 0, g = 0, b = 0;
+                for (; x < end; ++x, p += kBytesPerPixel) {
+                    b += p[blue];
+                    g += p[green];
+                    r += p[red];
+                }
+                sums[c].red += r;
+                sums[c].green += g;
+                sums[c].blue += b;
+            }
+        }
+    }
+
+    ByteOrder order_;
+    size_t rowBytes_;
+    std::vector<uint16_t> lanes_;  // empty for rows too long for them
+    uint32_t laneRows_ = 0;
+};
+
+// Rows of palette indexes added along the columns' spans. Each palette entry holds its blue,
+// green and red in 21-bit fields of one word, so that a word adds up 8224 pixels before a
+// field could run into the next; the words go into the column sums before that.
+class PackedColumns {
+public:
+    PackedColumns(const std::array<uint32_t, 256>& palette, const ColumnSums& sums)
+        : words_(sums.columns().size())
+    {
+        for (size_t i = 0; i < palette.size(); ++i)
+            palette_[i] = pack(palette[i]);
+        int widest = 1;
+        for (const AverageSpan& span : sums.columns())
+            widest = std::max(widest, span.end - span.begin);
+        rowsPerWord_ = std::max<uint32_t>(kPixelsPerWord / uint32_t(widest), 1);
+        wide_ = uint32_t(widest) > kPixelsPerWord;
+    }
+
+    void addIndexes(const uint8_t* indexes, ColumnSums& sums)
+    {
+        sums.rowAdded();
+        const std::vector<AverageSpan>& columns = sums.columns();
+        if (wide_) {
+            addWide(indexes, sums);
+            return;
+        }
+        for (size_t c = 0; c < columns.size(); ++c)
+            words_[c] += spanWord(indexes, columns[c].begin, columns[c].end);
+        rowDone(sums);
+    }
+
+    // A row whose every pixel has the palette's first colour.
+    void addFirstColour(ColumnSums& sums)
+    {
+        sums.rowAdded();
+        const std::vector<AverageSpan>& columns = sums.columns();
+        for (size_t c = 0; c < columns.size(); ++c)
+            addUnpacked(palette_[0], uint64_t(columns[c].end - columns[c].begin), sums[c]);
+    }
+
+    void flush(ColumnSums& sums)
+    {
+        for (size_t c = 0; c < words_.size(); ++c)
+            addUnpacked(words_[c], 1, sums[c]);
+        std::fill(words_.begin(), words_.end(), uint64_t(0));
+        wordRows_ = 0;
+    }
+
+private:
+    static constexpr int kFieldBits = 21;
+    static constexpr uint64_t kFieldMask = (uint64_t(1) << kFieldBits) - 1;
+    static constexpr uint32_t kPixelsPerWord = uint32_t(kFieldMask / 255);
+
+    static uint64_t pack(uint32_t colour)
+    {
+        return uint64_t(colour & 0xFF) | uint64_t((colour >> 8) & 0xFF) << kFieldBits |
+               uint64_t((colour >> 16) & 0xFF) << (2 * kFieldBits);
+    }
+
+    static void addUnpacked(uint64_t word, uint64_t times, ChannelSums& sums)
+    {
+        sums.blue += (word & kFieldMask) * times;
+        sums.green += ((word >> kFieldBits) & kFieldMask) * times;
+        sums.red += ((word >> (2 * kFieldBits)) & kFieldMask) * times;
+    }
+
+    // The packed sum of the pixels from begin to end, in four independent additions so that
+    // they overlap in the processor.
+    uint64_t spanWord(const uint8_t* indexes, int begin, int end) const
+    {
+        uint64_t words[4] = {0, 0, 0, 0};
+        int x = begin;
+        for (; x + 4 <= end; x += 4) {
+            words[0] += palette_[indexes[x]];
+            words[1] += palette_[indexes[x + 1]];
+            words[2] += palette_[indexes[x + 2]];
+            words[3] += palette_[indexes[x + 3]];
+        }
+        for (; x < end; ++x)
+            words[0] += palette_[indexes[x]];
+        return words[0] + words[1] + words[2] + words[3];
+    }
+
+    void rowDone(ColumnSums& sums)
+    {
+        if (++wordRows_ == rowsPerWord_)
+            flush(sums);
+    }
+
+    // Spans wider than a word holds: each piece of a span goes into the sums at once.
+    void addWide(const uint8_t* indexes, ColumnSums& sums)
+    {
+        const std::vector<AverageSpan>& columns = sums.columns();
+        for (size_t c = 0; c < columns.size(); ++c) {
+            for (int x = columns[c].begin; x < columns[c].end;) {
+                const int end = int(std::min<int64_t>(columns[c].end, int64_t(x) + kPixelsPerWord));
+                addUnpacked(spanWord(indexes, x, end), 1, sums[c]);
+                x = end;
+            }
+        }
+    }
+
+    std::array<uint64_t, 256> palette_{};
+    std::vector<uint64_t> words_;
+    uint32_t rowsPerWord_ = 1;
+    uint32_t wordRows_ = 0;
+    bool wide_ = false;
+};
+
+bool isIndexed(PixelFormat format)
+{
+    switch (format) {
+    case PixelFormat::Indexed1:
+    case PixelFormat::Indexed4:
+    case PixelFormat::Indexed8:
+    case PixelFormat::Rle4:
+    case PixelFormat::Rle8:
+        return true;
+    default:
+        return false;
+    }
+}
+
+ByteOrder byteOrderOf(PixelFormat format)
+{
+    if (format == PixelFormat::Bgr24)
+        return kBgr24;
+    return format == PixelFormat::Bgrx32 ? kBgrx32 : kPixelWord;
+}
+
+// One index byte a pixel from the packed 1- and 4-bit rows.
+void unpackIndexes(const BmpLayout& layout, const uint8_t* bytes, uint8_t* indexes)
+{
+    if (layout.format == PixelFormat::Indexed1) {
+        for (int x = 0; x < layout.width; ++x)
+            indexes[x] = (bytes[x >> 3] >> (7 - (x & 7))) & 1;
+    } else {
+        for (int x = 0; x < layout.width; ++x)
+            indexes[x] = (bytes[x >> 1] >> ((x & 1) ? 0 : 4)) & 15;
+    }
+}
 
 class ThumbnailSink final : public RowSink {
 public:
     ThumbnailSink(const BmpLayout& layout, Bitmap& target)
         : layout_(layout), target_(target), rows_(AverageSpans(layout.height, target.height)),
-          accumulator_(layout.width, target.width, bytesPerPixel(layout.format)),
+          sums_(layout.width, target.width), indexed_(isIndexed(layout.format)),
+          lanes_(indexed_ ? 0 : layout.width, byteOrderOf(layout.format)),
+          packed_(layout.palette, sums_),
           step_(layout.order == RowOrder::TopDown ? 1 : -1),
           targetRow_(step_ > 0 ? 0 : target.height - 1)
     {
-        if (!isBgr(layout.format))
-            scratch_.resize(size_t(layout.width));
+        if (layout.format == PixelFormat::Indexed1 || layout.format == PixelFormat::Indexed4)
+            indexes_.resize(size_t(layout.width));
+        else if (!indexed_ && layout.format != PixelFormat::Bgr24 &&
+                 layout.format != PixelFormat::Bgrx32)
+            pixels_.resize(size_t(layout.width));
     }
 
-    // Blue, green, red bytes are summed as they stand; other formats are converted first.
+    // Blue, green, red bytes and 8-bit indexes are added as they stand; other formats are
+    // converted first.
     void packedRow(int y, const uint8_t* bytes) override
     {
-        if (isBgr(layout_.format)) {
-            accumulator_.addRow(bytes);
+        if (!indexes_.empty()) {
+            unpackIndexes(layout_, bytes, indexes_.data());
+            packed_.addIndexes(indexes_.data(), sums_);
+        } else if (indexed_) {
+            packed_.addIndexes(bytes, sums_);
+        } else if (!pixels_.empty()) {
+            ConvertRow(layout_, bytes, pixels_.data());
+            lanes_.add(reinterpret_cast<const uint8_t*>(pixels_.data()), sums_);
         } else {
-            ConvertRow(layout_, bytes, scratch_.data());
-            accumulator_.addPixelRow(scratch_.data());
+            lanes_.add(bytes, sums_);
         }
         rowDone(y);
     }
 
     void indexRow(int y, const uint8_t* indexes) override
     {
-        const auto& palette = layout_.palette;
-        for (int x = 0; x < layout_.width; ++x)
-            scratch_[size_t(x)] = palette[indexes[x]];
-        accumulator_.addPixelRow(scratch_.data());
+        packed_.addIndexes(indexes, sums_);
         rowDone(y);
     }
 
     void blankRow(int y) override
     {
-        accumulator_.addUniformRow(layout_.palette[0]);
+        packed_.addFirstColour(sums_);
         rowDone(y);
     }
 
@@ -66,8 +382,12 @@ private:
         const AverageSpan span = rows_[size_t(targetRow_)];
         if (y != (step_ > 0 ? span.end - 1 : span.begin))
             return;
+        if (indexed_)
+            packed_.flush(sums_);
+        else
+            lanes_.flush(sums_);
         const uint32_t* written = targetRow(targetRow_);
-        accumulator_.writeRow(targetRow(targetRow_));
+        sums_.write(targetRow(targetRow_));
         for (targetRow_ += step_; targetRow_ >= 0 && targetRow_ < target_.height &&
                                   rows_[size_t(targetRow_)].begin == span.begin;
              targetRow_ += step_)
@@ -77,8 +397,12 @@ private:
     const BmpLayout& layout_;
     Bitmap& target_;
     std::vector<AverageSpan> rows_;
-    RowAccumulator accumulator_;
-    std::vector<uint32_t> scratch_;
+    ColumnSums sums_;
+    bool indexed_;
+    ByteLanes lanes_;      // no lanes for indexed rows
+    PackedColumns packed_;
+    std::vector<uint8_t> indexes_;   // 1- and 4-bit rows unpacked
+    std::vector<uint32_t> pixels_;   // 16-bit and masked rows converted
     int step_;
     int targetRow_;
 };
