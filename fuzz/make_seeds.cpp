@@ -43,8 +43,8 @@ std::vector<uint8_t> sparseRle(Encoding encoding, int width, int height)
 std::vector<Seed> seeds()
 {
     std::vector<Seed> all;
-    for (const BmpSpec& spec : AllVariants())
-        all.push_back({spec.name, MakeBmp(spec, 5, 3).bytes});
+    for (const BmpVariant& variant : AllVariants())
+        all.push_back({variant.name, MakeBmp(variant, 5, 3).bytes});
     all.push_back({"sparse_rle8_9x7", sparseRle(Encoding::Rle8, 9, 7)});
     all.push_back({"sparse_rle4_6x5", sparseRle(Encoding::Rle4, 6, 5)});
     return all;

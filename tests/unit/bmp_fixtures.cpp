@@ -315,10 +315,10 @@ std::vector<uint32_t> FixturePalette(int count)
 }
 
 // Prints the name alone.
-void PrintTo(const BmpSpec& spec, std::ostream* out) { *out << spec.name; }
+void PrintTo(const BmpVariant& variant, std::ostream* out) { *out << variant.name; }
 
 // Each header with the encodings it can carry, and the row orders and palette quirks.
-std::vector<BmpSpec> AllVariants()
+std::vector<BmpVariant> AllVariants()
 {
     using enum Header;
     using enum Encoding;
@@ -371,27 +371,27 @@ std::vector<BmpSpec> AllVariants()
 }
 
 // Builds the file and the picture it holds.
-BmpFixture MakeBmp(const BmpSpec& spec, int width, int height)
+BmpFixture MakeBmp(const BmpVariant& variant, int width, int height)
 {
     BmpFixture f;
     RawBmp& raw = f.raw;
-    raw.header = spec.header;
+    raw.header = variant.header;
     raw.width = width;
-    raw.height = spec.rows == Rows::TopDown ? -height : height;
-    raw.bitCount = uint16_t(bitsOf(spec.encoding));
-    raw.compression = compressionOf(spec.encoding);
-    raw.masks = masksOf(spec.encoding);
-    raw.colorsUsed = uint32_t(spec.colorsUsed);
-    raw.gap.assign(size_t(spec.gapBytes), 0xA5);
+    raw.height = variant.rows == Rows::TopDown ? -height : height;
+    raw.bitCount = uint16_t(bitsOf(variant.encoding));
+    raw.compression = compressionOf(variant.encoding);
+    raw.masks = masksOf(variant.encoding);
+    raw.colorsUsed = uint32_t(variant.colorsUsed);
+    raw.gap.assign(size_t(variant.gapBytes), 0xA5);
     f.expected.width = width;
     f.expected.height = height;
     f.expected.pixels.assign(size_t(width) * size_t(height), 0);
 
     std::vector<uint8_t> indexes;
-    if (indexed(spec.encoding)) {
+    if (indexed(variant.encoding)) {
         const int count = 1 << raw.bitCount;
         const std::vector<uint32_t> palette = FixturePalette(count);
-        const int written = spec.colorsUsed > 0 ? spec.colorsUsed : count;
+        const int written = variant.colorsUsed > 0 ? variant.colorsUsed : count;
         raw.palette.assign(palette.begin(), palette.begin() + written);
         indexes.resize(size_t(width) * size_t(height));
         for (int y = 0; y < height; ++y)
@@ -403,20 +403,20 @@ BmpFixture MakeBmp(const BmpSpec& spec, int width, int height)
             }
     }
 
-    if (runLength(spec.encoding)) {
-        raw.pixels = EncodeRle(indexes, width, height, spec.encoding);
+    if (runLength(variant.encoding)) {
+        raw.pixels = EncodeRle(indexes, width, height, variant.encoding);
     } else {
         for (int i = 0; i < height; ++i) {
-            const int y = spec.rows == Rows::TopDown ? i : height - 1 - i;
+            const int y = variant.rows == Rows::TopDown ? i : height - 1 - i;
             const size_t start = raw.pixels.size();
-            if (indexed(spec.encoding)) {
+            if (indexed(variant.encoding)) {
                 putIndexRow(raw.pixels, &indexes[size_t(y) * size_t(width)], width, raw.bitCount);
             } else {
                 for (int x = 0; x < width; ++x)
                     f.expected.pixels[size_t(y) * size_t(width) + size_t(x)] =
-                        putColour(raw.pixels, spec.encoding, uint32_t(x), uint32_t(y));
+                        putColour(raw.pixels, variant.encoding, uint32_t(x), uint32_t(y));
             }
-            if (!(spec.dropFinalPadding && i == height - 1))
+            if (!(variant.dropFinalPadding && i == height - 1))
                 padRow(raw.pixels, start);
         }
     }

@@ -55,7 +55,7 @@ struct RawBmp {
 
 std::vector<uint8_t> WriteBmp(const RawBmp& raw);
 
-struct BmpSpec {
+struct BmpVariant {
     std::string name;
     Header header = Header::Info;
     Encoding encoding = Encoding::Rgb24;
@@ -72,14 +72,14 @@ struct BmpFixture {
 };
 
 // Test output names a variant by its name.
-void PrintTo(const BmpSpec& spec, std::ostream* out);
+void PrintTo(const BmpVariant& variant, std::ostream* out);
 
 // Every variant the decoder reads, each named.
-std::vector<BmpSpec> AllVariants();
+std::vector<BmpVariant> AllVariants();
 
-// A picture of the given size in the spec's variant, with varied colours and, for the
+// A picture of the given size in the variant, with varied colours and, for the
 // indexed ones, runs and stretches of noise so that run-length data has both modes.
-BmpFixture MakeBmp(const BmpSpec& spec, int width, int height);
+BmpFixture MakeBmp(const BmpVariant& variant, int width, int height);
 
 // Distinct colours, entry 0 not black (so that "index 0" and "black" differ).
 std::vector<uint32_t> FixturePalette(int count);

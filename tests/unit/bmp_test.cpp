@@ -27,7 +27,7 @@ struct Size {
 // Odd widths catch bit packing and row padding; 1 x 1 catches the smallest of everything.
 constexpr Size kVariantSizes[] = {{1, 1}, {2, 3}, {5, 3}, {17, 9}, {33, 4}, {8, 8}};
 
-class BmpVariantTest : public ::testing::TestWithParam<BmpSpec> {};
+class BmpVariantTest : public ::testing::TestWithParam<BmpVariant> {};
 
 TEST_P(BmpVariantTest, DecodesEveryPixelAsWritten)
 {
@@ -407,7 +407,7 @@ TEST_F(BmpFileTest, ReadsThroughASymlinkToARegularFile)
 }
 
 struct LargeFile {
-    BmpSpec spec;
+    BmpVariant variant;
     Size size;
 };
 
@@ -424,8 +424,8 @@ const LargeFile kLargeFiles[] = {
 TEST_F(BmpFileTest, LargeFilesReadInWindowsDecodeWhole)
 {
     for (const LargeFile& large : kLargeFiles) {
-        SCOPED_TRACE(large.spec.name);
-        const BmpFixture f = MakeBmp(large.spec, large.size.width, large.size.height);
+        SCOPED_TRACE(large.variant.name);
+        const BmpFixture f = MakeBmp(large.variant, large.size.width, large.size.height);
         const std::optional<Bitmap> b = LoadBmpFile(dir.write("large.bmp", f.bytes));
         ASSERT_TRUE(b.has_value());
         EXPECT_EQ(Difference(f.expected, *b), "");

@@ -39,7 +39,7 @@ void expectSameAsStretched(const TempDir& dir, const std::vector<uint8_t>& bytes
     EXPECT_EQ(Difference(expected, *fromFile), "") << "from a file";
 }
 
-class ThumbnailVariantTest : public ::testing::TestWithParam<BmpSpec> {
+class ThumbnailVariantTest : public ::testing::TestWithParam<BmpVariant> {
 protected:
     TempDir dir;
 };
