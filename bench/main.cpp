@@ -85,132 +85,177 @@ void progress(const std::string& what)
                  what.c_str());
 }
 
+// The pictures and Windows directories of one run, under $TMPDIR; removed at the end, also
+// when a step fails, unless they are to be kept.
+class WorkDirectory {
+public:
+    explicit WorkDirectory(bool keep) : keep_(keep)
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        path_ = std::string(tmp && *tmp ? tmp : "/tmp") + "/muralo-bench-XXXXXX";
+        if (mkdtemp(path_.data()) == nullptr)
+            throw std::runtime_error("cannot make a work directory");
+    }
+    ~WorkDirectory()
+    {
+        std::error_code ignored;
+        if (!keep_)
+            fs::remove_all(path_, ignored);
+        else
+            progress("kept " + path_);
+    }
+    WorkDirectory(const WorkDirectory&) = delete;
+    WorkDirectory& operator=(const WorkDirectory&) = delete;
+
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    bool keep_;
+    std::string path_;
+};
+
 // Qt wants a private runtime directory; one in the work directory keeps it quiet.
-void useRuntimeDirectory(const std::string& work)
+void useRuntimeDirectory(const WorkDirectory& work)
 {
     if (std::getenv("XDG_RUNTIME_DIR") != nullptr)
         return;
-    const std::string runtime = work + "/runtime";
+    const std::string runtime = work / "runtime";
     fs::create_directories(runtime);
     fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
 }
 
-std::string workDirectory()
+// The program in this process on the first set, as a person starts it.
+void startProgramOn(const WorkDirectory& work, const std::string& pictures, char* name)
 {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/muralo-bench-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("cannot make a work directory");
-    return pattern;
-}
-
-void addPageRow(Table& table, const SampleSet& set, const PageFigures& f)
-{
-    table.addRow({"page " + std::string(set.label), Milliseconds(f.page), Milliseconds(f.floor),
-                  Milliseconds(f.plain), f.feh ? Milliseconds(*f.feh) : "not installed",
-                  Ratio(f.page / f.floor), Ratio(f.plain / f.page),
-                  f.feh ? Ratio(*f.feh / f.page) : "–"});
+    UseWindowsDirectory(work / "windows");
+    WriteSettingsFor(work / "windows", pictures);
+    int qtArgc = 1;
+    char* qtArgv[] = {name, nullptr};
+    StartProgram(qtArgc, qtArgv);
 }
 
 // Nothing but ShowPage over the first set, over and over: what perf record should see.
-int profilePages(const std::string& work, int pages)
+void profilePages(const WorkDirectory& work, int pages, char* name)
 {
     const SampleSet& set = SampleSets()[0];
-    const std::string directory = work + "/" + set.folder;
-    WriteSampleSet(directory, set);
-    UseWindowsDirectory(work + "/windows");
-    WriteSettingsFor(work + "/windows", directory);
-    int qtArgc = 1;
-    char name[] = "muralo_bench";
-    char* qtArgv[] = {name, nullptr};
-    StartProgram(qtArgc, qtArgv);
+    WriteSampleSet(work / set.folder, set);
+    startProgramOn(work, work / set.folder, name);
     progress("profiling " + std::to_string(pages) + " pages");
     for (int i = 0; i < pages; ++i)
         ShowPage();
     progress("done");
-    fs::remove_all(work);
-    return 0;
 }
 
-int run(int argc, char** argv)
+// The 24 bitmaps of every set, in the program's order.
+std::vector<std::vector<std::string>> writeSampleSets(const WorkDirectory& work)
 {
-    const Options options = parseOptions(argc, argv);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    const std::string work = workDirectory();
-    useRuntimeDirectory(work);
-    const std::string windows = work + "/windows";
     std::vector<std::vector<std::string>> files;
-    if (options.profilePages > 0)
-        return profilePages(work, options.profilePages);
     for (const SampleSet& set : SampleSets()) {
         progress(std::string("writing 24 bitmaps ") + set.label);
-        files.push_back(WriteSampleSet(work + "/" + set.folder, set));
+        files.push_back(WriteSampleSet(work / set.folder, set));
     }
-    progress("writing the list directory");
-    const std::string listDirectory = work + "/list";
-    WriteListDirectory(listDirectory, files[0], kListedBitmaps, kOtherFiles);
+    return files;
+}
 
-    UseWindowsDirectory(windows);
-    WriteSettingsFor(windows, work + "/" + SampleSets()[0].folder);
-    int qtArgc = 1;
-    StartProgram(qtArgc, argv);
-
-    Table table({"figure", "MURALO", "floor", "Qt: read + smooth scale", "feh thumbnails",
-                 "MURALO ÷ floor", "Qt ÷ MURALO", "feh ÷ MURALO"});
+void addPageRows(Table& table, const WorkDirectory& work,
+                 const std::vector<std::vector<std::string>>& files, int rounds)
+{
     for (size_t i = 0; i < SampleSets().size(); ++i) {
         const SampleSet& set = SampleSets()[i];
         progress(std::string("page ") + set.label);
-        const std::string directory = work + "/" + set.folder;
-        addPageRow(table, set, MeasurePage(directory, files[i], work, options.rounds));
+        // The large sets take seconds a round for Qt and feh; half the rounds do for them.
+        const int setRounds = i == 0 ? rounds : (rounds + 1) / 2;
+        const PageFigures f =
+            MeasurePage(work / set.folder, files[i], work / "feh.png", setRounds);
+        table.addRow({"page " + std::string(set.label), Milliseconds(f.page),
+                      Milliseconds(f.floor), Milliseconds(f.plain),
+                      f.feh ? Milliseconds(*f.feh) : "not installed", Ratio(f.page / f.floor),
+                      Ratio(f.plain / f.page), f.feh ? Ratio(*f.feh / f.page) : "–"});
     }
+}
 
+void addListRows(Table& table, const std::string& listDirectory, int rounds)
+{
     progress("list and order");
-    const ListFigures list = MeasureList(listDirectory, options.rounds);
+    const ListFigures list = MeasureList(listDirectory, rounds);
     table.addRow({"list: BuildFileList, " + std::to_string(list.listed) + " bitmaps among " +
                       std::to_string(kListedBitmaps + kOtherFiles) + " files",
                   Milliseconds(list.list), Milliseconds(list.readdir) + " (readdir)", "–", "–",
                   Ratio(list.list / list.readdir), "–", "–"});
     table.addRow({"order: MakeRandomOrder, " + std::to_string(list.listed) + " files",
                   Milliseconds(list.order), "–", "–", "–", "–", "–", "–"});
+}
 
+void addStartRow(Table& table, const WorkDirectory& work, const std::string& listDirectory,
+                 int rounds)
+{
     progress("start");
     const StartFigure start =
-        MeasureStart(MURALO_EXECUTABLE, work + "/start-windows", listDirectory, options.rounds);
+        MeasureStart(MURALO_EXECUTABLE, work / "start-windows", listDirectory, rounds);
     table.addRow({"start to first page painted (" + start.display + "), 24 images, " +
                       std::to_string(kListedBitmaps) + " files",
                   Milliseconds(start.start), "–", "–", "–", "–", "–", "–"});
+}
 
+// One-pixel pictures first: they show what the main window itself takes, pictures aside.
+void addMemoryRows(Table& table, const WorkDirectory& work)
+{
     progress("memory");
     const QSize window = form1->widget()->size();
     const long empty =
-        EmptyWindowPeakKiB(selfPath(), work + "/memory-windows", window.width(), window.height());
-    for (const SampleSet& set : SampleSets()) {
-        const long paging =
-            PagingPeakKiB(selfPath(), work + "/memory-windows", work + "/" + set.folder);
+        EmptyWindowPeakKiB(selfPath(), work / "memory-windows", window.width(), window.height());
+    const SampleSet tiny{"24 one-pixel bitmaps", "tiny24", SampleVariant::Bgr24, 1, 1};
+    WriteSampleSet(work / tiny.folder, tiny);
+    std::vector<SampleSet> sets = {tiny};
+    sets.insert(sets.end(), SampleSets().begin(), SampleSets().end());
+    for (const SampleSet& set : sets) {
+        const long paging = PagingPeakKiB(selfPath(), work / "memory-windows", work / set.folder);
         table.addRow({"peak memory paging through " + std::string(set.label), MiB(paging),
-                      MiB(empty) + " (empty window)", "–", "–", "+" + MiB(paging - empty), "–",
+                      MiB(empty) + " (empty window)", "–", "–", MiBAbove(paging - empty), "–",
                       "–"});
     }
+}
 
+// Every figure in turn, then the table on the standard output.
+void run(const Options& options, char* name)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const WorkDirectory work(options.keep);
+    useRuntimeDirectory(work);
+    if (options.profilePages > 0) {
+        profilePages(work, options.profilePages, name);
+        return;
+    }
+    const std::vector<std::vector<std::string>> files = writeSampleSets(work);
+    progress("writing the list directory");
+    WriteListDirectory(work / "list", files[0], kListedBitmaps, kOtherFiles);
+    startProgramOn(work, work / SampleSets()[0].folder, name);
+
+    Table table({"figure", "MURALO", "floor", "Qt: read + smooth scale", "feh thumbnails",
+                 "MURALO ÷ floor", "Qt ÷ MURALO", "feh ÷ MURALO"});
+    addPageRows(table, work, files, options.rounds);
+    addListRows(table, work / "list", options.rounds);
+    addStartRow(table, work, work / "list", options.rounds);
+    addMemoryRows(table, work);
     progress("done");
-    std::printf("MURALO benchmark, medians of %d rounds; memory: VmHWM of one child process each\n",
-                options.rounds);
+    std::printf("MURALO benchmark: medians of %d rounds (%d for the 4000×3000 pages), the "
+                "second of two runs timed; memory: VmHWM of one child process each\n",
+                options.rounds, (options.rounds + 1) / 2);
     std::printf("Machine: %s\n\n%s", machine().c_str(), table.markdown().c_str());
-    if (!options.keep)
-        fs::remove_all(work);
-    return 0;
 }
 
 } // namespace
 
+// The memory figures run this program again in a child mode; otherwise it is the benchmark.
 int main(int argc, char** argv)
 {
     if (argc > 1 && (std::strcmp(argv[1], kPagingChild) == 0 ||
                      std::strcmp(argv[1], kEmptyWindowChild) == 0))
         return RunMemoryChild(argc, argv);
     try {
-        return run(argc, argv);
+        run(parseOptions(argc, argv), argv[0]);
+        return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "bench: %s\n", error.what());
         return 1;

@@ -93,7 +93,7 @@ std::vector<std::string> fehArguments(const std::string& feh, const std::vector<
 
 // The program shows the directory first, so that every round reloads the same page.
 PageFigures MeasurePage(const std::string& directory, const std::vector<std::string>& files,
-                        const std::string& work, int rounds)
+                        const std::string& fehOutput, int rounds)
 {
     ShowDirectory(directory);
     const Thumbnail size = thumbnailSize();
@@ -113,7 +113,7 @@ PageFigures MeasurePage(const std::string& directory, const std::vector<std::str
     };
     const std::optional<std::string> feh = FindProgram("feh");
     if (feh) {
-        const std::vector<std::string> argv = fehArguments(*feh, files, work + "/feh.png", size);
+        const std::vector<std::string> argv = fehArguments(*feh, files, fehOutput, size);
         contenders.push_back([argv] {
             if (!RunQuietly(argv))
                 throw std::runtime_error("feh failed");

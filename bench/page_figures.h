@@ -14,6 +14,6 @@ struct PageFigures {
 };
 
 // The program must be running on the 24-image layout. The files are those of directory, in
-// the program's order; work is a directory for feh's output.
+// the program's order; feh writes its montage to fehOutput.
 PageFigures MeasurePage(const std::string& directory, const std::vector<std::string>& files,
-                        const std::string& work, int rounds);
+                        const std::string& fehOutput, int rounds);

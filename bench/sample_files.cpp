@@ -205,7 +205,8 @@ private:
 void writePicture(const std::string& path, const SampleSet& set, int seed)
 {
     Noise noise(uint64_t(seed) * 1000003 + uint64_t(set.variant));
-    const bool indexed = set.variant == SampleVariant::Indexed8 || set.variant == SampleVariant::Rle8;
+    const bool indexed =
+        set.variant == SampleVariant::Indexed8 || set.variant == SampleVariant::Rle8;
     const std::vector<uint32_t> palette = indexed ? randomPalette(noise) : std::vector<uint32_t>();
     std::vector<uint8_t> runLengths;
     if (set.variant == SampleVariant::Rle8) {

@@ -10,8 +10,9 @@ namespace {
 // Characters of UTF-8 text: every byte that does not continue a sequence.
 size_t characters(const std::string& text)
 {
-    return size_t(std::count_if(text.begin(), text.end(),
-                                [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return size_t(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
 }
 
 std::string line(const std::vector<std::string>& cells, const std::vector<size_t>& widths)
@@ -65,3 +66,6 @@ std::string Ratio(double ratio) { return formatted("%.2f ×", ratio); }
 
 // One decimal, from KiB.
 std::string MiB(long kib) { return formatted("%.1f MiB", double(kib) / 1024); }
+
+// The same with its sign: how much above a baseline.
+std::string MiBAbove(long kib) { return formatted("%+.1f MiB", double(kib) / 1024); }

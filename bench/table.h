@@ -20,3 +20,4 @@ private:
 std::string Milliseconds(double ms);
 std::string Ratio(double ratio);
 std::string MiB(long kib);
+std::string MiBAbove(long kib);

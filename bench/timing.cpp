@@ -25,18 +25,17 @@ double MedianOf(std::vector<double> values)
     return (values[middle - 1] + values[middle]) / 2;
 }
 
-// Each round runs the contenders in order; the first round only warms up.
+// Each round runs the contenders in order, each once untimed and once timed.
 std::vector<double> RoundRobinMedians(const std::vector<std::function<void()>>& contenders,
                                       int rounds)
 {
     std::vector<std::vector<double>> times(contenders.size());
-    for (int round = 0; round <= rounds; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         for (size_t i = 0; i < contenders.size(); ++i) {
+            contenders[i]();
             const int64_t start = MonotonicNanoseconds();
             contenders[i]();
-            const double elapsed = double(MonotonicNanoseconds() - start) / 1e6;
-            if (round > 0)
-                times[i].push_back(elapsed);
+            times[i].push_back(double(MonotonicNanoseconds() - start) / 1e6);
         }
     }
     std::vector<double> medians;

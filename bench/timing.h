@@ -1,6 +1,8 @@
 #pragma once
 // Medians of repeated runs. Contenders that are compared run in turn within each round, so
-// that a change in the machine's load falls on all of them alike.
+// that a change in the machine's load falls on all of them alike; and each runs twice in a
+// row, the second run timed, so that none is measured in the caches its predecessor left
+// behind. That is the steady state of a person paging: one page after another.
 
 #include <cstdint>
 #include <functional>
@@ -11,7 +13,7 @@ int64_t MonotonicNanoseconds();
 
 double MedianOf(std::vector<double> values);
 
-// Runs every contender once per round, after one round that is not counted (it warms the
-// caches), and gives each contender's median time in milliseconds.
+// Runs every contender twice per round, timing the second run, and gives each contender's
+// median time in milliseconds.
 std::vector<double> RoundRobinMedians(const std::vector<std::function<void()>>& contenders,
                                       int rounds);

@@ -6,9 +6,10 @@
 // A page of thumbnails reads each file once; adding up its rows must cost less than reading
 // them. Two ways of adding, by what a row holds:
 // - Blue, green, red bytes (24- and 32-bit files, and the pixels 16-bit and masked files
-//   convert to) go byte by byte into 16-bit lanes, one per byte of a row: a loop the compiler
-//   vectorises, half the width of 32-bit lanes, compiled for each width of vector unit the
-//   processor may have. The lanes are spread over the target columns once per target row.
+//   convert to) go byte by byte into 16-bit lanes, one per byte of a row, four rows a pass
+//   where the file's rows lie together: a loop the compiler vectorises, compiled for each
+//   width of vector unit the processor may have. The lanes are spread over the target
+//   columns once per target row.
 // - Palette indexes (1-, 4-, 8-bit and run-length files) go along each target column's span
 //   through a palette of packed channels, one 64-bit addition a pixel and no lanes at all.
 
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <limits>
 
 namespace {
 
@@ -37,10 +39,45 @@ WIDEST_VECTORS void addToLanes(uint16_t* __restrict lanes, const uint8_t* __rest
         lanes[i] = uint16_t(lanes[i] + bytes[i]);
 }
 
+// Adds four rows, stride bytes apart, at once: each lane is loaded and stored once for four.
+WIDEST_VECTORS void addFourToLanes(uint16_t* __restrict lanes, const uint8_t* __restrict first,
+                                   size_t stride, size_t count)
+{
+    const uint8_t* __restrict second = first + stride;
+    const uint8_t* __restrict third = second + stride;
+    const uint8_t* __restrict fourth = third + stride;
+    for (size_t i = 0; i < count; ++i)
+        lanes[i] = uint16_t(lanes[i] + (first[i] + second[i]) + (third[i] + fourth[i]));
+}
+
 struct ChannelSums {
     uint64_t red = 0;
     uint64_t green = 0;
     uint64_t blue = 0;
+};
+
+// The mean of sums over one count, halves rounded up: (sum + n/2) / n. Where the numbers fit
+// 32 bits the division goes through the reciprocal of n, which costs a fraction of a division
+// and is exact: the quotient is below 256, so the product errs by less than 2^-43, while a
+// quotient that is not whole lies at least 1/n > 2^-32 from a whole number; a nudge of 2^-40
+// lifts a whole quotient that came out a hair low, and lifts nothing across a whole number.
+class MeanOf {
+public:
+    explicit MeanOf(uint64_t count) : count_(count), inverse_(1.0 / double(count)) {}
+
+    uint32_t operator()(uint64_t sum) const
+    {
+        const uint64_t rounded = sum + count_ / 2;
+        if ((rounded | count_) >> 32 == 0)
+            return uint32_t(double(rounded) * inverse_ + kNudge);
+        return uint32_t(rounded / count_);
+    }
+
+private:
+    static constexpr double kNudge = 1.0 / double(uint64_t(1) << 40);
+
+    uint64_t count_;
+    double inverse_;
 };
 
 // The target row being summed: per column its span of source pixels and the sums of the
@@ -50,40 +87,36 @@ public:
     ColumnSums(int sourceWidth, int targetWidth)
         : columns_(AverageSpans(sourceWidth, targetWidth)), sums_(columns_.size())
     {
+        for (const AverageSpan& span : columns_) {
+            shortest_ = std::min(shortest_, span.end - span.begin);
+            widest_ = std::max(widest_, span.end - span.begin);
+        }
     }
 
     const std::vector<AverageSpan>& columns() const { return columns_; }
+    int shortestSpan() const { return shortest_; }
+    int widestSpan() const { return widest_; }
     ChannelSums& operator[](size_t column) { return sums_[column]; }
-    void rowAdded() { ++rows_; }
+    void rowAdded(int count = 1) { rows_ += uint64_t(count); }
 
-    // The means per channel, halves rounded up ((sum + n/2) / n), as StretchAverage writes
-    // them; then the sums start again.
+    // The means per channel, as StretchAverage writes them; then the sums start again.
     void write(uint32_t* target)
     {
         for (size_t c = 0; c < columns_.size(); ++c) {
-            const uint64_t count =
-                std::max<uint64_t>(uint64_t(columns_[c].end - columns_[c].begin) * rows_, 1);
+            const MeanOf mean(
+                std::max<uint64_t>(uint64_t(columns_[c].end - columns_[c].begin) * rows_, 1));
             const ChannelSums& s = sums_[c];
-            target[c] = 0xFF000000u | mean(s.red, count) << 16 | mean(s.green, count) << 8 |
-                        mean(s.blue, count);
+            target[c] = 0xFF000000u | mean(s.red) << 16 | mean(s.green) << 8 | mean(s.blue);
         }
         std::fill(sums_.begin(), sums_.end(), ChannelSums{});
         rows_ = 0;
     }
 
 private:
-    // A 64-bit division costs several times a 32-bit one, and a thumbnail's sums nearly
-    // always fit 32 bits.
-    static uint32_t mean(uint64_t sum, uint64_t count)
-    {
-        const uint64_t rounded = sum + count / 2;
-        if ((rounded | count) >> 32 == 0)
-            return uint32_t(rounded) / uint32_t(count);
-        return uint32_t(rounded / count);
-    }
-
     std::vector<AverageSpan> columns_;
     std::vector<ChannelSums> sums_;
+    int shortest_ = std::numeric_limits<int>::max();
+    int widest_ = 0;
     uint64_t rows_ = 0;
 };
 
@@ -125,6 +158,29 @@ public:
             flush(sums);
     }
 
+    // Adds count rows that lie stride bytes apart, four at a time where they can.
+    void addRows(const uint8_t* bytes, size_t stride, int count, ColumnSums& sums)
+    {
+        if (lanes_.empty()) {
+            for (int i = 0; i < count; ++i, bytes += stride)
+                add(bytes, sums);
+            return;
+        }
+        sums.rowAdded(count);
+        for (; count >= 4; count -= 4, bytes += 4 * stride) {
+            if (laneRows_ + 4 > kRowsPerLane)
+                flush(sums);
+            addFourToLanes(lanes_.data(), bytes, stride, rowBytes_);
+            laneRows_ += 4;
+        }
+        for (; count > 0; --count, bytes += stride) {
+            if (laneRows_ == kRowsPerLane)
+                flush(sums);
+            addToLanes(lanes_.data(), bytes, rowBytes_);
+            ++laneRows_;
+        }
+    }
+
     // Spreads the lanes over the columns. Columns may share source pixels (a picture
     // narrower than its target), so the lanes are cleared only after all are read.
     void flush(ColumnSums& sums)
@@ -140,40 +196,50 @@ private:
     static constexpr uint32_t kRowsPerLane = 65535 / 255;
     static constexpr size_t kMaxLanes = size_t(1) << 20;
 
-    // Adds each column's span of a row of bytes or of lanes into its sums.
+    // Adds each column's span of a row of bytes or of lanes into its sums. Within a span the
+    // sums are 32-bit, which costs less than 64, unless a span is too wide for them.
     template <typename Value>
     void addAcross(const Value* values, ColumnSums& sums) const
     {
+        const bool narrow = sums.widestSpan() <= kWidestFor32BitSums;
         if (order_.bytesPerPixel == 3)
-            addAcrossPixels<3>(values, sums);
+            narrow ? addAcrossPixels<3, uint32_t>(values, sums)
+                   : addAcrossPixels<3, uint64_t>(values, sums);
         else
-            addAcrossPixels<4>(values, sums);
+            narrow ? addAcrossPixels<4, uint32_t>(values, sums)
+                   : addAcrossPixels<4, uint64_t>(values, sums);
     }
 
-    // Within a span the sums are 32-bit, which costs less than 64 and holds 65537 lanes; a
-    // span wider than that is added in pieces.
-    template <int kBytesPerPixel, typename Value>
+    // Every span begins with as many pixels as the shortest has, a count the processor then
+    // predicts; the pixel or two more of the others follow.
+    template <int kBytesPerPixel, typename Sum, typename Value>
     void addAcrossPixels(const Value* values, ColumnSums& sums) const
     {
-        constexpr int kPiece = 65536;
         const std::vector<AverageSpan>& columns = sums.columns();
+        const int shortest = sums.shortestSpan();
         const int blue = order_.blue, green = order_.green, red = order_.red;
         for (size_t c = 0; c < columns.size(); ++c) {
-            for (int x = columns[c].begin; x < columns[c].end;) {
-                const int end = columns[c].end - x > kPiece ? x + kPiece : columns[c].end;
-                const Value* p = values + size_t(x) * kBytesPerPixel;
-                uint32_t r = 0, g = 0, b = 0;
-                for (; x < end; ++x, p += kBytesPerPixel) {
-                    b += p[blue];
-                    g += p[green];
-                    r += p[red];
-                }
-                sums[c].red += r;
-                sums[c].green += g;
-                sums[c].blue += b;
+            const Value* p = values + size_t(columns[c].begin) * kBytesPerPixel;
+            Sum r = 0, g = 0, b = 0;
+            for (int i = 0; i < shortest; ++i, p += kBytesPerPixel) {
+                b += p[blue];
+                g += p[green];
+                r += p[red];
             }
+            for (int x = columns[c].begin + shortest; x < columns[c].end;
+                 ++x, p += kBytesPerPixel) {
+                b += p[blue];
+                g += p[green];
+                r += p[red];
+            }
+            sums[c].red += r;
+            sums[c].green += g;
+            sums[c].blue += b;
         }
     }
+
+    // 65537 lanes of 65535 still fit 32 bits.
+    static constexpr int kWidestFor32BitSums = 65537;
 
     ByteOrder order_;
     size_t rowBytes_;
@@ -191,9 +257,7 @@ public:
     {
         for (size_t i = 0; i < palette.size(); ++i)
             palette_[i] = pack(palette[i]);
-        int widest = 1;
-        for (const AverageSpan& span : sums.columns())
-            widest = std::max(widest, span.end - span.begin);
+        const int widest = std::max(sums.widestSpan(), 1);
         rowsPerWord_ = std::max<uint32_t>(kPixelsPerWord / uint32_t(widest), 1);
         wide_ = uint32_t(widest) > kPixelsPerWord;
     }
@@ -369,8 +433,31 @@ public:
         rowDone(y);
     }
 
+    // count blue, green, red rows from y on, in file order, stride bytes apart.
+    void bgrRows(int y, const uint8_t* bytes, size_t stride, int count)
+    {
+        while (count > 0) {
+            const int n = std::min(count, rowsToEndOfTargetRow(y));
+            lanes_.addRows(bytes, stride, n, sums_);
+            y += step_ * (n - 1);
+            rowDone(y);
+            y += step_;
+            bytes += size_t(n) * stride;
+            count -= n;
+        }
+    }
+
 private:
     uint32_t* targetRow(int ty) { return &target_.pixels[size_t(ty) * size_t(target_.width)]; }
+
+    // The rows from y on, in file order, up to the one that completes the target row.
+    int rowsToEndOfTargetRow(int y) const
+    {
+        if (targetRow_ < 0 || targetRow_ >= target_.height)
+            return std::numeric_limits<int>::max();
+        const AverageSpan span = rows_[size_t(targetRow_)];
+        return step_ > 0 ? span.end - y : y - span.begin + 1;
+    }
 
     // Rows come in file order, so a target row is complete at the last of its source rows
     // in that order. Where the picture is shorter than the target, neighbouring target rows
@@ -407,6 +494,29 @@ private:
     int targetRow_;
 };
 
+// Blue, green, red rows go to the lanes several at once, so they are read in chunks of whole
+// rows. A chunk is as large as the decoder's read window: each chunk then fills one window,
+// and no more than a row's bytes are read twice.
+constexpr uint64_t kChunkBytes = 256 * 1024;
+
+bool walkBgrRows(ByteSource& source, const BmpLayout& layout, ThumbnailSink& sink)
+{
+    const int height = layout.height;
+    const int perChunk =
+        int(std::clamp<uint64_t>(kChunkBytes / layout.stride, 1, uint64_t(height)));
+    for (int i = 0; i < height; i += perChunk) {
+        const int rows = std::min(perChunk, height - i);
+        const uint8_t* bytes =
+            source.bytesAt(layout.pixelOffset + uint64_t(i) * layout.stride,
+                           size_t(uint64_t(rows - 1) * layout.stride + layout.rowBytes));
+        if (!bytes)
+            return false;
+        sink.bgrRows(layout.order == RowOrder::TopDown ? i : height - 1 - i, bytes,
+                     size_t(layout.stride), rows);
+    }
+    return true;
+}
+
 std::optional<Bitmap> thumbnailFrom(ByteSource& source, int targetWidth, int targetHeight)
 {
     if (!FitsBitmapLimit(targetWidth, targetHeight))
@@ -419,7 +529,8 @@ std::optional<Bitmap> thumbnailFrom(ByteSource& source, int targetWidth, int tar
     target.height = targetHeight;
     target.pixels.resize(size_t(targetWidth) * size_t(targetHeight));
     ThumbnailSink sink(*layout, target);
-    if (!WalkRows(source, *layout, sink))
+    const bool bgr = layout->format == PixelFormat::Bgr24 || layout->format == PixelFormat::Bgrx32;
+    if (!(bgr ? walkBgrRows(source, *layout, sink) : WalkRows(source, *layout, sink)))
         return std::nullopt;
     return target;
 }

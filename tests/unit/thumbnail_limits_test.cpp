@@ -72,14 +72,22 @@ struct LimitRow {
 };
 
 const LimitRow kLimitRows[] = {
-    {"Bgr24RowsPastA16BitLane", [] { return WriteBmp(packed(3, 600, 24, {255, 255, 255})); }, 1, 1, true},
-    {"Bgrx32RowsPastA16BitLane", [] { return WriteBmp(packed(2, 600, 32, {255, 255, 255, 255})); }, 1, 1, true},
-    {"Rgb555RowsPastA16BitLane", [] { return WriteBmp(packed(2, 600, 16, {0xFF, 0x7F})); }, 1, 1, true},
-    {"LaneRowsInEveryTargetRow", [] { return WriteBmp(packed(5, 2000, 24, {255, 255, 255})); }, 2, 3, true},
-    {"PalettePixelsPastAPackedWord", [] { return WriteBmp(packed(100, 100, 8, {1})); }, 1, 1, true},
-    {"PaletteSpanWiderThanAPackedWord", [] { return WriteBmp(packed(10000, 2, 8, {1})); }, 1, 1, true},
-    {"RunLengthRowsPastAPackedWord", [] { return WriteBmp(runLengthWhite(300, 120)); }, 1, 1, true},
-    {"SpanWiderThan32BitSumsHold", [] { return WriteBmp(packed(65540, 257, 24, {255, 255, 255})); }, 1, 1, true},
+    {"Bgr24RowsPastA16BitLane",
+     [] { return WriteBmp(packed(3, 600, 24, {255, 255, 255})); }, 1, 1, true},
+    {"Bgrx32RowsPastA16BitLane",
+     [] { return WriteBmp(packed(2, 600, 32, {255, 255, 255, 255})); }, 1, 1, true},
+    {"Rgb555RowsPastA16BitLane",
+     [] { return WriteBmp(packed(2, 600, 16, {0xFF, 0x7F})); }, 1, 1, true},
+    {"LaneRowsInEveryTargetRow",
+     [] { return WriteBmp(packed(5, 2000, 24, {255, 255, 255})); }, 2, 3, true},
+    {"PalettePixelsPastAPackedWord",
+     [] { return WriteBmp(packed(100, 100, 8, {1})); }, 1, 1, true},
+    {"PaletteSpanWiderThanAPackedWord",
+     [] { return WriteBmp(packed(10000, 2, 8, {1})); }, 1, 1, true},
+    {"RunLengthRowsPastAPackedWord",
+     [] { return WriteBmp(runLengthWhite(300, 120)); }, 1, 1, true},
+    {"SpanWiderThan32BitSumsHold",
+     [] { return WriteBmp(packed(65540, 257, 24, {255, 255, 255})); }, 1, 1, true},
     {"SpanWiderThan32BitSumsHoldVaried",
      [] { return MakeBmp({"", Header::Info, Encoding::Rgb24}, 70000, 2).bytes; }, 1, 1, false},
     {"PaletteSpanWiderThanAPackedWordVaried",
@@ -94,8 +102,8 @@ TEST_P(ThumbnailLimitTest, AveragesAsTheWholePictureStretched)
 {
     const LimitRow& row = GetParam();
     const std::vector<uint8_t> bytes = row.bytes();
-    Bitmap expected{row.targetWidth, row.targetHeight,
-                    std::vector<uint32_t>(size_t(row.targetWidth) * size_t(row.targetHeight), kWhite)};
+    const size_t pixels = size_t(row.targetWidth) * size_t(row.targetHeight);
+    Bitmap expected{row.targetWidth, row.targetHeight, std::vector<uint32_t>(pixels, kWhite)};
     if (!row.white) {
         const std::optional<Bitmap> whole = DecodeBmp(bytes);
         ASSERT_TRUE(whole.has_value());
