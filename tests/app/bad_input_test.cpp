@@ -18,7 +18,6 @@
 #include <fstream>
 #include <functional>
 #include <random>
-#include <thread>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -328,33 +327,37 @@ TEST_F(PictureDirectoryTest, ALinkLoopInTheDirectoryDialogEndsNowhere)
 
 // ---- the desktop -----------------------------------------------------------------------------
 
-// An Xvfb of the test's own, started without a shell.
+// An Xvfb of the test's own, started without a shell; -displayfd lets it choose a free display
+// and say which once it accepts connections.
 class OwnXServer {
 public:
     bool start()
     {
-        for (int n = 210; n < 260 && pid_ == 0; ++n) {
-            if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)))
-                continue;
-            display_ = ":" + std::to_string(n);
-            std::string program = "Xvfb";
-            std::vector<std::string> args = {program, display_, "-screen", "0", "640x480x24", "-nolisten", "tcp"};
-            std::vector<char*> argv;
-            for (auto& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            posix_spawn_file_actions_t actions;
-            posix_spawn_file_actions_init(&actions);
-            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-            if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0)
-                pid_ = 0;
-            posix_spawn_file_actions_destroy(&actions);
-            if (pid_ == 0)
-                return false;
-            for (int i = 0; i < 200 && !fs::exists("/tmp/.X11-unix/X" + std::to_string(n)); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return pid_ != 0;
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0)
+            return false;
+        const std::string fd = std::to_string(fds[1]);
+        std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "640x480x24",
+                                         "-nolisten", "tcp", "-noreset"};
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], fds[1]);
+        if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0)
+            pid_ = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (pid_ != 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        display_ = ":" + number;
+        return pid_ != 0 && !number.empty();
     }
     void stop()
     {
@@ -364,12 +367,34 @@ public:
             pid_ = 0;
         }
     }
-    ~OwnXServer() { stop(); }
+    // Holds the display number as a running server does, so that no server started by a test
+    // beside this one takes it over once ours has gone.
+    bool claimDisplay()
+    {
+        lock_ = "/tmp/.X" + display_.substr(1) + "-lock";
+        const int fd = open(lock_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
+        if (fd < 0) {
+            lock_.clear();
+            return false;
+        }
+        const std::string pid = std::string(10 - std::min<size_t>(10, std::to_string(getpid()).size()), ' ')
+            + std::to_string(getpid()) + "\n";
+        const bool written = write(fd, pid.data(), pid.size()) == ssize_t(pid.size());
+        close(fd);
+        return written;
+    }
+    ~OwnXServer()
+    {
+        stop();
+        if (!lock_.empty())
+            unlink(lock_.c_str());
+    }
     const std::string& display() const { return display_; }
 
 private:
     pid_t pid_ = 0;
     std::string display_;
+    std::string lock_;
 };
 
 class DesktopFailureTest : public PictureDirectoryTest {
@@ -393,23 +418,28 @@ protected:
 TEST_F(DesktopFailureTest, NoXServer)
 {
     setenv("MURALO_DESKTOP", "x11", 1);
-    setenv("DISPLAY", ":199", 1);
+    setenv("DISPLAY", ":9999", 1);
     start();
     chooseAndExpect(0, {kRefused});
 }
 
 TEST_F(DesktopFailureTest, AnXServerThatGoesAway)
 {
-    OwnXServer server;
-    if (!server.start())
-        GTEST_SKIP() << "Xvfb is not installed";
     setenv("MURALO_DESKTOP", "x11", 1);
-    setenv("DISPLAY", server.display().c_str(), 1);
     start();
-    chooseAndExpect(1, {});
-    server.stop();
-    chooseAndExpect(0, {kRefused});
-    fs::create_directories(windowsDirectory());
+    bool gone = false;
+    for (int attempt = 0; attempt < 5 && !gone; ++attempt) {
+        OwnXServer server;
+        if (!server.start())
+            GTEST_SKIP() << "Xvfb is not installed";
+        setenv("DISPLAY", server.display().c_str(), 1);
+        chooseAndExpect(1, {});
+        server.stop();
+        gone = server.claimDisplay();
+        if (gone)
+            chooseAndExpect(0, {kRefused});
+    }
+    EXPECT_TRUE(gone) << "another test's X server kept taking the display number over";
     form1->Command2.press();
     EXPECT_TRUE(ProgramEnded());
 }

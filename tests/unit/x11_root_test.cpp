@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -531,10 +532,42 @@ TEST_F(X11RootTest, FailsWithoutAServer) {
     EXPECT_FALSE(apply(pattern(30, 20))) << "a DISPLAY that does not parse";
 }
 
+// Holds a display number the way a running server does, so that no server started by a test
+// running beside this one takes it over.
+class DisplayClaim {
+public:
+    bool take(const std::string& display) {
+        path_ = "/tmp/.X" + display.substr(1) + "-lock";
+        const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
+        if (fd < 0)
+            return false;
+        char pid[16];
+        const int length = std::snprintf(pid, sizeof pid, "%10d\n", int(getpid()));
+        const bool written = write(fd, pid, size_t(length)) == length;
+        close(fd);
+        held_ = true;
+        return written;
+    }
+    ~DisplayClaim() {
+        if (held_)
+            unlink(path_.c_str());
+    }
+
+private:
+    std::string path_;
+    bool held_ = false;
+};
+
 TEST_F(X11RootTest, FailsOnceTheServerHasGone) {
-    ASSERT_TRUE(startServer("320x240x24")) << "Xvfb did not start";
-    ASSERT_TRUE(apply(pattern(30, 20)));
-    server().stop();
+    DisplayClaim claim;
+    bool claimed = false;
+    for (int attempt = 0; attempt < 5 && !claimed; ++attempt) {
+        ASSERT_TRUE(startServer("320x240x24")) << "Xvfb did not start";
+        ASSERT_TRUE(apply(pattern(30, 20)));
+        server().stop();
+        claimed = claim.take(server().display());
+    }
+    ASSERT_TRUE(claimed) << "another server kept taking the display number over";
     EXPECT_FALSE(apply(pattern(30, 20)));
     EXPECT_FALSE(apply(pattern(30, 20))) << "a second try after the server went away";
 }
