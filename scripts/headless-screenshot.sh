@@ -5,16 +5,14 @@ set -euo pipefail
 program=$1
 output=$2
 
-display=""
-for n in $(seq 90 120); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "No free X display number found" >&2; exit 1; }
-
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# The server chooses a free display and writes its number once it accepts connections.
+number_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null || true' EXIT
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+trap 'kill "$xvfb" 2>/dev/null || true; rm -f "$number_file"' EXIT
+for _ in $(seq 100); do grep -q . "$number_file" 2>/dev/null && break; sleep 0.1; done
+display=":$(head -n 1 "$number_file")"
+[ "$display" != ":" ] || { echo "The virtual X server did not start" >&2; exit 1; }
 
 export DISPLAY=$display
 "$program" &

@@ -2,20 +2,19 @@
 
 e2e_fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# Starts Xvfb on a free display and exports DISPLAY; stopped when the test ends.
+# Starts Xvfb on a free display and exports DISPLAY; stopped when the test ends. -displayfd
+# lets the server choose the number and say it once it accepts connections, so that tests
+# running side by side never pick the same one.
 e2e_start_x() {
-  local n
-  for n in $(seq 140 199); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-      Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-      E2E_XVFB=$!
-      local _
-      for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
-      export DISPLAY=":$n"
-      return 0
-    fi
-  done
-  e2e_fail "no free display"
+  local out n _
+  out=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$out" >/dev/null 2>&1 &
+  E2E_XVFB=$!
+  for _ in $(seq 200); do grep -q . "$out" 2>/dev/null && break; sleep 0.05; done
+  n=$(head -n 1 "$out")
+  rm -f "$out"
+  [ -n "$n" ] || e2e_fail "Xvfb did not start"
+  export DISPLAY=":$n"
 }
 
 # A temporary Windows directory with a picture directory inside.
