@@ -6,7 +6,9 @@
 #include "core/state.h"
 #include "platform/runtime.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -16,26 +18,22 @@ int16_t drawFileNumber()
     return int16_t(std::floor(FileCount * Rnd() + 1));
 }
 
-// Whether SlideOrder(position) repeats one of the entries before it.
-bool repeatsEarlierEntry(int position)
-{
-    for (int j = 1; j < position; ++j) {
-        if (SlideOrder[j] == SlideOrder[position])
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 // Seeded on every call, so that each pass of a repeating show gets an order of its own.
+// A draw is rejected when it equals an earlier entry; a table of the numbers already placed
+// answers that at once instead of a walk over the earlier entries, with the same draws and so
+// the same order.
 void MakeRandomOrder()
 {
     Randomize();
+    std::vector<bool> placed(size_t(std::max<int>(FileCount, 1)) + 1, false);
     SlideOrder[1] = drawFileNumber();
+    placed[size_t(SlideOrder[1])] = true;
     for (int i = 2; i <= FileCount; ++i) {
         do {
             SlideOrder[i] = drawFileNumber();
-        } while (repeatsEarlierEntry(i));
+        } while (placed[size_t(SlideOrder[i])]);
+        placed[size_t(SlideOrder[i])] = true;
     }
 }
