@@ -157,8 +157,9 @@ deb=$WORK/package/muralo_1.04_$arch.deb
 [ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || e2e_fail "the package names no maintainer"
 depends=$(names_of "$(dpkg-deb -f "$deb" Depends)")
 recommends=$(names_of "$(dpkg-deb -f "$deb" Recommends)")
-# The two the program needs at run time only, and one that only dpkg-shlibdeps can have found.
-for needed in qt6-qpa-plugins fonts-ipafont-gothic libqt6widgets6; do
+# The font the program needs at run time only, and two that only dpkg-shlibdeps can have found:
+# libqt6gui6 also carries the X11 and offscreen platform plugins.
+for needed in fonts-ipafont-gothic libqt6widgets6 libqt6gui6; do
   grep -qx "$needed" <<<"$depends" || e2e_fail "Depends lacks $needed: $(dpkg-deb -f "$deb" Depends)"
 done
 
