@@ -78,8 +78,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps finds the libraries the programs link, among them libqt6gui6, which carries Qt's
-# X11 and offscreen platform plugins; the font is found through fontconfig at run
-# time, so it is named here.
+# X11 and offscreen platform plugins; the font is found through fontconfig at run time, so it is
+# named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic")
 # Qt's X11 plugin opens libXcursor when it is there, for the cursor theme's busy pointer; without
