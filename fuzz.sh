@@ -20,8 +20,8 @@ cxx=(clang++ -std=c++20 -O1 -g -I. -fno-omit-frame-pointer
      -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
 
 declare -A sources=(
-  [bmp_decode_fuzz]="platform/bmp_decode.cpp platform/bmp_thumbnail.cpp platform/stretch.cpp"
-  [bmp_thumbnail_fuzz]="platform/bmp_decode.cpp platform/bmp_thumbnail.cpp platform/stretch.cpp"
+  [bmp_decode_fuzz]="platform/image/bmp_decode.cpp platform/image/bmp_thumbnail.cpp platform/image/stretch.cpp"
+  [bmp_thumbnail_fuzz]="platform/image/bmp_decode.cpp platform/image/bmp_thumbnail.cpp platform/image/stretch.cpp"
   [profile_fuzz]="platform/profile.cpp platform/dospath.cpp platform/windir.cpp platform/utf8.cpp"
   [val_fuzz]="platform/conversions.cpp"
   [dospath_fuzz]="platform/dospath.cpp platform/windir.cpp platform/utf8.cpp"

@@ -6,8 +6,8 @@
 // thumbnail target decodes those claims in full, without holding the picture).
 
 #include "fuzz/fuzz_support.h"
-#include "platform/bitmap.h"
-#include "platform/bmp_format.h"
+#include "platform/image/bitmap.h"
+#include "platform/image/bmp_format.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 // way); the rest is the file. The file reader goes through its own window and must agree too.
 
 #include "fuzz/fuzz_support.h"
-#include "platform/bitmap.h"
-#include "platform/bmp_format.h"
+#include "platform/image/bitmap.h"
+#include "platform/image/bmp_format.h"
 
 using fuzzsupport::require;
 

@@ -2,7 +2,7 @@
 // The program's icon, drawn by code: Mount Fuji at sunrise over a sea of seigaiha waves, in a
 // gilt frame. No window system here, so that the drawing is tested on its own.
 
-#include "platform/bitmap.h"
+#include "platform/image/bitmap.h"
 
 #include <array>
 #include <cstdint>

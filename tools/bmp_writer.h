@@ -2,7 +2,7 @@
 // Windows bitmap files: a BITMAPFILEHEADER and a BITMAPINFOHEADER, then the colour table or
 // the bit masks, then the pixels.
 
-#include "platform/bitmap.h"
+#include "platform/image/bitmap.h"
 #include "tools/indexed_bitmap.h"
 
 #include <cstdint>

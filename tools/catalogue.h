@@ -2,7 +2,7 @@
 // The sample wallpapers the build writes: their file names, sizes and drawings, and the
 // bitmap layout each is kept in, so that together they show every layout the program reads.
 
-#include "platform/bitmap.h"
+#include "platform/image/bitmap.h"
 #include "tools/bmp_writer.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // with several samples per pixel, and a hash of positions in place of a random generator, so
 // that every build draws the same pixels.
 
-#include "platform/bitmap.h"
+#include "platform/image/bitmap.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 // Pictures as palette indexes, for the bitmap formats with a colour table.
 
-#include "platform/bitmap.h"
+#include "platform/image/bitmap.h"
 
 #include <cstddef>
 #include <cstdint>

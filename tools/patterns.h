@@ -3,7 +3,7 @@
 // size. Each pattern that is meant as a tile repeats at every multiple of its tile's size in
 // the sample catalogue; the colours of each stay within what its file format holds.
 
-#include "platform/bitmap.h"
+#include "platform/image/bitmap.h"
 
 // Chequers of green and unbleached cream (ichimatsu): two colours, repeat 64 x 64.
 Bitmap DrawIchimatsu(int width, int height);

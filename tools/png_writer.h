@@ -1,7 +1,7 @@
 #pragma once
 // PNG files, for the icons the desktop's icon theme takes.
 
-#include "platform/bitmap.h"
+#include "platform/image/bitmap.h"
 
 #include <string>
 

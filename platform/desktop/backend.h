@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/bitmap.h"
+#include "platform/image/bitmap.h"
 #include "platform/desktop/desktop.h"
 
 struct WallpaperRequest {

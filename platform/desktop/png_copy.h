@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/bitmap.h"
+#include "platform/image/bitmap.h"
 
 // Writes the copy to $XDG_RUNTIME_DIR/muralo/wallpaper.png (the folder made private to the
 // user when new), else to wallpaper.png in the Windows directory, replacing the previous copy

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/bitmap.h"
+#include "platform/image/bitmap.h"
 #include "platform/desktop/backend.h"
 #include "platform/desktop/desktop.h"
 #include "platform/dospath.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Decoded bitmaps as Qt images. Both hold 0xFFRRGGBB words, so no pixel is converted.
 
-#include "platform/bitmap.h"
+#include "platform/image/bitmap.h"
 
 #include <QImage>
 

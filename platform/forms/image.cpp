@@ -2,7 +2,7 @@
 
 #include "platform/forms/image.h"
 
-#include "platform/bitmap.h"
+#include "platform/image/bitmap.h"
 #include "platform/forms/bitmap_image.h"
 #include "platform/forms/form.h"
 #include "platform/forms/notify.h"

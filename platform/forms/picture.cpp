@@ -3,7 +3,7 @@
 
 #include "platform/forms/picture.h"
 
-#include "platform/bmp_format.h"
+#include "platform/image/bmp_format.h"
 #include "platform/dospath.h"
 
 #include <algorithm>

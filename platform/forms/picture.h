@@ -1,7 +1,7 @@
 #pragma once
 // Pictures loaded from Windows bitmap files.
 
-#include "platform/bitmap.h"
+#include "platform/image/bitmap.h"
 
 #include <memory>
 #include <optional>

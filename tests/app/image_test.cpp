@@ -6,7 +6,7 @@
 
 #include "tests/app/program_fixture.h"
 
-#include "platform/bitmap.h"
+#include "platform/image/bitmap.h"
 #include "platform/forms/form.h"
 #include "platform/forms/image.h"
 #include "platform/forms/picture.h"

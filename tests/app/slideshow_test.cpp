@@ -6,7 +6,7 @@
 #include "tests/app/program_fixture.h"
 
 #include "core/state.h"
-#include "platform/bitmap.h"
+#include "platform/image/bitmap.h"
 #include "platform/forms/application.h"
 #include "platform/forms/screen.h"
 #include "slideshow/form5.h"

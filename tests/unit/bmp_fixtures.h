@@ -2,7 +2,7 @@
 // Windows bitmap files built in memory for the tests, in every variant the decoder reads,
 // each with the picture it must decode to. Nothing binary is kept in the repository.
 
-#include "platform/bitmap.h"
+#include "platform/image/bitmap.h"
 
 #include <array>
 #include <cstdint>

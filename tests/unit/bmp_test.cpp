@@ -1,7 +1,7 @@
 // The Windows bitmap decoder: every variant pixel by pixel, row order, channel scaling,
 // run-length corner cases, refusals on every entry point, and files that are not files.
 
-#include "platform/bitmap.h"
+#include "platform/image/bitmap.h"
 #include "platform/forms/picture.h"
 #include "tests/unit/bmp_fixtures.h"
 #include "tests/unit/platform_fixture.h"

@@ -3,7 +3,7 @@
 // those of the whole picture decoded and then averaged, within 1 in every channel, for every
 // variant and for pictures smaller and larger than the control.
 
-#include "platform/bitmap.h"
+#include "platform/image/bitmap.h"
 #include "platform/forms/picture.h"
 #include "tests/unit/bmp_fixtures.h"
 #include "tests/unit/platform_fixture.h"

@@ -1,7 +1,7 @@
 // The program's icon, the bitmap writer of the sample generator (read back through the
 // program's own decoder) and the sample catalogue.
 
-#include "platform/bitmap.h"
+#include "platform/image/bitmap.h"
 #include "platform/forms/picture.h"
 #include "platform/icon.h"
 #include "tests/unit/bmp_fixtures.h"

@@ -1,6 +1,6 @@
 // Stretching by averaging, against cases worked out by hand.
 
-#include "platform/bitmap.h"
+#include "platform/image/bitmap.h"
 #include "tests/unit/bmp_fixtures.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // 65536 pixels. Pictures of the brightest colour at and past those counts must still average
 // exactly as the whole picture decoded and then stretched.
 
-#include "platform/bitmap.h"
+#include "platform/image/bitmap.h"
 #include "tests/unit/bmp_fixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Thumbnails decoded straight into the averaging must equal the whole picture decoded and
 // then stretched, for every variant and for pictures smaller and larger than the target.
 
-#include "platform/bitmap.h"
+#include "platform/image/bitmap.h"
 #include "tests/unit/bmp_fixtures.h"
 
 #include <gtest/gtest.h>

@@ -11,8 +11,8 @@
 // - A pixel offset pointing inside the headers is taken to mean "right after the palette".
 // - The alpha byte of 32-bit pixels and alpha masks are ignored: pictures are opaque.
 
-#include "platform/bitmap.h"
-#include "platform/bmp_format.h"
+#include "platform/image/bitmap.h"
+#include "platform/image/bmp_format.h"
 
 #include <algorithm>
 #include <bit>

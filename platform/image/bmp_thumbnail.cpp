@@ -13,8 +13,8 @@
 // - Palette indexes (1-, 4-, 8-bit and run-length files) go along each target column's span
 //   through a palette of packed channels, one 64-bit addition a pixel and no lanes at all.
 
-#include "platform/bitmap.h"
-#include "platform/bmp_format.h"
+#include "platform/image/bitmap.h"
+#include "platform/image/bmp_format.h"
 
 #include <algorithm>
 #include <array>

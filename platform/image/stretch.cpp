@@ -2,8 +2,8 @@
 // or the nearest single pixel when it covers none (a picture smaller than its target).
 // Sums are 64-bit: a 256 MiB picture averaged into one pixel adds 2^26 values per channel.
 
-#include "platform/bitmap.h"
-#include "platform/bmp_format.h"
+#include "platform/image/bitmap.h"
+#include "platform/image/bmp_format.h"
 
 #include <algorithm>
 #include <bit>
