@@ -3,6 +3,7 @@
 #include "core/error_message.h"
 #include "core/state.h"
 #include "platform/forms/screen.h"
+#include "platform/profile.h"
 #include "platform/runtime.h"
 #include "platform/winapi.h"
 
@@ -16,8 +17,10 @@ constexpr const char* kEnvironment = "Environment";
 constexpr const char* kWindowPosition = "WindowPosition";
 
 // A picture directory is read whole: on Linux long paths are ordinary, and a cut one would
-// point the gallery elsewhere and be saved back over the user's setting.
-constexpr int16_t kDataPathBufferSize = 32767;
+// point the gallery elsewhere and be saved back over the user's setting. It is read into the
+// usual buffer first and again into larger ones while it fills them; one that fills even the
+// largest the API can take is refused as a whole.
+constexpr int16_t kDataPathBufferSizes[] = {IniBufferSize, 4096, 32767};
 
 std::function<WindowPosition()> positionSource;
 
@@ -27,6 +30,19 @@ std::string readText(const char* section, const char* key, const char* def, int1
     std::vector<char> buffer(size_t(size) + 1, '\0');
     const int16_t count = ReadIniValue(section, key, def, buffer.data(), size);
     return std::string(buffer.data(), size_t(count > 0 ? count : 0));
+}
+
+// The picture directory whole, or the empty text (the default: the Windows directory) when it
+// is longer than any buffer can hold: no path that long can be opened, and a cut one would
+// name another directory.
+std::string readDataPath()
+{
+    for (const int16_t size : kDataPathBufferSizes) {
+        std::string value = readText(kEnvironment, "DataPath", "", size);
+        if (value.size() < size_t(size - 1))
+            return value;
+    }
+    return "";
 }
 
 // Reads a number; a hand-edited value that does not fit the 16-bit type gives the default.
@@ -80,7 +96,10 @@ int16_t WriteIniValue(const char* section, const char* key, const char* value)
 void LoadSettings()
 {
     Screen::setMousePointer(MousePointer::Hourglass);
-    DataPath = readText(kEnvironment, "DataPath", "", kDataPathBufferSize);
+    // One reading of the file for all the keys, and one version of it should another program
+    // replace it meanwhile.
+    const ProfileReadScope oneReading;
+    DataPath = readDataPath();
 
     for (int i = 0; i < LayoutCount; ++i)
         LayoutFlags[i] = False;
