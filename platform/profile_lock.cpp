@@ -65,9 +65,13 @@ std::optional<ProfileWriteLock> ProfileWriteLock::acquire(const std::string& tar
     int fd = -1;
     for (;;) {
         if (fd < 0) {
-            // Read access is all flock needs, so another user allowed to write the profile
-            // can lock a lock file made by the first.
-            fd = open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
+            // NFS takes an exclusive flock only on a file open for writing; elsewhere read
+            // access is enough, so another user allowed to write the profile can lock a lock
+            // file that the first made.
+            constexpr int kFlags = O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+            fd = open(path.c_str(), O_RDWR | kFlags, 0644);
+            if (fd < 0 && errno == EACCES)
+                fd = open(path.c_str(), O_RDONLY | kFlags, 0644);
             if (fd < 0)
                 return std::nullopt;
         }
@@ -79,6 +83,9 @@ std::optional<ProfileWriteLock> ProfileWriteLock::acquire(const std::string& tar
             fd = -1;
             continue;
         }
+        // A file system without locks still gets its writes, unserialised, as before locks.
+        if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS)
+            return ProfileWriteLock(fd, path);
         if (errno != EWOULDBLOCK && errno != EINTR) {
             close(fd);
             return std::nullopt;
