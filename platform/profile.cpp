@@ -567,7 +567,7 @@ public:
             if (line.kind == LineKind::Section) {
                 current = firstOccurrence(sectionsByHash, line);
             } else if (line.kind == LineKind::Key && current) {
-                keys_.push_back({*current, nameHash(line.name), static_cast<uint32_t>(line.begin)});
+                keys_.push_back({nameHash(line.name), *current, static_cast<uint32_t>(line.begin)});
             }
         }
         std::stable_sort(keys_.begin(), keys_.end(), [](const KeyEntry& a, const KeyEntry& b) {
@@ -595,10 +595,11 @@ public:
 
 private:
     struct KeyEntry {
-        uint32_t section;
         uint64_t hash;
+        uint32_t section;
         uint32_t line;
     };
+    static_assert(sizeof(KeyEntry) == 16);
     struct SectionEntry {
         uint64_t hash;
         uint32_t ordinal;
