@@ -44,10 +44,8 @@ bool stillNamed(int fd, const std::string& path)
         && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
-} // namespace
-
 // The lock file beside the target: .NAME.muralo-lock.
-std::string ProfileLockPathOf(const std::string& target)
+std::string lockPathOf(const std::string& target)
 {
     const std::size_t slash = target.find_last_of('/');
     const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash);
@@ -55,11 +53,13 @@ std::string ProfileLockPathOf(const std::string& target)
     return dir + "/." + name + std::string(kLockSuffix);
 }
 
+} // namespace
+
 // Tries the lock without blocking and pauses between tries, a little longer each time, until
 // it is had or the wait is over.
 std::optional<ProfileWriteLock> ProfileWriteLock::acquire(const std::string& target)
 {
-    const std::string path = ProfileLockPathOf(target);
+    const std::string path = lockPathOf(target);
     const auto deadline = std::chrono::steady_clock::now() + waitForTesting.value_or(kDefaultWait);
     std::chrono::microseconds nextPause = kFirstPause;
     int fd = -1;

@@ -23,9 +23,6 @@ private:
     std::string path_;
 };
 
-// The name of the lock file of a profile file: the file's own name behind a dot, with a suffix.
-std::string ProfileLockPathOf(const std::string& target);
-
 // Test seams: how long a write waits for the lock (nothing: the program's own wait), and a
 // function called while a write holds it.
 void SetProfileLockWaitForTesting(std::optional<std::chrono::milliseconds> wait);
