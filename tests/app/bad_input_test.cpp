@@ -810,21 +810,21 @@ TEST_P(UnreadableSettingsTest, TheRestoreProgramEndsAtOnceOverSuchAWinIni)
     EXPECT_TRUE(identityOf(winIni) == before);
 }
 
-// The names and ids of the processes that run on a display.
-std::vector<std::pair<pid_t, std::string>> processesOnDisplay(const std::string& display)
+// The names and ids of the processes whose environment holds this variable: a process the
+// program started inherits it, also once it has left the program's process group.
+std::vector<std::pair<pid_t, std::string>> processesWith(const std::string& wanted)
 {
     std::vector<std::pair<pid_t, std::string>> found;
-    const std::string wanted = "DISPLAY=" + display;
     for (const auto& entry : fs::directory_iterator("/proc")) {
         const std::string name = entry.path().filename().string();
         if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit))
             continue;
         std::ifstream environment(entry.path() / "environ", std::ios::binary);
         std::string variable;
-        bool onDisplay = false;
+        bool holds = false;
         while (std::getline(environment, variable, '\0'))
-            onDisplay = onDisplay || variable == wanted;
-        if (!onDisplay)
+            holds = holds || variable == wanted;
+        if (!holds)
             continue;
         std::ifstream comm(entry.path() / "comm");
         std::string command;
@@ -876,7 +876,8 @@ TEST_F(PictureDirectoryTest, WithoutASessionBusNothingIsLeftRunning)
         EXPECT_EQ(*status, 0);
     }
     std::vector<std::string> left;
-    for (const auto& [pid, command] : processesOnDisplay(server.display())) {
+    // The runtime directory is this test's own, so only what the program started has it.
+    for (const auto& [pid, command] : processesWith("XDG_RUNTIME_DIR=" + runtime.string())) {
         left.push_back(command);
         kill(pid, SIGTERM);
     }
