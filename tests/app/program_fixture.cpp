@@ -99,7 +99,6 @@ void ProgramFixture::SetUp()
     fs::create_directories(pictureDirectory());
     setenv("MURALO_WINDIR", windowsDirectory().c_str(), 1);
     setenv("MURALO_SAMPLES", (root_ / "no-samples").c_str(), 1);
-    setenv("MURALO_DESKTOP", "recording", 1);
     ResetSharedState();
     RecordMessageBoxesForTesting(true);
     RecordedMessageBoxes().clear();
