@@ -53,6 +53,11 @@ struct SettingsRow {
     bool picturesFound;   // the picture directory of the row is reachable
 };
 
+std::ostream& operator<<(std::ostream& out, const SettingsRow& row)
+{
+    return out << row.name;
+}
+
 std::string junk()
 {
     std::mt19937 random(20261220);
@@ -182,6 +187,11 @@ struct PictureRow {
     bool listed;        // B.BMP appears in the list
     bool pictureShown;  // its slot shows a picture
 };
+
+std::ostream& operator<<(std::ostream& out, const PictureRow& row)
+{
+    return out << row.name;
+}
 
 const PictureRow kPictureRows[] = {
     {"TruncatedHeader", [](const fs::path& d) { writeBytes(d / "B.BMP", bmpHeader(8, 8, 24, 0, 54).substr(0, 30)); }, true, false},

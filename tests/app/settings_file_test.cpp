@@ -131,6 +131,11 @@ struct HandEdited {
     float mainLeft;
 };
 
+std::ostream& operator<<(std::ostream& out, const HandEdited& row)
+{
+    return out << row.name;
+}
+
 class HandEditedSettingsTest : public SettingsFileTest,
                                public ::testing::WithParamInterface<HandEdited> {};
 
