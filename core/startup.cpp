@@ -38,7 +38,6 @@ void loadMainWindow()
 {
     form1 = new Form1;
     SetMainForm(form1);
-    SetWindowPositionSource([] { return WindowPosition{float(form1->left()), float(form1->top())}; });
     form1->load();
 }
 

@@ -2,6 +2,8 @@
 
 #include "core/error_message.h"
 #include "core/state.h"
+#include "platform/forms/application.h"
+#include "platform/forms/form.h"
 #include "platform/forms/screen.h"
 #include "platform/profile.h"
 #include "platform/runtime.h"
@@ -21,8 +23,6 @@ constexpr const char* kWindowPosition = "WindowPosition";
 // usual buffer first and again into larger ones while it fills them; one that fills even the
 // largest the API can take is refused as a whole.
 constexpr int16_t kDataPathBufferSizes[] = {IniBufferSize, 4096, 32767};
-
-std::function<WindowPosition()> positionSource;
 
 // Reads a value as text into a string.
 std::string readText(const char* section, const char* key, const char* def, int16_t size)
@@ -122,15 +122,15 @@ void LoadSettings()
     Screen::setMousePointer(MousePointer::Default);
 }
 
-// Writes every setting, the main window's position taken from the window itself. The first
-// failed write stops it with one message.
+// Writes every setting, the main window's position taken from the window itself while it
+// exists (without one, the position read at start-up stands). The first failed write stops it
+// with one message.
 void SaveSettings()
 {
     Screen::setMousePointer(MousePointer::Hourglass);
-    if (positionSource) {
-        const WindowPosition position = positionSource();
-        MainLeft = position.left;
-        MainTop = position.top;
+    if (const Form* main = MainFormOrNull()) {
+        MainLeft = float(main->left());
+        MainTop = float(main->top());
     }
 
     std::string directory = DataPath;
@@ -147,10 +147,4 @@ void SaveSettings()
         && writeOrReport(kWindowPosition, "MainTop", Str(MainTop));
     if (saved)
         Screen::setMousePointer(MousePointer::Default);
-}
-
-// Registers where SaveSettings reads the main window's position.
-void SetWindowPositionSource(std::function<WindowPosition()> source)
-{
-    positionSource = std::move(source);
 }

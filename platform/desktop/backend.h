@@ -25,7 +25,7 @@ public:
 };
 
 // The kinds of desktop we know.
-enum class BackendKind { None, X11, Gnome, Mate, Cinnamon, Recording, Kde, Xfce, Sway };
+enum class BackendKind { None, X11, Gnome, Mate, Cinnamon, Kde, Xfce, Sway };
 
 // The environment variables the choice depends on; an empty text stands for an unset variable.
 struct DesktopEnvironment {
@@ -47,6 +47,8 @@ WallpaperBackend& GSettingsWallpaperBackend(GSettingsDesktop desktop);
 WallpaperBackend& PlasmaWallpaperBackend();
 WallpaperBackend& XfceWallpaperBackend();
 WallpaperBackend& SwayWallpaperBackend();
+// The tests' stand-in for a desktop: reached only through the seam below, never by a name in
+// the environment, so that the program never reports a picture as shown that no desktop got.
 WallpaperBackend& RecordingWallpaperBackend();
 
 // True while UseRecordingWallpaperBackendForTesting is on.

@@ -19,8 +19,8 @@ struct NamedKind {
 constexpr NamedKind kBackendNames[] = {
     {"x11", BackendKind::X11},           {"gnome", BackendKind::Gnome},
     {"mate", BackendKind::Mate},         {"cinnamon", BackendKind::Cinnamon},
-    {"recording", BackendKind::Recording}, {"kde", BackendKind::Kde},
-    {"xfce", BackendKind::Xfce},         {"sway", BackendKind::Sway},
+    {"kde", BackendKind::Kde},           {"xfce", BackendKind::Xfce},
+    {"sway", BackendKind::Sway},
 };
 
 // Names looked for in $XDG_CURRENT_DESKTOP. Desktops that also list GNOME as a fallback

@@ -77,7 +77,6 @@ WallpaperBackend* backendOfKind(BackendKind kind) {
     case BackendKind::Gnome: return &GSettingsWallpaperBackend(GSettingsDesktop::Gnome);
     case BackendKind::Mate: return &GSettingsWallpaperBackend(GSettingsDesktop::Mate);
     case BackendKind::Cinnamon: return &GSettingsWallpaperBackend(GSettingsDesktop::Cinnamon);
-    case BackendKind::Recording: return &RecordingWallpaperBackend();
     case BackendKind::Kde: return &PlasmaWallpaperBackend();
     case BackendKind::Xfce: return &XfceWallpaperBackend();
     case BackendKind::Sway: return &SwayWallpaperBackend();

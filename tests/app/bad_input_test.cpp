@@ -60,6 +60,11 @@ struct SettingsRow {
     bool picturesFound;   // the picture directory of the row is reachable
 };
 
+std::ostream& operator<<(std::ostream& out, const SettingsRow& row)
+{
+    return out << row.name;
+}
+
 std::string junk()
 {
     std::mt19937 random(20261220);
@@ -195,6 +200,11 @@ struct PictureRow {
     bool listed;        // B.BMP appears in the list
     bool pictureShown;  // its slot shows a picture
 };
+
+std::ostream& operator<<(std::ostream& out, const PictureRow& row)
+{
+    return out << row.name;
+}
 
 const PictureRow kPictureRows[] = {
     {"TruncatedHeader", [](const fs::path& d) { writeBytes(d / "B.BMP", bmpHeader(8, 8, 24, 0, 54).substr(0, 30)); }, true, false},
@@ -340,18 +350,24 @@ TEST_F(PictureDirectoryTest, ALinkLoopInTheDirectoryDialogEndsNowhere)
 
 // ---- the desktop -----------------------------------------------------------------------------
 
-// An Xvfb of the test's own, started without a shell; -displayfd lets it choose a free display
-// and say which once it accepts connections.
+// An Xvfb of the test's own, started without a shell on a display number it holds from before
+// the server starts until the test ends (the lock file a server keeps), so that no other
+// server takes the number over once ours has gone. Servers started with -displayfd take the
+// lowest free number and skip the lock, so the number is a high one that they do not reach.
+// -displayfd tells when ours accepts connections.
 class OwnXServer {
 public:
+    // False when no number could be claimed or the server did not start on it.
     bool start()
     {
+        if (!claimDisplay())
+            return false;
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0)
             return false;
         const std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "640x480x24",
-                                         "-nolisten", "tcp", "-noreset"};
+        std::vector<std::string> args = {"Xvfb", display_, "-displayfd", fd, "-screen", "0",
+                                         "640x480x24", "-nolisten", "tcp", "-noreset"};
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back(a.data());
@@ -369,8 +385,7 @@ public:
         while (pid_ != 0 && read(fds[0], &c, 1) == 1 && c != '\n')
             number += c;
         close(fds[0]);
-        display_ = ":" + number;
-        return pid_ != 0 && !number.empty();
+        return pid_ != 0 && ":" + number == display_;
     }
     void stop()
     {
@@ -379,22 +394,6 @@ public:
             waitpid(pid_, nullptr, 0);
             pid_ = 0;
         }
-    }
-    // Holds the display number as a running server does, so that no server started by a test
-    // beside this one takes it over once ours has gone.
-    bool claimDisplay()
-    {
-        lock_ = "/tmp/.X" + display_.substr(1) + "-lock";
-        const int fd = open(lock_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
-        if (fd < 0) {
-            lock_.clear();
-            return false;
-        }
-        const std::string pid = std::string(10 - std::min<size_t>(10, std::to_string(getpid()).size()), ' ')
-            + std::to_string(getpid()) + "\n";
-        const bool written = write(fd, pid.data(), pid.size()) == ssize_t(pid.size());
-        close(fd);
-        return written;
     }
     ~OwnXServer()
     {
@@ -405,6 +404,27 @@ public:
     const std::string& display() const { return display_; }
 
 private:
+    bool claimDisplay()
+    {
+        std::random_device random;
+        std::uniform_int_distribution<int> numbers(1000, 30999);
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            const std::string number = std::to_string(numbers(random));
+            const std::string lock = "/tmp/.X" + number + "-lock";
+            const int fd = open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
+            if (fd < 0)
+                continue;
+            lock_ = lock;
+            display_ = ":" + number;
+            const std::string pid = std::string(10 - std::min<size_t>(10, std::to_string(getpid()).size()), ' ')
+                + std::to_string(getpid()) + "\n";
+            const bool written = write(fd, pid.data(), pid.size()) == ssize_t(pid.size());
+            close(fd);
+            return written;
+        }
+        return false;
+    }
+
     pid_t pid_ = 0;
     std::string display_;
     std::string lock_;
@@ -438,21 +458,16 @@ TEST_F(DesktopFailureTest, NoXServer)
 
 TEST_F(DesktopFailureTest, AnXServerThatGoesAway)
 {
+    if (access("/usr/bin/Xvfb", X_OK) != 0)
+        GTEST_SKIP() << "Xvfb is not installed";
     setenv("MURALO_DESKTOP", "x11", 1);
     start();
-    bool gone = false;
-    for (int attempt = 0; attempt < 5 && !gone; ++attempt) {
-        OwnXServer server;
-        if (!server.start())
-            GTEST_SKIP() << "Xvfb is not installed";
-        setenv("DISPLAY", server.display().c_str(), 1);
-        chooseAndExpect(1, {});
-        server.stop();
-        gone = server.claimDisplay();
-        if (gone)
-            chooseAndExpect(0, {kRefused});
-    }
-    EXPECT_TRUE(gone) << "another test's X server kept taking the display number over";
+    OwnXServer server;
+    ASSERT_TRUE(server.start()) << "Xvfb did not start";
+    setenv("DISPLAY", server.display().c_str(), 1);
+    chooseAndExpect(1, {});
+    server.stop();
+    chooseAndExpect(0, {kRefused});
     form1->Command2.press();
     EXPECT_TRUE(ProgramEnded());
 }

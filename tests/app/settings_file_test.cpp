@@ -58,9 +58,9 @@ TEST_F(SettingsFileTest, SaveFromNothingWritesTheExampleLinesInOrder)
     ImageValue = 2;
     SlideShowTime = 5;
     EnvFlags = {1, 1, 0, 0};
-    SetWindowPositionSource([] { return WindowPosition{1440, -120}; });
+    MainLeft = 1440;
+    MainTop = -120;
     SaveSettings();
-    SetWindowPositionSource(nullptr);
 
     const std::vector<std::string> expected = {
         "[Environment]",       "DataPath=C:\\WINDOWS", "ImageValue= 2",
@@ -78,9 +78,9 @@ TEST_F(SettingsFileTest, WhatIsSavedReadsBackTheSame)
     ImageValue = 4;
     SlideShowTime = 60;
     EnvFlags = {0, 1, 1, 0};
-    SetWindowPositionSource([] { return WindowPosition{-300, 4500}; });
+    MainLeft = -300;
+    MainTop = 4500;
     SaveSettings();
-    SetWindowPositionSource(nullptr);
     EXPECT_NE(readFile(iniPath()).find("DataPath=C:\n"), std::string::npos)
         << "a drive's root is stored without its backslash";
 
@@ -130,6 +130,11 @@ struct HandEdited {
     int16_t random;
     float mainLeft;
 };
+
+std::ostream& operator<<(std::ostream& out, const HandEdited& row)
+{
+    return out << row.name;
+}
 
 class HandEditedSettingsTest : public SettingsFileTest,
                                public ::testing::WithParamInterface<HandEdited> {};

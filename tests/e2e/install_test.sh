@@ -7,7 +7,7 @@ set -uo pipefail
 . "$(dirname "$0")/e2e_lib.sh"
 
 for tool in Xvfb xdotool desktop-file-validate appstreamcli cpack dpkg dpkg-deb dpkg-query; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 0; }
+  command -v "$tool" >/dev/null || e2e_skip "$tool is not installed"
 done
 
 APP_ID=io.github.muralo.Muralo

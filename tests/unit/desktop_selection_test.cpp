@@ -17,7 +17,6 @@ const char* kindName(BackendKind kind) {
     case BackendKind::Gnome: return "gnome";
     case BackendKind::Mate: return "mate";
     case BackendKind::Cinnamon: return "cinnamon";
-    case BackendKind::Recording: return "recording";
     case BackendKind::Kde: return "kde";
     case BackendKind::Xfce: return "xfce";
     case BackendKind::Sway: return "sway";
@@ -41,7 +40,8 @@ const SelectionCase kSelectionCases[] = {
     {"ExplicitGnomeWithoutDisplay", {"gnome", "", "", ""}, BackendKind::Gnome},
     {"ExplicitMate", {"mate", "", "", ":0"}, BackendKind::Mate},
     {"ExplicitCinnamon", {"cinnamon", "", "", ":0"}, BackendKind::Cinnamon},
-    {"ExplicitRecording", {"recording", "GNOME", "/run/sway.sock", ":0"}, BackendKind::Recording},
+    // The tests' recording backend is no desktop a user can name.
+    {"ExplicitRecordingIsUnknown", {"recording", "GNOME", "/run/sway.sock", ":0"}, BackendKind::None},
     {"ExplicitUpperCase", {"GNOME", "", "", ":0"}, BackendKind::Gnome},
     {"ExplicitKde", {"kde", "", "", ":0"}, BackendKind::Kde},
     {"ExplicitXfce", {"xfce", "", "", ":0"}, BackendKind::Xfce},

@@ -193,10 +193,12 @@ TEST_F(WallpaperTest, ARefusalLeavesTheNextChoiceWorking) {
     EXPECT_EQ(RecordedWallpapers().size(), 1u);
 }
 
-TEST_F(WallpaperTest, TheEnvironmentCanChooseTheRecordingBackend) {
+// Outside the tests' seam nothing reaches the recording backend: a program started with this
+// name would report pictures as shown that no desktop got.
+TEST_F(WallpaperTest, TheEnvironmentCannotChooseTheRecordingBackend) {
     useDesktop("recording");
-    EXPECT_EQ(choose("P:\\SEA.BMP"), 1);
-    EXPECT_EQ(RecordedWallpapers().size(), 1u);
+    EXPECT_EQ(choose("P:\\SEA.BMP"), 0);
+    EXPECT_TRUE(RecordedWallpapers().empty());
 }
 
 struct DesktopCase {
