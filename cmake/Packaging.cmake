@@ -6,10 +6,7 @@ set(MURALO_APP_ID io.github.muralo.Muralo)
 set(MURALO_GENERATED_DIR ${CMAKE_BINARY_DIR}/samples)
 set(MURALO_AUTOSTART_ENTRY ${CMAKE_SOURCE_DIR}/data/muralo-restore.desktop)
 
-install(TARGETS muralo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-if(TARGET muralo-restore)
-  install(TARGETS muralo-restore RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
+install(TARGETS muralo muralo-restore RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(FILES data/muralo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/${MURALO_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
@@ -50,14 +47,12 @@ function(muralo_install_autostart_entry)
   ")
 endfunction()
 
-if(TARGET muralo-restore AND EXISTS ${MURALO_AUTOSTART_ENTRY})
-  muralo_install_autostart_entry()
-  # A conffile: dpkg keeps the administrator's edits over an upgrade, and only --purge removes it.
-  set(MURALO_CONFFILES ${CMAKE_BINARY_DIR}/debian/conffiles)
-  file(WRITE ${MURALO_CONFFILES} "${MURALO_PACKAGE_CONFIG_DIR}/xdg/autostart/muralo-restore.desktop\n")
-  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${MURALO_CONFFILES})
-  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-endif()
+muralo_install_autostart_entry()
+# A conffile: dpkg keeps the administrator's edits over an upgrade, and only --purge removes it.
+set(MURALO_CONFFILES ${CMAKE_BINARY_DIR}/debian/conffiles)
+file(WRITE ${MURALO_CONFFILES} "${MURALO_PACKAGE_CONFIG_DIR}/xdg/autostart/muralo-restore.desktop\n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${MURALO_CONFFILES})
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME muralo)

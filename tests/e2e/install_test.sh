@@ -15,10 +15,6 @@ ICON_SIZES="16 32 48 64 128 256"
 WORK=$(mktemp -d /tmp/muralo-install-XXXXXX)
 trap 'E2E_ROOT=$WORK e2e_cleanup' EXIT
 
-# The restore program and its autostart entry are installed once they are part of the build.
-with_restore=0
-[ -x "$MURALO_BUILD/muralo-restore" ] && [ -f "$MURALO_SOURCE/data/muralo-restore.desktop" ] && with_restore=1
-
 # The files an installation must hold and nothing else, relative to the root, for a prefix and
 # a configuration directory given without the leading "/".
 expected_files() {
@@ -28,10 +24,8 @@ expected_files() {
   echo "$prefix/share/metainfo/$APP_ID.metainfo.xml"
   for size in $ICON_SIZES; do echo "$prefix/share/icons/hicolor/${size}x${size}/apps/muralo.png"; done
   for name in "$MURALO_BUILD"/samples/*.BMP; do echo "$prefix/share/muralo/samples/${name##*/}"; done
-  if [ "$with_restore" = 1 ]; then
-    echo "$prefix/bin/muralo-restore"
-    echo "$config/xdg/autostart/muralo-restore.desktop"
-  fi
+  echo "$prefix/bin/muralo-restore"
+  echo "$config/xdg/autostart/muralo-restore.desktop"
 }
 
 # Every file and link below a directory, relative to it, sorted.
@@ -68,10 +62,8 @@ check_tree() {
   done
   desktop-file-validate "$root/$prefix/share/applications/muralo.desktop" \
     || e2e_fail "desktop-file-validate rejects muralo.desktop"
-  if [ "$with_restore" = 1 ]; then
-    desktop-file-validate "$root/$config/xdg/autostart/muralo-restore.desktop" \
-      || e2e_fail "desktop-file-validate rejects the autostart entry"
-  fi
+  desktop-file-validate "$root/$config/xdg/autostart/muralo-restore.desktop" \
+    || e2e_fail "desktop-file-validate rejects the autostart entry"
   appstreamcli validate --no-net "$root/$prefix/share/metainfo/$APP_ID.metainfo.xml" >"$WORK/as.log" 2>&1 \
     || e2e_fail "appstreamcli validate: $(cat "$WORK/as.log")"
   # The tree's check also looks for the desktop entry the metainfo names as its launchable.
@@ -166,12 +158,8 @@ done
 same_list "files of the package" "$(expected_files usr etc | LC_ALL=C sort)" \
           "$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./||' | LC_ALL=C sort)"
 mkdir "$WORK/control" && dpkg-deb -e "$deb" "$WORK/control"
-if [ "$with_restore" = 1 ]; then
-  same_list "control members" "$(printf 'conffiles\ncontrol\nmd5sums')" "$(ls "$WORK/control")"
-  same_list "conffiles" /etc/xdg/autostart/muralo-restore.desktop "$(cat "$WORK/control/conffiles")"
-else
-  same_list "control members" "$(printf 'control\nmd5sums')" "$(ls "$WORK/control")"
-fi
+same_list "control members" "$(printf 'conffiles\ncontrol\nmd5sums')" "$(ls "$WORK/control")"
+same_list "conffiles" /etc/xdg/autostart/muralo-restore.desktop "$(cat "$WORK/control/conffiles")"
 
 # --- dpkg -i into an empty root: the minimal database of dpkg and nothing else.
 root=$WORK/root
@@ -218,12 +206,8 @@ E2E_APP=""
 
 # --- Removing keeps only the conffile; purging leaves the root as it was before.
 dpkg_root --remove muralo
-if [ "$with_restore" = 1 ]; then
-  same_list "left after dpkg --remove" "$(printf 'etc\netc/xdg\netc/xdg/autostart\netc/xdg/autostart/muralo-restore.desktop')" \
-            "$(left_in_root)"
-else
-  same_list "left after dpkg --remove" "" "$(left_in_root)"
-fi
+same_list "left after dpkg --remove" "$(printf 'etc\netc/xdg\netc/xdg/autostart\netc/xdg/autostart/muralo-restore.desktop')" \
+          "$(left_in_root)"
 dpkg_root --purge muralo
 same_list "left after dpkg --purge" "" "$(left_in_root)"
 case "$(status_in_root)" in

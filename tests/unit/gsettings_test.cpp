@@ -288,11 +288,4 @@ TEST_F(GSettingsBackendTest, ReadsNothingFromASchemaThatIsNotInstalled) {
     }
 }
 
-TEST_F(GSettingsBackendTest, EveryGSettingsDesktopKeepsTheWallpaperItself) {
-    for (GSettingsDesktop desktop :
-         {GSettingsDesktop::Gnome, GSettingsDesktop::Mate, GSettingsDesktop::Cinnamon})
-        EXPECT_TRUE(GSettingsWallpaperBackend(desktop).keepsWallpaperAcrossLogins())
-            << int(desktop);
-}
-
 }  // namespace

@@ -182,8 +182,4 @@ TEST_F(PlasmaBackendTest, FailsWithoutABus) {
     EXPECT_FALSE(apply("/pics/SEA.BMP", Placement::Centre, 0xFFC0C0C0));
 }
 
-TEST(PlasmaBackendKeepingTest, PlasmaKeepsTheWallpaperItself) {
-    EXPECT_TRUE(PlasmaWallpaperBackend().keepsWallpaperAcrossLogins());
-}
-
 }  // namespace

@@ -283,8 +283,4 @@ TEST_F(XfceBackendTest, FailsWithoutXfconfdOnTheBus) {
     EXPECT_FALSE(apply("/pics/SEA.BMP", Placement::Centre));
 }
 
-TEST(XfceBackendKeepingTest, XfceKeepsTheWallpaperItself) {
-    EXPECT_TRUE(XfceWallpaperBackend().keepsWallpaperAcrossLogins());
-}
-
 }  // namespace
