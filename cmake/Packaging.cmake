@@ -20,6 +20,29 @@ install(DIRECTORY ${MURALO_GENERATED_DIR}/icons/hicolor
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons
         FILES_MATCHING PATTERN "*.png")
 
+# Debian's documents: the machine-readable copyright as it stands, the changelog and the manual
+# pages compressed as Debian has them (gzip -9, no name or time stamp, so builds are repeatable).
+set(MURALO_COMPRESSED_DIR ${CMAKE_BINARY_DIR}/compressed)
+function(muralo_compressed source name)
+  set(copy ${MURALO_COMPRESSED_DIR}/${name})
+  add_custom_command(OUTPUT ${copy}.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${MURALO_COMPRESSED_DIR}
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${copy}
+    COMMAND gzip -9nf ${copy}
+    DEPENDS ${source} VERBATIM)
+  set_property(GLOBAL APPEND PROPERTY MURALO_COMPRESSED_FILES ${copy}.gz)
+endfunction()
+muralo_compressed(${CMAKE_SOURCE_DIR}/debian/changelog changelog.Debian)
+muralo_compressed(${CMAKE_SOURCE_DIR}/docs/muralo.1 muralo.1)
+muralo_compressed(${CMAKE_SOURCE_DIR}/docs/muralo-restore.8 muralo-restore.8)
+get_property(MURALO_COMPRESSED_FILES GLOBAL PROPERTY MURALO_COMPRESSED_FILES)
+add_custom_target(muralo_compressed_docs ALL DEPENDS ${MURALO_COMPRESSED_FILES})
+
+install(FILES debian/copyright ${MURALO_COMPRESSED_DIR}/changelog.Debian.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${MURALO_COMPRESSED_DIR}/muralo.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${MURALO_COMPRESSED_DIR}/muralo-restore.8.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man8)
+
 # The autostart entry goes to the system's XDG configuration directory: /etc for a /usr prefix,
 # as GNUInstallDirs has it. CPack stages the package under a prefix of its own (/usr) whatever
 # the build was configured with, so a relative configuration directory is placed when the files
@@ -57,6 +80,9 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME muralo)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# The first Debian revision of the upstream version: the package is not a native one, so its
+# changelog is changelog.Debian.gz.
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_PACKAGE_VENDOR "MURALO developers")
 set(CPACK_PACKAGE_CONTACT "MURALO developers <muralo@users.noreply.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "choose the desktop wallpaper by looking at the pictures")
@@ -73,10 +99,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps finds the libraries the programs link, among them libqt6gui6, which carries Qt's
-# X11 and offscreen platform plugins; the font is found through fontconfig at run time, so it is
-# named here.
+# X11 and offscreen platform plugins; the font is found through fontconfig at run time, and Qt
+# loads its Wayland plugin only in a session without X, so both are named here: without the
+# plugin the program could not start in such a session at all.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, qt6-wayland")
 # Qt's X11 plugin opens libXcursor when it is there, for the cursor theme's busy pointer; without
 # it the X server's own cursors are used.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libxcursor1")
