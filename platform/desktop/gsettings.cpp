@@ -1,5 +1,6 @@
 // GNOME and its relatives (Budgie, MATE, Cinnamon): the background keys of their GSettings
-// schema, written through GIO, never through a shell.
+// schema, written through GIO, never through a shell. Budgie's window manager draws the
+// background from GNOME's own keys.
 
 #include <gio/gio.h>
 
@@ -156,11 +157,26 @@ bool writeSettings(GSettings* settings, const std::vector<Setting>& values) {
     return true;
 }
 
+// What the store holds once the write has gone through, read by a settings object of its own:
+// a store that turned the change down (dconf refusing it, a lock set by the administrator)
+// gives back the old value, and then the desktop does not show our picture.
+bool storeHolds(GSettingsSchema* schema, const std::vector<Setting>& values) {
+    SettingsPtr settings(g_settings_new_full(schema, nullptr, nullptr));
+    for (const Setting& setting : values) {
+        std::unique_ptr<gchar, GFree> held(g_settings_get_string(settings.get(), setting.key));
+        if (!held || setting.value != held.get())
+            return false;
+    }
+    return true;
+}
+
 class BackgroundSettingsBackend final : public WallpaperBackend {
 public:
     explicit BackgroundSettingsBackend(const BackgroundSchema& schema) : schema_(schema) {}
 
     bool apply(const WallpaperRequest& request) override {
+        if (!IsUtf8Text(request.linuxPath))
+            return false;
         SchemaPtr schema = installedSchema(schema_.id);
         if (!schema)
             return false;
@@ -172,7 +188,7 @@ public:
             return false;
         std::vector<Setting> values = backgroundSettings(schema_, std::move(*picture), request);
         return keepAcceptedSettings(settings.get(), schema.get(), values) &&
-               writeSettings(settings.get(), values);
+               writeSettings(settings.get(), values) && storeHolds(schema.get(), values);
     }
 
     bool keepsWallpaperAcrossLogins() const override { return true; }
@@ -186,9 +202,11 @@ private:
 // The backend of one GSettings desktop.
 WallpaperBackend& GSettingsWallpaperBackend(GSettingsDesktop desktop) {
     static BackgroundSettingsBackend gnome(kGnomeSchema);
+    static BackgroundSettingsBackend budgie(kGnomeSchema);
     static BackgroundSettingsBackend mate(kMateSchema);
     static BackgroundSettingsBackend cinnamon(kCinnamonSchema);
     switch (desktop) {
+    case GSettingsDesktop::Budgie: return budgie;
     case GSettingsDesktop::Mate: return mate;
     case GSettingsDesktop::Cinnamon: return cinnamon;
     case GSettingsDesktop::Gnome: break;
