@@ -1,9 +1,11 @@
 #include "core/startup.h"
+#include "platform/desktop/window_system.h"
 #include "platform/forms/application.h"
 #include "ui/form1.h"
 
 int main(int argc, char** argv)
 {
+    SelectWindowSystem();
     Application application(argc, argv);
     StartUp();
     if (form1 == nullptr)

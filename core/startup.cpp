@@ -5,6 +5,7 @@
 #include "gallery/file_list.h"
 #include "gallery/layout.h"
 #include "gallery/page.h"
+#include "platform/desktop/window_system.h"
 #include "platform/forms/application.h"
 #include "platform/winapi.h"
 #include "settings/settings_file.h"
@@ -28,7 +29,12 @@ void loadMainWindow()
 {
     form1 = new Form1;
     SetMainForm(form1);
-    SetWindowPositionSource([] { return WindowPosition{float(form1->left()), float(form1->top())}; });
+    // On Wayland the window cannot tell where it is: without a source the saved position is
+    // kept as it was.
+    if (WindowSystemPlacesWindows())
+        SetWindowPositionSource([] { return WindowPosition{float(form1->left()), float(form1->top())}; });
+    else
+        SetWindowPositionSource(nullptr);
     form1->load();
 }
 
