@@ -42,8 +42,9 @@ bool runPcmanfm(const QString& path, Placement placement) {
     if (program.isEmpty())
         return false;
     QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // It talks about being the first instance or not; nothing of it is for the user.
     process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
     process.start(program, {QStringLiteral("--profile=%1").arg(QLatin1String(kProfile)),
                             QStringLiteral("--set-wallpaper"), path,
                             QStringLiteral("--wallpaper-mode"),
