@@ -146,6 +146,17 @@ public:
         return WEXITSTATUS(status);
     }
 
+    // False once it has ended (and then it is reaped).
+    bool running() {
+        if (pid_ <= 0)
+            return false;
+        if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+            pid_ = -1;
+            return false;
+        }
+        return true;
+    }
+
     // SIGTERM, and SIGKILL for a program that is still there a few seconds later (sway,
     // now and then, hangs on its way out).
     void stop() {
