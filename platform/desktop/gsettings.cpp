@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/desktop/backend.h"
+#include "platform/desktop/centred_copy.h"
 #include "platform/desktop/desktop_seams.h"
 
 namespace {
@@ -19,19 +20,32 @@ namespace {
 // How a schema names the picture: a file:// URI or a plain file name.
 enum class PictureForm { Uri, FileName };
 
+// What the desktop draws around a centred picture: its primary-color, or black whatever that
+// says (GNOME Shell 43 does so, seen under the real shell), in which case it is given the
+// picture already centred on the colour at the monitor's size, to zoom.
+enum class AroundCentred { DesktopColour, Black };
+
 struct BackgroundSchema {
     const char* id;
     const char* pictureKey;
     PictureForm pictureForm;
     const char* darkPictureKey;  // nullptr where the schema has no dark-style picture
+    AroundCentred aroundCentred;
 };
 
 constexpr BackgroundSchema kGnomeSchema{"org.gnome.desktop.background", "picture-uri",
-                                        PictureForm::Uri, "picture-uri-dark"};
+                                        PictureForm::Uri, "picture-uri-dark",
+                                        AroundCentred::Black};
+// Budgie's window manager reads GNOME's keys and draws them itself.
+constexpr BackgroundSchema kBudgieSchema{"org.gnome.desktop.background", "picture-uri",
+                                         PictureForm::Uri, "picture-uri-dark",
+                                         AroundCentred::DesktopColour};
 constexpr BackgroundSchema kMateSchema{"org.mate.background", "picture-filename",
-                                       PictureForm::FileName, nullptr};
+                                       PictureForm::FileName, nullptr,
+                                       AroundCentred::DesktopColour};
 constexpr BackgroundSchema kCinnamonSchema{"org.cinnamon.desktop.background", "picture-uri",
-                                           PictureForm::Uri, nullptr};
+                                           PictureForm::Uri, nullptr,
+                                           AroundCentred::DesktopColour};
 
 // A key the picture cannot do without refuses the whole change; the colour keys are extras
 // that older or trimmed schemas may lack.
@@ -94,15 +108,37 @@ std::string colourValue(uint32_t colour) {
     return text;
 }
 
+// The file the desktop is handed and how it covers the monitor.
+struct Shown {
+    std::string path;
+    const char* options;
+};
+
+// The user's file as it is, unless the desktop would draw black around it: then our centred
+// copy, zoomed (to exactly its size on the primary monitor). Where no monitor size can be
+// learnt the picture goes as it is.
+std::optional<Shown> shownPicture(const BackgroundSchema& schema, const WallpaperRequest& request) {
+    if (request.placement == Placement::Tile)
+        return Shown{request.linuxPath, "wallpaper"};
+    if (schema.aroundCentred == AroundCentred::DesktopColour)
+        return Shown{request.linuxPath, "centered"};
+    std::optional<MonitorSize> monitor = PrimaryMonitorSize();
+    if (!monitor)
+        return Shown{request.linuxPath, "centered"};
+    std::optional<std::string> copy =
+        WriteCentredWallpaper(request.picture, *monitor, request.desktopColour);
+    if (!copy)
+        return std::nullopt;
+    return Shown{*copy, "zoom"};
+}
+
 std::vector<Setting> backgroundSettings(const BackgroundSchema& schema, std::string picture,
-                                        const WallpaperRequest& request) {
+                                        const char* options, const WallpaperRequest& request) {
     std::vector<Setting> settings;
     if (schema.darkPictureKey)
         settings.push_back({schema.darkPictureKey, picture, Need::Required});
     settings.push_back({schema.pictureKey, std::move(picture), Need::Required});
-    settings.push_back({"picture-options",
-                        request.placement == Placement::Tile ? "wallpaper" : "centered",
-                        Need::Required});
+    settings.push_back({"picture-options", options, Need::Required});
     settings.push_back({"primary-color", colourValue(request.desktopColour), Need::Optional});
     settings.push_back({"color-shading-type", "solid", Need::Optional});
     return settings;
@@ -175,18 +211,20 @@ public:
     explicit BackgroundSettingsBackend(const BackgroundSchema& schema) : schema_(schema) {}
 
     bool apply(const WallpaperRequest& request) override {
-        if (!IsUtf8Text(request.linuxPath))
-            return false;
         SchemaPtr schema = installedSchema(schema_.id);
         if (!schema)
             return false;
         SettingsPtr settings(g_settings_new_full(schema.get(), nullptr, nullptr));
         if (!settings || !storesForOthers(settings.get()))
             return false;
-        std::optional<std::string> picture = pictureValue(schema_, request.linuxPath);
+        std::optional<Shown> shown = shownPicture(schema_, request);
+        if (!shown || !IsUtf8Text(shown->path))
+            return false;
+        std::optional<std::string> picture = pictureValue(schema_, shown->path);
         if (!picture)
             return false;
-        std::vector<Setting> values = backgroundSettings(schema_, std::move(*picture), request);
+        std::vector<Setting> values =
+            backgroundSettings(schema_, std::move(*picture), shown->options, request);
         return keepAcceptedSettings(settings.get(), schema.get(), values) &&
                writeSettings(settings.get(), values) && storeHolds(schema.get(), values);
     }
@@ -202,7 +240,7 @@ private:
 // The backend of one GSettings desktop.
 WallpaperBackend& GSettingsWallpaperBackend(GSettingsDesktop desktop) {
     static BackgroundSettingsBackend gnome(kGnomeSchema);
-    static BackgroundSettingsBackend budgie(kGnomeSchema);
+    static BackgroundSettingsBackend budgie(kBudgieSchema);
     static BackgroundSettingsBackend mate(kMateSchema);
     static BackgroundSettingsBackend cinnamon(kCinnamonSchema);
     switch (desktop) {

@@ -1,0 +1,121 @@
+// The centred copy GNOME Shell is given: where the picture lands on the colour, what is cut,
+// where the file goes, and the primary monitor's size read from a real X server.
+
+#include "platform/desktop/centred_copy.h"
+
+#include "desktop_test_support.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <optional>
+#include <string>
+
+namespace {
+
+using namespace desktoptest;
+
+constexpr uint32_t kColour = 0xFF0A141E;
+
+// Every pixel different, so that a shift by one shows.
+Bitmap numberedPicture(int width, int height) {
+    Bitmap picture{width, height, {}};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.pixels.push_back(0xFF000000u | uint32_t(y * 256 + x + 1));
+    return picture;
+}
+
+class CentredCopyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(directory_.made());
+        environment_.set("XDG_DATA_HOME", (directory_ / "data").string());
+    }
+
+    fs::path copyPath() const { return directory_ / "data" / "muralo" / "centred-wallpaper.png"; }
+
+    TemporaryDirectory directory_;
+    ScopedEnvironment environment_;
+};
+
+struct CentreCase {
+    const char* name;
+    int pictureWidth, pictureHeight;
+    int monitorWidth, monitorHeight;
+    int left, top;  // where the picture's (0, 0) lands; negative: cut
+};
+
+const CentreCase kCentreCases[] = {
+    {"SmallerEvenMargins", 4, 2, 10, 6, 3, 2},
+    {"SmallerOddMarginsRoundDown", 3, 2, 10, 7, 3, 2},
+    {"SameSize", 5, 4, 5, 4, 0, 0},
+    {"WiderIsCutBothSides", 12, 2, 8, 6, -2, 2},
+    {"TallerIsCutTopAndBottom", 2, 9, 6, 4, 2, -2},
+    {"LargerBothWays", 9, 9, 4, 4, -2, -2},
+};
+
+TEST_F(CentredCopyTest, PutsThePictureInTheMiddleOfTheColour) {
+    for (const CentreCase& row : kCentreCases) {
+        Bitmap picture = numberedPicture(row.pictureWidth, row.pictureHeight);
+        ASSERT_EQ(WriteCentredWallpaper(picture, {row.monitorWidth, row.monitorHeight}, kColour),
+                  copyPath().string()) << row.name;
+        QImage copy(QString::fromStdString(copyPath().string()));
+        ASSERT_EQ(copy.size(), QSize(row.monitorWidth, row.monitorHeight)) << row.name;
+        for (int y = 0; y < row.monitorHeight; ++y) {
+            for (int x = 0; x < row.monitorWidth; ++x) {
+                int px = x - row.left;
+                int py = y - row.top;
+                bool inside = px >= 0 && py >= 0 && px < row.pictureWidth && py < row.pictureHeight;
+                uint32_t expected = inside ? picture.pixel(px, py) : kColour;
+                ASSERT_EQ(copy.pixel(x, y), expected) << row.name << " at " << x << "," << y;
+            }
+        }
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(copyPath().parent_path()), fs::directory_iterator()), 1)
+        << "the copies were not written over one another";
+}
+
+TEST_F(CentredCopyTest, RefusesWhatCannotBeAMonitor) {
+    Bitmap picture = numberedPicture(2, 2);
+    for (MonitorSize size : {MonitorSize{0, 10}, MonitorSize{10, -1}, MonitorSize{100000, 10}})
+        EXPECT_FALSE(WriteCentredWallpaper(picture, size, kColour)) << size.width << "x" << size.height;
+    EXPECT_FALSE(fs::exists(copyPath()));
+}
+
+TEST_F(CentredCopyTest, GoesBelowTheHomeWithoutXdgDataHome) {
+    environment_.unset("XDG_DATA_HOME");
+    environment_.set("HOME", (directory_ / "home").string());
+    EXPECT_EQ(WriteCentredWallpaper(numberedPicture(1, 1), {2, 2}, kColour),
+              (directory_ / "home" / ".local" / "share" / "muralo" / "centred-wallpaper.png").string());
+}
+
+TEST(PrimaryMonitorTest, IsTheScreenOfTheXServer) {
+    std::optional<std::string> xvfb = findOnPath("Xvfb");
+    if (!xvfb)
+        GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    Launch launch({*xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "333x222x24",
+                   "-nolisten", "tcp"},
+                  {"PATH=/usr/bin:/bin"});
+    launch.keepFd = fds[1];
+    Process server;
+    bool started = server.start(launch);
+    close(fds[1]);
+    std::optional<std::string> display = started ? readLine(fds[0], 30000) : std::nullopt;
+    close(fds[0]);
+    ASSERT_TRUE(display) << "Xvfb did not start";
+    ScopedEnvironment environment;
+    environment.set("DISPLAY", ":" + *display);
+    std::optional<MonitorSize> size = PrimaryMonitorSize();
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->width, 333);
+    EXPECT_EQ(size->height, 222);
+    environment.set("DISPLAY", ":" + *display + "9");
+    EXPECT_FALSE(PrimaryMonitorSize()) << "a display that is not there";
+}
+
+}  // namespace
