@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr char kFileName[] = "centred-wallpaper.png";
+constexpr char kFileName[] = "desktop-wallpaper.png";
 // Larger than any monitor; a size beyond it is a fault of whoever reported it.
 constexpr int kLargestSide = 16384;
 
@@ -103,6 +103,41 @@ QString dataHome() {
     return QDir::homePath() + QStringLiteral("/.local/share");
 }
 
+// A centred picture's top-left corner lands at half the difference of the sizes, rounded down,
+// as the desktops place it; what falls outside is cut.
+void centre(const Bitmap& picture, uint32_t colour, QImage& image) {
+    image.fill(colour);
+    int left = (image.width() - picture.width) / 2;
+    int top = (image.height() - picture.height) / 2;
+    int fromX = std::max(0, -left);
+    int toX = std::min(picture.width, image.width() - left);
+    for (int y = std::max(0, -top); y < std::min(picture.height, image.height() - top); ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(image.scanLine(top + y));
+        const uint32_t* source = picture.pixels.data() + size_t(y) * size_t(picture.width);
+        std::copy(source + fromX, source + toX, row + left + fromX);
+    }
+}
+
+// Tiles start at the top-left corner.
+void tile(const Bitmap& picture, QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            row[x] = picture.pixel(x % picture.width, y % picture.height);
+    }
+}
+
+std::optional<std::string> save(const QImage& image) {
+    QString directory = dataHome() + QStringLiteral("/muralo");
+    if (!QDir().mkpath(directory))
+        return std::nullopt;
+    QString path = directory + QLatin1Char('/') + QLatin1String(kFileName);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
+        return std::nullopt;
+    return path.toStdString();
+}
+
 }  // namespace
 
 // Qt knows the screens of whatever window system the program runs on; without an application
@@ -120,32 +155,18 @@ std::optional<MonitorSize> PrimaryMonitorSize() {
     return size && isSane(*size) ? size : std::nullopt;
 }
 
-// The picture's top-left corner lands at half the difference of the sizes, rounded down, as
-// the desktops place a centred picture; what falls outside is cut.
-std::optional<std::string> WriteCentredWallpaper(const Bitmap& picture, MonitorSize size,
-                                                 uint32_t colour) {
+// The desktop as a person should see it on the primary monitor.
+std::optional<std::string> WriteDesktopPicture(const Bitmap& picture, MonitorSize size,
+                                               Placement placement, uint32_t colour) {
     if (!isSane(size) || picture.width <= 0 || picture.height <= 0 ||
         picture.pixels.size() < size_t(picture.width) * size_t(picture.height))
         return std::nullopt;
     QImage image(size.width, size.height, QImage::Format_RGB32);
     if (image.isNull())
         return std::nullopt;
-    image.fill(colour);
-    int left = (size.width - picture.width) / 2;
-    int top = (size.height - picture.height) / 2;
-    int fromX = std::max(0, -left);
-    int toX = std::min(picture.width, size.width - left);
-    for (int y = std::max(0, -top); y < std::min(picture.height, size.height - top); ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(image.scanLine(top + y));
-        const uint32_t* source = picture.pixels.data() + size_t(y) * size_t(picture.width);
-        std::copy(source + fromX, source + toX, row + left + fromX);
-    }
-    QString directory = dataHome() + QStringLiteral("/muralo");
-    if (!QDir().mkpath(directory))
-        return std::nullopt;
-    QString path = directory + QLatin1Char('/') + QLatin1String(kFileName);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
-        return std::nullopt;
-    return path.toStdString();
+    if (placement == Placement::Tile)
+        tile(picture, image);
+    else
+        centre(picture, colour, image);
+    return save(image);
 }

@@ -20,32 +20,33 @@ namespace {
 // How a schema names the picture: a file:// URI or a plain file name.
 enum class PictureForm { Uri, FileName };
 
-// What the desktop draws around a centred picture: its primary-color, or black whatever that
-// says (GNOME Shell 43 does so, seen under the real shell), in which case it is given the
-// picture already centred on the colour at the monitor's size, to zoom.
-enum class AroundCentred { DesktopColour, Black };
+// Whether the desktop draws the picture as it is asked to, or not: GNOME Shell 43 (seen under
+// the real shell) draws black around a centred picture whatever primary-color says, and
+// stretches a small picture's tiles. It is given the desktop already drawn at the primary
+// monitor's size, to zoom.
+enum class Drawing { AsAsked, OurOwn };
 
 struct BackgroundSchema {
     const char* id;
     const char* pictureKey;
     PictureForm pictureForm;
     const char* darkPictureKey;  // nullptr where the schema has no dark-style picture
-    AroundCentred aroundCentred;
+    Drawing drawing;
 };
 
 constexpr BackgroundSchema kGnomeSchema{"org.gnome.desktop.background", "picture-uri",
                                         PictureForm::Uri, "picture-uri-dark",
-                                        AroundCentred::Black};
+                                        Drawing::OurOwn};
 // Budgie's window manager reads GNOME's keys and draws them itself.
 constexpr BackgroundSchema kBudgieSchema{"org.gnome.desktop.background", "picture-uri",
                                          PictureForm::Uri, "picture-uri-dark",
-                                         AroundCentred::DesktopColour};
+                                         Drawing::AsAsked};
 constexpr BackgroundSchema kMateSchema{"org.mate.background", "picture-filename",
                                        PictureForm::FileName, nullptr,
-                                       AroundCentred::DesktopColour};
+                                       Drawing::AsAsked};
 constexpr BackgroundSchema kCinnamonSchema{"org.cinnamon.desktop.background", "picture-uri",
                                            PictureForm::Uri, nullptr,
-                                           AroundCentred::DesktopColour};
+                                           Drawing::AsAsked};
 
 // A key the picture cannot do without refuses the whole change; the colour keys are extras
 // that older or trimmed schemas may lack.
@@ -114,19 +115,18 @@ struct Shown {
     const char* options;
 };
 
-// The user's file as it is, unless the desktop would draw black around it: then our centred
-// copy, zoomed (to exactly its size on the primary monitor). Where no monitor size can be
-// learnt the picture goes as it is.
+// The user's file as it is, unless the desktop would draw it otherwise: then our drawing of
+// the desktop, zoomed (to exactly its size on the primary monitor). Where no monitor size can
+// be learnt the picture goes as it is.
 std::optional<Shown> shownPicture(const BackgroundSchema& schema, const WallpaperRequest& request) {
-    if (request.placement == Placement::Tile)
-        return Shown{request.linuxPath, "wallpaper"};
-    if (schema.aroundCentred == AroundCentred::DesktopColour)
-        return Shown{request.linuxPath, "centered"};
+    Shown asItIs{request.linuxPath, request.placement == Placement::Tile ? "wallpaper" : "centered"};
+    if (schema.drawing == Drawing::AsAsked)
+        return asItIs;
     std::optional<MonitorSize> monitor = PrimaryMonitorSize();
     if (!monitor)
-        return Shown{request.linuxPath, "centered"};
+        return asItIs;
     std::optional<std::string> copy =
-        WriteCentredWallpaper(request.picture, *monitor, request.desktopColour);
+        WriteDesktopPicture(request.picture, *monitor, request.placement, request.desktopColour);
     if (!copy)
         return std::nullopt;
     return Shown{*copy, "zoom"};

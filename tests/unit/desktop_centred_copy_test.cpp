@@ -1,5 +1,6 @@
-// The centred copy GNOME Shell is given: where the picture lands on the colour, what is cut,
-// where the file goes, and the primary monitor's size read from a real X server.
+// The drawn desktop GNOME Shell is given: where a centred picture lands on the colour, what is
+// cut, where tiles fall, where the file goes, and the primary monitor's size read from a real
+// X server.
 
 #include "platform/desktop/centred_copy.h"
 
@@ -35,7 +36,7 @@ protected:
         environment_.set("XDG_DATA_HOME", (directory_ / "data").string());
     }
 
-    fs::path copyPath() const { return directory_ / "data" / "muralo" / "centred-wallpaper.png"; }
+    fs::path copyPath() const { return directory_ / "data" / "muralo" / "desktop-wallpaper.png"; }
 
     TemporaryDirectory directory_;
     ScopedEnvironment environment_;
@@ -60,7 +61,8 @@ const CentreCase kCentreCases[] = {
 TEST_F(CentredCopyTest, PutsThePictureInTheMiddleOfTheColour) {
     for (const CentreCase& row : kCentreCases) {
         Bitmap picture = numberedPicture(row.pictureWidth, row.pictureHeight);
-        ASSERT_EQ(WriteCentredWallpaper(picture, {row.monitorWidth, row.monitorHeight}, kColour),
+        ASSERT_EQ(WriteDesktopPicture(picture, {row.monitorWidth, row.monitorHeight},
+                                      Placement::Centre, kColour),
                   copyPath().string()) << row.name;
         QImage copy(QString::fromStdString(copyPath().string()));
         ASSERT_EQ(copy.size(), QSize(row.monitorWidth, row.monitorHeight)) << row.name;
@@ -78,18 +80,45 @@ TEST_F(CentredCopyTest, PutsThePictureInTheMiddleOfTheColour) {
         << "the copies were not written over one another";
 }
 
+struct TileCase {
+    const char* name;
+    int pictureWidth, pictureHeight;
+    int monitorWidth, monitorHeight;
+};
+
+const TileCase kTileCases[] = {
+    {"WholeTilesAndPartOnes", 3, 2, 10, 7},
+    {"LargerThanTheMonitorShowsItsCorner", 9, 9, 4, 5},
+    {"OnePixel", 1, 1, 3, 2},
+};
+
+TEST_F(CentredCopyTest, TilesFromTheTopLeftCorner) {
+    for (const TileCase& row : kTileCases) {
+        Bitmap picture = numberedPicture(row.pictureWidth, row.pictureHeight);
+        ASSERT_TRUE(WriteDesktopPicture(picture, {row.monitorWidth, row.monitorHeight},
+                                        Placement::Tile, kColour)) << row.name;
+        QImage copy(QString::fromStdString(copyPath().string()));
+        ASSERT_EQ(copy.size(), QSize(row.monitorWidth, row.monitorHeight)) << row.name;
+        for (int y = 0; y < row.monitorHeight; ++y)
+            for (int x = 0; x < row.monitorWidth; ++x)
+                ASSERT_EQ(copy.pixel(x, y), picture.pixel(x % row.pictureWidth, y % row.pictureHeight))
+                    << row.name << " at " << x << "," << y;
+    }
+}
+
 TEST_F(CentredCopyTest, RefusesWhatCannotBeAMonitor) {
     Bitmap picture = numberedPicture(2, 2);
     for (MonitorSize size : {MonitorSize{0, 10}, MonitorSize{10, -1}, MonitorSize{100000, 10}})
-        EXPECT_FALSE(WriteCentredWallpaper(picture, size, kColour)) << size.width << "x" << size.height;
+        EXPECT_FALSE(WriteDesktopPicture(picture, size, Placement::Centre, kColour))
+            << size.width << "x" << size.height;
     EXPECT_FALSE(fs::exists(copyPath()));
 }
 
 TEST_F(CentredCopyTest, GoesBelowTheHomeWithoutXdgDataHome) {
     environment_.unset("XDG_DATA_HOME");
     environment_.set("HOME", (directory_ / "home").string());
-    EXPECT_EQ(WriteCentredWallpaper(numberedPicture(1, 1), {2, 2}, kColour),
-              (directory_ / "home" / ".local" / "share" / "muralo" / "centred-wallpaper.png").string());
+    EXPECT_EQ(WriteDesktopPicture(numberedPicture(1, 1), {2, 2}, Placement::Centre, kColour),
+              (directory_ / "home" / ".local" / "share" / "muralo" / "desktop-wallpaper.png").string());
 }
 
 TEST(PrimaryMonitorTest, IsTheScreenOfTheXServer) {
