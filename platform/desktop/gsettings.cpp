@@ -20,10 +20,10 @@ namespace {
 // How a schema names the picture: a file:// URI or a plain file name.
 enum class PictureForm { Uri, FileName };
 
-// Whether the desktop draws the picture as it is asked to, or not: GNOME Shell 43 (seen under
-// the real shell) draws black around a centred picture whatever primary-color says, and
-// stretches a small picture's tiles. It is given the desktop already drawn at the primary
-// monitor's size, to zoom.
+// Whether the desktop draws the picture as it is asked to, or not: GNOME Shell 43 and Budgie's
+// window manager (both on mutter 11, seen under the real programs) draw black around a centred
+// picture whatever primary-color says, and GNOME Shell stretches a small picture's tiles. They
+// are given the desktop already drawn at the primary monitor's size, to zoom.
 enum class Drawing { AsAsked, OurOwn };
 
 struct BackgroundSchema {
@@ -37,10 +37,8 @@ struct BackgroundSchema {
 constexpr BackgroundSchema kGnomeSchema{"org.gnome.desktop.background", "picture-uri",
                                         PictureForm::Uri, "picture-uri-dark",
                                         Drawing::OurOwn};
-// Budgie's window manager reads GNOME's keys and draws them itself.
-constexpr BackgroundSchema kBudgieSchema{"org.gnome.desktop.background", "picture-uri",
-                                         PictureForm::Uri, "picture-uri-dark",
-                                         Drawing::AsAsked};
+// Budgie's window manager reads GNOME's keys and draws them itself, as GNOME Shell does.
+constexpr BackgroundSchema kBudgieSchema = kGnomeSchema;
 constexpr BackgroundSchema kMateSchema{"org.mate.background", "picture-filename",
                                        PictureForm::FileName, nullptr,
                                        Drawing::AsAsked};

@@ -1,5 +1,5 @@
-// The GNOME backend against the real gnome-shell 43: run as an X11 compositor on a private Xvfb
-// with Mesa's software renderer, its settings in dconf on a private session bus (a second
+// The GNOME and Budgie backends against the real gnome-shell 43 and budgie-wm 10.7 (both on
+// mutter 11): each run as an X11 compositor on a private Xvfb with Mesa's software renderer, its settings in dconf on a private session bus (a second
 // private bus stands in for the system bus it expects), and the screen read back with xwd.
 // GIO picks its settings store once per process and the other GSettings tests point it at a
 // keyfile, so the backend runs in a process of its own: this test program started again for
@@ -62,16 +62,35 @@ TEST(GnomeShellChild, AppliesThePicture) {
     setenv("XDG_CONFIG_HOME", std::getenv("MURALO_GNOME_SHELL_CONFIG"), 1);
     Bitmap picture = twoColourPicture();
     Placement how = std::string(placement) == "tile" ? Placement::Tile : Placement::Centre;
-    EXPECT_TRUE(GSettingsWallpaperBackend(GSettingsDesktop::Gnome)
+    GSettingsDesktop desktop = std::string(std::getenv("MURALO_GNOME_SHELL_DESKTOP")) == "budgie"
+                                   ? GSettingsDesktop::Budgie
+                                   : GSettingsDesktop::Gnome;
+    EXPECT_TRUE(GSettingsWallpaperBackend(desktop)
                     .apply({picture, std::getenv("MURALO_GNOME_SHELL_PICTURE"), how, kColour}));
 }
 
-class GnomeShellTest : public ::testing::Test {
+struct ShellCase {
+    const char* name;
+    const char* program;
+    const char* package;
+    const char* desktop;   // MURALO_DESKTOP's name of it
+    const char* session;   // $XDG_CURRENT_DESKTOP
+    bool startsInOverview; // GNOME Shell does, until the Super key leaves it
+};
+
+const ShellCase kShells[] = {
+    {"GnomeShell", "gnome-shell", "gnome-shell", "gnome", "GNOME", true},
+    {"Budgie", "budgie-wm", "budgie-core", "budgie", "Budgie:GNOME", false},
+};
+
+class GnomeShellTest : public ::testing::TestWithParam<ShellCase> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(directory_.made());
-        if (!findOnPath("gnome-shell"))
-            GTEST_SKIP() << "gnome-shell is not installed (Debian package gnome-shell)";
+        const ShellCase& row = GetParam();
+        std::optional<std::string> program = findOnPath(row.program);
+        if (!program)
+            GTEST_SKIP() << row.program << " is not installed (Debian package " << row.package << ")";
         for (const char* program : {"Xvfb", "xwd", "convert", "xdotool", "dbus-daemon", "gsettings"}) {
             if (!findOnPath(program))
                 GTEST_SKIP() << program << " is not installed (Debian packages xvfb, x11-apps, "
@@ -90,20 +109,21 @@ protected:
         std::vector<std::string> shell = environment();
         shell.push_back("DBUS_SYSTEM_BUS_ADDRESS=" + systemBus_.address());
         shell.push_back("LIBGL_ALWAYS_SOFTWARE=1");
-        shell.push_back("XDG_CURRENT_DESKTOP=GNOME");
-        Launch launch({*findOnPath("gnome-shell"), "--x11", "--replace"}, shell);
+        shell.push_back(std::string("XDG_CURRENT_DESKTOP=") + row.session);
+        Launch launch({*program, "--x11", "--replace"}, shell);
         launch.outputFile = (directory_ / "shell.log").string();
         ASSERT_TRUE(shell_.start(launch));
-        // The shell starts in its overview; once its top bar is drawn, the Super key leaves it.
+        // Drawn once the screen is no longer the server's black; GNOME Shell starts in its
+        // overview, which the Super key leaves.
         bool drawn = waitFor([&] {
             std::optional<QImage> shot = screen();
-            return shot && shot->pixel(kWidth / 2, 2) != shot->pixel(kWidth / 2, kHeight / 2) &&
-                   shell_.running();
+            return shot && shot->pixel(kWidth / 2, kHeight / 2) != 0xFF000000u && shell_.running();
         }, std::chrono::seconds(40));
         if (!drawn || !shell_.running())
-            GTEST_SKIP() << "gnome-shell does not run here: " << readFile(directory_ / "shell.log");
+            GTEST_SKIP() << row.program << " does not run here: " << readFile(directory_ / "shell.log");
         std::this_thread::sleep_for(std::chrono::seconds(2));
-        run({*findOnPath("xdotool"), "key", "super"}, {"PATH=/usr/bin:/bin", "DISPLAY=" + display_});
+        if (row.startsInOverview)
+            run({*findOnPath("xdotool"), "key", "super"}, {"PATH=/usr/bin:/bin", "DISPLAY=" + display_});
     }
 
     std::vector<std::string> sessionEnvironment() const {
@@ -148,6 +168,7 @@ protected:
         std::vector<std::string> variables = environment();
         variables.push_back("MURALO_GNOME_SHELL_PICTURE=" + writePicture());
         variables.push_back(std::string(kChildVariable) + "=" + placement);
+        variables.push_back(std::string("MURALO_GNOME_SHELL_DESKTOP=") + GetParam().desktop);
         variables.push_back("MURALO_GNOME_SHELL_CONFIG=" + (directory_ / "config").string());
         Launch launch({fs::read_symlink("/proc/self/exe").string(),
                        "--gtest_filter=GnomeShellChild.AppliesThePicture"},
@@ -211,7 +232,7 @@ protected:
 };
 
 // What the copy is for: given the picture centred, the shell draws black around it.
-TEST_F(GnomeShellTest, TheShellDrawsBlackAroundACentredPicture) {
+TEST_P(GnomeShellTest, TheShellDrawsBlackAroundACentredPicture) {
     std::string file = writePicture();
     ASSERT_FALSE(file.empty());
     ASSERT_TRUE(setKey("primary-color", "#0a141e"));
@@ -222,7 +243,7 @@ TEST_F(GnomeShellTest, TheShellDrawsBlackAroundACentredPicture) {
     EXPECT_TRUE(showsCentredPictureOn(0xFF000000));
 }
 
-TEST_F(GnomeShellTest, TheDesktopColourShowsAroundACentredPicture) {
+TEST_P(GnomeShellTest, TheDesktopColourShowsAroundACentredPicture) {
     ASSERT_TRUE(applyInOwnProcess("centre")) << readFile(directory_ / "child.log");
     EXPECT_TRUE(showsCentredPictureOn(kColour)) << "the shell said: " << readFile(directory_ / "shell.log");
     EXPECT_TRUE(fs::exists(directory_ / "data" / "muralo" / "desktop-wallpaper.png"));
@@ -237,8 +258,10 @@ bool showsTiles(const QImage& shot) {
     return true;
 }
 
-// What the drawing is for here: handed the file tiled, the shell stretches its tiles.
-TEST_F(GnomeShellTest, TheShellStretchesSmallTiles) {
+// What the drawing is for here: handed the file tiled, GNOME Shell stretches its tiles.
+TEST_P(GnomeShellTest, TheShellStretchesSmallTiles) {
+    if (!GetParam().startsInOverview)
+        GTEST_SKIP() << "shown for GNOME Shell; budgie-wm is handed the drawn desktop all the same";
     std::string file = writePicture();
     ASSERT_FALSE(file.empty());
     ASSERT_TRUE(setKey("picture-options", "wallpaper"));
@@ -250,12 +273,15 @@ TEST_F(GnomeShellTest, TheShellStretchesSmallTiles) {
     }, std::chrono::seconds(15)));
 }
 
-TEST_F(GnomeShellTest, TilesAtThePicturesOwnSize) {
+TEST_P(GnomeShellTest, TilesAtThePicturesOwnSize) {
     ASSERT_TRUE(applyInOwnProcess("tile")) << readFile(directory_ / "child.log");
     EXPECT_TRUE(waitFor([&] {
         std::optional<QImage> shot = screen();
         return shot && showsTiles(*shot);
     }, std::chrono::seconds(15)));
 }
+
+INSTANTIATE_TEST_SUITE_P(Shells, GnomeShellTest, ::testing::ValuesIn(kShells),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
