@@ -40,6 +40,8 @@ add_custom_target(muralo_compressed_docs ALL DEPENDS ${MURALO_COMPRESSED_FILES})
 
 install(FILES debian/copyright ${MURALO_COMPRESSED_DIR}/changelog.Debian.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES debian/muralo.lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME muralo)
 install(FILES ${MURALO_COMPRESSED_DIR}/muralo.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${MURALO_COMPRESSED_DIR}/muralo-restore.8.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man8)
 
@@ -106,7 +108,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, qt6-wayland")
 # Qt's X11 plugin opens libXcursor when it is there, for the cursor theme's busy pointer; without
 # it the X server's own cursors are used.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libxcursor1")
+# Qt loads every image-format plugin that is installed as soon as a picture's format is looked
+# up (TIFF, WebP, SVG and the rest); they are recommended, not needed.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libxcursor1, qt6-image-formats-plugins, libqt6svg6")
 set(CPACK_SOURCE_GENERATOR TXZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/build[^/]*/" "/_CPack_Packages/")
 include(CPack)

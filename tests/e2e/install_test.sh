@@ -28,6 +28,7 @@ expected_files() {
   echo "$config/xdg/autostart/muralo-restore.desktop"
   echo "$prefix/share/doc/muralo/copyright"
   echo "$prefix/share/doc/muralo/changelog.Debian.gz"
+  echo "$prefix/share/lintian/overrides/muralo"
   echo "$prefix/share/man/man1/muralo.1.gz"
   echo "$prefix/share/man/man8/muralo-restore.8.gz"
 }
@@ -187,7 +188,8 @@ grep -qx qt6-wayland <<<"$depends" || e2e_fail "Depends lacks Qt's Wayland plugi
 
 # lintian on the package: no error or warning at all, and nothing else but the tags the README
 # explains (every one of them listed there under "lintian").
-lintian --tag-display-limit 0 --display-info "$deb" >"$WORK/lintian.log" 2>&1
+lintian --tag-display-limit 0 --display-info "$deb" >"$WORK/lintian.log" 2>"$WORK/lintian.err" \
+  || e2e_fail "lintian: $(cat "$WORK/lintian.log" "$WORK/lintian.err")"
 grep -E '^[EW]: ' "$WORK/lintian.log" && e2e_fail "lintian: $(cat "$WORK/lintian.log")"
 for tag in $(sed -n 's/^[IXP]: muralo[^:]*: \([a-z0-9-]*\).*/\1/p' "$WORK/lintian.log" | sort -u); do
   grep -q "^| \`$tag\` |" "$MURALO_SOURCE/README.md" || e2e_fail "lintian tag $tag is not explained in the README: $(cat "$WORK/lintian.log")"
