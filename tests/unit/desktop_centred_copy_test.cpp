@@ -122,28 +122,17 @@ TEST_F(CentredCopyTest, GoesBelowTheHomeWithoutXdgDataHome) {
 }
 
 TEST(PrimaryMonitorTest, IsTheScreenOfTheXServer) {
-    std::optional<std::string> xvfb = findOnPath("Xvfb");
-    if (!xvfb)
+    if (!findOnPath("Xvfb"))
         GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
-    int fds[2];
-    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
-    Launch launch({*xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "333x222x24",
-                   "-nolisten", "tcp"},
-                  {"PATH=/usr/bin:/bin"});
-    launch.keepFd = fds[1];
-    Process server;
-    bool started = server.start(launch);
-    close(fds[1]);
-    std::optional<std::string> display = started ? readLine(fds[0], 30000) : std::nullopt;
-    close(fds[0]);
-    ASSERT_TRUE(display) << "Xvfb did not start";
+    VirtualXServer server;
+    ASSERT_TRUE(server.start(333, 222)) << "Xvfb did not start";
     ScopedEnvironment environment;
-    environment.set("DISPLAY", ":" + *display);
+    environment.set("DISPLAY", server.display());
     std::optional<MonitorSize> size = PrimaryMonitorSize();
     ASSERT_TRUE(size);
     EXPECT_EQ(size->width, 333);
     EXPECT_EQ(size->height, 222);
-    environment.set("DISPLAY", ":" + *display + "9");
+    environment.set("DISPLAY", server.display() + "9");
     EXPECT_FALSE(PrimaryMonitorSize()) << "a display that is not there";
 }
 

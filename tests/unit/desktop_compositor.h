@@ -35,17 +35,6 @@ inline std::optional<CompositorUser> compositorUser() {
     return CompositorUser{nobody->pw_uid, nobody->pw_gid, nobody->pw_uid, nobody->pw_gid};
 }
 
-template <typename Condition>
-bool waitUntil(Condition condition, std::chrono::steady_clock::duration timeout) {
-    for (auto deadline = std::chrono::steady_clock::now() + timeout;
-         std::chrono::steady_clock::now() < deadline;) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return condition();
-}
-
 class HeadlessCompositor {
 public:
     // Starts the program with its arguments in the directory; empty on success, else why not.
@@ -71,7 +60,7 @@ public:
         launch.gid = user_->gid;
         if (!process_.start(launch))
             return "cannot start " + launch.arguments[0];
-        waitUntil([&] { return !waylandDisplay().empty() || !process_.running(); },
+        waitFor([&] { return !waylandDisplay().empty() || !process_.running(); },
                   std::chrono::seconds(30));
         if (waylandDisplay().empty() || !process_.running())
             return "no Wayland socket; the compositor said:\n" + readFile(log());

@@ -22,7 +22,6 @@
 namespace {
 
 using namespace desktoptest;
-using Clock = std::chrono::steady_clock;
 
 constexpr char kChildVariable[] = "MURALO_GNOME_SHELL_CHILD";
 constexpr uint32_t kColour = 0xFF0A141E;
@@ -39,16 +38,6 @@ Bitmap twoColourPicture() {
         for (int x = 0; x < kPictureWidth; ++x)
             picture.pixels.push_back(x < kPictureWidth / 2 ? kLeft : kRight);
     return picture;
-}
-
-template <typename Condition>
-bool waitFor(Condition condition, Clock::duration timeout) {
-    for (auto deadline = Clock::now() + timeout; Clock::now() < deadline;) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return condition();
 }
 
 // Run only by GnomeShellTest, in a process of its own: hands the picture to the backend with
@@ -101,7 +90,8 @@ protected:
         for (const char* name : {"home", "config", "data", "run"})
             fs::create_directories(directory_ / name);
         fs::permissions(directory_ / "run", fs::perms::owner_all);
-        ASSERT_TRUE(startServer());
+        ASSERT_TRUE(server_.start(kWidth, kHeight, {"+extension", "GLX"})) << "Xvfb did not start";
+        display_ = server_.display();
         std::vector<std::string> session = sessionEnvironment();
         ASSERT_TRUE(bus_.start(directory_ / "bus", {{"ca.desrt.dconf", "/usr/libexec/dconf-service"}},
                                session));
@@ -116,9 +106,9 @@ protected:
         // Drawn once the screen is no longer the server's black; GNOME Shell starts in its
         // overview, which the Super key leaves.
         bool drawn = waitFor([&] {
-            std::optional<QImage> shot = screen();
+            std::optional<QImage> shot = server_.screenshot(directory_.path());
             return shot && shot->pixel(kWidth / 2, kHeight / 2) != 0xFF000000u && shell_.running();
-        }, std::chrono::seconds(40));
+        }, std::chrono::seconds(40), std::chrono::milliseconds(200));
         if (!drawn || !shell_.running())
             GTEST_SKIP() << row.program << " does not run here: " << readFile(directory_ / "shell.log");
         std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -178,52 +168,25 @@ protected:
         return process.start(launch) && process.wait() == 0;
     }
 
-    std::optional<QImage> screen() const {
-        fs::path xwd = directory_ / "screen.xwd";
-        fs::path png = directory_ / "screen.png";
-        if (!run({*findOnPath("xwd"), "-root", "-silent", "-out", xwd.string()},
-                 {"PATH=/usr/bin:/bin", "DISPLAY=" + display_}) ||
-            !run({*findOnPath("convert"), "xwd:" + xwd.string(), png.string()}, {"PATH=/usr/bin:/bin"}))
-            return std::nullopt;
-        QImage image(QString::fromStdString(png.string()));
-        return image.isNull() ? std::nullopt : std::optional(image);
-    }
-
     // Below the top bar, left of the picture: the colour around it.
     bool showsCentredPictureOn(uint32_t around) {
         return waitFor([&] {
-            std::optional<QImage> shot = screen();
+            std::optional<QImage> shot = server_.screenshot(directory_.path());
             int left = (kWidth - kPictureWidth) / 2;
             int top = (kHeight - kPictureHeight) / 2;
             return shot && shot->pixel(left + 5, top + 5) == kLeft &&
                    shot->pixel(left + kPictureWidth - 5, top + 5) == kRight &&
                    shot->pixel(5, kHeight / 2) == around &&
                    shot->pixel(kWidth - 5, kHeight - 5) == around;
-        }, std::chrono::seconds(15));
+        }, std::chrono::seconds(15), std::chrono::milliseconds(200));
     }
 
     TemporaryDirectory directory_;
     std::string display_;
 
-private:
-    bool startServer() {
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0)
-            return false;
-        Launch launch({*findOnPath("Xvfb"), "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                       std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24",
-                       "+extension", "GLX", "-nolisten", "tcp"},
-                      {"PATH=/usr/bin:/bin"});
-        launch.keepFd = fds[1];
-        bool started = server_.start(launch);
-        close(fds[1]);
-        std::optional<std::string> number = started ? readLine(fds[0], 30000) : std::nullopt;
-        close(fds[0]);
-        display_ = number ? ":" + *number : "";
-        return number.has_value();
-    }
+    VirtualXServer server_;
 
-    Process server_;
+private:
     PrivateSessionBus bus_;
     PrivateSessionBus systemBus_;
 
@@ -268,7 +231,7 @@ TEST_P(GnomeShellTest, TheShellStretchesSmallTiles) {
     ASSERT_TRUE(setKey("picture-uri", "file://" + file));
     ASSERT_TRUE(setKey("picture-uri-dark", "file://" + file));
     EXPECT_TRUE(waitFor([&] {
-        std::optional<QImage> shot = screen();
+        std::optional<QImage> shot = server_.screenshot(directory_.path());
         return shot && shot->pixel(5, kHeight - 1) != 0xFF023C88 && !showsTiles(*shot);
     }, std::chrono::seconds(15)));
 }
@@ -276,7 +239,7 @@ TEST_P(GnomeShellTest, TheShellStretchesSmallTiles) {
 TEST_P(GnomeShellTest, TilesAtThePicturesOwnSize) {
     ASSERT_TRUE(applyInOwnProcess("tile")) << readFile(directory_ / "child.log");
     EXPECT_TRUE(waitFor([&] {
-        std::optional<QImage> shot = screen();
+        std::optional<QImage> shot = server_.screenshot(directory_.path());
         return shot && showsTiles(*shot);
     }, std::chrono::seconds(15)));
 }

@@ -22,22 +22,11 @@
 namespace {
 
 using namespace desktoptest;
-using Clock = std::chrono::steady_clock;
 
 constexpr char kService[] = "org.pcmanfm.PCManFM";
 constexpr auto kStartTimeout = std::chrono::seconds(20);
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
-
-template <typename Condition>
-bool waitFor(Condition condition, Clock::duration timeout) {
-    for (auto deadline = Clock::now() + timeout; Clock::now() < deadline;) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return condition();
-}
 
 class LxqtBackendTest : public ::testing::Test {
 protected:
@@ -54,7 +43,8 @@ protected:
         fs::create_directories(config());
         fs::create_directories(directory_ / "run");
         fs::permissions(directory_ / "run", fs::perms::owner_all);
-        ASSERT_TRUE(startServer());
+        ASSERT_TRUE(server_.start(kWidth, kHeight)) << "Xvfb did not start";
+        display_ = server_.display();
         ASSERT_TRUE(bus_.start(directory_ / "bus", {}, {"PATH=/usr/bin:/bin"}));
         environment_.set("DISPLAY", display_);
         environment_.set("DBUS_SESSION_BUS_ADDRESS", bus_.address());
@@ -96,20 +86,6 @@ protected:
         return path;
     }
 
-    std::optional<QImage> screen() const {
-        fs::path xwd = directory_ / "screen.xwd";
-        fs::path png = directory_ / "screen.png";
-        Launch grab({*findOnPath("xwd"), "-root", "-silent", "-out", xwd.string()},
-                    {"PATH=/usr/bin:/bin", "DISPLAY=" + display_});
-        Launch convert({*findOnPath("convert"), "xwd:" + xwd.string(), png.string()},
-                       {"PATH=/usr/bin:/bin"});
-        Process first, second;
-        if (!first.start(grab) || first.wait() != 0 || !second.start(convert) || second.wait() != 0)
-            return std::nullopt;
-        QImage image(QString::fromStdString(png.string()));
-        return image.isNull() ? std::nullopt : std::optional(image);
-    }
-
     std::string savedWallpaper() const {
         QSettings settings(QString::fromStdString(settingsFile().string()), QSettings::IniFormat);
         return settings.value("Desktop/Wallpaper").toString().toStdString();
@@ -122,26 +98,10 @@ protected:
 
     TemporaryDirectory directory_;
 
-private:
-    bool startServer() {
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0)
-            return false;
-        Launch launch({*findOnPath("Xvfb"), "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                       std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24", "-nolisten",
-                       "tcp"},
-                      {"PATH=/usr/bin:/bin"});
-        launch.keepFd = fds[1];
-        bool started = server_.start(launch);
-        close(fds[1]);
-        std::optional<std::string> number = started ? readLine(fds[0], 30000) : std::nullopt;
-        close(fds[0]);
-        display_ = number ? ":" + *number : "";
-        return number.has_value();
-    }
+    VirtualXServer server_;
 
+private:
     std::optional<std::string> pcmanfm_;
-    Process server_;
     PrivateSessionBus bus_;
     ScopedEnvironment environment_;
     std::string display_;
@@ -175,7 +135,7 @@ TEST_F(LxqtBackendTest, TheDesktopShowsThePictureAndKeepsIt) {
         EXPECT_FALSE(fs::exists(directory_ / "x")) << row.name << ": a shell ran the file name";
         std::optional<QImage> shot;
         auto showsPicture = [&] {
-            shot = screen();
+            shot = server_.screenshot(directory_.path());
             return shot && shot->pixel(row.left + 10, row.top + 5) == 0xFFC80A0Au &&
                    shot->pixel(row.left + 30, row.top + 15) == 0xFF0A0AC8u;
         };

@@ -87,7 +87,7 @@ protected:
 
     // Waits until the output shows the probes' colours.
     bool shows(const std::vector<std::pair<QPoint, uint32_t>>& probes) {
-        return waitUntil([&] {
+        return waitFor([&] {
             std::optional<QImage> shot = compositor_.screenshot();
             if (!shot)
                 return false;
@@ -121,7 +121,7 @@ TEST_F(SwaybgBackendTest, ThePictureCentredOnTheColourThenTiledByOneSwaybg) {
     EXPECT_TRUE(shows({{{5, 5}, 0xFF00C800}, {{35, 5}, 0xFFC8C800}, {{45, 25}, 0xFF00C800},
                        {{kWidth - 1, kHeight - 1}, 0xFFC8C800}}))
         << "the tiled second picture never showed";
-    EXPECT_TRUE(waitUntil([&] { return swaybgsBelow(directory_.path()).size() == 1; },
+    EXPECT_TRUE(waitFor([&] { return swaybgsBelow(directory_.path()).size() == 1; },
                           std::chrono::seconds(5)))
         << "the first swaybg was left running beside the second";
 }

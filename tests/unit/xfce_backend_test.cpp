@@ -285,22 +285,11 @@ TEST_F(XfceBackendTest, ThePictureIsStillThereAtTheNextLogin) {
 
 // Newer xfdesktop names monitors after their RandR output; Xvfb's one output is "screen".
 TEST_F(XfceBackendTest, AFreshStoreAlsoGetsEveryRandrOutput) {
-    std::optional<std::string> xvfb = findOnPath("Xvfb");
-    if (!xvfb)
+    if (!findOnPath("Xvfb"))
         GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
-    int fds[2];
-    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
-    Launch launch({*xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "320x240x24",
-                   "-nolisten", "tcp"},
-                  {"PATH=/usr/bin:/bin"});
-    launch.keepFd = fds[1];
-    Process server;
-    bool started = server.start(launch);
-    close(fds[1]);
-    std::optional<std::string> display = started ? readLine(fds[0], 30000) : std::nullopt;
-    close(fds[0]);
-    ASSERT_TRUE(display) << "Xvfb did not start";
-    environment_.set("DISPLAY", ":" + *display);
+    VirtualXServer server;
+    ASSERT_TRUE(server.start(320, 240)) << "Xvfb did not start";
+    environment_.set("DISPLAY", server.display());
 
     ASSERT_TRUE(apply("/pics/SEA.BMP", Placement::Tile));
 
