@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -66,6 +67,10 @@ struct ShellCase {
     const char* session;   // $XDG_CURRENT_DESKTOP
     bool startsInOverview; // GNOME Shell does, until the Super key leaves it
 };
+
+std::ostream& operator<<(std::ostream& out, const ShellCase& row) {
+    return out << row.name;
+}
 
 const ShellCase kShells[] = {
     {"GnomeShell", "gnome-shell", "gnome-shell", "gnome", "GNOME", true},
