@@ -1,4 +1,5 @@
 #include "core/startup.h"
+#include "platform/desktop/window_system.h"
 #include "platform/forms/application.h"
 #include "platform/session_bus.h"
 #include "ui/form1.h"
@@ -6,6 +7,7 @@
 int main(int argc, char** argv)
 {
     KeepSessionBusFromAutolaunching();
+    SelectWindowSystem();
     Application application(argc, argv);
     StartUp();
     if (form1 == nullptr)

@@ -2,6 +2,7 @@
 
 #include "core/error_message.h"
 #include "core/state.h"
+#include "platform/desktop/window_system.h"
 #include "platform/forms/application.h"
 #include "platform/forms/form.h"
 #include "platform/forms/screen.h"
@@ -123,12 +124,12 @@ void LoadSettings()
 }
 
 // Writes every setting, the main window's position taken from the window itself while it
-// exists (without one, the position read at start-up stands). The first failed write stops it
-// with one message.
+// exists (without one, or on Wayland, where a window cannot learn where it is, the position
+// read at start-up stands). The first failed write stops it with one message.
 void SaveSettings()
 {
     Screen::setMousePointer(MousePointer::Hourglass);
-    if (const Form* main = MainFormOrNull()) {
+    if (const Form* main = MainFormOrNull(); main != nullptr && WindowSystemPlacesWindows()) {
         MainLeft = float(main->left());
         MainTop = float(main->top());
     }

@@ -80,6 +80,9 @@ WallpaperBackend* backendOfKind(BackendKind kind) {
     case BackendKind::Kde: return &PlasmaWallpaperBackend();
     case BackendKind::Xfce: return &XfceWallpaperBackend();
     case BackendKind::Sway: return &SwayWallpaperBackend();
+    case BackendKind::Budgie: return &GSettingsWallpaperBackend(GSettingsDesktop::Budgie);
+    case BackendKind::Lxqt: return &LxqtWallpaperBackend();
+    case BackendKind::Wlroots: return &SwaybgWallpaperBackend();
     case BackendKind::None: break;
     }
     return nullptr;
