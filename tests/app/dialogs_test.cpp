@@ -33,6 +33,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kNotReady = "ドライブの準備ができていません";
+constexpr const char* kGridCaptions[] = {"3 ", "6 ", "9 ", "12 ", "24 "};
 
 // Runs `act` once the modal window that `open` shows is on screen and active (activation
 // comes as an event of its own). Whatever it leaves open is closed afterwards, so that a
@@ -342,6 +343,93 @@ TEST_F(DialogsTest, SettingsOkWithAnotherGridAppliesItAndShowsPageOne)
     EXPECT_EQ(PageTop, 1);
     EXPECT_EQ(form1->HScroll1.value(), 1);
     EXPECT_EQ(form1->HScroll1.largeChange(), 6);
+}
+
+// A path longer than the room right of the lists grows its label past the dialog's edge, where
+// it is cut, under OK and Cancel: the buttons stay whole and take the clicks.
+TEST_F(DialogsTest, ALongPathLiesUnderOkAndCancel)
+{
+    const std::string dos = picturesDos();
+    const fs::path deep = pictureDirectory() / std::string(60 - dos.size() - 1, 'L');
+    fs::create_directories(deep);
+    WriteSolidBmp(deep / "ONE.BMP", 8, 8, 0x336699);
+    DataPath = dosPath(deep) + "\\";
+    ASSERT_EQ(dosPath(deep).size(), 60u);
+    Form3 dialog;
+    dialog.load();
+    ASSERT_EQ(dialog.Label2.caption(), dosPath(deep));
+    QWidget* label = dialog.Label2.widget();
+    EXPECT_GT(label->geometry().right(), dialog.clientArea()->width())
+        << "the label reaches past the dialog's edge";
+    for (CommandButton* button : {&dialog.Command1, &dialog.Command2}) {
+        const QRect shared = label->geometry().intersected(button->widget()->geometry());
+        ASSERT_FALSE(shared.isEmpty()) << button->caption() << " and the path share a place";
+        EXPECT_EQ(dialog.clientArea()->childAt(shared.center()), button->widget())
+            << button->caption() << " lies over the path";
+    }
+    const QObjectList stack = dialog.clientArea()->children();
+    EXPECT_LT(stack.indexOf(label), stack.indexOf(dialog.Command1.widget()));
+    EXPECT_LT(stack.indexOf(label), stack.indexOf(dialog.Command2.widget()));
+}
+
+// From OK, Tab Tab enters the grid choice at the grid in use, the arrows choose another (never
+// a disabled one), Shift+Tab Shift+Tab leaves the group in one step and comes back to OK, and
+// Space presses it: the main window then shows the chosen grid.
+TEST_F(DialogsTest, TheKeyboardChoosesTheGridWithTheArrowKeys)
+{
+    struct Case {
+        const char* name;
+        int screenWidth;
+        int screenHeight;
+        int16_t start;
+        std::vector<Qt::Key> arrows;
+        int16_t chosen;
+        int images;
+    };
+    const Case cases[] = {
+        {"Down from 3 chooses 6", 1024, 768, 0, {Qt::Key_Down}, 1, 6},
+        {"Right from 3 chooses 6", 1024, 768, 0, {Qt::Key_Right}, 1, 6},
+        {"Up from 3 wraps to 24", 1024, 768, 0, {Qt::Key_Up}, 4, 24},
+        {"Left from 12 chooses 9", 1024, 768, 3, {Qt::Key_Left}, 2, 9},
+        {"Down Down from 6 chooses 12", 1024, 768, 1, {Qt::Key_Down, Qt::Key_Down}, 3, 12},
+        {"Down from 12 passes the disabled 24", 800, 600, 3, {Qt::Key_Down}, 0, 3},
+        {"Up from 3 passes the disabled 24", 800, 600, 0, {Qt::Key_Up}, 3, 12},
+    };
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, key, modifiers);
+    };
+    for (const Case& c : cases) {
+        SetScreenSizeForTesting(c.screenWidth, c.screenHeight);
+        writePictures(30);
+        writeSettings("[Environment]\nDataPath=" + picturesDos() + "\\\nImageValue= " +
+                      std::to_string(c.start) + "\n");
+        startProgram();
+        ASSERT_NE(form1, nullptr) << c.name;
+        ASSERT_EQ(ImageValue, c.start) << c.name;
+        bool enteredAtTheGridInUse = false;
+        withSettingsDialog([&](QWidget* dialog) {
+            ASSERT_NE(dialog, nullptr) << c.name;
+            press(Qt::Key_Tab);
+            press(Qt::Key_Tab);
+            QWidget* entered = QApplication::focusWidget();
+            enteredAtTheGridInUse = entered != nullptr &&
+                                    static_cast<QAbstractButton*>(entered)->isChecked() &&
+                                    entered == buttonIn(dialog, kGridCaptions[c.start]);
+            for (Qt::Key arrow : c.arrows)
+                press(arrow);
+            press(Qt::Key_Tab, Qt::ShiftModifier);
+            press(Qt::Key_Tab, Qt::ShiftModifier);
+            press(Qt::Key_Space);
+        });
+        EXPECT_TRUE(enteredAtTheGridInUse) << c.name;
+        EXPECT_EQ(shownWindow("環境設定"), nullptr) << c.name << ": Space pressed OK";
+        EXPECT_EQ(ImageValue, c.chosen) << c.name;
+        EXPECT_EQ(GridCols * GridRows, c.images) << c.name;
+        endProgram();
+        ResetSharedState();
+    }
 }
 
 // Confirming the same choices, or cancelling after changing everything, leaves the page.

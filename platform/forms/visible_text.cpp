@@ -1,0 +1,53 @@
+#include "platform/forms/visible_text.h"
+
+#include <QList>
+
+namespace {
+
+// IPAGothic, the program's face, has this glyph; the control pictures block it lacks.
+constexpr char16_t kLineBreakMark = u'\u23CE';
+
+bool isLineBreak(char32_t c)
+{
+    return c == 0x0A || c == 0x0B || c == 0x0C || c == 0x0D || c == 0x85 || c == 0x2028 ||
+           c == 0x2029;
+}
+
+// Controls, format characters (category Cf), and what Qt itself counts as no character.
+bool isInvisible(char32_t c)
+{
+    const QChar::Category category = QChar::category(c);
+    return category == QChar::Other_Control || category == QChar::Other_Format ||
+           category == QChar::Other_Surrogate || c == 0xFFFE || c == 0xFFFF;
+}
+
+QString codeMark(char32_t c)
+{
+    return QStringLiteral("<U+%1>").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+}
+
+} // namespace
+
+// Walks the name by code points, so that a character beyond the BMP is one character.
+QString VisibleName(const QString& name)
+{
+    QString shown;
+    shown.reserve(name.size());
+    for (char32_t c : name.toUcs4()) {
+        if (isLineBreak(c))
+            shown += QChar(kLineBreakMark);
+        else if (isInvisible(c))
+            shown += codeMark(c);
+        else
+            shown += QString::fromUcs4(&c, 1);
+    }
+    return shown;
+}
+
+// "&&" is how Qt's buttons and labels draw one "&".
+QString VisibleNameWithoutAccessKey(const QString& name)
+{
+    QString shown = VisibleName(name);
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return shown;
+}
