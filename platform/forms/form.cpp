@@ -62,6 +62,8 @@ void Form::show()
     load();
     if (!loaded_ || ProgramEnded())
         return;
+    if (!window_->isVisible())
+        window_->applyOwner();
     window_->show();
     window_->activateWindow();
     if (window_->focusPending) {

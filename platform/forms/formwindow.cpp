@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QShortcut>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -148,7 +149,7 @@ void FormWindow::applyGeometry()
 // The caption-bar boxes and the frame: a fixed frame never offers maximizing.
 void FormWindow::applyFlags()
 {
-    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    Qt::WindowFlags flags = (ownedDialog ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (minButton)
         flags |= Qt::WindowMinimizeButtonHint;
@@ -160,6 +161,28 @@ void FormWindow::applyFlags()
     setWindowFlags(flags);
     if (wasVisible)
         show();
+}
+
+// Set before each showing: the main window may have been hidden or shown since (it is hidden
+// during the slide show). On X11 the owner becomes WM_TRANSIENT_FOR, on Wayland the parent of
+// the toplevel.
+void FormWindow::applyOwner()
+{
+    const Form* main = MainFormOrNull();
+    QWidget* owner = main != nullptr && main != &form_ && borderStyle == BorderStyle::FixedDouble &&
+                             main->widget()->isVisible()
+                         ? main->widget()
+                         : nullptr;
+    if (ownedDialog != (owner != nullptr)) {
+        ownedDialog = owner != nullptr;
+        applyFlags();
+    }
+    if (owner != nullptr) {
+        winId();
+        windowHandle()->setTransientParent(owner->windowHandle());
+    } else if (windowHandle() != nullptr) {
+        windowHandle()->setTransientParent(nullptr);
+    }
 }
 
 // The menu bar on top, the client area below it.

@@ -62,6 +62,10 @@ public:
     bool minButton = true, maxButton = true;
     void applyGeometry();
     void applyFlags();
+    // A dialog, a form with a fixed frame other than the main form, belongs to the main window
+    // while that is on screen: the window manager keeps it above it and out of the task bar.
+    void applyOwner();
+    bool ownedDialog = false;
 
     TabOrder tabOrder;
     std::vector<OptionButton*> optionButtons;

@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <functional>
 #include <vector>
@@ -589,6 +590,46 @@ TEST_F(DialogsTest, OnlyTheGridsThatFitTheScreenAreOffered)
         dialog.Command1.press();
         EXPECT_EQ(LayoutFlags, (std::array<int16_t, 6>{False, False, False, False, True, False}))
             << c.name;
+    }
+}
+
+// The dialogs belong to the main window, so that a window manager keeps them above it and out
+// of the task bar; their caption bar keeps only the system menu and the close box. The slide
+// show, shown while the main window is hidden, belongs to nobody.
+TEST_F(DialogsTest, TheDialogsBelongToTheMainWindow)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        bool owned;
+    };
+    const Case cases[] = {
+        {"directory dialog", [] { form1->Command1_Click(); }, true},
+        {"settings dialog", [] { form1->MenuOptEnv_Click(); }, true},
+        {"About box", [] { form1->MenuHelpVer_Click(); }, true},
+        {"slide show", [] { form1->Command3_Click(); }, false},
+    };
+    startOnSecondPage();
+    for (const Case& c : cases) {
+        whileModal(c.open, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            ASSERT_NE(modal, nullptr) << c.name;
+            ASSERT_NE(modal->windowHandle(), nullptr) << c.name;
+            QWindow* owner = modal->windowHandle()->transientParent();
+            if (c.owned) {
+                EXPECT_EQ(owner, form1->widget()->windowHandle()) << c.name;
+                EXPECT_EQ(modal->windowType(), Qt::Dialog) << c.name;
+                const Qt::WindowFlags flags = modal->windowFlags();
+                EXPECT_TRUE(flags & Qt::WindowSystemMenuHint) << c.name;
+                EXPECT_TRUE(flags & Qt::WindowCloseButtonHint) << c.name;
+                EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint) << c.name;
+                EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint) << c.name;
+            } else {
+                EXPECT_EQ(owner, nullptr) << c.name;
+                EXPECT_EQ(modal->windowType(), Qt::Window) << c.name;
+            }
+        });
+        EXPECT_TRUE(form1->visible()) << c.name;
     }
 }
 

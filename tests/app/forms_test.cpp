@@ -13,6 +13,7 @@
 #include "platform/forms/picture.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/scrollbar.h"
+#include "platform/forms/style.h"
 #include "platform/forms/timer.h"
 #include "platform/forms/twips.h"
 #include "platform/winapi.h"
@@ -30,11 +31,13 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <climits>
 #include <csignal>
@@ -1479,6 +1482,63 @@ TEST_F(FormsTest, AShownMessageBoxIsModalWithItsIconAndOneButton)
     EXPECT_EQ(icon, QMessageBox::Warning);
     EXPECT_EQ(buttons, 1);
     EXPECT_TRUE(modal);
+}
+
+namespace {
+
+// A desktop theme that puts icons on the buttons of dialogs, as some do.
+class IconButtonsStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override
+    {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+
+} // namespace
+
+// The box belongs to the window it reports on, and its OK button looks like every other
+// button of the program: their font, no icon, whatever the desktop's theme says.
+TEST_F(FormsTest, AMessageBoxBelongsToItsWindowAndLooksLikeTheProgram)
+{
+    RecordMessageBoxesForTesting(false);
+    QApplication::setStyle(new IconButtonsStyle(NewProgramStyle()));
+    Form main;
+    main.move(0, 0, 6000, 4000);
+    CommandButton reference(main);
+    reference.setFont("System", 13.2, FontWeight::Bold);
+    SetMainForm(&main);
+    showActive(main);
+
+    QWindow* owner = nullptr;
+    QFont font;
+    bool hasIcon = true;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            ADD_FAILURE() << "no message box is shown";
+            EndProgram();
+            return;
+        }
+        owner = box->windowHandle() != nullptr ? box->windowHandle()->transientParent() : nullptr;
+        font = box->button(QMessageBox::Ok)->font();
+        hasIcon = !box->button(QMessageBox::Ok)->icon().isNull();
+        box->button(QMessageBox::Ok)->click();
+    });
+    MsgBox("本文", MB_ICONEXCLAMATION, "エラー");
+    QApplication::setStyle(NewProgramStyle());
+    SetMainForm(nullptr);
+
+    EXPECT_EQ(owner, main.widget()->windowHandle());
+    const QFont expected = reference.widget()->font();
+    EXPECT_EQ(font.families(), expected.families());
+    EXPECT_EQ(font.pointSizeF(), expected.pointSizeF());
+    EXPECT_TRUE(font.bold());
+    EXPECT_FALSE(hasIcon);
 }
 
 TEST_F(FormsTest, MousePointerIsOneSettingNotAStack)
