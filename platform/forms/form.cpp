@@ -85,6 +85,7 @@ void Form::showModal()
     // The window that had the keyboard gets it back, as from the window manager of Windows;
     // a bare X server would leave the keyboard with no window at all.
     const QPointer<QWidget> previous = QApplication::activeWindow();
+    window_->applyOwner();
     window_->setWindowModality(Qt::ApplicationModal);
     show();
 

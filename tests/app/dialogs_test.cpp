@@ -18,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QListWidget>
 #include <QScrollBar>
@@ -36,8 +37,8 @@ namespace {
 constexpr const char* kNotReady = "ドライブの準備ができていません";
 constexpr const char* kGridCaptions[] = {"3 ", "6 ", "9 ", "12 ", "24 "};
 
-// Runs `act` once the modal window that `open` shows is on screen and active (activation
-// comes as an event of its own). Whatever it leaves open is closed afterwards, so that a
+// Runs `act` once the modal window that `open` shows is on screen and has the keyboard
+// (activation comes as an event of its own). Whatever it leaves open is closed afterwards, so that a
 // failing test cannot hang in the nested loop.
 void whileModal(const std::function<void()>& open, const std::function<void()>& act)
 {
@@ -47,7 +48,11 @@ void whileModal(const std::function<void()>& open, const std::function<void()>& 
     QObject::connect(&timer, &QTimer::timeout, [&] {
         acted = true;
         QWidget* modal = QApplication::activeModalWidget();
-        EXPECT_TRUE(modal != nullptr && QTest::qWaitForWindowActive(modal));
+        // A window owned by another counts as active while its owner is; only the focus
+        // window tells that it has the keyboard itself.
+        EXPECT_TRUE(modal != nullptr && QTest::qWaitFor([modal] {
+                        return QGuiApplication::focusWindow() == modal->windowHandle();
+                    }));
         act();
         if (QWidget* left = QApplication::activeModalWidget())
             left->close();
