@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QTest>
@@ -655,6 +656,43 @@ TEST_F(DialogsTest, TheAboutBoxClosesOnEnterAndNotOnEsc)
     EXPECT_TRUE(openAfterEsc);
     EXPECT_FALSE(openAfterEnter);
     EXPECT_EQ(Screen::mousePointer(), MousePointer::Default);
+}
+
+// At the program's fonts the title and version lines stand at least a line of their font apart,
+// above the upper rule, and the description breaks by the Japanese rules: no line starts with
+// a closing mark, "ー" or a small kana, none ends with an opening bracket, and each fits its
+// label.
+TEST_F(DialogsTest, TheAboutBoxReadsWellAtTheProgramsFonts)
+{
+    Form2 about;
+    about.load();
+    const QFontMetrics title(about.Label1.widget()->font());
+    const int titleLine = title.height() * Screen::twipsPerPixelY();
+    EXPECT_GE(about.Label2.top() - about.Label1.top(), titleLine);
+    EXPECT_GE(about.Label1.top(), 0);
+    EXPECT_LE(about.Label2.top() + titleLine, about.Line1.y1()) << "the version ends above the rule";
+    EXPECT_FALSE(about.Label1.widget()->geometry().intersects(about.Label2.widget()->geometry()));
+
+    const std::string sentence = "このプログラムは壁紙ファイルをイメージから選択することができます";
+    std::string joined;
+    const int labelWidth = 34 * about.textWidth("9");
+    for (const Label* line : {&about.Label3, &about.Label4}) {
+        std::u32string text = QString::fromStdString(line->caption()).toStdU32String();
+        while (!text.empty() && (text.back() == U'　' || text.back() == U' '))
+            text.pop_back();
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ(std::u32string_view(U"ー。、ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ）」』】").find(text.front()),
+                  std::u32string_view::npos)
+            << line->caption() << " starts with a character that may not begin a line";
+        EXPECT_EQ(std::u32string_view(U"（「『【").find(text.back()), std::u32string_view::npos)
+            << line->caption() << " ends with an opening bracket";
+        EXPECT_LE(about.textWidth(QString::fromStdU32String(text).toStdString()), labelWidth)
+            << line->caption();
+        EXPECT_EQ(line->width(), labelWidth) << "both lines as wide, at the same left edge";
+        joined += QString::fromStdU32String(text).toStdString();
+    }
+    EXPECT_EQ(joined, sentence);
+    EXPECT_EQ(about.Label3.left(), about.Label4.left());
 }
 
 // Each dialog measures "9" in its own font and takes its size and its lines' widths from it.
