@@ -95,9 +95,8 @@ void Label::setCaptionKind(CaptionKind kind)
 // A path shows its "&" and its line breaks as they are, and takes no access key from them.
 void Label::showCaption()
 {
-    const QString text = ToQString(caption_);
-    label(*this)->setText(captionKind_ == CaptionKind::FileName ? VisibleNameWithoutAccessKey(text)
-                                                                : text);
+    label(*this)->setText(captionKind_ == CaptionKind::FileName ? VisibleNameWithoutAccessKey(caption_)
+                                                                : ToQString(caption_));
     if (autoSize_)
         fitToText();
     else

@@ -266,7 +266,7 @@ void DriveListBox::refresh()
     combo_->clear();
     for (const Drive& drive : ListDrives()) {
         letters_.push_back(drive.letter);
-        combo_->addItem(VisibleName(ToQString(driveEntryText(drive))));
+        combo_->addItem(VisibleName(driveEntryText(drive)));
     }
     const auto at = std::find(letters_.begin(), letters_.end(), drive_);
     combo_->setCurrentIndex(at == letters_.end() ? -1 : int(at - letters_.begin()));
@@ -342,7 +342,7 @@ void DirListBox::rebuild()
     const QIcon closedIcon = list_->style()->standardIcon(QStyle::SP_DirClosedIcon);
     for (const Entry& entry : entries_) {
         auto* item = new QListWidgetItem(entry.open ? openIcon : closedIcon,
-                                           VisibleName(ToQString(entry.text)));
+                                           VisibleName(entry.text));
         item->setData(kIndentRole, entry.indent);
         list_->addItem(item);
     }
@@ -442,5 +442,5 @@ void FileListBox::refresh()
     }
     list_->clear();
     for (const std::string& name : names_)
-        list_->addItem(VisibleName(ToQString(name)));
+        list_->addItem(VisibleName(name));
 }

@@ -1,6 +1,8 @@
 #include "platform/forms/visible_text.h"
 
-#include <QList>
+#include "platform/utf8.h"
+
+#include <cstddef>
 
 namespace {
 
@@ -28,12 +30,16 @@ QString codeMark(char32_t c)
 
 } // namespace
 
-// Walks the name by code points, so that a character beyond the BMP is one character.
-QString VisibleName(const QString& name)
+// Walks the name by code points, so that a character beyond the BMP is one character; a byte
+// that is no UTF-8 shows as the replacement character.
+QString VisibleName(std::string_view utf8Name)
 {
     QString shown;
-    shown.reserve(name.size());
-    for (char32_t c : name.toUcs4()) {
+    shown.reserve(qsizetype(utf8Name.size()));
+    for (std::size_t pos = 0; pos < utf8Name.size();) {
+        const Utf8Char decoded = DecodeUtf8(utf8Name, pos);
+        const char32_t c = decoded.length == 0 ? char32_t(0xFFFD) : decoded.code;
+        pos += decoded.length == 0 ? 1 : decoded.length;
         if (isLineBreak(c))
             shown += QChar(kLineBreakMark);
         else if (isInvisible(c))
@@ -45,9 +51,9 @@ QString VisibleName(const QString& name)
 }
 
 // "&&" is how Qt's buttons and labels draw one "&".
-QString VisibleNameWithoutAccessKey(const QString& name)
+QString VisibleNameWithoutAccessKey(std::string_view utf8Name)
 {
-    QString shown = VisibleName(name);
+    QString shown = VisibleName(utf8Name);
     shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
     return shown;
 }

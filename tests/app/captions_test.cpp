@@ -19,7 +19,9 @@
 #include <QTextLayout>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -29,19 +31,20 @@ struct OddName {
     const char* name;
     const char* file;
     Qt::Key accessKey;  // the letter after an "&", which must not act as an access key
+    int marks;          // the characters shown as a mark: "⏎" or a code "<U+202E>"
 };
 
 const OddName kOddNames[] = {
-    {"ampersand", "A&B.BMP", Qt::Key_B},
-    {"two ampersands", "C&&D.BMP", Qt::Key_D},
-    {"line feed", "LINE\nFEED.BMP", Qt::Key_unknown},
-    {"carriage return and line feed", "CR\r\nLF.BMP", Qt::Key_unknown},
-    {"tab", "TAB\tNAME.BMP", Qt::Key_unknown},
-    {"right-to-left override", "rtl\u202Egnp.bmp", Qt::Key_unknown},
-    {"right-to-left isolate", "iso\u2067gnp\u2069.bmp", Qt::Key_unknown},
-    {"left-to-right mark and zero-width space", "a\u200Eb\u200Bc.bmp", Qt::Key_unknown},
-    {"byte-order mark", "\uFEFFbom.bmp", Qt::Key_unknown},
-    {"line separator", "ls\u2028ps\u2029.bmp", Qt::Key_unknown},
+    {"ampersand", "A&B.BMP", Qt::Key_B, 0},
+    {"two ampersands", "C&&D.BMP", Qt::Key_D, 0},
+    {"line feed", "LINE\nFEED.BMP", Qt::Key_unknown, 1},
+    {"carriage return and line feed", "CR\r\nLF.BMP", Qt::Key_unknown, 2},
+    {"tab", "TAB\tNAME.BMP", Qt::Key_unknown, 1},
+    {"right-to-left override", "rtl\u202Egnp.bmp", Qt::Key_unknown, 1},
+    {"right-to-left isolate", "iso\u2067gnp\u2069.bmp", Qt::Key_unknown, 2},
+    {"left-to-right mark and zero-width space", "a\u200Eb\u200Bc.bmp", Qt::Key_unknown, 2},
+    {"byte-order mark", "\uFEFFbom.bmp", Qt::Key_unknown, 1},
+    {"line separator", "ls\u2028ps\u2029.bmp", Qt::Key_unknown, 2},
 };
 
 // The text Qt draws for a button's or label's text: "&&" is one "&", a lone "&" is dropped.
@@ -72,6 +75,12 @@ bool hasInvisible(const QString& text)
             return true;
     }
     return false;
+}
+
+// How many characters the shown text marks: each "⏎" and each "<U+".
+int marksIn(const QString& text)
+{
+    return int(text.count(QChar(0x23CE)) + text.count(QStringLiteral("<U+")));
 }
 
 // Whether every character stands right of the one before it once laid out: the text reads in
@@ -105,6 +114,16 @@ int inkWidth(QWidget* widget, int fromX)
                 break;
             }
     return left < 0 ? 0 : right - left + 1;
+}
+
+// The marks a name of the table is shown with.
+int marksOf(const std::string& file)
+{
+    for (const OddName& odd : kOddNames)
+        if (file == odd.file)
+            return odd.marks;
+    ADD_FAILURE() << file << " is not a name of the table";
+    return -1;
 }
 
 class CaptionsTest : public ProgramFixture {};
@@ -143,9 +162,11 @@ TEST_F(CaptionsTest, FileNameCaptionsShowTheNameAsItIs)
             EXPECT_FALSE(hasInvisible(shown)) << odd.name << ": " << shown.toStdString();
             EXPECT_TRUE(readsInStoredOrder(shown, text->font()))
                 << odd.name << ": " << shown.toStdString();
-            EXPECT_GE(shown.count(QLatin1Char('&')),
-                      QString::fromUtf8(odd.file).count(QLatin1Char('&')))
-                << odd.name;
+            EXPECT_EQ(int(std::count(std::string_view(odd.file).begin(),
+                                     std::string_view(odd.file).end(), '&')),
+                      int(shown.count(QLatin1Char('&'))))
+                << odd.name << ": every \"&\" is drawn";
+            EXPECT_EQ(marksIn(shown), odd.marks) << odd.name << ": " << shown.toStdString();
         }
         EXPECT_EQ(label.height(), oneLine) << odd.name << ": the label is one line high";
 
@@ -211,6 +232,7 @@ TEST_F(CaptionsTest, TheGalleryAndTheFileListKeepOddNames)
         const QString shown = drawnText(radio->text());
         EXPECT_FALSE(hasInvisible(shown)) << shown.toStdString();
         EXPECT_TRUE(readsInStoredOrder(shown, radio->font())) << shown.toStdString();
+        EXPECT_EQ(marksIn(shown), marksOf(name)) << shown.toStdString();
 
         form1->Opt[k].setValue(true);
         EXPECT_EQ(SelectedPath, DataPath + name);
@@ -224,6 +246,7 @@ TEST_F(CaptionsTest, TheGalleryAndTheFileListKeepOddNames)
     for (int i = 0; i < list.listCount(); ++i) {
         EXPECT_EQ(list.list(i), FileList[i + 1]);
         const QString shown = items->item(i)->text();
+        EXPECT_EQ(marksIn(shown), marksOf(list.list(i))) << shown.toStdString();
         EXPECT_FALSE(hasInvisible(shown)) << shown.toStdString();
         EXPECT_TRUE(readsInStoredOrder(shown, items->font())) << shown.toStdString();
     }
