@@ -149,8 +149,9 @@ void FormWindow::applyGeometry()
 // The caption-bar boxes and the frame: a fixed frame never offers maximizing.
 void FormWindow::applyFlags()
 {
-    Qt::WindowFlags flags = (ownedDialog ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    Qt::WindowFlags flags = (ownedDialog ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint |
+                            Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowCloseButtonHint;
     if (minButton)
         flags |= Qt::WindowMinimizeButtonHint;
     if (maxButton && borderStyle == BorderStyle::Sizable)

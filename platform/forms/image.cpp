@@ -41,7 +41,8 @@ void markFirstPicturePainted()
 QSize devicePixels(const QWidget* widget, QSize logical)
 {
     const qreal ratio = widget->devicePixelRatioF();
-    return QSize(int(std::lround(logical.width() * ratio)), int(std::lround(logical.height() * ratio)));
+    return QSize(int(std::lround(logical.width() * ratio)),
+                 int(std::lround(logical.height() * ratio)));
 }
 
 // An image drawn 1:1 onto the device pixels.

@@ -95,8 +95,8 @@ void Label::setCaptionKind(CaptionKind kind)
 // A path shows its "&" and its line breaks as they are, and takes no access key from them.
 void Label::showCaption()
 {
-    label(*this)->setText(captionKind_ == CaptionKind::FileName ? VisibleNameWithoutAccessKey(caption_)
-                                                                : ToQString(caption_));
+    const bool asIs = captionKind_ == CaptionKind::FileName;
+    label(*this)->setText(asIs ? VisibleNameWithoutAccessKey(caption_) : ToQString(caption_));
     if (autoSize_)
         fitToText();
     else

@@ -104,8 +104,8 @@ void OptionButton::setCaptionKind(CaptionKind kind)
 // A file name's "&" is no access key: as one, it would also choose the file by Alt and a letter.
 void OptionButton::showCaption()
 {
-    radio(*this)->setText(captionKind_ == CaptionKind::FileName ? VisibleNameWithoutAccessKey(caption_)
-                                                                : ToQString(caption_));
+    const bool asIs = captionKind_ == CaptionKind::FileName;
+    radio(*this)->setText(asIs ? VisibleNameWithoutAccessKey(caption_) : ToQString(caption_));
 }
 
 // On: the others of the form go off without a Click, then this one raises its Click (also

@@ -39,8 +39,8 @@ constexpr const char* kNotReady = "ドライブの準備ができていません
 constexpr const char* kGridCaptions[] = {"3 ", "6 ", "9 ", "12 ", "24 "};
 
 // Runs `act` once the modal window that `open` shows is on screen and has the keyboard
-// (activation comes as an event of its own). Whatever it leaves open is closed afterwards, so that a
-// failing test cannot hang in the nested loop.
+// (activation comes as an event of its own). Whatever it leaves open is closed afterwards, so
+// that a failing test cannot hang in the nested loop.
 void whileModal(const std::function<void()>& open, const std::function<void()>& act)
 {
     bool acted = false;
@@ -670,7 +670,8 @@ TEST_F(DialogsTest, TheAboutBoxReadsWellAtTheProgramsFonts)
     const int titleLine = title.height() * Screen::twipsPerPixelY();
     EXPECT_GE(about.Label2.top() - about.Label1.top(), titleLine);
     EXPECT_GE(about.Label1.top(), 0);
-    EXPECT_LE(about.Label2.top() + titleLine, about.Line1.y1()) << "the version ends above the rule";
+    EXPECT_LE(about.Label2.top() + titleLine, about.Line1.y1())
+        << "the version ends above the rule";
     EXPECT_FALSE(about.Label1.widget()->geometry().intersects(about.Label2.widget()->geometry()));
 
     const std::string sentence = "このプログラムは壁紙ファイルをイメージから選択することができます";
@@ -681,8 +682,9 @@ TEST_F(DialogsTest, TheAboutBoxReadsWellAtTheProgramsFonts)
         while (!text.empty() && (text.back() == U'　' || text.back() == U' '))
             text.pop_back();
         ASSERT_FALSE(text.empty());
-        EXPECT_EQ(std::u32string_view(U"ー。、ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ）」』】").find(text.front()),
-                  std::u32string_view::npos)
+        constexpr std::u32string_view kNeverFirst =
+            U"ー。、ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ）」』】";
+        EXPECT_EQ(kNeverFirst.find(text.front()), std::u32string_view::npos)
             << line->caption() << " starts with a character that may not begin a line";
         EXPECT_EQ(std::u32string_view(U"（「『【").find(text.back()), std::u32string_view::npos)
             << line->caption() << " ends with an opening bracket";
