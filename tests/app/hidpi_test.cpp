@@ -5,6 +5,7 @@
 
 #include "tests/app/program_fixture.h"
 
+#include "platform/image/bitmap.h"
 #include "platform/forms/form.h"
 #include "platform/forms/image.h"
 #include "platform/forms/picture.h"
@@ -195,6 +196,35 @@ TEST_F(HiDpiTest, APictureAtItsOwnSizeCoversAsManyDevicePixels)
     for (const QPoint beyond : {QPoint(64, 0), QPoint(127, 47), QPoint(0, 48), QPoint(100, 90)})
         EXPECT_EQ(shown.pixel(beyond) & 0xFFFFFF, 0u)
             << "(" << beyond.x() << ", " << beyond.y() << ") lies beyond the picture";
+}
+
+// The About box's icon, at its own size, stays 32 x 32 logical pixels: 64 x 64 device pixels,
+// each of its pixels a block of 2 x 2.
+TEST_F(HiDpiTest, AnImageAtItsOwnSizeKeepsItsLogicalSize)
+{
+    RUN_AT_RATIO_2();
+    const Picture icon = ProgramIcon();
+    ASSERT_EQ(icon.width(), 32);
+    const Bitmap* pixels = icon.bitmap();
+    ASSERT_NE(pixels, nullptr);
+
+    Form form;
+    form.move(0, 0, 6000, 4000);
+    form.setBackColor(kBlack);
+    Image image(form);
+    image.move(0, 0, 1440, 1440);
+    image.setStretch(false);
+    image.setPicture(icon);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.widget()));
+
+    const QImage shown = drawn(image.widget());
+    int wrong = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            if ((shown.pixel(x, y) & 0xFFFFFF) != (pixels->pixels[(y / 2) * 32 + x / 2] & 0xFFFFFF))
+                ++wrong;
+    EXPECT_EQ(wrong, 0) << "device pixels that are not their icon pixel";
 }
 
 } // namespace
