@@ -18,7 +18,8 @@ public:
     void setPicture(const Picture& picture);
     const Picture& picture() const { return picture_; }
 
-    // For tests: the colour shown at a pixel of the control (0xFFRRGGBB), 0 where no picture is.
+    // For tests: the colour shown at a device pixel of the control (0xFFRRGGBB), 0 where no
+    // picture is.
     uint32_t renderedPixel(int x, int y) const;
 
 protected:
@@ -40,8 +41,8 @@ public:
     void setPicture(const Picture& picture);
     const Picture& picture() const { return picture_; }
 
-    // For tests: the colour of the picture at a pixel of the control (0xFFRRGGBB), 0 where the
-    // picture does not reach.
+    // For tests: the colour of the picture at a device pixel of the control (0xFFRRGGBB), 0
+    // where the picture does not reach.
     uint32_t renderedPixel(int x, int y) const;
 
 protected:
