@@ -18,7 +18,8 @@ install(FILES data/${MURALO_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DAT
 # wallpapers go there: the window icon's bitmap below icons/ is not a sample.
 install(DIRECTORY ${MURALO_GENERATED_DIR}/
         DESTINATION ${CMAKE_INSTALL_DATADIR}/muralo/samples
-        FILES_MATCHING PATTERN "*.BMP" PATTERN "icons" EXCLUDE)
+        FILES_MATCHING PATTERN "*.BMP" PATTERN "*.PNG" PATTERN "*.JPG" PATTERN "*.SVG"
+                       PATTERN "icons" EXCLUDE)
 install(DIRECTORY ${MURALO_GENERATED_DIR}/icons/hicolor
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons
         FILES_MATCHING PATTERN "*.png")

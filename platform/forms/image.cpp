@@ -6,6 +6,7 @@
 #include "platform/forms/bitmap_image.h"
 #include "platform/forms/form.h"
 #include "platform/forms/notify.h"
+#include "platform/forms/qt_convert.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -152,13 +153,15 @@ uint32_t Image::renderedPixel(int x, int y) const
 // Without a back colour the box shows the form under it.
 PictureBox::PictureBox(Form& form) : Control(form, new PictureWidget(Click, form.clientArea())) {}
 
-// At its own size from the top-left corner, clipped; the file is decoded whole here.
+// At its own size from the top-left corner, clipped; the file is decoded whole here, its
+// transparent parts over the box's back colour.
 void PictureBox::setPicture(const Picture& picture)
 {
     PictureWidget* view = pictureWidget(*this);
     view->shown = QImage();
     picture_ = picture;
-    if (const Bitmap* bitmap = picture_.bitmap())
+    const QColor back = ToQColor(backColor());
+    if (const Bitmap* bitmap = picture_.bitmap(0xFF000000u | uint32_t(back.rgb())))
         view->shown = ImageOfBitmap(*bitmap);
     else
         picture_ = Picture();
