@@ -11,8 +11,8 @@
 namespace {
 
 // Ancillary chunks (text, profiles) are kept small; the pixels are bounded by the size check.
-constexpr size_t kChunkLimit = 64ull * 1024 * 1024;
-constexpr size_t kChunkCacheLimit = 16ull * 1024 * 1024;
+constexpr size_t kChunkLimit = 16ull * 1024 * 1024;
+constexpr size_t kChunkCacheLimit = 32ull * 1024 * 1024;
 
 struct ContextFreer {
     void operator()(spng_ctx* context) const { spng_ctx_free(context); }

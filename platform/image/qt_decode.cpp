@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -49,6 +50,9 @@ std::optional<Bitmap> DecodeWithQt(std::span<const uint8_t> data, const char* fo
     reader.setAutoTransform(true);
     const std::optional<ImageSize> size = shownSize(reader);
     if (!size)
+        return std::nullopt;
+    // Qt's reader shows a GIF cut short as far as it goes; a whole one ends with its trailer.
+    if (std::string_view(format) == "gif" && (data.empty() || data.back() != 0x3B))
         return std::nullopt;
     QImage image = reader.read();
     if (image.isNull() || image.width() != size->width || image.height() != size->height)
