@@ -111,6 +111,7 @@ DirectoryDialogLayout DirectoryDialogGeometry(const DialogMetrics& metrics,
     // The file-type choice stands in the free space above the file list, at its left.
     layout.label4 = textLine(metrics, captions.label4Bytes, H, layout.file1.left);
     layout.combo1 = {layout.file1.left, rounded(scaled(2.5, H)), layout.file1.width};
+    layout.combo1Room = layout.file1.top - layout.combo1.top;
     return layout;
 }
 

@@ -64,7 +64,8 @@ struct DirectoryDialogLayout {
     TwipsRect label2;
     TwipsRect label3;
     TwipsRect label4;  // "ファイルの種類(&T):"
-    TwipsSpan combo1;  // the file-type list keeps its natural height
+    TwipsSpan combo1;  // the file-type list keeps its natural height, up to combo1Room
+    int combo1Room = 0; // the height between its top and the file list's
 };
 
 DirectoryDialogLayout DirectoryDialogGeometry(const DialogMetrics& metrics,

@@ -122,6 +122,9 @@ void Form3::layOut()
     PlaceLabel(Label3, g.label3);
     PlaceLabel(Label4, g.label4);
     Place(Combo1, g.combo1);
+    // A font whose line box is tall for its digits would make the list reach into the files.
+    if (Combo1.height() > g.combo1Room)
+        Combo1.setHeight(g.combo1Room);
 }
 
 // Lays the dialog out and opens the lists on the picture directory, or, when that cannot be

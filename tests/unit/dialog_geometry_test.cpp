@@ -79,6 +79,7 @@ TEST(DirectoryDialogGeometry, WorkedExample)
     rows.push_back({"Combo1.left", g.combo1.left, 390});
     rows.push_back({"Combo1.top", g.combo1.top, 600});
     rows.push_back({"Combo1.width", g.combo1.width, 2700});
+    rows.push_back({"Combo1 room above File1", g.combo1Room, 360});
     expectRows(rows);
 }
 
