@@ -68,7 +68,8 @@ set(CPACK_PACKAGE_CONTACT "MURALO developers <muralo@users.noreply.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "choose the desktop wallpaper by looking at the pictures")
 # Debian's policy wants the long description in lines of fewer than 80 characters.
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
-       "MURALO shows the bitmaps of one directory as a paged grid of thumbnails, with"
+       "MURALO shows the pictures of one directory (bitmaps, JPEG, PNG, WebP, JPEG XL,"
+       "AVIF, SVG, GIF, TIFF) as a paged grid of thumbnails, with"
        "their file names and numbers; a click on a thumbnail makes that picture the"
        "desktop wallpaper at once. It can record the choice so that it comes back after"
        "the next login, and runs a full-screen slide show of the directory."
@@ -79,10 +80,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps finds the libraries the programs link, among them libqt6gui6, which carries Qt's
-# X11 and offscreen platform plugins; the font is found through fontconfig at run time, so it is
-# named here.
+# X11 and offscreen platform plugins and its GIF reader, and the picture libraries (libturbojpeg0,
+# libspng0, libwebp7, libjxl0.7, libavif15, libqt6svg6). The font is found through fontconfig at
+# run time and TIFF through Qt's plugin, which Qt loads by itself (and with it libtiff and its
+# libdeflate): both are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, qt6-image-formats-plugins")
 # Qt's X11 plugin opens libXcursor when it is there, for the cursor theme's busy pointer; without
 # it the X server's own cursors are used.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libxcursor1")
