@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/desktop/desktop.h"
+#include "platform/restore_application.h"
 #include "platform/winapi.h"
 
 namespace {
@@ -37,6 +38,7 @@ std::string recordedWallpaper() {
 
 // Exits with 0 when the picture is shown or there is nothing to do, else with 1 and a message.
 int main() {
+    const RestoreApplication application;
     std::string wallpaper = recordedWallpaper();
     if (wallpaper.empty() || WallpaperBackendKeepsPicture())
         return 0;

@@ -9,6 +9,8 @@
 #include "platform/image/codecs.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QString>
@@ -128,6 +130,9 @@ struct Document {
 
 std::unique_ptr<Document> load(std::span<const uint8_t> data)
 {
+    // Text is drawn through Qt's font database, which exists only with a GUI application.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return nullptr;
     const std::optional<QByteArray> text = documentText(data);
     if (!text || !standsAlone(*text))
         return nullptr;

@@ -2,7 +2,8 @@
 # The built program under a real X server over pictures of several formats, made here by
 # ImageMagick and cwebp: with every format chosen each thumbnail shows its picture, and a click
 # on the PNG, the JPEG and the SVG makes each the root window's wallpaper; the choice is saved
-# and comes back at the next start; with FileType 0 only the bitmap is listed.
+# and comes back at the next start; with FileType 0 only the bitmap is listed; muralo-restore
+# puts back a recorded SVG and PNG.
 set -uo pipefail
 . "$(dirname "$0")/e2e_lib.sh"
 trap e2e_cleanup EXIT
@@ -87,4 +88,17 @@ near "$shown" "${colours[0]}" || e2e_fail "with FileType 0 slot 0 shows $shown, 
 shown=$(e2e_screen_pixel "$(slot_x 1)" "$(slot_y 1)")
 [ "$shown" = "192,192,192" ] || e2e_fail "with FileType 0 slot 1 shows $shown, not an empty slot"
 leave_program
+
+# At login muralo-restore puts back a recorded SVG, text and all, and a recorded PNG.
+RESTORE="${MURALO_RESTORE_BIN:-$MURALO_BUILD/muralo-restore}"
+if [ -x "$RESTORE" ]; then
+  printf '<svg xmlns="http://www.w3.org/2000/svg" width="600" height="300"><rect width="600" height="300" fill="rgb(90,20,150)"/><text x="10" y="60" font-size="40">壁紙</text></svg>\n' > "$pics/G.SVG"
+  for record in "G.SVG 90,20,150" "B.PNG 200,30,40"; do
+    set -- $record
+    printf '[Desktop]\r\nWallpaper=%s\\%s\r\n' "$pics_dos" "$1" > "$MURALO_WINDIR/WIN.INI"
+    said=$(MURALO_DESKTOP=x11 "$RESTORE" 2>&1) || e2e_fail "muralo-restore refused $1: $said"
+    centre=$(e2e_screen_pixel 700 300)
+    near "$centre" "$2" || e2e_fail "after muralo-restore of $1 the desktop shows $centre"
+  done
+fi
 echo "PASS"

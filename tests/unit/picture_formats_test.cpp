@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+
 #include <zlib.h>
 
 #include <cstdlib>
@@ -97,6 +99,19 @@ void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 
 class PictureFormatsTest : public platformtest::PlatformFixture {
 protected:
+    // SVG text and Qt's image plugins want a GUI application; one on the offscreen platform is
+    // made once for the process and kept.
+    void SetUp() override
+    {
+        PlatformFixture::SetUp();
+        if (!QCoreApplication::instance()) {
+            static int argc = 3;
+            static char name[] = "unit_tests", option[] = "-platform", platform[] = "offscreen";
+            static char* argv[] = {name, option, platform, nullptr};
+            new QGuiApplication(argc, argv);
+        }
+    }
+
     // The picture written in the kind's format; the test stops when it cannot be made.
     std::string make(const Bitmap& picture, PictureKind kind, const std::string& stem = "p")
     {
@@ -414,6 +429,17 @@ struct SvgRow {
 
 constexpr const char* kRedPng1x1 =
     "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==";
+
+// Without a GUI application there is no font database to draw text with: SVG is refused then,
+// not drawn half (the restore program and the tests make one).
+TEST(SvgWithoutApplication, IsRefused)
+{
+    if (QCoreApplication::instance())
+        GTEST_SKIP() << "this process already has an application";
+    const std::string text = "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+                             "<text y='9'>a</text></svg>";
+    EXPECT_FALSE(DecodeImage(std::vector<uint8_t>(text.begin(), text.end()), 0xFFC0C0C0));
+}
 
 // A document that names anything outside itself is not drawn; links inside it are.
 TEST_F(PictureFormatsTest, SvgDocumentsStandAlone)
