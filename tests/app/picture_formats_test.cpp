@@ -9,6 +9,7 @@
 #include "platform/desktop/desktop_seams.h"
 #include "platform/forms/msgbox.h"
 #include "tools/picture_files.h"
+#include "slideshow/form5.h"
 #include "ui/form1.h"
 
 #include <QApplication>
@@ -147,4 +148,28 @@ TEST_F(PictureFormatsGalleryTest, TransparencyShowsThePanelAndTheDesktopColour)
     form1->Opt[0].setValue(true);
     ASSERT_EQ(RecordedWallpapers().size(), 1u);
     EXPECT_EQ(RecordedWallpapers().back().centrePixel, 0xFF0080FFu);
+}
+
+// The slide show shows each format at its natural size, transparent parts on its black.
+TEST_F(PictureFormatsGalleryTest, TheSlideShowShowsEveryFormatAtItsOwnSize)
+{
+    Bitmap halfRed{40, 30, std::vector<uint32_t>(40 * 30, 0x80FF0000u)};
+    WritePicture(halfRed, PictureKind::Png, (pictureDirectory() / "A.PNG").string());
+    WritePicture(solid(0x2080C0), PictureKind::Svg, (pictureDirectory() / "B.SVG").string());
+    WritePicture(solid(0xE0A020), PictureKind::Jxl, (pictureDirectory() / "C.JXL").string());
+    openGallery(FileTypeAllPictures);
+    ASSERT_EQ(FileCount, 3);
+    SlideShowTime = 60;
+    Form5 show;
+    show.show();
+    const uint32_t expected[] = {0x800000, 0x2080C0, 0xE0A020};
+    for (int n = 0; n < 3; ++n) {
+        show.Timer1_Timer();
+        EXPECT_EQ(show.Picture1.picture().width(), 40) << FileList[n + 1];
+        EXPECT_EQ(show.Picture1.picture().height(), 30) << FileList[n + 1];
+        EXPECT_LE(difference(show.Picture1.renderedPixel(20, 15) & 0xFFFFFF, expected[n]), 1)
+            << FileList[n + 1];
+    }
+    show.Timer1.setEnabled(false);
+    show.close();
 }
