@@ -1,5 +1,6 @@
 // AVIF through libavif: the size from the parsed container, before any pixel; the first
-// image as 8-bit red, green, blue and alpha.
+// image as 8-bit red, green, blue and alpha, turned and mirrored as its container says (the
+// rotation first, then the mirror).
 
 #include "platform/image/codecs.h"
 
@@ -33,6 +34,22 @@ Decoder parsed(std::span<const uint8_t> data)
     return decoder;
 }
 
+// The container's rotation (quarter turns anticlockwise) and mirror as EXIF orientations.
+int rotation(const avifImage& image)
+{
+    if (!(image.transformFlags & AVIF_TRANSFORM_IROT))
+        return 1;
+    static constexpr int kTurns[] = {1, 8, 3, 6};
+    return kTurns[image.irot.angle & 3];
+}
+
+int mirror(const avifImage& image)
+{
+    if (!(image.transformFlags & AVIF_TRANSFORM_IMIR))
+        return 1;
+    return image.imir.mode == 0 ? 4 : 2;
+}
+
 } // namespace
 
 std::optional<ImageSize> ProbeAvif(std::span<const uint8_t> data)
@@ -40,7 +57,10 @@ std::optional<ImageSize> ProbeAvif(std::span<const uint8_t> data)
     const Decoder decoder = parsed(data);
     if (!decoder)
         return std::nullopt;
-    return ImageSize{int(decoder->image->width), int(decoder->image->height)};
+    const avifImage& image = *decoder->image;
+    if (SwapsSides(rotation(image)))
+        return ImageSize{int(image.height), int(image.width)};
+    return ImageSize{int(image.width), int(image.height)};
 }
 
 std::optional<Bitmap> DecodeAvif(std::span<const uint8_t> data, const DecodeGoal& goal)
@@ -66,5 +86,6 @@ std::optional<Bitmap> DecodeAvif(std::span<const uint8_t> data, const DecodeGoal
     // Blue, green, red, alpha bytes are the words 0xAARRGGBB on this little-endian machine.
     ArgbRowOver(picture.pixels.data(), int(picture.pixels.size()), goal.background,
                 picture.pixels.data());
-    return FinishDecode(std::move(picture), goal);
+    return FinishDecode(Oriented(Oriented(std::move(picture), rotation(*image)), mirror(*image)),
+                        goal);
 }

@@ -64,6 +64,12 @@ private:
     int targetRow_ = 0;
 };
 
+// The orientations of EXIF's tag: 1 as stored, 2 mirrored left to right, 3 turned by a half,
+// 4 mirrored top to bottom, 5 to 8 the quarter turns (with and without a mirror), which swap
+// the sides. Other values mean as stored.
+bool SwapsSides(int orientation);
+Bitmap Oriented(Bitmap stored, int orientation);
+
 // The natural picture for a natural goal, its average into the goal's size for a thumbnail.
 std::optional<Bitmap> FinishDecode(Bitmap picture, const DecodeGoal& goal);
 

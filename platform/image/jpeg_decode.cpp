@@ -81,38 +81,6 @@ int exifOrientation(std::span<const uint8_t> data)
     return 1;
 }
 
-// Orientations 5 to 8 turn the picture by a quarter, swapping its sides.
-bool swapsSides(int orientation) { return orientation >= 5; }
-
-// The picture as it is meant to be seen: for each pixel shown, the stored pixel it comes from.
-Bitmap oriented(Bitmap stored, int orientation)
-{
-    if (orientation == 1)
-        return stored;
-    const int w = stored.width, h = stored.height;
-    Bitmap shown;
-    shown.width = swapsSides(orientation) ? h : w;
-    shown.height = swapsSides(orientation) ? w : h;
-    shown.pixels.resize(stored.pixels.size());
-    for (int oy = 0; oy < shown.height; ++oy) {
-        for (int ox = 0; ox < shown.width; ++ox) {
-            int sx = ox, sy = oy;
-            switch (orientation) {
-            case 2: sx = w - 1 - ox; break;
-            case 3: sx = w - 1 - ox; sy = h - 1 - oy; break;
-            case 4: sy = h - 1 - oy; break;
-            case 5: sx = oy; sy = ox; break;
-            case 6: sx = oy; sy = h - 1 - ox; break;
-            case 7: sx = w - 1 - oy; sy = h - 1 - ox; break;
-            case 8: sx = w - 1 - oy; sy = ox; break;
-            default: break;
-            }
-            shown.pixels[size_t(oy) * size_t(shown.width) + size_t(ox)] = stored.pixel(sx, sy);
-        }
-    }
-    return shown;
-}
-
 struct Header {
     int width = 0;
     int height = 0;
@@ -170,7 +138,7 @@ std::optional<ImageSize> ProbeJpeg(std::span<const uint8_t> data)
     const std::optional<Header> header = readHeader(handle.get(), data);
     if (!header)
         return std::nullopt;
-    if (swapsSides(exifOrientation(data)))
+    if (SwapsSides(exifOrientation(data)))
         return ImageSize{header->height, header->width};
     return ImageSize{header->width, header->height};
 }
@@ -187,7 +155,7 @@ std::optional<Bitmap> DecodeJpeg(std::span<const uint8_t> data, const DecodeGoal
     const int orientation = exifOrientation(data);
     tjscalingfactor scale{1, 1};
     if (goal.thumbnail())
-        scale = swapsSides(orientation) ? scaleFor(*header, goal.height, goal.width)
+        scale = SwapsSides(orientation) ? scaleFor(*header, goal.height, goal.width)
                                         : scaleFor(*header, goal.width, goal.height);
     Bitmap stored;
     stored.width = TJSCALED(header->width, scale);
@@ -204,5 +172,5 @@ std::optional<Bitmap> DecodeJpeg(std::span<const uint8_t> data, const DecodeGoal
     else
         for (uint32_t& p : stored.pixels)
             p |= 0xFF000000u;
-    return FinishDecode(oriented(std::move(stored), orientation), goal);
+    return FinishDecode(Oriented(std::move(stored), orientation), goal);
 }

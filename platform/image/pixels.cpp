@@ -63,3 +63,34 @@ std::optional<Bitmap> FinishDecode(Bitmap picture, const DecodeGoal& goal)
         return picture;
     return StretchAverage(picture, goal.width, goal.height);
 }
+
+bool SwapsSides(int orientation) { return orientation >= 5 && orientation <= 8; }
+
+// For each pixel shown, the stored pixel it comes from.
+Bitmap Oriented(Bitmap stored, int orientation)
+{
+    if (orientation < 2 || orientation > 8)
+        return stored;
+    const int w = stored.width, h = stored.height;
+    Bitmap shown;
+    shown.width = SwapsSides(orientation) ? h : w;
+    shown.height = SwapsSides(orientation) ? w : h;
+    shown.pixels.resize(stored.pixels.size());
+    for (int oy = 0; oy < shown.height; ++oy) {
+        for (int ox = 0; ox < shown.width; ++ox) {
+            int sx = ox, sy = oy;
+            switch (orientation) {
+            case 2: sx = w - 1 - ox; break;
+            case 3: sx = w - 1 - ox; sy = h - 1 - oy; break;
+            case 4: sy = h - 1 - oy; break;
+            case 5: sx = oy; sy = ox; break;
+            case 6: sx = oy; sy = h - 1 - ox; break;
+            case 7: sx = w - 1 - oy; sy = h - 1 - ox; break;
+            case 8: sx = w - 1 - oy; sy = ox; break;
+            default: break;
+            }
+            shown.pixels[size_t(oy) * size_t(shown.width) + size_t(ox)] = stored.pixel(sx, sy);
+        }
+    }
+    return shown;
+}

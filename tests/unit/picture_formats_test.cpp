@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QProcess>
+#include <QStringList>
 
 #include <zlib.h>
 
@@ -418,6 +420,45 @@ TEST_F(PictureFormatsTest, JpegOrientationIsHonoured)
         EXPECT_LE(difference(thumbnail->pixel(0, 0), row.topLeft), 12) << row.tag;
         EXPECT_LE(difference(thumbnail->pixel(1, 0), row.topRight), 12) << row.tag;
         EXPECT_LE(difference(thumbnail->pixel(0, 1), row.bottomLeft), 12) << row.tag;
+    }
+}
+
+// AVIF's container turns the picture (irot, quarter turns anticlockwise) and then mirrors it
+// (imir): the same views as the EXIF orientations above.
+TEST_F(PictureFormatsTest, AvifRotationAndMirrorAreHonoured)
+{
+    const std::string png = path("q.png");
+    ASSERT_EQ(WritePicture(quadrants(64, 32), PictureKind::Png, png), "");
+    struct Row {
+        QStringList options;
+        OrientationRow seen;
+    };
+    const Row rows[] = {
+        {{"--irot", "1"}, {8, 32, 64, kGreen, kWhite, kRed}},
+        {{"--irot", "2"}, {3, 64, 32, kWhite, kBlue, kGreen}},
+        {{"--irot", "3"}, {6, 32, 64, kBlue, kRed, kWhite}},
+        {{"--imir", "0"}, {4, 64, 32, kBlue, kWhite, kRed}},
+        {{"--imir", "1"}, {2, 64, 32, kGreen, kRed, kWhite}},
+        {{"--irot", "1", "--imir", "1"}, {7, 32, 64, kWhite, kGreen, kBlue}},
+    };
+    for (const Row& row : rows) {
+        const std::string file = path("r" + std::to_string(row.seen.tag) + ".avif");
+        QProcess encoder;
+        encoder.start("avifenc", QStringList{"--lossless"} + row.options +
+                                     QStringList{QString::fromStdString(png),
+                                                 QString::fromStdString(file)});
+        ASSERT_TRUE(encoder.waitForFinished(60000));
+        ASSERT_EQ(encoder.exitCode(), 0) << encoder.readAll().toStdString();
+        const std::string name = row.options.join(' ').toStdString();
+        const std::optional<ImageInfo> info = ReadImageInfo(file);
+        ASSERT_TRUE(info) << name;
+        EXPECT_EQ(info->width, row.seen.width) << name;
+        const std::optional<Bitmap> whole = LoadImageFile(file, kGrey);
+        ASSERT_TRUE(whole) << name;
+        ASSERT_EQ(whole->width, row.seen.width) << name;
+        EXPECT_EQ(whole->pixel(2, 2), row.seen.topLeft) << name;
+        EXPECT_EQ(whole->pixel(row.seen.width - 3, 2), row.seen.topRight) << name;
+        EXPECT_EQ(whole->pixel(2, row.seen.height - 3), row.seen.bottomLeft) << name;
     }
 }
 
