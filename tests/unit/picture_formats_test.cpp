@@ -538,6 +538,13 @@ TEST_F(PictureFormatsTest, SvgEntitiesAreBounded)
         EXPECT_EQ(bool(DecodeImage(svgText(text), kGrey)), drawn) << text.substr(0, 80);
 }
 
+// The whole literal, NUL bytes included.
+template <size_t N>
+std::string withNuls(const char (&text)[N])
+{
+    return std::string(text, N - 1);
+}
+
 struct SignatureRow {
     const char* name;
     std::string head;
@@ -552,17 +559,17 @@ TEST(RecogniseImageFormat, ByTheFirstBytes)
         {"Jpeg", "\xFF\xD8\xFF\xE0", ImageFormat::Jpeg},
         {"Png", "\x89PNG\r\n\x1A\n", ImageFormat::Png},
         {"PngWithoutItsEnd", "\x89PNG\r\n", ImageFormat::Unknown},
-        {"Webp", std::string("RIFF\x10\0\0\0WEBPVP8L", 16), ImageFormat::Webp},
-        {"RiffWave", std::string("RIFF\x10\0\0\0WAVEfmt ", 16), ImageFormat::Unknown},
+        {"Webp", withNuls("RIFF\x10\0\0\0WEBPVP8L"), ImageFormat::Webp},
+        {"RiffWave", withNuls("RIFF\x10\0\0\0WAVEfmt "), ImageFormat::Unknown},
         {"JxlCodestream", "\xFF\x0A\xFA", ImageFormat::Jxl},
-        {"JxlContainer", std::string("\0\0\0\x0CJXL \r\n\x87\n", 12), ImageFormat::Jxl},
-        {"Avif", std::string("\0\0\0\x1C" "ftypavif\0\0\0\0avifmif1", 28), ImageFormat::Avif},
-        {"AvifCompatibleBrand", std::string("\0\0\0\x1C" "ftypmif1\0\0\0\0mif1avif", 28), ImageFormat::Avif},
-        {"Heic", std::string("\0\0\0\x18" "ftypheic\0\0\0\0mif1", 24), ImageFormat::Unknown},
+        {"JxlContainer", withNuls("\0\0\0\x0CJXL \r\n\x87\n"), ImageFormat::Jxl},
+        {"Avif", withNuls("\0\0\0\x18" "ftypavif\0\0\0\0avifmif1"), ImageFormat::Avif},
+        {"AvifCompatibleBrand", withNuls("\0\0\0\x18" "ftypmif1\0\0\0\0mif1avif"), ImageFormat::Avif},
+        {"Heic", withNuls("\0\0\0\x14" "ftypheic\0\0\0\0mif1"), ImageFormat::Unknown},
         {"Gif87", "GIF87a", ImageFormat::Gif},
         {"Gif89", "GIF89a", ImageFormat::Gif},
-        {"TiffIntel", std::string("II*\0", 4), ImageFormat::Tiff},
-        {"TiffMotorola", std::string("MM\0*", 4), ImageFormat::Tiff},
+        {"TiffIntel", withNuls("II*\0"), ImageFormat::Tiff},
+        {"TiffMotorola", withNuls("MM\0*"), ImageFormat::Tiff},
         {"SvgBare", "<svg xmlns='http://www.w3.org/2000/svg'>", ImageFormat::Svg},
         {"SvgAfterProlog", "\xEF\xBB\xBF<?xml version='1.0'?>\n<!-- drawn -->\n"
                            "<!DOCTYPE svg PUBLIC '-//W3C//DTD SVG 1.1//EN' 'x'>\n<svg>", ImageFormat::Svg},
