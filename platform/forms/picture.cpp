@@ -7,6 +7,7 @@
 #include "platform/dospath.h"
 
 #include <utility>
+#include <vector>
 
 struct Picture::Source {
     std::string linuxPath;
@@ -14,6 +15,9 @@ struct Picture::Source {
     int height = 0;
     std::shared_ptr<const Bitmap> bitmap;  // made in memory, or decoded from the file once
     uint32_t background = 0;               // what the decoded pixels were drawn over
+    // Decoded again over other backgrounds. Pixels once handed out stay while the picture
+    // lives: a control may show them without a copy.
+    std::vector<std::pair<uint32_t, std::shared_ptr<const Bitmap>>> overOthers;
     bool fromFile = false;
     bool undecodable = false;              // the file failed once and is not read again
 };
@@ -48,25 +52,33 @@ int Picture::height() const { return source_ ? source_->height : 0; }
 // The file or the picture's origin; empty for the empty picture and pixels made in memory.
 const std::string& Picture::linuxPath() const { return source_ ? source_->linuxPath : kNoPath; }
 
-// Decodes the whole file the first time natural-size pixels are asked for, and again over
-// another background.
+// Decodes the whole file the first time natural-size pixels are asked for, and once more for
+// each other background.
 const Bitmap* Picture::bitmap(uint32_t background) const
 {
     if (!source_)
         return nullptr;
     Source& source = *source_;
-    const bool stale = source.fromFile && source.bitmap && source.background != background;
-    if ((!source.bitmap || stale) && !source.undecodable) {
-        source.bitmap.reset();
-        std::optional<Bitmap> decoded = LoadImageFile(source.linuxPath, background);
-        if (decoded) {
-            source.bitmap = std::make_shared<const Bitmap>(std::move(*decoded));
-            source.background = background;
-        } else {
-            source.undecodable = true;
-        }
+    if (!source.fromFile || (source.bitmap && source.background == background))
+        return source.bitmap.get();
+    for (const auto& [over, pixels] : source.overOthers)
+        if (over == background)
+            return pixels.get();
+    if (source.undecodable)
+        return nullptr;
+    std::optional<Bitmap> decoded = LoadImageFile(source.linuxPath, background);
+    if (!decoded) {
+        source.undecodable = true;
+        return nullptr;
     }
-    return source.bitmap.get();
+    auto pixels = std::make_shared<const Bitmap>(std::move(*decoded));
+    if (!source.bitmap) {
+        source.bitmap = std::move(pixels);
+        source.background = background;
+        return source.bitmap.get();
+    }
+    source.overOthers.emplace_back(background, std::move(pixels));
+    return source.overOthers.back().second.get();
 }
 
 // Pixels held are stretched; a file is read straight into the stretched size.

@@ -4,6 +4,7 @@
 // JPEG orientation tag honoured, sizes beyond the limit refused from the header alone, damaged
 // files refused, and SVG documents that reach outside themselves refused.
 
+#include "platform/forms/picture.h"
 #include "platform/image/codecs.h"
 #include "platform/image/picture_file.h"
 #include "tests/unit/platform_fixture.h"
@@ -460,6 +461,27 @@ TEST_F(PictureFormatsTest, AvifRotationAndMirrorAreHonoured)
         EXPECT_EQ(whole->pixel(row.seen.width - 3, 2), row.seen.topRight) << name;
         EXPECT_EQ(whole->pixel(2, row.seen.height - 3), row.seen.bottomLeft) << name;
     }
+}
+
+// A picture shown whole over two backgrounds (a picture box, an image at its own size) keeps
+// the pixels of each: the first are still there, unchanged, after the second decode.
+TEST_F(PictureFormatsTest, APictureOverTwoBackgroundsKeepsBoth)
+{
+    makeDir("pics");
+    makeDrive('c', "pics");
+    ASSERT_EQ(WritePicture(quadrants(8, 8, 0x80), PictureKind::Png, path("pics/HALF.PNG")), "");
+    const Picture picture = LoadPicture("C:\\HALF.PNG");
+    ASSERT_FALSE(picture.isEmpty());
+    EXPECT_EQ(picture.width(), 8);
+    const Bitmap* overGrey = picture.bitmap(kGrey);
+    ASSERT_NE(overGrey, nullptr);
+    const Bitmap* overBlack = picture.bitmap(kBlack);
+    ASSERT_NE(overBlack, nullptr);
+    EXPECT_EQ(overGrey->pixel(0, 0), OverBackground(0xFF, 0, 0, 0x80, kGrey));
+    EXPECT_EQ(overBlack->pixel(0, 0), OverBackground(0xFF, 0, 0, 0x80, kBlack));
+    EXPECT_EQ(picture.bitmap(kGrey), overGrey) << "decoded once for each background";
+    EXPECT_EQ(picture.stretched(1, 1, kBlack)->pixel(0, 0),
+              StretchAverage(*overBlack, 1, 1).pixel(0, 0));
 }
 
 struct SvgRow {
