@@ -25,6 +25,12 @@
 
 namespace fs = std::filesystem;
 
+// Rows print as their format's name.
+void PrintTo(const PictureKindInfo& kind, std::ostream* out)
+{
+    *out << kind.name;
+}
+
 namespace {
 
 constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF;
@@ -146,6 +152,10 @@ ImageFormat formatOf(PictureKind kind)
 class EveryKindTest : public PictureFormatsTest,
                       public ::testing::WithParamInterface<PictureKindInfo> {};
 
+// The formats whose thumbnails come from the whole picture or its rows, not from a reduced-scale
+// decode or a drawing at the thumbnail's size.
+class ExactKindTest : public EveryKindTest {};
+
 // The header gives the format and size; whole and thumbnail show the four colours where they
 // belong (JPEG within its loss).
 TEST_P(EveryKindTest, ShowsTheColoursWhereTheyBelong)
@@ -185,12 +195,9 @@ TEST_P(EveryKindTest, ShowsTheColoursWhereTheyBelong)
 
 // The thumbnail is the whole picture averaged, to the bit, for formats decoded whole or row by
 // row; smaller and larger than the picture, and in sizes that do not divide it.
-TEST_P(EveryKindTest, ThumbnailIsTheWholePictureAveraged)
+TEST_P(ExactKindTest, ThumbnailIsTheWholePictureAveraged)
 {
     const PictureKindInfo& kind = GetParam();
-    if (kind.kind == PictureKind::Jpeg || kind.kind == PictureKind::Webp ||
-        kind.kind == PictureKind::Svg || kind.kind == PictureKind::Svgz)
-        GTEST_SKIP() << "decoded at a reduced scale or drawn at the size; see the tests below";
     const std::string file = make(ramps(61, 37), kind.kind);
     const std::optional<Bitmap> whole = LoadImageFile(file, kGrey);
     ASSERT_TRUE(whole);
@@ -215,6 +222,19 @@ TEST_P(EveryKindTest, AFileCutShortGivesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EveryKindTest, ::testing::ValuesIn(PictureKinds().begin(), PictureKinds().end()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+std::vector<PictureKindInfo> exactKinds()
+{
+    std::vector<PictureKindInfo> kinds;
+    for (const PictureKindInfo& kind : PictureKinds())
+        if (kind.kind != PictureKind::Jpeg && kind.kind != PictureKind::Webp &&
+            kind.kind != PictureKind::Svg && kind.kind != PictureKind::Svgz)
+            kinds.push_back(kind);
+    return kinds;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ExactKindTest, ::testing::ValuesIn(exactKinds()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct AlphaRow {
