@@ -45,21 +45,6 @@ bool isDosSeparator(char c)
     return c == '\\' || c == '/';
 }
 
-char lowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-char upperAscii(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool isAsciiLetter(char c)
-{
-    return lowerAscii(c) >= 'a' && lowerAscii(c) <= 'z';
-}
-
 std::string joinPath(const std::string& dir, std::string_view name)
 {
     std::string path = dir;
@@ -204,7 +189,7 @@ std::vector<Drive> ListDrives()
 // One drive by its letter, in either case.
 std::optional<Drive> FindDrive(char letter)
 {
-    letter = lowerAscii(letter);
+    letter = LowerAscii(letter);
     if (letter < kFirstDrive || letter > kLastDrive)
         return std::nullopt;
     const std::string dosDevices = DosDevicesPath();
@@ -249,8 +234,8 @@ std::string MatchNameCaseBlind(const std::string& linuxDir, std::string_view nam
 // The drive letter a text starts with.
 std::optional<char> DriveLetterOf(std::string_view text)
 {
-    if (text.size() >= 2 && isAsciiLetter(text[0]) && text[1] == ':')
-        return lowerAscii(text[0]);
+    if (text.size() >= 2 && IsAsciiLetter(text[0]) && text[1] == ':')
+        return LowerAscii(text[0]);
     return std::nullopt;
 }
 
@@ -310,7 +295,7 @@ std::optional<std::string> ToDosPath(std::string_view linuxPath)
     const std::optional<DriveMatch> match = longestDrive(normalLinuxPath(absolute));
     if (!match || match->rest.find('\\') != std::string::npos)
         return std::nullopt;
-    std::string dosPath = {upperAscii(match->drive.letter), ':', '\\'};
+    std::string dosPath = {UpperAscii(match->drive.letter), ':', '\\'};
     for (const char c : match->rest)
         dosPath += c == '/' ? '\\' : c;
     return dosPath;

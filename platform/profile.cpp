@@ -30,7 +30,6 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kDefaultLineEnd = "\n";
-constexpr const char* kWinIni = "WIN.INI";
 // Temporary files are .NAME.muralo-tmp-PID-RANDOM; earlier versions used .NAME.muralo-tmp.
 constexpr std::string_view kTempSuffix = ".muralo-tmp";
 constexpr int kMaxLinkDepth = 40;
@@ -181,19 +180,11 @@ bool isAscii(std::string_view text)
     return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
 }
 
-char upperAscii(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // Case-blind equality, without the folded copies where both names are plain ASCII.
 bool sameName(std::string_view a, std::string_view b)
 {
-    if (isAscii(a) && isAscii(b)) {
-        return a.size() == b.size()
-            && std::equal(a.begin(), a.end(), b.begin(),
-                          [](char x, char y) { return upperAscii(x) == upperAscii(y); });
-    }
+    if (isAscii(a) && isAscii(b))
+        return EqualsAsciiCaseBlind(a, b);
     return EqualsCaseBlind(a, b);
 }
 
@@ -207,7 +198,7 @@ uint64_t nameHash(std::string_view name)
     };
     if (isAscii(name)) {
         for (const char c : name)
-            add(static_cast<char32_t>(upperAscii(c)));
+            add(static_cast<char32_t>(UpperAscii(c)));
     } else {
         for (const char32_t code : FoldedKey(name))
             add(code);

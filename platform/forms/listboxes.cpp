@@ -28,11 +28,6 @@ namespace {
 constexpr int kIndentPixels = 8;
 constexpr int kIndentRole = Qt::UserRole + 1;
 
-char upperAscii(char c)
-{
-    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
-}
-
 bool isDosSeparator(char c)
 {
     return c == '\\' || c == '/';
@@ -283,7 +278,7 @@ DirListBox::DirListBox(Form& form)
 // The DOS path of a directory of the open drive, given its components below the root.
 std::string DirListBox::pathOf(const std::vector<std::string>& components) const
 {
-    std::string path = {upperAscii(drive_), ':', '\\'};
+    std::string path = {UpperAscii(drive_), ':', '\\'};
     for (std::size_t i = 0; i < components.size(); ++i) {
         if (i > 0)
             path += '\\';
