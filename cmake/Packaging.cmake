@@ -9,7 +9,15 @@ set(MURALO_AUTOSTART_ENTRY ${CMAKE_SOURCE_DIR}/data/muralo-restore.desktop)
 install(TARGETS muralo muralo-restore RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(FILES data/muralo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES data/${MURALO_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The metainfo and the manual pages carry the release's version and date from the project.
+set(MURALO_CONFIGURED_DIR ${CMAKE_BINARY_DIR}/configured)
+configure_file(${CMAKE_SOURCE_DIR}/data/${MURALO_APP_ID}.metainfo.xml.in
+               ${MURALO_CONFIGURED_DIR}/${MURALO_APP_ID}.metainfo.xml @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/docs/muralo.1.in ${MURALO_CONFIGURED_DIR}/muralo.1 @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/docs/muralo-restore.8.in ${MURALO_CONFIGURED_DIR}/muralo-restore.8
+               @ONLY)
+install(FILES ${MURALO_CONFIGURED_DIR}/${MURALO_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # The program looks for its samples in share/muralo/samples beside its own bin/. Only the
 # wallpapers go there: the window icon's bitmap below icons/ is not a sample.
@@ -34,8 +42,8 @@ function(muralo_compressed source name)
   set_property(GLOBAL APPEND PROPERTY MURALO_COMPRESSED_FILES ${copy}.gz)
 endfunction()
 muralo_compressed(${CMAKE_SOURCE_DIR}/debian/changelog changelog.Debian)
-muralo_compressed(${CMAKE_SOURCE_DIR}/docs/muralo.1 muralo.1)
-muralo_compressed(${CMAKE_SOURCE_DIR}/docs/muralo-restore.8 muralo-restore.8)
+muralo_compressed(${MURALO_CONFIGURED_DIR}/muralo.1 muralo.1)
+muralo_compressed(${MURALO_CONFIGURED_DIR}/muralo-restore.8 muralo-restore.8)
 get_property(MURALO_COMPRESSED_FILES GLOBAL PROPERTY MURALO_COMPRESSED_FILES)
 add_custom_target(muralo_compressed_docs ALL DEPENDS ${MURALO_COMPRESSED_FILES})
 
@@ -86,6 +94,14 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 # The first Debian revision of the upstream version: the package is not a native one, so its
 # changelog is changelog.Debian.gz.
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+# Debian's changelog is a record of the releases and is written by hand; its latest entry must
+# be the package's revision of this version.
+file(STRINGS ${CMAKE_SOURCE_DIR}/debian/changelog MURALO_CHANGELOG_TOP LIMIT_COUNT 1)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/debian/changelog)
+if(NOT MURALO_CHANGELOG_TOP MATCHES "^muralo \\(${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}\\) ")
+  message(FATAL_ERROR "debian/changelog starts with \"${MURALO_CHANGELOG_TOP}\", not with "
+                      "an entry for muralo ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}")
+endif()
 set(CPACK_PACKAGE_VENDOR "MURALO developers")
 set(CPACK_PACKAGE_CONTACT "MURALO developers <muralo@users.noreply.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "choose the desktop wallpaper by looking at the pictures")

@@ -57,7 +57,7 @@ void Form1::Opt_Click(int Index)
 // record stops here so that the user can change the setting and leave again.
 void Form1::Command2_Click()
 {
-    if (EnvFlags[0] == 1 && WallpaperApplied != 0) {
+    if (EnvFlags[EnvProfileChange] == 1 && WallpaperApplied != 0) {
         if (!RecordWallpaper())
             return;
     }

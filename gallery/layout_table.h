@@ -25,9 +25,41 @@ inline constexpr int16_t kCommand1Top = 120;
 inline constexpr int16_t kCommand3Top = 660;
 inline constexpr int16_t kCommand2Top = 1200;
 
+// The grid: the first cell's top-left corner, the pitch from one cell to the next (a cell and
+// the gap of 60 twips after it) and the cell itself.
+inline constexpr int kGridLeft = 120;
+inline constexpr int kGridTop = 120;
+inline constexpr int kCellPitchX = 1800;
+inline constexpr int kCellPitchY = 1620;
+inline constexpr int kCellWidth = 1740;
+inline constexpr int kCellHeight = 1560;
+
+// The window around the grid: the buttons' column to the right, the scroll bar below, borders.
+inline constexpr int kWindowExtraWidth = 1758;
+inline constexpr int kWindowExtraHeight = 618;
+
+// A slot's controls from its cell's top-left corner: the label at the top, the picture below
+// it, the option button at the bottom, all at one left edge.
+inline constexpr int kSlotLeft = 120;
+inline constexpr int kSlotLabelTop = 60;
+inline constexpr int kSlotImageTop = 300;
+inline constexpr int kSlotOptionTop = 1320;
+
+// The picture border: the picture's 1500 x 960 area widened by one bevel step on each side.
+inline constexpr int kPictureAreaWidth = 1500;
+inline constexpr int kPictureAreaHeight = 960;
+inline constexpr int kBevelX = 12;
+inline constexpr int kBevelY = 14;
+
 // The window's outer width and base height (caption and menu bar not included).
-constexpr int16_t LayoutWindowWidth(const Layout& layout) { return int16_t(1800 * layout.cols + 1758); }
-constexpr int16_t LayoutWindowBaseHeight(const Layout& layout) { return int16_t(1620 * layout.rows + 618); }
+constexpr int16_t LayoutWindowWidth(const Layout& layout)
+{
+    return int16_t(kCellPitchX * layout.cols + kWindowExtraWidth);
+}
+constexpr int16_t LayoutWindowBaseHeight(const Layout& layout)
+{
+    return int16_t(kCellPitchY * layout.rows + kWindowExtraHeight);
+}
 
 // Where the controls of slot (row, column) stand in the client area.
 struct SlotPlace {
@@ -38,8 +70,9 @@ struct SlotPlace {
 };
 constexpr SlotPlace SlotPlacement(int row, int column)
 {
-    const int left = 240 + 1800 * column;
-    return {left, 180 + 1620 * row, 420 + 1620 * row, 1440 + 1620 * row};
+    const int x0 = kGridLeft + kCellPitchX * column;
+    const int y0 = kGridTop + kCellPitchY * row;
+    return {x0 + kSlotLeft, y0 + kSlotLabelTop, y0 + kSlotImageTop, y0 + kSlotOptionTop};
 }
 
 // The cell frame of (row, column): outline and picture border.
@@ -49,8 +82,10 @@ struct CellFrame {
 };
 constexpr CellFrame CellFrameOf(int row, int column)
 {
-    const int x0 = 120 + 1800 * column;
-    const int y0 = 120 + 1620 * row;
-    return {x0, y0, x0 + 1740, y0 + 1560,
-            1800 * column + 228, 1620 * row + 406, 1800 * column + 1752, 1620 * row + 1394};
+    const int x0 = kGridLeft + kCellPitchX * column;
+    const int y0 = kGridTop + kCellPitchY * row;
+    const SlotPlace slot = SlotPlacement(row, column);
+    return {x0, y0, x0 + kCellWidth, y0 + kCellHeight,
+            slot.left - kBevelX, slot.imageTop - kBevelY,
+            slot.left + kPictureAreaWidth + kBevelX, slot.imageTop + kPictureAreaHeight + kBevelY};
 }

@@ -2,6 +2,7 @@
 
 #include "platform/runtime.h"
 
+#include "platform/direnum.h"
 #include "platform/dospath.h"
 #include "platform/utf8.h"
 
@@ -111,16 +112,19 @@ bool visible(std::string_view name, int attributes)
     return name[0] != '.' || (attributes & kAttrHidden) != 0;
 }
 
-bool wantedKind(EntryKind kind, int attributes)
+// What an enumeration lists besides the names' own tests.
+enum class Listing { AsAttributesSay, DirectoriesOnly };
+
+bool wantedKind(EntryKind kind, int attributes, Listing listing)
 {
     if (kind == EntryKind::Directory)
         return (attributes & kAttrDirectory) != 0;
-    return kind == EntryKind::File;
+    return kind == EntryKind::File && listing == Listing::AsAttributesSay;
 }
 
 // The matching names of a directory in case-blind order, ties by their bytes.
 std::vector<std::string> listDirectory(const std::string& linuxDir, const std::u32string& pattern,
-                                       int attributes)
+                                       int attributes, Listing listing = Listing::AsAttributesSay)
 {
     std::vector<Listed> listed;
     DIR* dir = opendir(linuxDir.c_str());
@@ -132,7 +136,7 @@ std::vector<std::string> listDirectory(const std::string& linuxDir, const std::u
         if (!visible(name, attributes) || !representable(name))
             continue;
         std::u32string key = FoldedKey(name);
-        if (matches(pattern, key) && wantedKind(kindOf(fd, *entry), attributes))
+        if (matches(pattern, key) && wantedKind(kindOf(fd, *entry), attributes, listing))
             listed.push_back({std::move(key), std::string(name)});
     }
     closedir(dir);
@@ -156,6 +160,13 @@ std::string Dir(std::string_view pattern, int attributes)
     if (const std::optional<std::string> linuxDir = ToLinuxPath(dosDir))
         enumeration.names = listDirectory(*linuxDir, namePattern(name), attributes);
     return Dir();
+}
+
+// Directories alone, by the same tests and in the same order; the enumeration of Dir is left
+// as it is.
+std::vector<std::string> ListSubdirectories(const std::string& linuxDir)
+{
+    return listDirectory(linuxDir, namePattern(""), kAttrDirectory, Listing::DirectoriesOnly);
 }
 
 // The next name of the enumeration, empty once none is left.

@@ -2,6 +2,7 @@
 
 #include "platform/dospath.h"
 
+#include "platform/posix_file.h"
 #include "platform/utf8.h"
 #include "platform/windir.h"
 
@@ -22,12 +23,6 @@ struct DriveMatch {
     std::string rest;   // the part of the path below the drive's target, without a leading "/"
 };
 
-bool isDirectory(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 bool exists(const std::string& path)
 {
     struct stat st;
@@ -45,29 +40,6 @@ bool isDosSeparator(char c)
     return c == '\\' || c == '/';
 }
 
-char lowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-char upperAscii(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool isAsciiLetter(char c)
-{
-    return lowerAscii(c) >= 'a' && lowerAscii(c) <= 'z';
-}
-
-std::string joinPath(const std::string& dir, std::string_view name)
-{
-    std::string path = dir;
-    if (path.empty() || path.back() != '/')
-        path += '/';
-    path += name;
-    return path;
-}
 
 // The components of a path split at any of the separators, with "." dropped and ".." taking
 // the previous component away (never more than there are: no climbing above the root).
@@ -131,7 +103,7 @@ std::string canonicalPath(const std::string& path)
 // A drive is ready when its target is a directory we may list and enter.
 Drive makeDrive(char letter, const std::string& target)
 {
-    return {letter, target, isDirectory(target) && access(target.c_str(), R_OK | X_OK) == 0};
+    return {letter, target, IsDirectory(target) && access(target.c_str(), R_OK | X_OK) == 0};
 }
 
 // Without a dosdevices/ (the Windows directory is not made yet) the default drives apply,
@@ -144,12 +116,10 @@ std::vector<Drive> defaultDrives()
 std::optional<Drive> linkedDrive(const std::string& dosDevices, char letter)
 {
     const std::string link = dosDevices + "/" + letter + ":";
-    char buffer[PATH_MAX];
-    const ssize_t length = readlink(link.c_str(), buffer, sizeof buffer);
-    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof buffer)
+    const std::optional<std::string> text = ReadLink(link);
+    if (!text)
         return std::nullopt;
-    const std::string text(buffer, static_cast<std::size_t>(length));
-    const std::string target = text[0] == '/' ? text : joinPath(dosDevices, text);
+    const std::string target = (*text)[0] == '/' ? *text : JoinPath(dosDevices, *text);
     return makeDrive(letter, normalLinuxPath(target));
 }
 
@@ -191,7 +161,7 @@ std::optional<DriveMatch> longestDrive(const std::string& path)
 std::vector<Drive> ListDrives()
 {
     const std::string dosDevices = DosDevicesPath();
-    if (!isDirectory(dosDevices))
+    if (!IsDirectory(dosDevices))
         return defaultDrives();
     std::vector<Drive> drives;
     for (char letter = kFirstDrive; letter <= kLastDrive; ++letter) {
@@ -204,11 +174,11 @@ std::vector<Drive> ListDrives()
 // One drive by its letter, in either case.
 std::optional<Drive> FindDrive(char letter)
 {
-    letter = lowerAscii(letter);
+    letter = LowerAscii(letter);
     if (letter < kFirstDrive || letter > kLastDrive)
         return std::nullopt;
     const std::string dosDevices = DosDevicesPath();
-    if (isDirectory(dosDevices))
+    if (IsDirectory(dosDevices))
         return linkedDrive(dosDevices, letter);
     for (const Drive& drive : defaultDrives()) {
         if (drive.letter == letter)
@@ -228,7 +198,7 @@ char CurrentDriveLetter()
 std::string MatchNameCaseBlind(const std::string& linuxDir, std::string_view name)
 {
     const std::string exact(name);
-    if (exists(joinPath(linuxDir, exact)))
+    if (exists(JoinPath(linuxDir, exact)))
         return exact;
     DIR* dir = opendir(linuxDir.c_str());
     if (dir == nullptr)
@@ -249,8 +219,8 @@ std::string MatchNameCaseBlind(const std::string& linuxDir, std::string_view nam
 // The drive letter a text starts with.
 std::optional<char> DriveLetterOf(std::string_view text)
 {
-    if (text.size() >= 2 && isAsciiLetter(text[0]) && text[1] == ':')
-        return lowerAscii(text[0]);
+    if (text.size() >= 2 && IsAsciiLetter(text[0]) && text[1] == ':')
+        return LowerAscii(text[0]);
     return std::nullopt;
 }
 
@@ -283,7 +253,7 @@ std::optional<DosLocation> ResolveDosPath(std::string_view dosPath)
     bool existing = true;
     for (const std::string& component : components) {
         const std::string name = existing ? MatchNameCaseBlind(location.linuxPath, component) : component;
-        location.linuxPath = joinPath(location.linuxPath, name);
+        location.linuxPath = JoinPath(location.linuxPath, name);
         location.components.push_back(name);
         existing = existing && exists(location.linuxPath);
     }
@@ -306,11 +276,11 @@ std::optional<std::string> ToDosPath(std::string_view linuxPath)
         return std::nullopt;
     const std::string absolute = linuxPath[0] == '/'
         ? std::string(linuxPath)
-        : joinPath(currentDirectory(), linuxPath);
+        : JoinPath(currentDirectory(), linuxPath);
     const std::optional<DriveMatch> match = longestDrive(normalLinuxPath(absolute));
     if (!match || match->rest.find('\\') != std::string::npos)
         return std::nullopt;
-    std::string dosPath = {upperAscii(match->drive.letter), ':', '\\'};
+    std::string dosPath = {UpperAscii(match->drive.letter), ':', '\\'};
     for (const char c : match->rest)
         dosPath += c == '/' ? '\\' : c;
     return dosPath;

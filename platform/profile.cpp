@@ -4,6 +4,7 @@
 #include "platform/profile.h"
 
 #include "platform/dospath.h"
+#include "platform/posix_file.h"
 #include "platform/profile_lock.h"
 #include "platform/utf8.h"
 #include "platform/winapi.h"
@@ -30,7 +31,6 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kDefaultLineEnd = "\n";
-constexpr const char* kWinIni = "WIN.INI";
 // Temporary files are .NAME.muralo-tmp-PID-RANDOM; earlier versions used .NAME.muralo-tmp.
 constexpr std::string_view kTempSuffix = ".muralo-tmp";
 constexpr int kMaxLinkDepth = 40;
@@ -181,19 +181,11 @@ bool isAscii(std::string_view text)
     return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
 }
 
-char upperAscii(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // Case-blind equality, without the folded copies where both names are plain ASCII.
 bool sameName(std::string_view a, std::string_view b)
 {
-    if (isAscii(a) && isAscii(b)) {
-        return a.size() == b.size()
-            && std::equal(a.begin(), a.end(), b.begin(),
-                          [](char x, char y) { return upperAscii(x) == upperAscii(y); });
-    }
+    if (isAscii(a) && isAscii(b))
+        return EqualsAsciiCaseBlind(a, b);
     return EqualsCaseBlind(a, b);
 }
 
@@ -207,7 +199,7 @@ uint64_t nameHash(std::string_view name)
     };
     if (isAscii(name)) {
         for (const char c : name)
-            add(static_cast<char32_t>(upperAscii(c)));
+            add(static_cast<char32_t>(UpperAscii(c)));
     } else {
         for (const char32_t code : FoldedKey(name))
             add(code);
@@ -311,20 +303,6 @@ bool storable(std::string_view section, std::string_view key, std::string_view v
         && !key.starts_with(';') && !key.starts_with('[');
 }
 
-std::string parentOf(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string baseNameOf(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 enum class ReadResult { Read, Missing, Unreadable };
 
 // The bytes of an open file, which must be a regular file within the size limit; one that
@@ -370,19 +348,6 @@ ReadResult readForRead(const std::string& path, std::string& content)
     return result;
 }
 
-bool writeAll(int fd, std::string_view data)
-{
-    while (!data.empty()) {
-        const ssize_t written = write(fd, data.data(), data.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 // The file a path finally names, following symbolic links, so that a write goes through a
 // link to its target and the link itself stays.
 std::optional<std::string> linkTarget(std::string path)
@@ -393,12 +358,10 @@ std::optional<std::string> linkTarget(std::string path)
             return errno == ENOENT ? std::optional(path) : std::nullopt;
         if (!S_ISLNK(st.st_mode))
             return path;
-        char buffer[PATH_MAX];
-        const ssize_t length = readlink(path.c_str(), buffer, sizeof buffer);
-        if (length <= 0 || static_cast<std::size_t>(length) >= sizeof buffer)
+        const std::optional<std::string> text = ReadLink(path);
+        if (!text)
             return std::nullopt;
-        const std::string text(buffer, static_cast<std::size_t>(length));
-        path = text[0] == '/' ? text : parentOf(path) + "/" + text;
+        path = (*text)[0] == '/' ? *text : JoinPath(ParentOf(path), *text);
     }
     return std::nullopt;
 }
@@ -414,7 +377,7 @@ void syncDirectory(const std::string& dir)
 
 std::string tempPrefixOf(const std::string& target)
 {
-    return "." + baseNameOf(target) + std::string(kTempSuffix);
+    return "." + BaseNameOf(target) + std::string(kTempSuffix);
 }
 
 // True when a temporary name carries the number of a process that no longer runs (or this
@@ -447,7 +410,7 @@ bool isStaleTemporary(int dirFd, const std::string& name, std::string_view rest)
 void removeStaleTemporaries(const std::string& target)
 {
     const std::string prefix = tempPrefixOf(target);
-    DIR* dir = opendir(parentOf(target).c_str());
+    DIR* dir = opendir(ParentOf(target).c_str());
     if (dir == nullptr)
         return;
     const int dirFd = dirfd(dir);
@@ -468,7 +431,7 @@ void removeStaleTemporaries(const std::string& target)
 // mkstemp, but with the mode asked for, so that a new profile takes the umask.
 int createTemporary(const std::string& target, mode_t mode, std::string& name)
 {
-    const std::string base = parentOf(target) + "/" + tempPrefixOf(target) + "-"
+    const std::string base = JoinPath(ParentOf(target), tempPrefixOf(target)) + "-"
         + std::to_string(getpid()) + "-";
     for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
         uint32_t random = 0;
@@ -500,14 +463,14 @@ bool replaceFile(const std::string& target, std::string_view content, const stru
             ok = fchown(fd, original->st_uid, original->st_gid) == 0;
         ok = ok && fchmod(fd, original->st_mode & 07777) == 0;
     }
-    ok = ok && writeAll(fd, content) && fsync(fd) == 0;
+    ok = ok && WriteAll(fd, content) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     ok = ok && rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) {
         unlink(temp.c_str());
         return false;
     }
-    syncDirectory(parentOf(target));
+    syncDirectory(ParentOf(target));
     return true;
 }
 
@@ -705,7 +668,7 @@ bool WriteProfileValue(const std::string& linuxPath, std::string_view section,
     key = trimmed(key);
     if (writeFault || !storable(section, key, value))
         return false;
-    if (parentOf(linuxPath) == WindowsDirectoryPath() && !EnsureWindowsDirectory())
+    if (ParentOf(linuxPath) == WindowsDirectoryPath() && !EnsureWindowsDirectory())
         return false;
     const std::optional<std::string> target = linkTarget(linuxPath);
     if (!target)

@@ -6,6 +6,8 @@
 
 #include "platform/profile_lock.h"
 
+#include "platform/posix_file.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -47,10 +49,7 @@ bool stillNamed(int fd, const std::string& path)
 // The lock file beside the target: .NAME.muralo-lock.
 std::string lockPathOf(const std::string& target)
 {
-    const std::size_t slash = target.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    return dir + "/." + name + std::string(kLockSuffix);
+    return JoinPath(ParentOf(target), "." + BaseNameOf(target) + std::string(kLockSuffix));
 }
 
 } // namespace

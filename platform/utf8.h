@@ -2,6 +2,7 @@
 // UTF-8 decoding and the case-blind comparison of names, shared by the path mapping, the
 // directory enumeration, the profile files and the Shift-JIS length.
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -24,3 +25,26 @@ char32_t FoldCase(char32_t code);
 std::u32string FoldedKey(std::string_view text);
 
 bool EqualsCaseBlind(std::string_view a, std::string_view b);
+
+// ASCII letters alone, whatever the process's locale, for names that are ASCII by nature: drive
+// letters, the desktops' names, the record "(None)". Other bytes stand for themselves.
+constexpr char LowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+constexpr char UpperAscii(char c)
+{
+    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+}
+constexpr bool IsAsciiLetter(char c)
+{
+    return LowerAscii(c) >= 'a' && LowerAscii(c) <= 'z';
+}
+constexpr bool EqualsAsciiCaseBlind(std::string_view a, std::string_view b)
+{
+    return std::ranges::equal(a, b, {}, LowerAscii, LowerAscii);
+}
+constexpr bool ContainsAsciiCaseBlind(std::string_view text, std::string_view part)
+{
+    return !std::ranges::search(text, part, {}, LowerAscii, LowerAscii).empty();
+}

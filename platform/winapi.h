@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+// The system initialization file, in the Windows directory.
+inline constexpr const char* kWinIni = "WIN.INI";
+
 constexpr uint16_t SPI_SETDESKWALLPAPER = 20;
 constexpr int16_t SM_CYCAPTION = 4;
 constexpr int16_t SM_CXDLGFRAME = 7;

@@ -5,6 +5,7 @@
 #include "platform/image/formats.h"
 
 #include "platform/dospath.h"
+#include "platform/posix_file.h"
 #include "platform/utf8.h"
 #include "platform/winapi.h"
 
@@ -39,20 +40,6 @@ std::string withoutTrailingSlashes(std::string path)
     return path;
 }
 
-std::string parentOf(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-bool isDirectory(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // mkdir -p: every missing directory of the path, parents first.
 bool makeDirectories(const std::string& path)
 {
@@ -60,36 +47,19 @@ bool makeDirectories(const std::string& path)
          slash = path.find('/', slash + 1))
         mkdir(path.substr(0, slash).c_str(), kDirectoryMode);
     mkdir(path.c_str(), kDirectoryMode);
-    return isDirectory(path);
+    return IsDirectory(path);
 }
 
 std::string executableDirectory()
 {
-    std::vector<char> buffer(4096);
-    const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size())
-        return "";
-    return parentOf(std::string(buffer.data(), static_cast<std::size_t>(length)));
+    const std::optional<std::string> executable = ReadLink("/proc/self/exe");
+    return executable ? ParentOf(*executable) : "";
 }
 
 // The samples are bitmaps, and a few pictures of the other formats the program reads.
 bool hasBitmapExtension(std::string_view name)
 {
     return IsPictureFileName(name);
-}
-
-bool writeAll(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = write(fd, data, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
 }
 
 bool copyContents(int from, int to)
@@ -103,7 +73,7 @@ bool copyContents(int from, int to)
             return false;
         if (got == 0)
             return true;
-        if (!writeAll(to, buffer, static_cast<std::size_t>(got)))
+        if (!WriteAll(to, std::string_view(buffer, static_cast<std::size_t>(got))))
             return false;
     }
 }
@@ -137,9 +107,9 @@ void copySamples(const std::string& windowsDirectory)
         if (name[0] == '.' || !hasBitmapExtension(name))
             continue;
         struct stat st;
-        const std::string from = samples + "/" + name;
+        const std::string from = JoinPath(samples, name);
         if (stat(from.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            copyFile(from, windowsDirectory + "/" + name);
+            copyFile(from, JoinPath(windowsDirectory, name));
     }
     closedir(dir);
 }
@@ -148,7 +118,7 @@ void copySamples(const std::string& windowsDirectory)
 void makeDosDevices()
 {
     const std::string dosDevices = DosDevicesPath();
-    if (isDirectory(dosDevices) || mkdir(dosDevices.c_str(), kDirectoryMode) != 0)
+    if (IsDirectory(dosDevices) || mkdir(dosDevices.c_str(), kDirectoryMode) != 0)
         return;
     symlink("/", (dosDevices + "/c:").c_str());
     symlink(HomeDirectory().c_str(), (dosDevices + "/h:").c_str());
@@ -192,7 +162,7 @@ std::string HomeDirectory()
 bool EnsureWindowsDirectory()
 {
     const std::string windowsDirectory = WindowsDirectoryPath();
-    const bool isNew = !isDirectory(windowsDirectory);
+    const bool isNew = !IsDirectory(windowsDirectory);
     if (isNew && !makeDirectories(windowsDirectory))
         return false;
     makeDosDevices();
@@ -207,14 +177,14 @@ std::string SamplesDirectory()
 {
     const std::string forced = environment("MURALO_SAMPLES");
     if (!forced.empty())
-        return isDirectory(forced) ? withoutTrailingSlashes(forced) : "";
+        return IsDirectory(forced) ? withoutTrailingSlashes(forced) : "";
     const std::string exeDir = executableDirectory();
     if (exeDir.empty())
         return "";
     const std::string buildTree = exeDir + "/samples";
     const std::string installTree = exeDir + "/../share/muralo/samples";
     for (const std::string& candidate : {buildTree, installTree}) {
-        if (isDirectory(candidate))
+        if (IsDirectory(candidate))
             return candidate;
     }
     return "";

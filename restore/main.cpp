@@ -2,7 +2,6 @@
 // desktop that forgets it with the session (the bare X server, sway).
 
 #include <array>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,6 +9,7 @@
 
 #include "platform/desktop/desktop.h"
 #include "platform/restore_application.h"
+#include "platform/utf8.h"
 #include "platform/winapi.h"
 
 namespace {
@@ -17,22 +17,12 @@ namespace {
 // Paths are long on Linux; the program itself writes the record unshortened.
 constexpr int16_t kRecordBufferSize = 4096;
 
-bool equalsCaseBlind(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower((unsigned char)a[i]) != std::tolower((unsigned char)b[i]))
-            return false;
-    }
-    return true;
-}
-
 // WIN.INI [Desktop] Wallpaper; "(None)" is how Windows' Control Panel records no wallpaper.
 std::string recordedWallpaper() {
     std::array<char, kRecordBufferSize> buffer{};
-    GetPrivateProfileString("Desktop", "Wallpaper", "", buffer.data(), kRecordBufferSize, "WIN.INI");
+    GetPrivateProfileString("Desktop", "Wallpaper", "", buffer.data(), kRecordBufferSize, kWinIni);
     std::string record = buffer.data();
-    return equalsCaseBlind(record, "(None)") ? "" : record;
+    return EqualsAsciiCaseBlind(record, "(None)") ? "" : record;
 }
 
 constexpr char kUsage[] =

@@ -16,8 +16,22 @@
 
 namespace {
 
+// The settings file's keys, each named here once for loading and saving.
+struct SettingKey {
+    const char* section;
+    const char* name;
+};
 constexpr const char* kEnvironment = "Environment";
 constexpr const char* kWindowPosition = "WindowPosition";
+constexpr SettingKey kDataPath{kEnvironment, "DataPath"};
+constexpr SettingKey kImageValue{kEnvironment, "ImageValue"};
+constexpr SettingKey kSlideShowTime{kEnvironment, "SlideShowTime"};
+constexpr SettingKey kSlideShowRandom{kEnvironment, "SlideShowRandom"};
+constexpr SettingKey kSlideShowRepeat{kEnvironment, "SlideShowRepeat"};
+constexpr SettingKey kProfileChange{kEnvironment, "ProfileChange"};
+constexpr SettingKey kMainLeft{kWindowPosition, "MainLeft"};
+constexpr SettingKey kMainTop{kWindowPosition, "MainTop"};
+constexpr SettingKey kFileType{kEnvironment, "FileType"};
 
 // A picture directory is read whole: on Linux long paths are ordinary, and a cut one would
 // point the gallery elsewhere and be saved back over the user's setting. It is read into the
@@ -26,10 +40,10 @@ constexpr const char* kWindowPosition = "WindowPosition";
 constexpr int16_t kDataPathBufferSizes[] = {IniBufferSize, 4096, 32767};
 
 // Reads a value as text into a string.
-std::string readText(const char* section, const char* key, const char* def, int16_t size)
+std::string readText(const SettingKey& key, const char* def, int16_t size)
 {
     std::vector<char> buffer(size_t(size) + 1, '\0');
-    const int16_t count = ReadIniValue(section, key, def, buffer.data(), size);
+    const int16_t count = ReadIniValue(key.section, key.name, def, buffer.data(), size);
     return std::string(buffer.data(), size_t(count > 0 ? count : 0));
 }
 
@@ -39,7 +53,7 @@ std::string readText(const char* section, const char* key, const char* def, int1
 std::string readDataPath()
 {
     for (const int16_t size : kDataPathBufferSizes) {
-        std::string value = readText(kEnvironment, "DataPath", "", size);
+        std::string value = readText(kDataPath, "", size);
         if (value.size() < size_t(size - 1))
             return value;
     }
@@ -47,30 +61,30 @@ std::string readDataPath()
 }
 
 // Reads a number; a hand-edited value that does not fit the 16-bit type gives the default.
-int16_t readInt16(const char* key, int16_t def)
+int16_t readInt16(const SettingKey& key, int16_t def)
 {
-    const double value = Val(readText(kEnvironment, key, Str(def).c_str(), IniBufferSize));
+    const double value = Val(readText(key, Str(def).c_str(), IniBufferSize));
     return FitsInt16(value) ? CInt(value) : def;
 }
 
 // A flag is 0 or 1; any other value means off.
-int16_t readFlag(const char* key)
+int16_t readFlag(const SettingKey& key)
 {
     const int16_t value = readInt16(key, 0);
     return value == 1 ? 1 : 0;
 }
 
 // A window position; one that is not a finite single-precision number gives 0.
-float readPosition(const char* key)
+float readPosition(const SettingKey& key)
 {
-    const float value = float(Val(readText(kWindowPosition, key, "", IniBufferSize)));
+    const float value = float(Val(readText(key, "", IniBufferSize)));
     return std::isfinite(value) ? value : 0.0f;
 }
 
 // Writes one value; on failure shows the message once and reports it.
-bool writeOrReport(const char* section, const char* key, const std::string& value)
+bool writeOrReport(const SettingKey& key, const std::string& value)
 {
-    if (WriteIniValue(section, key, value.c_str()) != 0)
+    if (WriteIniValue(key.section, key.name, value.c_str()) != 0)
         return true;
     ShowErrorMessage("環境設定を初期化ファイルに保存できませんでした");
     Screen::setMousePointer(MousePointer::Default);
@@ -104,25 +118,24 @@ void LoadSettings()
 
     for (int i = 0; i < LayoutCount; ++i)
         LayoutFlags[i] = False;
-    ImageValue = readInt16("ImageValue", 0);
+    ImageValue = readInt16(kImageValue, 0);
     if (ImageValue < 0 || ImageValue >= LayoutCount)
         ImageValue = 0;
     LayoutFlags[ImageValue] = True;
 
-    const double interval = Val(readText(kEnvironment, "SlideShowTime", Str(1).c_str(),
-                                         IniBufferSize));
+    const double interval = Val(readText(kSlideShowTime, Str(1).c_str(), IniBufferSize));
     SlideShowTime = FitsInt32(interval) ? CLng(interval) : 1;
-    SlideShowTime = std::clamp(SlideShowTime, int32_t(1), int32_t(60));
+    SlideShowTime = std::clamp(SlideShowTime, SlideShowShortestTime, SlideShowLongestTime);
 
-    EnvFlags[1] = readFlag("SlideShowRandom");
-    EnvFlags[2] = readFlag("SlideShowRepeat");
-    EnvFlags[0] = readFlag("ProfileChange");
+    EnvFlags[EnvRandomOrder] = readFlag(kSlideShowRandom);
+    EnvFlags[EnvRepeat] = readFlag(kSlideShowRepeat);
+    EnvFlags[EnvProfileChange] = readFlag(kProfileChange);
 
-    MainLeft = readPosition("MainLeft");
-    MainTop = readPosition("MainTop");
+    MainLeft = readPosition(kMainLeft);
+    MainTop = readPosition(kMainTop);
     // Anything but the two choices means bitmaps, the gallery as it always was.
-    FileType = readInt16("FileType", FileTypeBitmaps) == FileTypeAllPictures ? FileTypeAllPictures
-                                                                            : FileTypeBitmaps;
+    FileType = readInt16(kFileType, FileTypeBitmaps) == FileTypeAllPictures ? FileTypeAllPictures
+                                                                           : FileTypeBitmaps;
     Screen::setMousePointer(MousePointer::Default);
 }
 
@@ -141,15 +154,15 @@ void SaveSettings()
     if (!directory.empty() && directory.back() == '\\')
         directory.pop_back();
 
-    const bool saved = writeOrReport(kEnvironment, "DataPath", directory)
-        && writeOrReport(kEnvironment, "ImageValue", Str(ImageValue))
-        && writeOrReport(kEnvironment, "SlideShowTime", Str(SlideShowTime))
-        && writeOrReport(kEnvironment, "SlideShowRandom", Str(EnvFlags[1]))
-        && writeOrReport(kEnvironment, "SlideShowRepeat", Str(EnvFlags[2]))
-        && writeOrReport(kEnvironment, "ProfileChange", Str(EnvFlags[0]))
-        && writeOrReport(kWindowPosition, "MainLeft", Str(MainLeft))
-        && writeOrReport(kWindowPosition, "MainTop", Str(MainTop))
-        && writeOrReport(kEnvironment, "FileType", Str(FileType));
+    const bool saved = writeOrReport(kDataPath, directory)
+        && writeOrReport(kImageValue, Str(ImageValue))
+        && writeOrReport(kSlideShowTime, Str(SlideShowTime))
+        && writeOrReport(kSlideShowRandom, Str(EnvFlags[EnvRandomOrder]))
+        && writeOrReport(kSlideShowRepeat, Str(EnvFlags[EnvRepeat]))
+        && writeOrReport(kProfileChange, Str(EnvFlags[EnvProfileChange]))
+        && writeOrReport(kMainLeft, Str(MainLeft))
+        && writeOrReport(kMainTop, Str(MainTop))
+        && writeOrReport(kFileType, Str(FileType));
     if (saved)
         Screen::setMousePointer(MousePointer::Default);
 }

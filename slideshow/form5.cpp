@@ -14,20 +14,13 @@
 
 namespace {
 
-// Only a hand-edited settings file gives other values; the timer takes these safely.
-constexpr int32_t kShortestSeconds = 1;
-constexpr int32_t kLongestSeconds = 60;
-
-// Entries of EnvFlags read here.
-constexpr int kRandomOrder = 1;
-constexpr int kRepeat = 2;
-
 int32_t millisecondsPerSecond = 1000;
 
 // The interval of one slide, the setting brought into the range the settings dialog offers.
 int32_t slideInterval()
 {
-    const int32_t seconds = std::clamp(SlideShowTime, kShortestSeconds, kLongestSeconds);
+    // Only a hand-edited settings file gives other values; the timer takes these safely.
+    const int32_t seconds = std::clamp(SlideShowTime, SlideShowShortestTime, SlideShowLongestTime);
     return seconds * millisecondsPerSecond;
 }
 
@@ -66,7 +59,7 @@ void Form5::wireEvents()
 // The order of a pass: random when that option is exactly on, list order for any other value.
 void Form5::buildOrder()
 {
-    if (EnvFlags[kRandomOrder] == 1) {
+    if (EnvFlags[EnvRandomOrder] == 1) {
         MakeRandomOrder();
         return;
     }
@@ -97,7 +90,7 @@ bool Form5::showNextLoadable()
 // otherwise the window closes.
 void Form5::endPass()
 {
-    if (EnvFlags[kRepeat] == 1) {
+    if (EnvFlags[EnvRepeat] == 1) {
         SlideIndex = 0;
         buildOrder();
         return;

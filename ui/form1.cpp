@@ -1,5 +1,6 @@
 #include "ui/form1.h"
 
+#include "gallery/layout_table.h"
 #include "platform/forms/color.h"
 
 namespace {
@@ -62,23 +63,21 @@ void Form1::createControls()
     HScroll1.setTabIndex(26);
 
     for (int k = 0; k < SlotCount; ++k) {
-        const int c = k % 6;
-        const int r = k / 6;
-        const int left = 240 + 1800 * c;
+        const SlotPlace place = SlotPlacement(k / 6, k % 6);
 
-        Lbl[k].move(left, 180 + 1620 * r, 1515, 195);
+        Lbl[k].move(place.left, place.labelTop, 1515, 195);
         Lbl[k].setBackColor(kWhite);
         Lbl[k].setFont(kSlotFont, kSlotFontPoints);
         Lbl[k].setAlignment(Alignment::Right);
         Lbl[k].setTabIndex(28 + k);
 
-        Img[k].move(left, 420 + 1620 * r, 1515, 975);
+        Img[k].move(place.left, place.imageTop, 1515, 975);
         Img[k].setStretch(true);
         Img[k].setVisible(false);
 
         int width = 0, height = 0;
         optionDesignSize(k, width, height);
-        Opt[k].move(left, 1440 + 1620 * r, width, height);
+        Opt[k].move(place.left, place.optionTop, width, height);
         Opt[k].setBackColor(kWhite);
         Opt[k].setFont(kSlotFont, kSlotFontPoints);
         Opt[k].setCaptionKind(CaptionKind::FileName);

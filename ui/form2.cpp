@@ -79,7 +79,7 @@ void Form2::createControls()
     setUpLabel(Label5, kCreditLine);
     setUpLabel(Label4, "");
     setUpLabel(Label3, "");
-    setUpTitle(Label2, "Version 1.04 ");
+    setUpTitle(Label2, "Version " MURALO_VERSION " ");
     setUpTitle(Label1, "ＭＵＲＡＬＯ ");
     Image1.setStretch(false);
     Image1.setPicture(ProgramIcon());

@@ -15,8 +15,6 @@ constexpr const char* kLayoutCaptions[LayoutCount] = {"3 ", "6 ", "9 ", "12 ", "
 constexpr const char* kFlagCaptions[EnvFlagCount] = {
     "次回ｼｽﾃﾑ起動時にも表示 ", "ﾗﾝﾀﾞﾑに表示 ", "ｽﾗｲﾄﾞｼｮｰをﾘﾋﾟｰﾄして表示 "};
 constexpr int kFlagTabIndex[EnvFlagCount] = {10, 8, 9};
-constexpr int16_t kShortestInterval = 1;
-constexpr int16_t kLongestInterval = 60;
 
 void setUpButton(CommandButton& button, const char* caption, int tabIndex)
 {
@@ -127,8 +125,8 @@ void Form4::enableFittingLayouts()
 // bar's range, a flag other than 0 or 1 shows unticked.
 void Form4::showSettings()
 {
-    HScroll1.setMin(kShortestInterval);
-    HScroll1.setMax(kLongestInterval);
+    HScroll1.setMin(int16_t(SlideShowShortestTime));
+    HScroll1.setMax(int16_t(SlideShowLongestTime));
     HScroll1.setSmallChange(1);
     HScroll1.setLargeChange(5);
     for (int i = 0; i < LayoutCount; ++i)
@@ -136,7 +134,7 @@ void Form4::showSettings()
     for (int i = 0; i < EnvFlagCount; ++i)
         EnvChk[i].setValue(EnvFlags[i] == 1 ? 1 : 0);
     const int32_t interval =
-        std::clamp<int32_t>(SlideShowTime, kShortestInterval, kLongestInterval);
+        std::clamp<int32_t>(SlideShowTime, SlideShowShortestTime, SlideShowLongestTime);
     HScroll1.setValue(int16_t(interval));
 }
 

@@ -9,14 +9,9 @@
 #include <QScreen>
 #include <QString>
 
-#include <xcb/randr.h>
-#include <xcb/xcb.h>
-
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
 
-#include "platform/desktop/sigpipe_guard.h"
+#include "platform/desktop/xcb_support.h"
 
 namespace {
 
@@ -24,20 +19,10 @@ constexpr char kFileName[] = "desktop-wallpaper.png";
 // Larger than any monitor; a size beyond it is a fault of whoever reported it.
 constexpr int kLargestSide = 16384;
 
-struct FreeDeleter {
-    void operator()(void* memory) const { std::free(memory); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
-
-struct Disconnect {
-    void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
-};
-
 std::optional<MonitorSize> crtcSize(xcb_connection_t* connection, xcb_randr_crtc_t crtc) {
     if (crtc == XCB_NONE)
         return std::nullopt;
-    Reply<xcb_randr_get_crtc_info_reply_t> info(xcb_randr_get_crtc_info_reply(
+    XcbReply<xcb_randr_get_crtc_info_reply_t> info(xcb_randr_get_crtc_info_reply(
         connection, xcb_randr_get_crtc_info(connection, crtc, XCB_CURRENT_TIME), nullptr));
     if (!info || info->width == 0 || info->height == 0)
         return std::nullopt;
@@ -45,50 +30,40 @@ std::optional<MonitorSize> crtcSize(xcb_connection_t* connection, xcb_randr_crtc
 }
 
 std::optional<MonitorSize> outputSize(xcb_connection_t* connection, xcb_randr_output_t output) {
-    Reply<xcb_randr_get_output_info_reply_t> info(xcb_randr_get_output_info_reply(
+    XcbReply<xcb_randr_get_output_info_reply_t> info(xcb_randr_get_output_info_reply(
         connection, xcb_randr_get_output_info(connection, output, XCB_CURRENT_TIME), nullptr));
     return info ? crtcSize(connection, info->crtc) : std::nullopt;
 }
 
 std::optional<MonitorSize> randrPrimarySize(xcb_connection_t* connection, xcb_window_t root) {
-    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(connection, &xcb_randr_id);
-    if (!randr || !randr->present)
+    if (!HasRandr(connection))
         return std::nullopt;
-    Reply<xcb_randr_get_output_primary_reply_t> primary(xcb_randr_get_output_primary_reply(
+    XcbReply<xcb_randr_get_output_primary_reply_t> primary(xcb_randr_get_output_primary_reply(
         connection, xcb_randr_get_output_primary(connection, root), nullptr));
     if (primary && primary->output != XCB_NONE) {
         if (std::optional<MonitorSize> size = outputSize(connection, primary->output))
             return size;
     }
-    Reply<xcb_randr_get_screen_resources_current_reply_t> resources(
-        xcb_randr_get_screen_resources_current_reply(
-            connection, xcb_randr_get_screen_resources_current(connection, root), nullptr));
+    ScreenResources resources = CurrentScreenResources(connection, root);
     if (!resources)
         return std::nullopt;
-    const xcb_randr_crtc_t* crtcs = xcb_randr_get_screen_resources_current_crtcs(resources.get());
-    int count = xcb_randr_get_screen_resources_current_crtcs_length(resources.get());
-    for (int i = 0; i < count; ++i) {
-        if (std::optional<MonitorSize> size = crtcSize(connection, crtcs[i]))
+    for (xcb_randr_crtc_t crtc : CrtcsOf(resources)) {
+        if (std::optional<MonitorSize> size = crtcSize(connection, crtc))
             return size;
     }
     return std::nullopt;
 }
 
 std::optional<MonitorSize> x11PrimarySize() {
-    SigpipeGuard sigpipeGuard;
-    int screenNumber = 0;
-    std::unique_ptr<xcb_connection_t, Disconnect> connection(xcb_connect(nullptr, &screenNumber));
-    if (xcb_connection_has_error(connection.get()))
+    XcbConnection connection;
+    if (!connection.usable())
         return std::nullopt;
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection.get()));
-    for (int index = 0; screens.rem; ++index, xcb_screen_next(&screens)) {
-        if (index != screenNumber)
-            continue;
-        if (std::optional<MonitorSize> size = randrPrimarySize(connection.get(), screens.data->root))
-            return size;
-        return MonitorSize{screens.data->width_in_pixels, screens.data->height_in_pixels};
-    }
-    return std::nullopt;
+    const xcb_screen_t* screen = connection.screen();
+    if (!screen)
+        return std::nullopt;
+    if (std::optional<MonitorSize> size = randrPrimarySize(connection.get(), screen->root))
+        return size;
+    return MonitorSize{screen->width_in_pixels, screen->height_in_pixels};
 }
 
 bool isSane(MonitorSize size) {

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/posix_file.h"
 #include "platform/windir.h"
 
 namespace {
@@ -19,16 +20,11 @@ constexpr char kCopyName[] = "wallpaper.png";
 constexpr char kRuntimeFolder[] = "muralo";
 constexpr mode_t kPrivateDirectoryMode = 0700;
 
-bool isDirectory(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // The runtime directory is the user's own and goes with the session, which suits a file that
 // only this session's desktop reads. A relative one is invalid by the XDG rules.
 std::optional<std::string> runtimeDirectory() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (!runtime || runtime[0] != '/' || !isDirectory(runtime))
+    if (!runtime || runtime[0] != '/' || !IsDirectory(runtime))
         return std::nullopt;
     return std::string(runtime) + "/" + kRuntimeFolder;
 }
@@ -37,11 +33,11 @@ std::optional<std::string> copyDirectory() {
     if (std::optional<std::string> runtime = runtimeDirectory())
         return runtime;
     std::string windows = WindowsDirectoryPath();
-    return isDirectory(windows) ? std::optional(windows) : std::nullopt;
+    return IsDirectory(windows) ? std::optional(windows) : std::nullopt;
 }
 
 bool ensureDirectory(const std::string& path) {
-    return mkdir(path.c_str(), kPrivateDirectoryMode) == 0 || (errno == EEXIST && isDirectory(path));
+    return mkdir(path.c_str(), kPrivateDirectoryMode) == 0 || (errno == EEXIST && IsDirectory(path));
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 // Which wallpaper backend serves the running desktop, from the environment alone.
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <iterator>
 #include <string_view>
 
 #include "platform/desktop/backend.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -38,18 +38,6 @@ constexpr NamedKind kSessionNames[] = {
     {"wlroots", BackendKind::Wlroots},   {"gnome", BackendKind::Gnome},
 };
 
-char lowerAscii(char c) {
-    return char(std::tolower(static_cast<unsigned char>(c)));
-}
-
-bool equalCaseBlind(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, {}, lowerAscii, lowerAscii);
-}
-
-bool containsCaseBlind(std::string_view text, std::string_view part) {
-    return !std::ranges::search(text, part, {}, lowerAscii, lowerAscii).empty();
-}
-
 std::string environmentValue(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
@@ -57,14 +45,14 @@ std::string environmentValue(const char* name) {
 
 BackendKind backendNamed(std::string_view name) {
     auto found = std::ranges::find_if(kBackendNames, [&](const NamedKind& entry) {
-        return equalCaseBlind(entry.name, name);
+        return EqualsAsciiCaseBlind(entry.name, name);
     });
     return found == std::end(kBackendNames) ? BackendKind::None : found->kind;
 }
 
 BackendKind backendOfSession(std::string_view currentDesktop) {
     auto found = std::ranges::find_if(kSessionNames, [&](const NamedKind& entry) {
-        return containsCaseBlind(currentDesktop, entry.name);
+        return ContainsAsciiCaseBlind(currentDesktop, entry.name);
     });
     return found == std::end(kSessionNames) ? BackendKind::None : found->kind;
 }

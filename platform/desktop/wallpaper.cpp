@@ -20,7 +20,7 @@ constexpr int16_t kProfileBufferSize = 256;
 
 std::string winIniValue(const char* section, const char* key) {
     std::array<char, kProfileBufferSize> buffer{};
-    GetPrivateProfileString(section, key, "", buffer.data(), kProfileBufferSize, "WIN.INI");
+    GetPrivateProfileString(section, key, "", buffer.data(), kProfileBufferSize, kWinIni);
     return buffer.data();
 }
 

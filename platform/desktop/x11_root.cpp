@@ -3,30 +3,19 @@
 // ESETROOT_PMAP_ID; the server keeps it after we disconnect. XCB only: Xlib ends the process
 // when the server goes away.
 
-#include <xcb/randr.h>
-#include <xcb/xcb.h>
-
 #include <algorithm>
 #include <bit>
-#include <cstdlib>
-#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "platform/desktop/backend.h"
-#include "platform/desktop/sigpipe_guard.h"
+#include "platform/desktop/xcb_support.h"
 
 namespace {
 
 // Put requests are kept below this even when the server takes larger ones, to bound memory.
 constexpr size_t kMaxStripBytes = 4u << 20;
-
-struct FreeDeleter {
-    void operator()(void* memory) const { std::free(memory); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
 
 struct Rect {
     int x = 0;
@@ -34,31 +23,6 @@ struct Rect {
     int width = 0;
     int height = 0;
     bool operator==(const Rect&) const = default;
-};
-
-// A connection of our own to $DISPLAY, closed on every way out.
-class Connection {
-public:
-    Connection() : connection_(xcb_connect(nullptr, &screenNumber_)) {}
-    ~Connection() { xcb_disconnect(connection_); }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-
-    bool usable() const { return !xcb_connection_has_error(connection_); }
-    xcb_connection_t* get() const { return connection_; }
-
-    xcb_screen_t* screen() const {
-        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
-        for (int index = 0; screens.rem; ++index, xcb_screen_next(&screens)) {
-            if (index == screenNumber_)
-                return screens.data;
-        }
-        return nullptr;
-    }
-
-private:
-    int screenNumber_ = 0;
-    xcb_connection_t* connection_;
 };
 
 struct Channel {
@@ -160,7 +124,7 @@ std::optional<Rect> clipped(Rect area, const Rect& bounds) {
 // RandR 1.5 knows monitors as the user arranged them, including ones split off by hand.
 std::vector<Rect> randrMonitors(xcb_connection_t* connection, xcb_window_t root) {
     std::vector<Rect> monitors;
-    Reply<xcb_randr_get_monitors_reply_t> reply(xcb_randr_get_monitors_reply(
+    XcbReply<xcb_randr_get_monitors_reply_t> reply(xcb_randr_get_monitors_reply(
         connection, xcb_randr_get_monitors(connection, root, 1), nullptr));
     if (!reply)
         return monitors;
@@ -173,16 +137,11 @@ std::vector<Rect> randrMonitors(xcb_connection_t* connection, xcb_window_t root)
 // Older servers: every CRTC that shows something.
 std::vector<Rect> randrCrtcs(xcb_connection_t* connection, xcb_window_t root) {
     std::vector<Rect> crtcs;
-    Reply<xcb_randr_get_screen_resources_current_reply_t> resources(
-        xcb_randr_get_screen_resources_current_reply(
-            connection, xcb_randr_get_screen_resources_current(connection, root), nullptr));
+    ScreenResources resources = CurrentScreenResources(connection, root);
     if (!resources)
         return crtcs;
-    std::span<const xcb_randr_crtc_t> ids(
-        xcb_randr_get_screen_resources_current_crtcs(resources.get()),
-        size_t(xcb_randr_get_screen_resources_current_crtcs_length(resources.get())));
-    for (xcb_randr_crtc_t id : ids) {
-        Reply<xcb_randr_get_crtc_info_reply_t> crtc(xcb_randr_get_crtc_info_reply(
+    for (xcb_randr_crtc_t id : CrtcsOf(resources)) {
+        XcbReply<xcb_randr_get_crtc_info_reply_t> crtc(xcb_randr_get_crtc_info_reply(
             connection, xcb_randr_get_crtc_info(connection, id, resources->config_timestamp),
             nullptr));
         if (crtc && crtc->mode != XCB_NONE)
@@ -192,16 +151,10 @@ std::vector<Rect> randrCrtcs(xcb_connection_t* connection, xcb_window_t root) {
 }
 
 std::vector<Rect> randrAreas(xcb_connection_t* connection, xcb_window_t root) {
-    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(connection, &xcb_randr_id);
-    if (!randr || !randr->present)
-        return {};
-    Reply<xcb_randr_query_version_reply_t> version(xcb_randr_query_version_reply(
-        connection, xcb_randr_query_version(connection, 1, 5), nullptr));
-    if (!version || version->major_version < 1)
-        return {};
-    if (version->major_version > 1 || version->minor_version >= 5)
+    std::optional<RandrVersion> version = QueryRandrVersion(connection, 1, 5);
+    if (version && version->atLeast(1, 5))
         return randrMonitors(connection, root);
-    if (version->minor_version >= 3)
+    if (version && version->atLeast(1, 3))
         return randrCrtcs(connection, root);
     return {};
 }
@@ -281,16 +234,16 @@ bool uploadDesktop(xcb_connection_t* connection, xcb_pixmap_t pixmap, xcb_gconte
 }
 
 bool succeeded(xcb_connection_t* connection, xcb_void_cookie_t cookie) {
-    Reply<xcb_generic_error_t> error(xcb_request_check(connection, cookie));
+    XcbReply<xcb_generic_error_t> error(xcb_request_check(connection, cookie));
     return !error;
 }
 
 // Waits until the server has handled everything sent; false when any of it failed.
 bool synced(xcb_connection_t* connection) {
-    Reply<xcb_get_input_focus_reply_t> reply(
+    XcbReply<xcb_get_input_focus_reply_t> reply(
         xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     bool failed = !reply;
-    while (Reply<xcb_generic_event_t> event{xcb_poll_for_event(connection)})
+    while (XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(connection)})
         failed = failed || event->response_type == 0;
     return !failed && !xcb_connection_has_error(connection);
 }
@@ -305,8 +258,8 @@ std::optional<RootAtoms> internRootAtoms(xcb_connection_t* connection) {
     static constexpr char kRetainedPixmap[] = "ESETROOT_PMAP_ID";
     auto rootCookie = xcb_intern_atom(connection, 0, sizeof kRootPixmap - 1, kRootPixmap);
     auto retainedCookie = xcb_intern_atom(connection, 0, sizeof kRetainedPixmap - 1, kRetainedPixmap);
-    Reply<xcb_intern_atom_reply_t> root(xcb_intern_atom_reply(connection, rootCookie, nullptr));
-    Reply<xcb_intern_atom_reply_t> retained(xcb_intern_atom_reply(connection, retainedCookie, nullptr));
+    XcbReply<xcb_intern_atom_reply_t> root(xcb_intern_atom_reply(connection, rootCookie, nullptr));
+    XcbReply<xcb_intern_atom_reply_t> retained(xcb_intern_atom_reply(connection, retainedCookie, nullptr));
     if (!root || !retained)
         return std::nullopt;
     return RootAtoms{root->atom, retained->atom};
@@ -314,7 +267,7 @@ std::optional<RootAtoms> internRootAtoms(xcb_connection_t* connection) {
 
 std::optional<xcb_pixmap_t> pixmapProperty(xcb_connection_t* connection, xcb_window_t root,
                                            xcb_atom_t atom) {
-    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+    XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         connection, xcb_get_property(connection, 0, root, atom, XCB_ATOM_PIXMAP, 0, 1), nullptr));
     if (!reply || reply->type != XCB_ATOM_PIXMAP || reply->format != 32 ||
         xcb_get_property_value_length(reply.get()) != sizeof(xcb_pixmap_t))
@@ -331,7 +284,7 @@ std::optional<xcb_pixmap_t> leftoverPixmap(xcb_connection_t* connection, xcb_win
     if (!retained || *retained == XCB_NONE ||
         retained != pixmapProperty(connection, root, atoms.rootPixmap))
         return std::nullopt;
-    Reply<xcb_get_geometry_reply_t> geometry(
+    XcbReply<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(connection, xcb_get_geometry(connection, *retained), nullptr));
     return geometry ? retained : std::nullopt;
 }
@@ -357,7 +310,7 @@ bool replaceRootPixmap(xcb_connection_t* connection, xcb_window_t root, xcb_pixm
     installBackground(connection, root, pixmap, *atoms);
     if (leftover && *leftover != pixmap) {
         // The owner may be gone meanwhile; that error is of no interest.
-        Reply<xcb_generic_error_t> ignored(
+        XcbReply<xcb_generic_error_t> ignored(
             xcb_request_check(connection, xcb_kill_client_checked(connection, *leftover)));
     }
     xcb_ungrab_server(connection);
@@ -387,8 +340,7 @@ public:
     bool apply(const WallpaperRequest& request) override {
         if (request.picture.width <= 0 || request.picture.height <= 0)
             return false;
-        SigpipeGuard sigpipeGuard;
-        Connection connection;
+        XcbConnection connection;
         if (!connection.usable())
             return false;
         const xcb_screen_t* screen = connection.screen();

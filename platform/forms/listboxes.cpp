@@ -2,6 +2,7 @@
 
 #include "platform/forms/listboxes.h"
 
+#include "platform/direnum.h"
 #include "platform/dospath.h"
 #include "platform/forms/form.h"
 #include "platform/forms/qt_convert.h"
@@ -30,11 +31,6 @@ namespace {
 constexpr int kIndentPixels = 8;
 constexpr int kIndentRole = Qt::UserRole + 1;
 
-char upperAscii(char c)
-{
-    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
-}
-
 bool isDosSeparator(char c)
 {
     return c == '\\' || c == '/';
@@ -60,30 +56,6 @@ std::string linuxPathOf(const std::string& target, const std::vector<std::string
         path += name;
     }
     return path;
-}
-
-// The subdirectories a DOS directory list shows: no hidden ones, none whose name could not
-// stand in a DOS path; links to directories count. Sorted case-blind, ties by bytes.
-std::vector<std::string> subdirectories(const std::string& linuxDir)
-{
-    std::vector<std::pair<std::u32string, std::string>> found;
-    std::error_code error;
-    fs::directory_iterator it(linuxDir, fs::directory_options::skip_permission_denied, error);
-    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        if (name.empty() || name[0] == '.' || name.find('\\') != std::string::npos ||
-            !IsValidUtf8(name))
-            continue;
-        std::error_code statError;
-        if (fs::is_directory(it->path(), statError))
-            found.emplace_back(FoldedKey(name), name);
-    }
-    std::sort(found.begin(), found.end());
-    std::vector<std::string> names;
-    names.reserve(found.size());
-    for (auto& entry : found)
-        names.push_back(std::move(entry.second));
-    return names;
 }
 
 std::string driveEntryText(const Drive& drive)
@@ -285,7 +257,7 @@ DirListBox::DirListBox(Form& form)
 // The DOS path of a directory of the open drive, given its components below the root.
 std::string DirListBox::pathOf(const std::vector<std::string>& components) const
 {
-    std::string path = {upperAscii(drive_), ':', '\\'};
+    std::string path = {UpperAscii(drive_), ':', '\\'};
     for (std::size_t i = 0; i < components.size(); ++i) {
         if (i > 0)
             path += '\\';
@@ -330,7 +302,8 @@ void DirListBox::rebuild()
     }
     const std::optional<Drive> drive = FindDrive(drive_);
     if (drive && drive->ready) {
-        for (const std::string& name : subdirectories(linuxPathOf(drive->target, components_))) {
+        const std::string here = linuxPathOf(drive->target, components_);
+        for (const std::string& name : ListSubdirectories(here)) {
             prefix.push_back(name);
             entries_.push_back({pathOf(prefix), name, int(components_.size()) + 1, false});
             prefix.pop_back();

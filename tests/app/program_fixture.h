@@ -3,11 +3,13 @@
 // and wallpaper seams, and a fresh run of the program's state for each test. Whatever a test
 // changes of these and of the environment is put back when it ends.
 
+#include "saved_environment.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
+#include <optional>
 #include <string>
 
 // Writes a 24-bit bottom-up bitmap of one colour (0xRRGGBB).
@@ -42,5 +44,5 @@ protected:
 
 private:
     // The whole environment as it was before the test, given back afterwards.
-    std::map<std::string, std::string> savedEnvironment_;
+    std::optional<testsupport::SavedEnvironment> savedEnvironment_;
 };

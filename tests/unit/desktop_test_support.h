@@ -2,6 +2,8 @@
 // What the desktop backends' tests share: temporary directories, environment variables put
 // back afterwards, programs started without a shell, and a private D-Bus session bus.
 
+#include "saved_environment.h"
+
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -74,37 +76,14 @@ private:
     fs::path path_;
 };
 
-// Sets variables for one test and gives back the old values (or their absence) afterwards.
+// Sets variables for one test; the whole environment is given back afterwards.
 class ScopedEnvironment {
 public:
-    ScopedEnvironment() = default;
-    ~ScopedEnvironment() {
-        for (const auto& [name, value] : saved_) {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-    void set(const char* name, const std::string& value) {
-        remember(name);
-        setenv(name, value.c_str(), 1);
-    }
-    void unset(const char* name) {
-        remember(name);
-        unsetenv(name);
-    }
+    void set(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
+    void unset(const char* name) { unsetenv(name); }
 
 private:
-    void remember(const char* name) {
-        if (!saved_.count(name))
-            saved_[name] = environmentValue(name);
-    }
-
-    std::map<std::string, std::optional<std::string>> saved_;
+    testsupport::SavedEnvironment saved_;
 };
 
 // How a program is started: its arguments, its whole environment ("NAME=value"), and

@@ -5,6 +5,8 @@
 #include "platform/desktop/backend.h"
 #include "platform/desktop/desktop_seams.h"
 
+#include "desktop_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -70,28 +72,6 @@ constexpr char kCinnamonSchema[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 </schemalist>
 )";
 
-std::optional<std::string> environmentValue(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? std::optional<std::string>(value) : std::nullopt;
-}
-
-void restoreEnvironment(const char* name, const std::optional<std::string>& value) {
-    if (value)
-        setenv(name, value->c_str(), 1);
-    else
-        unsetenv(name);
-}
-
-std::optional<std::string> findOnPath(const char* program) {
-    std::istringstream directories(environmentValue("PATH").value_or("/usr/bin:/bin"));
-    for (std::string directory; std::getline(directories, directory, ':');) {
-        std::string candidate = directory + "/" + program;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-    }
-    return std::nullopt;
-}
-
 // Runs a program with its arguments, no shell; true when it exits with 0.
 bool run(const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
@@ -153,8 +133,7 @@ const SettingsCase kSettingsCases[] = {
 class GSettingsStore : public ::testing::Environment {
 public:
     void SetUp() override {
-        for (size_t i = 0; i < std::size(kVariables); ++i)
-            saved_[i] = environmentValue(kVariables[i]);
+        saved_.emplace();
         char pattern[] = "/tmp/muralo-gsettings-XXXXXX";
         if (!mkdtemp(pattern))
             return;
@@ -164,7 +143,7 @@ public:
         std::ofstream(root_ / "schemas" / "org.mate.background.gschema.xml") << kMateSchema;
         std::ofstream(root_ / "schemas" / "org.cinnamon.desktop.background.gschema.xml")
             << kCinnamonSchema;
-        std::optional<std::string> compiler = findOnPath("glib-compile-schemas");
+        std::optional<std::string> compiler = desktoptest::findOnPath("glib-compile-schemas");
         schemasCompiled_ =
             compiler && run({*compiler, "--strict", (root_ / "schemas").string()});
         setenv("GSETTINGS_BACKEND", "keyfile", 1);
@@ -173,8 +152,7 @@ public:
     }
 
     void TearDown() override {
-        for (size_t i = 0; i < std::size(kVariables); ++i)
-            restoreEnvironment(kVariables[i], saved_[i]);
+        saved_.reset();
         if (!root_.empty())
             fs::remove_all(root_);
     }
@@ -183,9 +161,7 @@ public:
     static bool schemasCompiled() { return schemasCompiled_; }
 
 private:
-    static constexpr const char* kVariables[] = {"GSETTINGS_BACKEND", "GSETTINGS_SCHEMA_DIR",
-                                                 "XDG_CONFIG_HOME"};
-    std::optional<std::string> saved_[3];
+    std::optional<testsupport::SavedEnvironment> saved_;
     static inline fs::path root_;
     static inline bool schemasCompiled_ = false;
 };

@@ -3,6 +3,8 @@
 // $MURALO_SAMPLES point into it, and the environment, the current directory and the umask are
 // given back afterwards, so that no test touches the real home or leaks into the next.
 
+#include "saved_environment.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -25,10 +27,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         // The real path, so that paths built here compare with what getcwd reports.
         root = std::filesystem::canonical(pattern);
-        for (const char* name : kVariables) {
-            const char* value = std::getenv(name);
-            saved.push_back(value ? std::optional<std::string>(value) : std::nullopt);
-        }
+        savedEnvironment.emplace();
         savedDirectory = std::filesystem::current_path();
         savedUmask = umask(022);
         makeDir("home");
@@ -42,12 +41,7 @@ protected:
     {
         std::filesystem::current_path(savedDirectory);
         umask(savedUmask);
-        for (std::size_t i = 0; i < saved.size(); ++i) {
-            if (saved[i])
-                setenv(kVariables[i], saved[i]->c_str(), 1);
-            else
-                unsetenv(kVariables[i]);
-        }
+        savedEnvironment.reset();
         std::error_code ignored;
         std::filesystem::remove_all(root, ignored);
     }
@@ -93,9 +87,7 @@ protected:
     std::string root;
 
 private:
-    static constexpr const char* kVariables[] = {"HOME", "MURALO_WINDIR", "MURALO_SAMPLES",
-                                                 "XDG_DATA_HOME"};
-    std::vector<std::optional<std::string>> saved;
+    std::optional<testsupport::SavedEnvironment> savedEnvironment;
     std::filesystem::path savedDirectory;
     mode_t savedUmask = 022;
 };

@@ -27,10 +27,6 @@ class WallpaperTest : public platformtest::PlatformFixture {
 protected:
     void SetUp() override {
         PlatformFixture::SetUp();
-        for (size_t i = 0; i < kDesktopVariables.size(); ++i) {
-            const char* value = std::getenv(kDesktopVariables[i]);
-            savedDesktop_[i] = value ? std::optional<std::string>(value) : std::nullopt;
-        }
         bmpfix::BmpFixture sea = bmpfix::MakeBmp({"sea"}, kPictureWidth, kPictureHeight);
         sea_ = sea.expected;
         writeFile("pics/SEA.BMP", std::string(sea.bytes.begin(), sea.bytes.end()));
@@ -44,12 +40,6 @@ protected:
     void TearDown() override {
         UseRecordingWallpaperBackendForTesting(false);
         FailWallpaperForTesting(false);
-        for (size_t i = 0; i < kDesktopVariables.size(); ++i) {
-            if (savedDesktop_[i])
-                setenv(kDesktopVariables[i], savedDesktop_[i]->c_str(), 1);
-            else
-                unsetenv(kDesktopVariables[i]);
-        }
         PlatformFixture::TearDown();
     }
 
@@ -70,12 +60,6 @@ protected:
     }
 
     Bitmap sea_;
-
-private:
-    static constexpr std::array<const char*, 7> kDesktopVariables = {
-        "MURALO_DESKTOP", "XDG_CURRENT_DESKTOP", "SWAYSOCK", "DISPLAY", "WAYLAND_DISPLAY",
-        "XDG_CONFIG_HOME", "DBUS_SESSION_BUS_ADDRESS"};
-    std::array<std::optional<std::string>, 7> savedDesktop_;
 };
 
 TEST_F(WallpaperTest, HandsTheDecodedPictureAndItsLinuxPathToTheDesktop) {

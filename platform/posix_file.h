@@ -1,0 +1,25 @@
+#pragma once
+// The few POSIX file operations the platform's files share: paths taken apart and put
+// together, a directory test, a whole write and a link read.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The directory part of a path: "." for a bare name, "/" for a name in the root.
+std::string ParentOf(const std::string& path);
+
+// The last component of a path.
+std::string BaseNameOf(const std::string& path);
+
+// A name below a directory, with one "/" between them.
+std::string JoinPath(const std::string& dir, std::string_view name);
+
+// True when the path names a directory, or a link to one.
+bool IsDirectory(const std::string& path);
+
+// Writes all of the data, going on after a short write or a signal; false on an error.
+bool WriteAll(int fd, std::string_view data);
+
+// The text of a symbolic link; nothing when the path is no link or the text is too long.
+std::optional<std::string> ReadLink(const std::string& path);
