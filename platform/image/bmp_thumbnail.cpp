@@ -23,6 +23,8 @@
 
 namespace {
 
+thread_local uint64_t columnSteps = 0;
+
 // On x86-64 the loader picks the widest vector unit the processor has (AVX-512, AVX2, or the
 // SSE2 every such processor has) for the one loop where that counts.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
@@ -102,6 +104,7 @@ public:
     // The means per channel, as StretchAverage writes them; then the sums start again.
     void write(uint32_t* target)
     {
+        columnSteps += columns_.size();
         for (size_t c = 0; c < columns_.size(); ++c) {
             const MeanOf mean(
                 std::max<uint64_t>(uint64_t(columns_[c].end - columns_[c].begin) * rows_, 1));
@@ -216,6 +219,7 @@ private:
     void addAcrossPixels(const Value* values, ColumnSums& sums) const
     {
         const std::vector<AverageSpan>& columns = sums.columns();
+        columnSteps += columns.size();
         const int shortest = sums.shortestSpan();
         const int blue = order_.blue, green = order_.green, red = order_.red;
         for (size_t c = 0; c < columns.size(); ++c) {
@@ -266,6 +270,7 @@ public:
     {
         sums.rowAdded();
         const std::vector<AverageSpan>& columns = sums.columns();
+        columnSteps += columns.size();
         if (wide_) {
             addWide(indexes, sums);
             return;
@@ -280,6 +285,7 @@ public:
     {
         sums.rowAdded();
         const std::vector<AverageSpan>& columns = sums.columns();
+        columnSteps += columns.size();
         for (size_t c = 0; c < columns.size(); ++c)
             addUnpacked(palette_[0], uint64_t(columns[c].end - columns[c].begin), sums[c]);
     }
@@ -536,6 +542,9 @@ std::optional<Bitmap> thumbnailFrom(ByteSource& source, int targetWidth, int tar
 }
 
 } // namespace
+
+// The column sums added on this thread.
+uint64_t ThumbnailColumnSteps() { return columnSteps; }
 
 // Decodes bitmap bytes held in memory into a thumbnail.
 std::optional<Bitmap> DecodeBmpThumbnail(std::span<const uint8_t> data, int targetWidth,
