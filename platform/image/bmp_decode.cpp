@@ -260,8 +260,10 @@ public:
     {
         while (line_ < layout_.height && command())
             ;
-        while (line_ < layout_.height)
+        if (line_ < layout_.height)
             endOfLine();
+        blankLines(layout_.height - line_);
+        finishBlankRun();
     }
 
 private:
@@ -348,25 +350,45 @@ private:
             return false;
         const int right = offset[0], up = offset[1];
         const int column = x_;
-        for (int i = 0; i < up && line_ < layout_.height; ++i)
+        if (up > 0 && line_ < layout_.height) {
             endOfLine();
+            blankLines(std::min(up - 1, layout_.height - line_));
+        }
         x_ = column;
         advance(right);
         return true;
     }
 
+    // Finishes the current row. Rows never drawn on are gathered into one run of blank rows,
+    // handed on when a drawn row follows or the data ends.
     void endOfLine()
     {
-        const int y = layout_.height - 1 - line_;
         if (drawn_) {
-            sink_.indexRow(y, row_.data());
+            finishBlankRun();
+            sink_.indexRow(layout_.height - 1 - line_, row_.data());
             std::fill(row_.begin(), row_.end(), uint8_t(0));
             drawn_ = false;
         } else {
-            sink_.blankRow(y);
+            ++blankRun_;
         }
         ++line_;
         x_ = 0;
+    }
+
+    // count more rows passed over without a pixel drawn.
+    void blankLines(int count)
+    {
+        blankRun_ += count;
+        line_ += count;
+        x_ = 0;
+    }
+
+    void finishBlankRun()
+    {
+        if (blankRun_ == 0)
+            return;
+        sink_.blankRows(layout_.height - 1 - (line_ - blankRun_), blankRun_);
+        blankRun_ = 0;
     }
 
     ByteSource& source_;
@@ -377,6 +399,7 @@ private:
     bool nibbles_;
     bool drawn_ = false;  // the row holds pixels other than the initial index 0
     int line_ = 0;  // rows finished, counted from the bottom
+    int blankRun_ = 0;  // the last rows finished, blank and not yet handed on
     int x_ = 0;     // never beyond the width: whatever lies further right is clipped
 };
 

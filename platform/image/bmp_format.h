@@ -108,6 +108,13 @@ public:
     // A run-length row the data never draws on: every pixel index 0. Such rows are cheap to
     // add up, which matters for a tiny file that claims a huge picture.
     virtual void blankRow(int y) = 0;
+    // count such rows from y upwards (y, y - 1, ...), as run-length rows come: a file of a
+    // few bytes may claim millions of them, which a sink adds up in one step where it can.
+    virtual void blankRows(int y, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            blankRow(y - i);
+    }
 };
 
 // Hands the rows of the picture to the sink; false when the pixel data cannot be read.

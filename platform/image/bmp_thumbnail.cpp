@@ -280,14 +280,15 @@ public:
         rowDone(sums);
     }
 
-    // A row whose every pixel has the palette's first colour.
-    void addFirstColour(ColumnSums& sums)
+    // rows rows whose every pixel has the palette's first colour, in one step.
+    void addFirstColour(ColumnSums& sums, int rows)
     {
-        sums.rowAdded();
+        sums.rowAdded(rows);
         const std::vector<AverageSpan>& columns = sums.columns();
         columnSteps += columns.size();
         for (size_t c = 0; c < columns.size(); ++c)
-            addUnpacked(palette_[0], uint64_t(columns[c].end - columns[c].begin), sums[c]);
+            addUnpacked(palette_[0], uint64_t(columns[c].end - columns[c].begin) * uint64_t(rows),
+                        sums[c]);
     }
 
     void flush(ColumnSums& sums)
@@ -433,10 +434,19 @@ public:
         rowDone(y);
     }
 
-    void blankRow(int y) override
+    void blankRow(int y) override { blankRows(y, 1); }
+
+    // A run of blank rows costs a step per target row it touches, not per row.
+    void blankRows(int y, int count) override
     {
-        packed_.addFirstColour(sums_);
-        rowDone(y);
+        while (count > 0) {
+            const int n = std::min(count, rowsToEndOfTargetRow(y));
+            packed_.addFirstColour(sums_, n);
+            y += step_ * (n - 1);
+            rowDone(y);
+            y += step_;
+            count -= n;
+        }
     }
 
     // count blue, green, red rows from y on, in file order, stride bytes apart.

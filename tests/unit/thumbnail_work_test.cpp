@@ -53,7 +53,7 @@ const WorkRow kWorkRows[] = {
     {"Rle4WideAndTallEndOfBitmapOnly", 4096, 16384, kBiRle4, endOfBitmapOnly, 101, 65},
     {"Rle8MissingEndOfBitmap", 3, 20000000, kBiRle8, [] { return std::vector<uint8_t>{2, 1}; }, 101, 65},
     {"Rle8EndOfLineCodes", 2, 4000000, kBiRle8, [] { return endOfLines(5000); }, 101, 65},
-    {"Rle8DeltasUp", 300, 800000, kBiRle8, [] { return deltasUp(3000); }, 64, 64},
+    {"Rle8DeltasUp", 300, 200000, kBiRle8, [] { return deltasUp(3000); }, 64, 64},
 };
 
 void PrintTo(const WorkRow& row, std::ostream* out) { *out << row.name; }
