@@ -122,17 +122,50 @@ void Image::refresh()
         return;
     }
     if (stretch_) {
-        std::optional<Bitmap> stretched = picture_.stretched(view->width(), view->height());
-        if (stretched)
-            view->shown = imageOwning(std::move(*stretched));
-        else
-            picture_ = Picture();
+        show(picture_.stretched(stretchedWidth(), stretchedHeight()));
+        return;
     } else if (const Bitmap* bitmap = picture_.bitmap()) {
         view->shown = ImageOfBitmap(*bitmap);
     } else {
         picture_ = Picture();
     }
     view->update();
+}
+
+// Shows stretched pixels, or leaves the control without a picture where there are none.
+void Image::show(std::optional<Bitmap> stretched)
+{
+    PictureWidget* view = pictureWidget(*this);
+    if (stretched)
+        view->shown = imageOwning(std::move(*stretched));
+    else
+        picture_ = Picture();
+    view->update();
+}
+
+int Image::stretchedWidth() const
+{
+    const QWidget* view = widget();
+    return stretch_ && !view->size().isEmpty() ? view->width() : 0;
+}
+
+int Image::stretchedHeight() const
+{
+    const QWidget* view = widget();
+    return stretch_ && !view->size().isEmpty() ? view->height() : 0;
+}
+
+// What setPicture shows, without computing the pixels here; a control that does not stretch
+// or has no size computes them as setPicture does.
+void Image::setStretchedPicture(const Picture& picture, std::optional<Bitmap> pixels)
+{
+    if (stretchedWidth() == 0 || picture.isEmpty()) {
+        setPicture(picture);
+        return;
+    }
+    pictureWidget(*this)->shown = QImage();
+    picture_ = picture;
+    show(std::move(pixels));
 }
 
 // A new size stretches again; a move does not.

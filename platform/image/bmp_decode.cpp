@@ -21,6 +21,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,8 +36,44 @@ constexpr size_t kFileHeaderBytes = 14;
 constexpr size_t kCoreHeaderBytes = 12;
 constexpr size_t kInfoHeaderBytes = 40;
 
-// Files are read through a window of this size, or of one row when a row is larger.
-constexpr size_t kWindowBytes = 256 * 1024;
+// Pages mapped for reading into, page-aligned; nullptr when the system has none to give.
+uint8_t* mapWindow(size_t bytes)
+{
+    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
+}
+
+// The thread's read window, mapped at its first file and unmapped when the thread ends. One
+// source holds it at a time; a second source open on the same thread maps its own.
+class ThreadWindow {
+public:
+    ~ThreadWindow()
+    {
+        if (data_)
+            ::munmap(data_, kReadWindowBytes);
+    }
+    uint8_t* claim(const void* source)
+    {
+        if (owner_ && owner_ != source)
+            return nullptr;
+        if (!data_)
+            data_ = mapWindow(kReadWindowBytes);
+        if (data_)
+            owner_ = source;
+        return data_;
+    }
+    void release(const void* source)
+    {
+        if (owner_ == source)
+            owner_ = nullptr;
+    }
+
+private:
+    uint8_t* data_ = nullptr;
+    const void* owner_ = nullptr;
+};
+
+thread_local ThreadWindow threadWindow;
 
 enum class HeaderKind { Core, Os2v2, Info };
 
@@ -567,24 +604,48 @@ ByteSource::ByteSource(std::span<const uint8_t> memory)
 // A source over an open file, read on demand.
 ByteSource::ByteSource(int fd, uint64_t size) : fd_(fd), size_(size) {}
 
-// Reads the window that starts at offset, at least length bytes long.
+// Releases a window mapped for a long row.
+ByteSource::~ByteSource()
+{
+    threadWindow.release(this);
+    if (large_)
+        ::munmap(large_, largeBytes_);
+}
+
+// Reads the window that starts at offset, at least length bytes long: the thread's window
+// filled as far as it goes, or one mapped for a longer read.
 const uint8_t* ByteSource::refill(uint64_t offset, size_t length)
 {
     if (fd_ < 0)
         return nullptr;
-    const size_t wanted = size_t(std::max<uint64_t>(length, std::min<uint64_t>(kWindowBytes, size_ - offset)));
-    if (buffer_.size() < wanted)
-        buffer_.resize(wanted);
+    const size_t wanted =
+        size_t(std::max<uint64_t>(length, std::min<uint64_t>(kReadWindowBytes, size_ - offset)));
+    uint8_t* buffer = wanted <= kReadWindowBytes ? threadWindow.claim(this) : nullptr;
+    if (!buffer) {
+        if (largeBytes_ < wanted) {
+            if (large_)
+                ::munmap(large_, largeBytes_);
+            largeBytes_ = std::max(wanted, kReadWindowBytes);
+            large_ = mapWindow(largeBytes_);
+            if (!large_)
+                largeBytes_ = 0;
+        }
+        buffer = large_;
+    }
+    window_ = nullptr;
+    windowLength_ = 0;
+    if (!buffer)
+        return nullptr;
     size_t got = 0;
     while (got < wanted) {
-        const ssize_t n = ::pread(fd_, buffer_.data() + got, wanted - got, off_t(offset + got));
+        const ssize_t n = ::pread(fd_, buffer + got, wanted - got, off_t(offset + got));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
         got += size_t(n);
     }
-    window_ = buffer_.data();
+    window_ = buffer;
     windowStart_ = offset;
     windowLength_ = got;
     return got >= length ? window_ : nullptr;

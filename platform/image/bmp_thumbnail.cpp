@@ -513,7 +513,7 @@ private:
 // Blue, green, red rows go to the lanes several at once, so they are read in chunks of whole
 // rows. A chunk is as large as the decoder's read window: each chunk then fills one window,
 // and no more than a row's bytes are read twice.
-constexpr uint64_t kChunkBytes = 256 * 1024;
+constexpr uint64_t kChunkBytes = kReadWindowBytes;
 
 bool walkBgrRows(ByteSource& source, const BmpLayout& layout, ThumbnailSink& sink)
 {
