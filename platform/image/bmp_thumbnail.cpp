@@ -26,8 +26,9 @@ namespace {
 thread_local uint64_t columnSteps = 0;
 
 // On x86-64 the loader picks the widest vector unit the processor has (AVX-512, AVX2, or the
-// SSE2 every such processor has) for the one loop where that counts.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// SSE2 every such processor has) for the one loop where that counts. Not under
+// ThreadSanitizer, whose instrumented resolver would run before its runtime is set up.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define WIDEST_VECTORS __attribute__((target_clones("default", "arch=x86-64-v3", "arch=x86-64-v4")))
 #else
 #define WIDEST_VECTORS

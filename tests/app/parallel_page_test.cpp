@@ -63,7 +63,7 @@ std::vector<Bitmap> writeVariantPage(const fs::path& dir, const BmpVariant& vari
     for (int i = 0; i < count; ++i) {
         const auto& size = kSizes[size_t(i) % std::size(kSizes)];
         const BmpFixture fixture = MakeBmp(variant, size[0] + i, size[1] + i / 2);
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof name, "P%03d.BMP", i + 1);
         writeFile(dir / name, fixture.bytes);
         expected.push_back(fixture.expected);
@@ -178,7 +178,7 @@ TEST_F(ParallelPageTest, DamagedFilesAmongGoodOnesShowAsOnTheSerialPage)
     int n = 0;
     for (int round = 0; round < 5; ++round) {
         for (const DamagedRow& row : kDamagedRows) {
-            char name[16];
+            char name[32];
             std::snprintf(name, sizeof name, "P%03d.BMP", ++n);
             writeFile(pictureDirectory() / name, (n % 2 == 0) ? row.bytes() : goodBytes());
         }
