@@ -16,6 +16,7 @@
 #include <QWidget>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,7 +38,8 @@ constexpr int kOtherFiles = 20000;
 struct Options {
     int rounds = 15;
     bool keep = false;
-    int profilePages = 0;  // only this many pages of the first set, for perf record
+    int profilePages = 0;  // only this many pages of one set, for perf record
+    int profileSet = 0;    // which set, counted from 0 as the table lists them
 };
 
 // Anything but the options stops the run with a usage line.
@@ -51,9 +53,11 @@ Options parseOptions(int argc, char** argv)
             options.keep = true;
         else if (std::strcmp(argv[i], "--profile-pages") == 0 && i + 1 < argc)
             options.profilePages = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--profile-set") == 0 && i + 1 < argc)
+            options.profileSet = std::clamp(std::atoi(argv[++i]), 0, int(SampleSets().size()) - 1);
         else
             throw std::runtime_error(
-                "usage: muralo_bench [--rounds N] [--keep] [--profile-pages N]");
+                "usage: muralo_bench [--rounds N] [--keep] [--profile-pages N [--profile-set I]]");
     }
     return options;
 }
@@ -138,9 +142,9 @@ void startProgramOn(const WorkDirectory& work, const std::string& pictures, char
 }
 
 // Nothing but ShowPage over the first set, over and over: what perf record should see.
-void profilePages(const WorkDirectory& work, int pages, char* name)
+void profilePages(const WorkDirectory& work, int pages, int index, char* name)
 {
-    const SampleSet& set = SampleSets()[0];
+    const SampleSet& set = SampleSets()[size_t(index)];
     WriteSampleSet(work / set.folder, set);
     startProgramOn(work, work / set.folder, name);
     progress("profiling " + std::to_string(pages) + " pages");
@@ -362,7 +366,7 @@ void run(const Options& options, char* name)
     const WorkDirectory work(options.keep);
     useRuntimeDirectory(work);
     if (options.profilePages > 0) {
-        profilePages(work, options.profilePages, name);
+        profilePages(work, options.profilePages, options.profileSet, name);
         return;
     }
     const std::vector<std::vector<std::string>> files = writeSampleSets(work);

@@ -43,11 +43,13 @@ public:
     {
         const size_t wanted = std::min(size_t(std::max(workers, 0)), count);
         try {
-            while (threads_.size() < wanted)
-                threads_.emplace_back([this] { work(); });
+            while (threads_.size() < wanted) {
+                const size_t id = threads_.size();
+                threads_.emplace_back([this, id] { work(id); });
+            }
         } catch (const std::system_error&) {
         }
-        if (threads_.empty() || count == 0) {
+        if (threads_.empty() || wanted == 0) {
             for (size_t i = 0; i < count; ++i)
                 task(i);
             return;
@@ -55,6 +57,7 @@ public:
         std::unique_lock lock(mutex_);
         task_ = &task;
         count_ = count;
+        limit_ = std::min(wanted, threads_.size());
         next_ = 0;
         completed_ = 0;
         ++batch_;
@@ -64,12 +67,13 @@ public:
     }
 
 private:
-    void work()
+    // The worker numbered id takes part in the batches that ask for more than id workers.
+    void work(size_t id)
     {
         uint64_t seen = 0;
         std::unique_lock lock(mutex_);
         for (;;) {
-            wake_.wait(lock, [&] { return stopping_ || (task_ && batch_ != seen); });
+            wake_.wait(lock, [&] { return stopping_ || (task_ && batch_ != seen && id < limit_); });
             if (stopping_)
                 return;
             seen = batch_;
@@ -94,6 +98,7 @@ private:
     std::vector<std::thread> threads_;
     const std::function<void(size_t)>* task_ = nullptr;  // the batch running, if any
     size_t count_ = 0;
+    size_t limit_ = 0;      // the workers that take part in this batch
     size_t next_ = 0;       // the next task to hand out
     size_t completed_ = 0;  // tasks finished in this batch
     int active_ = 0;        // workers inside the batch

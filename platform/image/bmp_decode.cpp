@@ -289,7 +289,8 @@ class RleWalker {
 public:
     RleWalker(ByteSource& source, const BmpLayout& layout, RowSink& sink)
         : source_(source), layout_(layout), sink_(sink), row_(size_t(layout.width), 0),
-          position_(layout.pixelOffset), nibbles_(layout.format == PixelFormat::Rle4)
+          position_(layout.pixelOffset), nibbles_(layout.format == PixelFormat::Rle4),
+          runs_(!nibbles_ && sink.takesRuns())
     {
     }
 
@@ -342,9 +343,26 @@ private:
 
     void markDrawn(int count) { drawn_ = drawn_ || drawable(count) > 0; }
 
+    // A row's first pixel drawn, for a sink that takes runs: the blank rows before it go
+    // first, so that its runs add into the sums of their own row.
+    void startRunRow(int count)
+    {
+        if (!drawn_ && drawable(count) > 0) {
+            finishBlankRun();
+            drawn_ = true;
+        }
+    }
+
     // count pixels of one index, or of two alternating ones in RLE4 (high nibble first).
     void run(int count, int value)
     {
+        if (runs_) {
+            startRunRow(count);
+            if (drawable(count) > 0)
+                sink_.runPixels(x_, drawable(count), uint8_t(value));
+            advance(count);
+            return;
+        }
         markDrawn(count);
         uint8_t* out = row_.data() + x_;
         const int n = drawable(count);
@@ -365,6 +383,14 @@ private:
         const uint8_t* data = take(bytes);
         if (!data)
             return false;
+        if (runs_) {
+            startRunRow(count);
+            if (drawable(count) > 0)
+                sink_.literalPixels(x_, data, drawable(count));
+            advance(count);
+            position_ += bytes & 1;
+            return true;
+        }
         markDrawn(count);
         uint8_t* out = row_.data() + x_;
         const int n = drawable(count);
@@ -400,7 +426,10 @@ private:
     // handed on when a drawn row follows or the data ends.
     void endOfLine()
     {
-        if (drawn_) {
+        if (drawn_ && runs_) {
+            sink_.runRowDone(layout_.height - 1 - line_);
+            drawn_ = false;
+        } else if (drawn_) {
             finishBlankRun();
             sink_.indexRow(layout_.height - 1 - line_, row_.data());
             std::fill(row_.begin(), row_.end(), uint8_t(0));
@@ -434,6 +463,7 @@ private:
     std::vector<uint8_t> row_;
     uint64_t position_;
     bool nibbles_;
+    bool runs_;           // the sink takes runs: no row is drawn
     bool drawn_ = false;  // the row holds pixels other than the initial index 0
     int line_ = 0;  // rows finished, counted from the bottom
     int blankRun_ = 0;  // the last rows finished, blank and not yet handed on

@@ -124,6 +124,14 @@ public:
         for (int i = 0; i < count; ++i)
             blankRow(y - i);
     }
+    // A sink that adds up 8-bit run-length data run by run, without a row drawn: it then
+    // receives the runs and literal pixels of a row from left to right, never overlapping,
+    // and the end of the row; the pixels between them have index 0. Rows without a pixel
+    // drawn still come as blank rows.
+    virtual bool takesRuns() const { return false; }
+    virtual void runPixels(int /*x*/, int /*count*/, uint8_t /*index*/) {}
+    virtual void literalPixels(int /*x*/, const uint8_t* /*indexes*/, int /*count*/) {}
+    virtual void runRowDone(int /*y*/) {}
 };
 
 // Hands the rows of the picture to the sink; false when the pixel data cannot be read.

@@ -292,6 +292,68 @@ public:
                         sums[c]);
     }
 
+    // Run-length rows summed run by run need each source pixel's column; that holds where
+    // every pixel belongs to one column, i.e. the picture is at least as wide as its target.
+    bool takesRuns(const ColumnSums& sums, int sourceWidth) const
+    {
+        return !wide_ && sourceWidth >= int(sums.columns().size());
+    }
+
+    void prepareRuns(const ColumnSums& sums, int sourceWidth)
+    {
+        const std::vector<AverageSpan>& columns = sums.columns();
+        columnOf_.assign(size_t(sourceWidth), 0);
+        for (size_t c = 0; c < columns.size(); ++c)
+            for (int x = columns[c].begin; x < columns[c].end; ++x)
+                columnOf_[size_t(x)] = uint32_t(c);
+        drawn_.assign(columns.size(), 0);
+    }
+
+    // count pixels of one index from x: one multiple of its packed colour a column.
+    void addRun(const ColumnSums& sums, int x, int count, uint8_t index)
+    {
+        const std::vector<AverageSpan>& columns = sums.columns();
+        const uint64_t word = palette_[index];
+        const int end = x + count;
+        for (size_t c = columnOf_[size_t(x)]; x < end; ++c) {
+            const int stop = std::min(end, columns[c].end);
+            words_[c] += word * uint64_t(stop - x);
+            drawn_[c] += uint32_t(stop - x);
+            x = stop;
+            ++columnSteps;
+        }
+    }
+
+    void addLiteral(const ColumnSums& sums, int x, const uint8_t* indexes, int count)
+    {
+        const std::vector<AverageSpan>& columns = sums.columns();
+        const int end = x + count;
+        const uint8_t* p = indexes - x;
+        for (size_t c = columnOf_[size_t(x)]; x < end; ++c) {
+            const int stop = std::min(end, columns[c].end);
+            uint64_t word = 0;
+            for (int i = x; i < stop; ++i)
+                word += palette_[p[i]];
+            words_[c] += word;
+            drawn_[c] += uint32_t(stop - x);
+            x = stop;
+            ++columnSteps;
+        }
+    }
+
+    // The pixels of the row no run drew have index 0.
+    void finishRunRow(ColumnSums& sums)
+    {
+        sums.rowAdded();
+        const std::vector<AverageSpan>& columns = sums.columns();
+        columnSteps += columns.size();
+        for (size_t c = 0; c < columns.size(); ++c) {
+            words_[c] += palette_[0] * uint64_t(uint32_t(columns[c].end - columns[c].begin) - drawn_[c]);
+            drawn_[c] = 0;
+        }
+        rowDone(sums);
+    }
+
     void flush(ColumnSums& sums)
     {
         for (size_t c = 0; c < words_.size(); ++c)
@@ -356,6 +418,8 @@ private:
 
     std::array<uint64_t, 256> palette_{};
     std::vector<uint64_t> words_;
+    std::vector<uint32_t> columnOf_;  // for run-length rows summed run by run
+    std::vector<uint32_t> drawn_;     // pixels of the row drawn so far, per column
     uint32_t rowsPerWord_ = 1;
     uint32_t wordRows_ = 0;
     bool wide_ = false;
@@ -404,6 +468,10 @@ public:
           step_(layout.order == RowOrder::TopDown ? 1 : -1),
           targetRow_(step_ > 0 ? 0 : target.height - 1)
     {
+        if (layout.format == PixelFormat::Rle8 && packed_.takesRuns(sums_, layout.width)) {
+            runs_ = true;
+            packed_.prepareRuns(sums_, layout.width);
+        }
         if (layout.format == PixelFormat::Indexed1 || layout.format == PixelFormat::Indexed4)
             indexes_.resize(size_t(layout.width));
         else if (!indexed_ && layout.format != PixelFormat::Bgr24 &&
@@ -432,6 +500,18 @@ public:
     void indexRow(int y, const uint8_t* indexes) override
     {
         packed_.addIndexes(indexes, sums_);
+        rowDone(y);
+    }
+
+    bool takesRuns() const override { return runs_; }
+    void runPixels(int x, int count, uint8_t index) override { packed_.addRun(sums_, x, count, index); }
+    void literalPixels(int x, const uint8_t* indexes, int count) override
+    {
+        packed_.addLiteral(sums_, x, indexes, count);
+    }
+    void runRowDone(int y) override
+    {
+        packed_.finishRunRow(sums_);
         rowDone(y);
     }
 
@@ -509,6 +589,7 @@ private:
     std::vector<uint32_t> pixels_;   // 16-bit and masked rows converted
     int step_;
     int targetRow_;
+    bool runs_ = false;  // 8-bit run-length rows summed run by run
 };
 
 // Blue, green, red rows go to the lanes several at once, so they are read in chunks of whole
