@@ -328,14 +328,11 @@ public:
     {
         const std::vector<AverageSpan>& columns = sums.columns();
         const int end = x + count;
-        const uint8_t* p = indexes - x;
         for (size_t c = columnOf_[size_t(x)]; x < end; ++c) {
             const int stop = std::min(end, columns[c].end);
-            uint64_t word = 0;
-            for (int i = x; i < stop; ++i)
-                word += palette_[p[i]];
-            words_[c] += word;
+            words_[c] += spanWord(indexes, 0, stop - x);
             drawn_[c] += uint32_t(stop - x);
+            indexes += stop - x;
             x = stop;
             ++columnSteps;
         }
