@@ -40,6 +40,7 @@ struct Options {
     bool keep = false;
     int profilePages = 0;  // only this many pages of one set, for perf record
     int profileSet = 0;    // which set, counted from 0 as the table lists them
+    int profileClicks = 0; // only this many presses on the trough, each to the window painted
 };
 
 // Anything but the options stops the run with a usage line.
@@ -53,11 +54,13 @@ Options parseOptions(int argc, char** argv)
             options.keep = true;
         else if (std::strcmp(argv[i], "--profile-pages") == 0 && i + 1 < argc)
             options.profilePages = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--profile-clicks") == 0 && i + 1 < argc)
+            options.profileClicks = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--profile-set") == 0 && i + 1 < argc)
             options.profileSet = std::clamp(std::atoi(argv[++i]), 0, int(SampleSets().size()) - 1);
         else
             throw std::runtime_error(
-                "usage: muralo_bench [--rounds N] [--keep] [--profile-pages N [--profile-set I]]");
+                "usage: muralo_bench [--rounds N] [--keep] [--profile-pages N [--profile-set I]] [--profile-clicks N]");
     }
     return options;
 }
@@ -367,6 +370,16 @@ void run(const Options& options, char* name)
     useRuntimeDirectory(work);
     if (options.profilePages > 0) {
         profilePages(work, options.profilePages, options.profileSet, name);
+        return;
+    }
+    if (options.profileClicks > 0) {
+        const SampleSet& set = SampleSets()[0];
+        const std::vector<std::string> files = WriteSampleSet(work / set.folder, set);
+        WriteListDirectory(work / "list", files, kListedBitmaps, kOtherFiles);
+        startProgramOn(work, work / set.folder, name);
+        progress("profiling " + std::to_string(options.profileClicks) + " presses");
+        const Paired clicks = MeasureClickToPainted(work / "list", files, options.profileClicks);
+        progress("done, median " + Milliseconds(MedianOf(clicks.times)));
         return;
     }
     const std::vector<std::vector<std::string>> files = writeSampleSets(work);
