@@ -13,6 +13,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -165,33 +166,33 @@ void ShowPage()
 
     PageTop = f.HScroll1.value();
 
-    // The files are checked here, their thumbnails computed by the workers, each into its own
+    // The workers check the page's files and compute their thumbnails, each into its own
     // slot's pixels, at the size its control stretches to.
     struct Slot {
         int n = 0;
-        Picture picture;
+        std::string path;
         int width = 0;
         int height = 0;
+        Picture picture;
         std::optional<Bitmap> pixels;
     };
     std::vector<Slot> page;
-    std::vector<size_t> stretched;
     for (int k = 0; k < slots; ++k) {
         const int n = PageTop + k;
         if (n < 1 || n > FileCount || FileCount == 0)
             continue;
-        Slot slot{n, LoadPicture(DataPath + FileList[n]), f.Img[k].stretchedWidth(),
-                  f.Img[k].stretchedHeight(), std::nullopt};
-        if (!slot.picture.isEmpty() && slot.width > 0 && slot.height > 0)
-            stretched.push_back(page.size());
-        page.push_back(std::move(slot));
+        page.push_back({n, DataPath + FileList[n], f.Img[k].stretchedWidth(),
+                        f.Img[k].stretchedHeight(), Picture(), std::nullopt});
     }
-    pageWorkers().run(workerCount < 0 ? DefaultPageWorkers() : workerCount, stretched.size(),
+    pageWorkers().run(workerCount < 0 ? DefaultPageWorkers() : workerCount, page.size(),
                       [&](size_t i) {
-                          Slot& slot = page[stretched[i]];
+                          Slot& slot = page[i];
                           try {
-                              slot.pixels = slot.picture.stretched(slot.width, slot.height);
+                              slot.picture = LoadPicture(slot.path);
+                              if (!slot.picture.isEmpty() && slot.width > 0 && slot.height > 0)
+                                  slot.pixels = slot.picture.stretched(slot.width, slot.height);
                           } catch (const std::bad_alloc&) {
+                              slot.picture = Picture();
                               slot.pixels.reset();
                           }
                       });
