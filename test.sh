@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds MURALO and runs every test (unit, app on Qt's offscreen platform, end to end under Xvfb).
-# Then runs the unit and app tests again in a sanitizer build (build-asan/), and the app tests
-# under ThreadSanitizer (build-tsan/).
+# Then runs the unit and app tests again in one process each in a shuffled order, in a
+# sanitizer build (build-asan/), and the app tests under ThreadSanitizer (build-tsan/).
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-packages.sh
@@ -10,6 +10,13 @@ jobs=${MURALO_JOBS:-$(nproc)}
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
+
+# The unit and app tests once more, each binary in one process in a shuffled order, so that a
+# test that leans on what another left behind fails here. MURALO_TEST_SEED replays an order.
+seed=${MURALO_TEST_SEED:-$(( (RANDOM * 32768 + RANDOM) % 99999 + 1 ))}
+echo "Shuffled single-process runs, seed $seed (replay: MURALO_TEST_SEED=$seed ./test.sh)"
+(cd build/tests && ./unit_tests --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1)
+(cd build/tests && QT_QPA_PLATFORM=offscreen ./app_tests --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1)
 
 # The unit and app tests once more under AddressSanitizer and UndefinedBehaviorSanitizer. The
 # font library under Qt keeps a few allocations until the process ends; tests/lsan.supp names

@@ -6,10 +6,7 @@ set(MURALO_APP_ID io.github.muralo.Muralo)
 set(MURALO_GENERATED_DIR ${CMAKE_BINARY_DIR}/samples)
 set(MURALO_AUTOSTART_ENTRY ${CMAKE_SOURCE_DIR}/data/muralo-restore.desktop)
 
-install(TARGETS muralo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-if(TARGET muralo-restore)
-  install(TARGETS muralo-restore RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
+install(TARGETS muralo muralo-restore RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(FILES data/muralo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/${MURALO_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
@@ -22,6 +19,31 @@ install(DIRECTORY ${MURALO_GENERATED_DIR}/
 install(DIRECTORY ${MURALO_GENERATED_DIR}/icons/hicolor
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons
         FILES_MATCHING PATTERN "*.png")
+
+# Debian's documents: the machine-readable copyright as it stands, the changelog and the manual
+# pages compressed as Debian has them (gzip -9, no name or time stamp, so builds are repeatable).
+set(MURALO_COMPRESSED_DIR ${CMAKE_BINARY_DIR}/compressed)
+function(muralo_compressed source name)
+  set(copy ${MURALO_COMPRESSED_DIR}/${name})
+  add_custom_command(OUTPUT ${copy}.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${MURALO_COMPRESSED_DIR}
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${copy}
+    COMMAND gzip -9nf ${copy}
+    DEPENDS ${source} VERBATIM)
+  set_property(GLOBAL APPEND PROPERTY MURALO_COMPRESSED_FILES ${copy}.gz)
+endfunction()
+muralo_compressed(${CMAKE_SOURCE_DIR}/debian/changelog changelog.Debian)
+muralo_compressed(${CMAKE_SOURCE_DIR}/docs/muralo.1 muralo.1)
+muralo_compressed(${CMAKE_SOURCE_DIR}/docs/muralo-restore.8 muralo-restore.8)
+get_property(MURALO_COMPRESSED_FILES GLOBAL PROPERTY MURALO_COMPRESSED_FILES)
+add_custom_target(muralo_compressed_docs ALL DEPENDS ${MURALO_COMPRESSED_FILES})
+
+install(FILES debian/copyright ${MURALO_COMPRESSED_DIR}/changelog.Debian.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES debian/muralo.lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME muralo)
+install(FILES ${MURALO_COMPRESSED_DIR}/muralo.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${MURALO_COMPRESSED_DIR}/muralo-restore.8.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man8)
 
 # The autostart entry goes to the system's XDG configuration directory: /etc for a /usr prefix,
 # as GNUInstallDirs has it. CPack stages the package under a prefix of its own (/usr) whatever
@@ -50,18 +72,19 @@ function(muralo_install_autostart_entry)
   ")
 endfunction()
 
-if(TARGET muralo-restore AND EXISTS ${MURALO_AUTOSTART_ENTRY})
-  muralo_install_autostart_entry()
-  # A conffile: dpkg keeps the administrator's edits over an upgrade, and only --purge removes it.
-  set(MURALO_CONFFILES ${CMAKE_BINARY_DIR}/debian/conffiles)
-  file(WRITE ${MURALO_CONFFILES} "${MURALO_PACKAGE_CONFIG_DIR}/xdg/autostart/muralo-restore.desktop\n")
-  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${MURALO_CONFFILES})
-  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-endif()
+muralo_install_autostart_entry()
+# A conffile: dpkg keeps the administrator's edits over an upgrade, and only --purge removes it.
+set(MURALO_CONFFILES ${CMAKE_BINARY_DIR}/debian/conffiles)
+file(WRITE ${MURALO_CONFFILES} "${MURALO_PACKAGE_CONFIG_DIR}/xdg/autostart/muralo-restore.desktop\n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${MURALO_CONFFILES})
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME muralo)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# The first Debian revision of the upstream version: the package is not a native one, so its
+# changelog is changelog.Debian.gz.
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_PACKAGE_VENDOR "MURALO developers")
 set(CPACK_PACKAGE_CONTACT "MURALO developers <muralo@users.noreply.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "choose the desktop wallpaper by looking at the pictures")
@@ -78,13 +101,16 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps finds the libraries the programs link, among them libqt6gui6, which carries Qt's
-# X11 and offscreen platform plugins; the font is found through fontconfig at run time, so it is
-# named here.
+# X11 and offscreen platform plugins; the font is found through fontconfig at run time, and Qt
+# loads its Wayland plugin only in a session without X, so both are named here: without the
+# plugin the program could not start in such a session at all.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, qt6-wayland")
 # Qt's X11 plugin opens libXcursor when it is there, for the cursor theme's busy pointer; without
 # it the X server's own cursors are used.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libxcursor1")
+# Qt loads every image-format plugin that is installed as soon as a picture's format is looked
+# up (TIFF, WebP, SVG and the rest); they are recommended, not needed.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libxcursor1, qt6-image-formats-plugins, libqt6svg6")
 set(CPACK_SOURCE_GENERATOR TXZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/build[^/]*/" "/_CPack_Packages/")
 include(CPack)

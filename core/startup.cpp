@@ -10,17 +10,27 @@
 #include "settings/settings_file.h"
 #include "ui/form1.h"
 
+#include <vector>
+
 namespace {
 
 constexpr uint16_t kWindows310 = 0x0A03;
 constexpr int16_t kWindowsDirectorySize = 256;
 
-// The Windows directory is the picture directory until the user chooses another.
+// The Windows directory is the picture directory until the user chooses another. Its path is
+// asked for in the usual 256 bytes, and again in a buffer of the size GetWindowsDirectory
+// reports it needs while the path does not fit: a cut one would show the parent directory.
 std::string windowsDirectory()
 {
-    char buffer[kWindowsDirectorySize] = {};
-    const int16_t count = GetWindowsDirectory(buffer, kWindowsDirectorySize);
-    return std::string(buffer, size_t(count > 0 ? count : 0));
+    std::vector<char> buffer(kWindowsDirectorySize, '\0');
+    for (;;) {
+        const int16_t count = GetWindowsDirectory(buffer.data(), int16_t(buffer.size()));
+        if (count <= 0)
+            return "";
+        if (size_t(count) < buffer.size())
+            return std::string(buffer.data(), size_t(count));
+        buffer.assign(size_t(count), '\0');
+    }
 }
 
 // Loads the main window hidden; SaveSettings reads its position and closing it ends the run.
@@ -28,7 +38,6 @@ void loadMainWindow()
 {
     form1 = new Form1;
     SetMainForm(form1);
-    SetWindowPositionSource([] { return WindowPosition{float(form1->left()), float(form1->top())}; });
     form1->load();
 }
 

@@ -1,10 +1,12 @@
 // The profile-file reader and writer on an arbitrary file and a few arbitrary calls. After
 // every write that succeeds the key reads back as written, every key written before reads
-// back unchanged, writing it once more changes no byte, and every line the file held before
-// is still there, in order, but the one line written over. A write that fails changes
+// back unchanged (also within one reading of a ProfileReadScope), writing it once more
+// changes no byte, and every line the file held before is still there, in order, but the one
+// line written over. A write that fails changes
 // nothing. Reads never write past what they report in the caller's buffer.
 
 #include "fuzz/fuzz_support.h"
+#include "platform/profile.h"
 #include "platform/utf8.h"
 #include "platform/winapi.h"
 
@@ -60,8 +62,9 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
-// What a value reads back as: blanks around it dropped, then matching quotes.
-std::string readsAs(std::string_view value)
+// What a value as it stands in the file reads as: blanks around it dropped, then matching
+// quotes.
+std::string readsAsStored(std::string_view value)
 {
     value = trimmed(value);
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
@@ -69,6 +72,22 @@ std::string readsAs(std::string_view value)
         value = value.substr(1, value.size() - 2);
     return std::string(value);
 }
+
+// How a value is stored: in double quotes when it ends in a blank or would otherwise lose
+// more than its leading blanks, so that it reads back whole; else as it is.
+std::string storedForm(std::string_view value)
+{
+    std::string_view unled = value;
+    while (!unled.empty() && isBlank(unled.front()))
+        unled.remove_prefix(1);
+    const bool endsInBlank = !value.empty() && isBlank(value.back());
+    if (!endsInBlank && readsAsStored(value) == unled)
+        return std::string(value);
+    return "\"" + std::string(value) + "\"";
+}
+
+// What a value written reads back as.
+std::string readsAs(std::string_view value) { return readsAsStored(storedForm(value)); }
 
 // The texts of the lines, split at CR LF, LF or CR, after a byte-order mark.
 std::vector<std::string_view> lineTexts(std::string_view content)
@@ -120,7 +139,7 @@ void checkLinesKept(std::string_view before, std::string_view after, std::string
         require(now[prefix].starts_with(replaced.substr(0, nameEnd)),
                 "a key written over keeps its spelling and indentation");
     }
-    const std::string keyLineEnd = "=" + std::string(value);
+    const std::string keyLineEnd = "=" + storedForm(value);
     require(now[prefix + newMiddle - 1].ends_with(keyLineEnd), "the new line holds the value");
     require(before.starts_with("\xEF\xBB\xBF") == after.starts_with("\xEF\xBB\xBF"),
             "a byte-order mark is kept, and none is added");
@@ -178,6 +197,12 @@ void checkWrite(std::vector<Written>& written, const std::string& section, const
     for (const Written& entry : written)
         require(readKey(entry.section, entry.key, kReadBack) == entry.readsAs,
                 "every key written reads back as it was written last");
+    {
+        const ProfileReadScope oneReading;
+        for (const Written& entry : written)
+            require(readKey(entry.section, entry.key, kReadBack) == entry.readsAs,
+                    "the reads of one reading of the file give the same values");
+    }
     require(WritePrivateProfileString(section.c_str(), key.c_str(), value.c_str(), kFileName) != 0,
             "the same write succeeds again");
     require(readFile() == after, "writing the same value again changes no byte");

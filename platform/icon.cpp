@@ -4,11 +4,8 @@
 
 #include "platform/icon.h"
 
-#include "platform/forms/picture.h"
-
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <optional>
 
 const std::array<uint32_t, 16> kVgaColours = {
@@ -226,11 +223,4 @@ Bitmap DrawProgramIcon(int size)
         }
     }
     return icon;
-}
-
-// The window icon, drawn once and shared by every window.
-Picture ProgramIcon()
-{
-    static const auto icon = std::make_shared<const Bitmap>(DrawProgramIcon(kProgramIconSize));
-    return Picture(icon);
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -216,7 +217,10 @@ std::string SamplesDirectory()
     return "";
 }
 
-// The DOS path of the Windows directory, creating it first; the count of bytes written.
+// The DOS path of the Windows directory, creating it first; the count of bytes written. As on
+// Windows, a buffer too small for the path and its terminator gets nothing (an empty text) and
+// the result is the size it needs, so that the caller can ask again; a cut path would name
+// another directory.
 int16_t GetWindowsDirectory(char* buffer, int16_t size)
 {
     if (buffer == nullptr || size <= 0)
@@ -225,10 +229,11 @@ int16_t GetWindowsDirectory(char* buffer, int16_t size)
     if (!EnsureWindowsDirectory())
         return 0;
     const std::optional<std::string> dosPath = ToDosPath(WindowsDirectoryPath());
-    if (!dosPath)
+    if (!dosPath || dosPath->size() >= std::size_t(INT16_MAX))
         return 0;
-    const std::size_t count = std::min(dosPath->size(), static_cast<std::size_t>(size - 1));
-    std::memcpy(buffer, dosPath->data(), count);
-    buffer[count] = '\0';
-    return static_cast<int16_t>(count);
+    if (dosPath->size() >= static_cast<std::size_t>(size))
+        return static_cast<int16_t>(dosPath->size() + 1);
+    std::memcpy(buffer, dosPath->data(), dosPath->size());
+    buffer[dosPath->size()] = '\0';
+    return static_cast<int16_t>(dosPath->size());
 }

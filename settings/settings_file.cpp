@@ -2,7 +2,11 @@
 
 #include "core/error_message.h"
 #include "core/state.h"
+#include "platform/desktop/window_system.h"
+#include "platform/forms/application.h"
+#include "platform/forms/form.h"
 #include "platform/forms/screen.h"
+#include "platform/profile.h"
 #include "platform/runtime.h"
 #include "platform/winapi.h"
 
@@ -16,10 +20,10 @@ constexpr const char* kEnvironment = "Environment";
 constexpr const char* kWindowPosition = "WindowPosition";
 
 // A picture directory is read whole: on Linux long paths are ordinary, and a cut one would
-// point the gallery elsewhere and be saved back over the user's setting.
-constexpr int16_t kDataPathBufferSize = 32767;
-
-std::function<WindowPosition()> positionSource;
+// point the gallery elsewhere and be saved back over the user's setting. It is read into the
+// usual buffer first and again into larger ones while it fills them; one that fills even the
+// largest the API can take is refused as a whole.
+constexpr int16_t kDataPathBufferSizes[] = {IniBufferSize, 4096, 32767};
 
 // Reads a value as text into a string.
 std::string readText(const char* section, const char* key, const char* def, int16_t size)
@@ -27,6 +31,19 @@ std::string readText(const char* section, const char* key, const char* def, int1
     std::vector<char> buffer(size_t(size) + 1, '\0');
     const int16_t count = ReadIniValue(section, key, def, buffer.data(), size);
     return std::string(buffer.data(), size_t(count > 0 ? count : 0));
+}
+
+// The picture directory whole, or the empty text (the default: the Windows directory) when it
+// is longer than any buffer can hold: no path that long can be opened, and a cut one would
+// name another directory.
+std::string readDataPath()
+{
+    for (const int16_t size : kDataPathBufferSizes) {
+        std::string value = readText(kEnvironment, "DataPath", "", size);
+        if (value.size() < size_t(size - 1))
+            return value;
+    }
+    return "";
 }
 
 // Reads a number; a hand-edited value that does not fit the 16-bit type gives the default.
@@ -80,7 +97,10 @@ int16_t WriteIniValue(const char* section, const char* key, const char* value)
 void LoadSettings()
 {
     Screen::setMousePointer(MousePointer::Hourglass);
-    DataPath = readText(kEnvironment, "DataPath", "", kDataPathBufferSize);
+    // One reading of the file for all the keys, and one version of it should another program
+    // replace it meanwhile.
+    const ProfileReadScope oneReading;
+    DataPath = readDataPath();
 
     for (int i = 0; i < LayoutCount; ++i)
         LayoutFlags[i] = False;
@@ -103,15 +123,15 @@ void LoadSettings()
     Screen::setMousePointer(MousePointer::Default);
 }
 
-// Writes every setting, the main window's position taken from the window itself. The first
-// failed write stops it with one message.
+// Writes every setting, the main window's position taken from the window itself while it
+// exists (without one, or on Wayland, where a window cannot learn where it is, the position
+// read at start-up stands). The first failed write stops it with one message.
 void SaveSettings()
 {
     Screen::setMousePointer(MousePointer::Hourglass);
-    if (positionSource) {
-        const WindowPosition position = positionSource();
-        MainLeft = position.left;
-        MainTop = position.top;
+    if (const Form* main = MainFormOrNull(); main != nullptr && WindowSystemPlacesWindows()) {
+        MainLeft = float(main->left());
+        MainTop = float(main->top());
     }
 
     std::string directory = DataPath;
@@ -128,10 +148,4 @@ void SaveSettings()
         && writeOrReport(kWindowPosition, "MainTop", Str(MainTop));
     if (saved)
         Screen::setMousePointer(MousePointer::Default);
-}
-
-// Registers where SaveSettings reads the main window's position.
-void SetWindowPositionSource(std::function<WindowPosition()> source)
-{
-    positionSource = std::move(source);
 }

@@ -3,7 +3,6 @@
 // on leaving.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 // Capacity offered to the profile functions for every value but the picture directory.
@@ -15,11 +14,3 @@ int16_t WriteIniValue(const char* section, const char* key, const char* value);
 
 void LoadSettings();
 void SaveSettings();
-
-// Where SaveSettings takes the main window's position from (left, top in twips); the main
-// window provides it once it exists.
-struct WindowPosition {
-    float left;
-    float top;
-};
-void SetWindowPositionSource(std::function<WindowPosition()> source);

@@ -1,5 +1,6 @@
 #include "ui/dialog_geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -131,9 +132,19 @@ AboutBoxLayout AboutBoxGeometry(const DialogMetrics& metrics, const AboutBoxCapt
         rect.left = centredLeft(D, rect.width);
         return rect;
     };
-    layout.label1 = centredLine(captions.label1Bytes, whole(H));
-    layout.label2 = centredLine(captions.label2Bytes, whole(2 * H));
+    // The title and version stand one line of their font apart, so that they never touch; a
+    // font so tall that the version would reach the upper rule moves both up, as far as the
+    // top edge allows.
+    const int titleLine = std::max(H, captions.titleLineHeight);
     layout.line1 = rule(metrics, D, scaled(3.5, H));
+    int titleTop = H;
+    const int overflow = titleTop + 2 * titleLine - layout.line1.y;
+    if (overflow > 0)
+        titleTop -= std::min(overflow, titleTop);
+    layout.label1 = centredLine(captions.label1Bytes, whole(titleTop));
+    layout.label2 = centredLine(captions.label2Bytes, whole(titleTop + titleLine));
+    layout.label1.height = titleLine;
+    layout.label2.height = titleLine;
     layout.label3 = centredLine(captions.label3Bytes, whole(4 * H));
     layout.label4 = centredLine(captions.label4Bytes, whole(5 * H));
     layout.line2 = rule(metrics, D, scaled(6.5, H));

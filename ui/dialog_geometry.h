@@ -75,6 +75,8 @@ struct AboutBoxCaptions {
     int label4Bytes = 0;
     int label5Bytes = 0;
     int label6Bytes = 0;
+    // The height of a line in the title's font, twips; 0 or less for one digit height.
+    int titleLineHeight = 0;
 };
 
 struct AboutBoxLayout {

@@ -81,6 +81,7 @@ void Form1::createControls()
         Opt[k].move(left, 1440 + 1620 * r, width, height);
         Opt[k].setBackColor(kWhite);
         Opt[k].setFont(kSlotFont, kSlotFontPoints);
+        Opt[k].setCaptionKind(CaptionKind::FileName);
         Opt[k].setEnabled(false);
         Opt[k].setVisible(false);
         Opt[k].setTabIndex(2 + k);

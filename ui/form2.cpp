@@ -5,11 +5,20 @@
 #include "platform/forms/screen.h"
 #include "platform/runtime.h"
 #include "ui/dialog_metrics.h"
+#include "ui/line_breaking.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
 constexpr const char* kTitleFont = "System";
 constexpr double kTitleFontPoints = 13.2;
+
+// What the program does, in two lines of at most 34 bytes each.
+constexpr const char* kDescription = "このプログラムは壁紙ファイルをイメージから選択することができます";
+constexpr int kDescriptionLineBytes = 34;
 
 // The first credit line is padded with two ideographic spaces, which its width leaves out.
 constexpr const char* kCreditLine = "制作　ＭＵＲＡＬＯ　開発チーム　　";
@@ -22,8 +31,19 @@ void setUpLabel(Label& label, const char* caption)
     label.setAutoSize(true);
 }
 
-// The title and version stand one digit height apart in a font taller than that: drawn on
-// the dialog's own grey without a background of their own, neither covers the other's text.
+// A line of the description padded with ideographic spaces (a blank for an odd byte) to the
+// full 34 bytes, so that both lines are as wide and start at the same left edge.
+std::string paddedLine(std::string line)
+{
+    int bytes = ShiftJisLength(line);
+    for (; bytes + 2 <= kDescriptionLineBytes; bytes += 2)
+        line += "　";
+    if (bytes < kDescriptionLineBytes)
+        line += ' ';
+    return line;
+}
+
+// Drawn on the dialog's own grey without a background of their own.
 void setUpTitle(Label& label, const char* caption)
 {
     label.setCaption(caption);
@@ -57,8 +77,8 @@ void Form2::createControls()
     Command1.setTabIndex(6);
     setUpLabel(Label6, kContactLine);
     setUpLabel(Label5, kCreditLine);
-    setUpLabel(Label4, "ージから選択することができます　　");
-    setUpLabel(Label3, "このプログラムは壁紙ファイルをイメ");
+    setUpLabel(Label4, "");
+    setUpLabel(Label3, "");
     setUpTitle(Label2, "Version 1.04 ");
     setUpTitle(Label1, "ＭＵＲＡＬＯ ");
     Image1.setStretch(false);
@@ -73,14 +93,32 @@ void Form2::wireEvents()
     Command1.Click = [this] { Command1_Click(); };
 }
 
+// The description is broken where it reaches 34 digit widths of the dialog's font, by the
+// Japanese rules: a line never starts with "ー", a small kana or a closing mark, nor ends with
+// an opening bracket. What does not fit the first line goes on the second.
+void Form2::breakDescription()
+{
+    const int width = kDescriptionLineBytes * textWidth("9");
+    std::vector<std::string> lines =
+        BreakLines(kDescription, width, [this](std::string_view text) { return textWidth(text); });
+    std::string rest;
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        rest += lines[i];
+    Label3.setCaption(paddedLine(lines.empty() ? std::string() : lines.front()));
+    Label4.setCaption(paddedLine(rest));
+}
+
 // Every line is as wide as its text's bytes and centred; the title and version, in the larger
-// font, are centred as if they were so wide, and keep the width they are drawn in.
+// font, are centred as if they were so wide, keep the width they are drawn in and stand a line
+// of their font apart.
 void Form2::Form_Load()
 {
-    const AboutBoxCaptions captions{
+    breakDescription();
+    AboutBoxCaptions captions{
         ShiftJisLength(Label1.caption()), ShiftJisLength(Label2.caption()),
         ShiftJisLength(Label3.caption()), ShiftJisLength(Label4.caption()),
         ShiftJisLength(Label5.caption()), ShiftJisLength(Label6.caption())};
+    captions.titleLineHeight = Label1.height();
     const AboutBoxLayout g = AboutBoxGeometry(MeasureDialog(*this), captions);
     Place(*this, g.dialog);
     Place(Image1, g.image1);

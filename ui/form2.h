@@ -24,6 +24,7 @@ public:
     void Command1_Click();
 
 private:
+    void breakDescription();
     void createControls();
     void wireEvents();
 };

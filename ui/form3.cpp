@@ -62,6 +62,7 @@ void Form3::createControls()
     Drive1.setTabIndex(6);
     setUpLabel(Label3, "ドライブ(&V):", 5);
     setUpLabel(Label2, kPathPlaceholder, 2);
+    Label2.setCaptionKind(CaptionKind::FileName);
     setUpLabel(Label1, "ディレクトリ(&D):", 3);
     Command1.setFocus();
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/image/bitmap.h"
 #include "platform/desktop/desktop.h"
@@ -24,8 +25,14 @@ public:
     virtual bool keepsWallpaperAcrossLogins() const = 0;
 };
 
+// True when the text is valid UTF-8: GSettings, D-Bus and Plasma's scripts carry nothing else,
+// so a path that is not is refused before any call rather than handed on changed.
+bool IsUtf8Text(std::string_view text);
+
 // The kinds of desktop we know.
-enum class BackendKind { None, X11, Gnome, Mate, Cinnamon, Recording, Kde, Xfce, Sway };
+enum class BackendKind {
+    None, X11, Gnome, Mate, Cinnamon, Kde, Xfce, Sway, Budgie, Lxqt, Wlroots
+};
 
 // The environment variables the choice depends on; an empty text stands for an unset variable.
 struct DesktopEnvironment {
@@ -33,13 +40,14 @@ struct DesktopEnvironment {
     std::string xdgCurrentDesktop;  // $XDG_CURRENT_DESKTOP
     std::string swaySock;           // $SWAYSOCK
     std::string display;            // $DISPLAY
+    std::string waylandDisplay;     // $WAYLAND_DISPLAY
 };
 
 DesktopEnvironment ReadDesktopEnvironment();
 BackendKind ChooseBackend(const DesktopEnvironment& environment);
 
 // The desktops served through GSettings, each with its own schema.
-enum class GSettingsDesktop { Gnome, Mate, Cinnamon };
+enum class GSettingsDesktop { Gnome, Budgie, Mate, Cinnamon };
 
 // The backends; each lives for the whole run.
 WallpaperBackend& X11RootWallpaperBackend();
@@ -47,6 +55,10 @@ WallpaperBackend& GSettingsWallpaperBackend(GSettingsDesktop desktop);
 WallpaperBackend& PlasmaWallpaperBackend();
 WallpaperBackend& XfceWallpaperBackend();
 WallpaperBackend& SwayWallpaperBackend();
+WallpaperBackend& LxqtWallpaperBackend();
+WallpaperBackend& SwaybgWallpaperBackend();
+// The tests' stand-in for a desktop: reached only through the seam below, never by a name in
+// the environment, so that the program never reports a picture as shown that no desktop got.
 WallpaperBackend& RecordingWallpaperBackend();
 
 // True while UseRecordingWallpaperBackendForTesting is on.

@@ -1,5 +1,6 @@
 // GNOME and its relatives (Budgie, MATE, Cinnamon): the background keys of their GSettings
-// schema, written through GIO, never through a shell.
+// schema, written through GIO, never through a shell. Budgie's window manager draws the
+// background from GNOME's own keys.
 
 #include <gio/gio.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/desktop/backend.h"
+#include "platform/desktop/centred_copy.h"
 #include "platform/desktop/desktop_seams.h"
 
 namespace {
@@ -18,19 +20,31 @@ namespace {
 // How a schema names the picture: a file:// URI or a plain file name.
 enum class PictureForm { Uri, FileName };
 
+// Whether the desktop draws the picture as it is asked to, or not: GNOME Shell 43 and Budgie's
+// window manager (both on mutter 11, seen under the real programs) draw black around a centred
+// picture whatever primary-color says, and GNOME Shell stretches a small picture's tiles. They
+// are given the desktop already drawn at the primary monitor's size, to zoom.
+enum class Drawing { AsAsked, OurOwn };
+
 struct BackgroundSchema {
     const char* id;
     const char* pictureKey;
     PictureForm pictureForm;
     const char* darkPictureKey;  // nullptr where the schema has no dark-style picture
+    Drawing drawing;
 };
 
 constexpr BackgroundSchema kGnomeSchema{"org.gnome.desktop.background", "picture-uri",
-                                        PictureForm::Uri, "picture-uri-dark"};
+                                        PictureForm::Uri, "picture-uri-dark",
+                                        Drawing::OurOwn};
+// Budgie's window manager reads GNOME's keys and draws them itself, as GNOME Shell does.
+constexpr BackgroundSchema kBudgieSchema = kGnomeSchema;
 constexpr BackgroundSchema kMateSchema{"org.mate.background", "picture-filename",
-                                       PictureForm::FileName, nullptr};
+                                       PictureForm::FileName, nullptr,
+                                       Drawing::AsAsked};
 constexpr BackgroundSchema kCinnamonSchema{"org.cinnamon.desktop.background", "picture-uri",
-                                           PictureForm::Uri, nullptr};
+                                           PictureForm::Uri, nullptr,
+                                           Drawing::AsAsked};
 
 // A key the picture cannot do without refuses the whole change; the colour keys are extras
 // that older or trimmed schemas may lack.
@@ -93,15 +107,36 @@ std::string colourValue(uint32_t colour) {
     return text;
 }
 
+// The file the desktop is handed and how it covers the monitor.
+struct Shown {
+    std::string path;
+    const char* options;
+};
+
+// The user's file as it is, unless the desktop would draw it otherwise: then our drawing of
+// the desktop, zoomed (to exactly its size on the primary monitor). Where no monitor size can
+// be learnt the picture goes as it is.
+std::optional<Shown> shownPicture(const BackgroundSchema& schema, const WallpaperRequest& request) {
+    Shown asItIs{request.linuxPath, request.placement == Placement::Tile ? "wallpaper" : "centered"};
+    if (schema.drawing == Drawing::AsAsked)
+        return asItIs;
+    std::optional<MonitorSize> monitor = PrimaryMonitorSize();
+    if (!monitor)
+        return asItIs;
+    std::optional<std::string> copy =
+        WriteDesktopPicture(request.picture, *monitor, request.placement, request.desktopColour);
+    if (!copy)
+        return std::nullopt;
+    return Shown{*copy, "zoom"};
+}
+
 std::vector<Setting> backgroundSettings(const BackgroundSchema& schema, std::string picture,
-                                        const WallpaperRequest& request) {
+                                        const char* options, const WallpaperRequest& request) {
     std::vector<Setting> settings;
     if (schema.darkPictureKey)
         settings.push_back({schema.darkPictureKey, picture, Need::Required});
     settings.push_back({schema.pictureKey, std::move(picture), Need::Required});
-    settings.push_back({"picture-options",
-                        request.placement == Placement::Tile ? "wallpaper" : "centered",
-                        Need::Required});
+    settings.push_back({"picture-options", options, Need::Required});
     settings.push_back({"primary-color", colourValue(request.desktopColour), Need::Optional});
     settings.push_back({"color-shading-type", "solid", Need::Optional});
     return settings;
@@ -156,6 +191,19 @@ bool writeSettings(GSettings* settings, const std::vector<Setting>& values) {
     return true;
 }
 
+// What the store holds once the write has gone through, read by a settings object of its own:
+// a store that turned the change down (dconf refusing it, a lock set by the administrator)
+// gives back the old value, and then the desktop does not show our picture.
+bool storeHolds(GSettingsSchema* schema, const std::vector<Setting>& values) {
+    SettingsPtr settings(g_settings_new_full(schema, nullptr, nullptr));
+    for (const Setting& setting : values) {
+        std::unique_ptr<gchar, GFree> held(g_settings_get_string(settings.get(), setting.key));
+        if (!held || setting.value != held.get())
+            return false;
+    }
+    return true;
+}
+
 class BackgroundSettingsBackend final : public WallpaperBackend {
 public:
     explicit BackgroundSettingsBackend(const BackgroundSchema& schema) : schema_(schema) {}
@@ -167,12 +215,16 @@ public:
         SettingsPtr settings(g_settings_new_full(schema.get(), nullptr, nullptr));
         if (!settings || !storesForOthers(settings.get()))
             return false;
-        std::optional<std::string> picture = pictureValue(schema_, request.linuxPath);
+        std::optional<Shown> shown = shownPicture(schema_, request);
+        if (!shown || !IsUtf8Text(shown->path))
+            return false;
+        std::optional<std::string> picture = pictureValue(schema_, shown->path);
         if (!picture)
             return false;
-        std::vector<Setting> values = backgroundSettings(schema_, std::move(*picture), request);
+        std::vector<Setting> values =
+            backgroundSettings(schema_, std::move(*picture), shown->options, request);
         return keepAcceptedSettings(settings.get(), schema.get(), values) &&
-               writeSettings(settings.get(), values);
+               writeSettings(settings.get(), values) && storeHolds(schema.get(), values);
     }
 
     bool keepsWallpaperAcrossLogins() const override { return true; }
@@ -186,9 +238,11 @@ private:
 // The backend of one GSettings desktop.
 WallpaperBackend& GSettingsWallpaperBackend(GSettingsDesktop desktop) {
     static BackgroundSettingsBackend gnome(kGnomeSchema);
+    static BackgroundSettingsBackend budgie(kBudgieSchema);
     static BackgroundSettingsBackend mate(kMateSchema);
     static BackgroundSettingsBackend cinnamon(kCinnamonSchema);
     switch (desktop) {
+    case GSettingsDesktop::Budgie: return budgie;
     case GSettingsDesktop::Mate: return mate;
     case GSettingsDesktop::Cinnamon: return cinnamon;
     case GSettingsDesktop::Gnome: break;

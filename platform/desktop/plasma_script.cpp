@@ -3,6 +3,13 @@
 
 #include "platform/desktop/plasma_script.h"
 
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QJsonValue>
+#include <QString>
+
 #include <cstdio>
 
 namespace {
@@ -87,11 +94,14 @@ std::string JavaScriptStringLiteral(std::string_view utf8) {
 }
 
 // Every desktop (one per screen and activity) gets the same picture; the colour shows around
-// a centred picture that is smaller than the screen.
+// a centred picture that is smaller than the screen. The script prints what each desktop's
+// configuration holds afterwards, as a JSON array, so that a desktop that kept its old picture
+// shows.
 std::string PlasmaWallpaperScript(std::string_view fileUrl, Placement placement, uint32_t colour) {
     int fillMode = placement == Placement::Tile ? kFillModeTile : kFillModePad;
     return "var image = " + JavaScriptStringLiteral(fileUrl) + ";\n"
            "var all = desktops();\n"
+           "var shown = [];\n"
            "for (var i = 0; i < all.length; ++i) {\n"
            "    var d = all[i];\n"
            "    d.wallpaperPlugin = \"org.kde.image\";\n"
@@ -99,5 +109,22 @@ std::string PlasmaWallpaperScript(std::string_view fileUrl, Placement placement,
            "    d.writeConfig(\"Image\", image);\n"
            "    d.writeConfig(\"FillMode\", " + std::to_string(fillMode) + ");\n"
            "    d.writeConfig(\"Color\", \"" + colourText(colour) + "\");\n"
-           "}\n";
+           "    shown.push(String(d.readConfig(\"Image\")));\n"
+           "}\n"
+           "print(JSON.stringify(shown));\n";
+}
+
+// The shell hands back what the script printed, possibly followed by a line end.
+bool PlasmaScriptShows(std::string_view output, std::string_view fileUrl) {
+    QJsonParseError error{};
+    QJsonDocument document =
+        QJsonDocument::fromJson(QByteArray(output.data(), qsizetype(output.size())).trimmed(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray() || document.array().isEmpty())
+        return false;
+    QString wanted = QString::fromUtf8(fileUrl.data(), qsizetype(fileUrl.size()));
+    for (const QJsonValue& image : document.array()) {
+        if (!image.isString() || image.toString() != wanted)
+            return false;
+    }
+    return true;
 }

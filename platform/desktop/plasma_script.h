@@ -18,5 +18,9 @@ std::string FileUrl(std::string_view linuxPath);
 std::string JavaScriptStringLiteral(std::string_view utf8);
 
 // The desktop script: the image wallpaper plugin on every desktop, showing the picture at the
-// URL centred (FillMode 6) or tiled (FillMode 3) on the colour (0xFFRRGGBB).
+// URL centred (FillMode 6) or tiled (FillMode 3) on the colour (0xFFRRGGBB). It prints the
+// Image setting of every desktop as read back afterwards, a JSON array of strings.
 std::string PlasmaWallpaperScript(std::string_view fileUrl, Placement placement, uint32_t colour);
+
+// True when the script's output names at least one desktop and every desktop holds the URL.
+bool PlasmaScriptShows(std::string_view output, std::string_view fileUrl);

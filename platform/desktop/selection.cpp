@@ -19,16 +19,23 @@ struct NamedKind {
 constexpr NamedKind kBackendNames[] = {
     {"x11", BackendKind::X11},           {"gnome", BackendKind::Gnome},
     {"mate", BackendKind::Mate},         {"cinnamon", BackendKind::Cinnamon},
-    {"recording", BackendKind::Recording}, {"kde", BackendKind::Kde},
-    {"xfce", BackendKind::Xfce},         {"sway", BackendKind::Sway},
+    {"kde", BackendKind::Kde},           {"xfce", BackendKind::Xfce},
+    {"sway", BackendKind::Sway},
+    {"budgie", BackendKind::Budgie},     {"lxqt", BackendKind::Lxqt},
+    {"wayfire", BackendKind::Wlroots},   {"wlroots", BackendKind::Wlroots},
 };
 
 // Names looked for in $XDG_CURRENT_DESKTOP. Desktops that also list GNOME as a fallback
-// (X-Cinnamon:GNOME and the like) draw their own background, so GNOME comes last.
+// (X-Cinnamon:GNOME and the like) draw their own background, so GNOME comes last. wlroots
+// compositors without a background of their own (wayfire as Debian has it, river, labwc,
+// Hyprland) get a swaybg of ours.
 constexpr NamedKind kSessionNames[] = {
     {"cinnamon", BackendKind::Cinnamon}, {"mate", BackendKind::Mate},
     {"xfce", BackendKind::Xfce},         {"kde", BackendKind::Kde},
-    {"budgie", BackendKind::Gnome},      {"gnome", BackendKind::Gnome},
+    {"lxqt", BackendKind::Lxqt},         {"budgie", BackendKind::Budgie},
+    {"wayfire", BackendKind::Wlroots},   {"river", BackendKind::Wlroots},
+    {"labwc", BackendKind::Wlroots},     {"hyprland", BackendKind::Wlroots},
+    {"wlroots", BackendKind::Wlroots},   {"gnome", BackendKind::Gnome},
 };
 
 char lowerAscii(char c) {
@@ -67,11 +74,13 @@ BackendKind backendOfSession(std::string_view currentDesktop) {
 // Reads the variables the choice depends on.
 DesktopEnvironment ReadDesktopEnvironment() {
     return {environmentValue("MURALO_DESKTOP"), environmentValue("XDG_CURRENT_DESKTOP"),
-            environmentValue("SWAYSOCK"), environmentValue("DISPLAY")};
+            environmentValue("SWAYSOCK"), environmentValue("DISPLAY"),
+            environmentValue("WAYLAND_DISPLAY")};
 }
 
 // An explicit $MURALO_DESKTOP wins, even an unknown one (which gives no backend rather than a
-// guess); then the session's desktop, sway, and last the bare X server.
+// guess); then the session's desktop, sway, the bare X server, and last a Wayland compositor
+// we know nothing of, which gets the swaybg that wlroots compositors run.
 BackendKind ChooseBackend(const DesktopEnvironment& environment) {
     if (!environment.muraloDesktop.empty())
         return backendNamed(environment.muraloDesktop);
@@ -82,5 +91,7 @@ BackendKind ChooseBackend(const DesktopEnvironment& environment) {
         return BackendKind::Sway;
     if (!environment.display.empty())
         return BackendKind::X11;
+    if (!environment.waylandDisplay.empty())
+        return BackendKind::Wlroots;
     return BackendKind::None;
 }

@@ -77,10 +77,12 @@ WallpaperBackend* backendOfKind(BackendKind kind) {
     case BackendKind::Gnome: return &GSettingsWallpaperBackend(GSettingsDesktop::Gnome);
     case BackendKind::Mate: return &GSettingsWallpaperBackend(GSettingsDesktop::Mate);
     case BackendKind::Cinnamon: return &GSettingsWallpaperBackend(GSettingsDesktop::Cinnamon);
-    case BackendKind::Recording: return &RecordingWallpaperBackend();
     case BackendKind::Kde: return &PlasmaWallpaperBackend();
     case BackendKind::Xfce: return &XfceWallpaperBackend();
     case BackendKind::Sway: return &SwayWallpaperBackend();
+    case BackendKind::Budgie: return &GSettingsWallpaperBackend(GSettingsDesktop::Budgie);
+    case BackendKind::Lxqt: return &LxqtWallpaperBackend();
+    case BackendKind::Wlroots: return &SwaybgWallpaperBackend();
     case BackendKind::None: break;
     }
     return nullptr;

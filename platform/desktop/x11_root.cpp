@@ -361,7 +361,8 @@ bool replaceRootPixmap(xcb_connection_t* connection, xcb_window_t root, xcb_pixm
             xcb_request_check(connection, xcb_kill_client_checked(connection, *leftover)));
     }
     xcb_ungrab_server(connection);
-    return synced(connection);
+    // Read back: the property names our pixmap unless another setter got in first.
+    return synced(connection) && pixmapProperty(connection, root, atoms->rootPixmap) == pixmap;
 }
 
 bool drawDesktopPixmap(xcb_connection_t* connection, const xcb_screen_t* screen,

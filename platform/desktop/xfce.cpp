@@ -1,14 +1,18 @@
-// Xfce: xfdesktop's backdrop properties in the xfconf store, over D-Bus. Every monitor and
-// workspace that has a picture gets ours, so the desktop shows it whichever is in view.
+// Xfce: xfdesktop's backdrop properties in the xfconf store, over D-Bus. Every workspace of
+// every monitor gets ours, so the desktop shows it whichever is in view, also in a store that
+// xfdesktop has never written to.
 
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QFile>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,7 +29,9 @@ constexpr char kInterface[] = "org.xfce.Xfconf";
 constexpr char kChannel[] = "xfce4-desktop";
 constexpr char kBackdrop[] = "/backdrop";
 constexpr char kImageKey[] = "/last-image";
-constexpr char kFirstScreen[] = "/backdrop/screen0/monitor0/workspace0";
+constexpr char kXfwmDefaults[] = "/usr/share/xfwm4/defaults";
+// xfwm4 offers at most 32 workspaces in its settings.
+constexpr int kMostWorkspaces = 32;
 
 // xfdesktop's numbers for how the picture covers the monitor and how the colour is drawn.
 constexpr int kImageStyleCentred = 1;
@@ -64,13 +70,90 @@ QStringList picturePrefixes(const QStringList& properties) {
     return prefixes;
 }
 
-// Where a fresh store starts: xfdesktop names monitors by number in older releases and by
-// their RandR output in newer ones, so both kinds are written.
-QStringList firstPrefixes() {
-    QStringList prefixes{QString(kFirstScreen)};
+// "VGA-1" of /backdrop/screen0/monitorVGA-1/workspace0.
+QString monitorOf(const QString& prefix) {
+    static const QRegularExpression pattern(QStringLiteral("^/backdrop/screen0/monitor(.+)/workspace\\d+$"));
+    QRegularExpressionMatch match = pattern.match(prefix);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+std::optional<QVariant> property(const SessionBusConnection& bus, const QString& channel,
+                                 const QString& name) {
+    QDBusMessage call = xfconfCall("GetProperty");
+    call << channel << name;
+    QDBusMessage reply = bus.call(call);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return std::nullopt;
+    return qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant();
+}
+
+// xfwm4's own default, from the file it reads its defaults from, for a store it never wrote.
+int defaultWorkspaceCount() {
+    QFile defaults(QString::fromLatin1(kXfwmDefaults));
+    if (!defaults.open(QIODevice::ReadOnly | QIODevice::Text))
+        return 1;
+    while (!defaults.atEnd()) {
+        QByteArray line = defaults.readLine().trimmed();
+        if (line.startsWith("workspace_count=")) {
+            bool ok = false;
+            int count = line.mid(int(sizeof "workspace_count=") - 1).toInt(&ok);
+            return ok && count > 0 ? count : 1;
+        }
+    }
+    return 1;
+}
+
+int workspaceCount(const SessionBusConnection& bus) {
+    std::optional<QVariant> count = property(bus, QStringLiteral("xfwm4"),
+                                             QStringLiteral("/general/workspace_count"));
+    bool ok = false;
+    int value = count ? count->toInt(&ok) : 0;
+    if (!ok || value <= 0)
+        return defaultWorkspaceCount();
+    return std::min(value, kMostWorkspaces);
+}
+
+// The outputs of xfce4-display-settings' active profile that are switched on.
+QStringList displayOutputs(const SessionBusConnection& bus) {
+    QDBusMessage call = xfconfCall("GetAllProperties");
+    call << QStringLiteral("displays") << QStringLiteral("/");
+    QDBusMessage reply = bus.call(call);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    QVariantMap all = qdbus_cast<QVariantMap>(reply.arguments().constFirst());
+    QString profile = all.value(QStringLiteral("/ActiveProfile"), QStringLiteral("Default")).toString();
+    QStringList outputs;
+    for (auto it = all.constBegin(); it != all.constEnd(); ++it) {
+        QStringList parts = it.key().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        if (parts.size() == 3 && parts[0] == profile && parts[2] == QLatin1String("Active") &&
+            it.value().toBool())
+            outputs << parts[1];
+    }
+    return outputs;
+}
+
+// Every workspace of every monitor the session has: those the store already names, the
+// outputs of the display settings and of RandR, and, in a store that holds no picture yet,
+// the numbered first monitor of older xfdesktop releases. Pictures the store holds elsewhere
+// are written too, so that no backdrop keeps an old one.
+QStringList backdropPrefixes(const SessionBusConnection& bus, const QStringList& existing) {
+    QStringList monitors;
+    for (const QString& prefix : existing)
+        monitors << monitorOf(prefix);
+    monitors << displayOutputs(bus);
     for (const std::string& output : X11OutputNames())
-        prefixes << QStringLiteral("/backdrop/screen0/monitor%1/workspace0")
-                        .arg(QString::fromStdString(output));
+        monitors << QString::fromStdString(output);
+    if (existing.isEmpty())
+        monitors << QStringLiteral("0");
+    monitors.removeAll(QString());
+    monitors.removeDuplicates();
+    QStringList prefixes = existing;
+    int workspaces = workspaceCount(bus);
+    for (const QString& monitor : monitors) {
+        for (int workspace = 0; workspace < workspaces; ++workspace)
+            prefixes << QStringLiteral("/backdrop/screen0/monitor%1/workspace%2").arg(monitor).arg(workspace);
+    }
+    prefixes.removeDuplicates();
     return prefixes;
 }
 
@@ -100,20 +183,24 @@ class XfceBackend final : public WallpaperBackend {
 public:
     bool apply(const WallpaperRequest& request) override {
         // D-Bus carries UTF-8 only; a file name that is not would reach xfdesktop changed.
-        QString path = QString::fromStdString(request.linuxPath);
-        if (path.toStdString() != request.linuxPath)
+        if (!IsUtf8Text(request.linuxPath))
             return false;
+        QString path = QString::fromStdString(request.linuxPath);
         SessionBusConnection bus;
         if (!bus.connected())
             return false;
         std::optional<QStringList> properties = backdropProperties(bus);
         if (!properties)
             return false;
-        QStringList prefixes = picturePrefixes(*properties);
-        if (prefixes.isEmpty())
-            prefixes = firstPrefixes();
+        QStringList prefixes = backdropPrefixes(bus, picturePrefixes(*properties));
         for (const QString& prefix : prefixes) {
             if (!setBackdrop(bus, prefix, path, request))
+                return false;
+        }
+        // What xfdesktop will read: a store that kept another picture somewhere is a refusal.
+        for (const QString& prefix : prefixes) {
+            std::optional<QVariant> shown = property(bus, QString(kChannel), prefix + kImageKey);
+            if (!shown || shown->toString() != path)
                 return false;
         }
         return true;

@@ -22,15 +22,17 @@ void setPaletteColor(QWidget* widget, std::initializer_list<QPalette::ColorRole>
 
 } // namespace
 
-// Joins the form's tab order, untouched by Tab until given a tab index, and visible.
-Control::Control(Form& form, QWidget* widget) : form_(form), widget_(widget)
+// Joins the form's tab order, untouched by Tab until given a tab index, and its stacking;
+// visible.
+Control::Control(Form& form, QWidget* widget, Stacking stacking)
+    : form_(form), widget_(widget), stacking_(stacking)
 {
     // The back colour fills the control's rectangle (Qt's buttons would fill with the colour
     // of a button face); what the style draws inside keeps its own colours.
     widget_->setBackgroundRole(QPalette::Window);
     widget_->setFocusPolicy(Qt::NoFocus);
     form_.window()->tabOrder.add(this);
-    form_.window()->raiseOverlays();
+    form_.window()->stack(this);
     applyGeometry();
     widget_->show();
 }
@@ -39,6 +41,7 @@ Control::Control(Form& form, QWidget* widget) : form_(form), widget_(widget)
 Control::~Control()
 {
     form_.window()->tabOrder.remove(this);
+    form_.window()->unstack(this);
     // The handlers belong to the part of the control already destroyed: none may run now.
     QObject::disconnect(widget_, nullptr, nullptr, nullptr);
     delete widget_;

@@ -12,11 +12,18 @@ class Form;
 
 enum class FontWeight { Normal, Bold };
 
+// Where a control lies among the others of its form, whatever the order of creation: labels
+// are drawn on the form under every other control, frames under the controls they surround,
+// lines and shapes over everything; the rest in their order of creation.
+enum class Stacking { Label, Frame, Control, Drawing };
+
 class Control {
 public:
     virtual ~Control();
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
+
+    Stacking stacking() const { return stacking_; }
 
     void setLeft(int twips);
     void setTop(int twips);
@@ -52,7 +59,7 @@ public:
 protected:
     // The widget is a child of the form's client area; the control owns it. A control must not
     // outlive its form.
-    Control(Form& form, QWidget* widget);
+    Control(Form& form, QWidget* widget, Stacking stacking = Stacking::Control);
     virtual void geometryChanged();
     virtual void fontChanged();
     // Whether a tab position lets the control take the focus (labels and shapes never do).
@@ -63,6 +70,7 @@ private:
 
     Form& form_;
     QWidget* widget_;
+    Stacking stacking_;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     int tabIndex_ = -1;
     Color backColor_ = kWhite;

@@ -24,6 +24,11 @@ public:
 
 enum class Alignment { Left, Right, Center };
 
+// How a caption is shown. Text: "&" marks the access key. FileName: as it is, "&" included, on
+// one line and in its stored order, with invisible characters as marks; the caption read back
+// is still the name itself.
+enum class CaptionKind { Text, FileName };
+
 class Label : public Control {
 public:
     explicit Label(Form& form);
@@ -31,6 +36,7 @@ public:
     // "&" marks the access key, which moves the focus to the next control in tab order.
     void setCaption(std::string_view caption);
     std::string caption() const;
+    void setCaptionKind(CaptionKind kind);
     // With auto-size on, every change of caption sizes the label to its text.
     void setAutoSize(bool on);
     void setAlignment(Alignment alignment);
@@ -41,8 +47,11 @@ protected:
     bool takesFocus() const override { return false; }
 
 private:
+    void showCaption();
     void fitToText();
     bool autoSize_ = false;
+    std::string caption_;
+    CaptionKind captionKind_ = CaptionKind::Text;
 };
 
 // Option buttons are one exclusive group per form: turning one on turns the others off.
@@ -56,8 +65,14 @@ public:
 
     void setCaption(std::string_view caption);
     std::string caption() const;
+    void setCaptionKind(CaptionKind kind);
     void setValue(bool on);
     bool value() const;
+
+private:
+    void showCaption();
+    std::string caption_;
+    CaptionKind captionKind_ = CaptionKind::Text;
 };
 
 class CheckBox : public Control {

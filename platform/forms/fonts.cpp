@@ -9,6 +9,7 @@ namespace {
 // 14 pixels at 96 dots per inch: half-width characters are then exactly 7 pixels wide, so that
 // a caption of n bytes is n digit widths wide.
 constexpr double kDefaultPoints = 10.5;
+constexpr double kButtonPoints = 13.2;
 
 // IPAGothic (fonts-ipafont-gothic) first; fontconfig finds another Japanese face otherwise.
 QStringList gothicFamilies()
@@ -44,4 +45,10 @@ QFont ProgramFont(std::string_view name, double points, FontWeight weight)
 QFont DefaultProgramFont()
 {
     return ProgramFont("標準ゴシック", kDefaultPoints, FontWeight::Normal);
+}
+
+// As every form sets its buttons.
+QFont ButtonFont()
+{
+    return ProgramFont("System", kButtonPoints, FontWeight::Bold);
 }

@@ -11,3 +11,6 @@
 QFont ProgramFont(std::string_view name, double points, FontWeight weight);
 // The application's default font: the Gothic face, so that texts measure as Japanese text.
 QFont DefaultProgramFont();
+// The font of the program's command buttons, "System" 13.2 points bold; message boxes take it
+// for their OK button too.
+QFont ButtonFont();

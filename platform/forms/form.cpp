@@ -62,6 +62,8 @@ void Form::show()
     load();
     if (!loaded_ || ProgramEnded())
         return;
+    if (!window_->isVisible())
+        window_->applyOwner();
     window_->show();
     window_->activateWindow();
     if (window_->focusPending) {
@@ -83,6 +85,7 @@ void Form::showModal()
     // The window that had the keyboard gets it back, as from the window manager of Windows;
     // a bare X server would leave the keyboard with no window at all.
     const QPointer<QWidget> previous = QApplication::activeWindow();
+    window_->applyOwner();
     window_->setWindowModality(Qt::ApplicationModal);
     show();
 

@@ -1,12 +1,14 @@
 #include "platform/forms/formwindow.h"
 
 #include "platform/forms/application.h"
+#include "platform/forms/control.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/notify.h"
 #include "platform/forms/timer.h"
 #include "platform/forms/twips.h"
 #include "platform/forms/window_metrics.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QMenuBar>
@@ -14,6 +16,7 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QShortcut>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -70,6 +73,12 @@ void ClientArea::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         Raise(window_.form().Click);
+}
+
+// Tab inside the client area follows the form's order.
+bool ClientArea::focusNextPrevChild(bool next)
+{
+    return window_.moveFocus(next ? TabDirection::Forward : TabDirection::Backward);
 }
 
 // A plain top-level window, not a dialog, which would close on Esc.
@@ -140,8 +149,9 @@ void FormWindow::applyGeometry()
 // The caption-bar boxes and the frame: a fixed frame never offers maximizing.
 void FormWindow::applyFlags()
 {
-    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    Qt::WindowFlags flags = (ownedDialog ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint |
+                            Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowCloseButtonHint;
     if (minButton)
         flags |= Qt::WindowMinimizeButtonHint;
     if (maxButton && borderStyle == BorderStyle::Sizable)
@@ -152,6 +162,28 @@ void FormWindow::applyFlags()
     setWindowFlags(flags);
     if (wasVisible)
         show();
+}
+
+// Set before each showing: the main window may have been hidden or shown since (it is hidden
+// during the slide show). On X11 the owner becomes WM_TRANSIENT_FOR, on Wayland the parent of
+// the toplevel.
+void FormWindow::applyOwner()
+{
+    const Form* main = MainFormOrNull();
+    QWidget* owner = main != nullptr && main != &form_ && borderStyle == BorderStyle::FixedDouble &&
+                             main->widget()->isVisible()
+                         ? main->widget()
+                         : nullptr;
+    if (ownedDialog != (owner != nullptr)) {
+        ownedDialog = owner != nullptr;
+        applyFlags();
+    }
+    if (owner != nullptr) {
+        winId();
+        windowHandle()->setTransientParent(owner->windowHandle());
+    } else if (windowHandle() != nullptr) {
+        windowHandle()->setTransientParent(nullptr);
+    }
 }
 
 // The menu bar on top, the client area below it.
@@ -186,12 +218,23 @@ void FormWindow::leaveModalLoop()
         modalLoop->exit();
 }
 
-// Keeps lines and shapes above controls created after them.
-void FormWindow::raiseOverlays()
+// A label made after a button still lies under it, so that a long caption never covers it.
+void FormWindow::stack(Control* control)
 {
-    for (const QPointer<QWidget>& overlay : overlays)
-        if (overlay)
-            overlay->raise();
+    const auto above = std::upper_bound(stacked.begin(), stacked.end(), control,
+                                        [](const Control* a, const Control* b) {
+                                            return a->stacking() < b->stacking();
+                                        });
+    if (above == stacked.end())
+        control->widget()->raise();
+    else
+        control->widget()->stackUnder((*above)->widget());
+    stacked.insert(above, control);
+}
+
+void FormWindow::unstack(Control* control)
+{
+    stacked.erase(std::remove(stacked.begin(), stacked.end(), control), stacked.end());
 }
 
 // Hidden and unloaded without Unload; its timers and modal loop end.
@@ -201,6 +244,21 @@ void FormWindow::endOfProgram()
     leaveModalLoop();
     hide();
     form_.loaded_ = false;
+}
+
+// The focus goes to the next stop of the tab order; it stays where it is when there is none.
+bool FormWindow::moveFocus(TabDirection direction)
+{
+    const Control* from = tabOrder.controlOf(QApplication::focusWidget());
+    if (Control* to = tabOrder.step(from, direction))
+        to->widget()->setFocus(direction == TabDirection::Forward ? Qt::TabFocusReason
+                                                                  : Qt::BacktabFocusReason);
+    return true;
+}
+
+bool FormWindow::focusNextPrevChild(bool next)
+{
+    return moveFocus(next ? TabDirection::Forward : TabDirection::Backward);
 }
 
 // Esc: the cancel button if there is one that can be pressed, else nothing.

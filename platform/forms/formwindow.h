@@ -36,6 +36,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     FormWindow& window_;
@@ -61,11 +62,16 @@ public:
     bool minButton = true, maxButton = true;
     void applyGeometry();
     void applyFlags();
+    // A dialog, a form with a fixed frame other than the main form, belongs to the main window
+    // while that is on screen: the window manager keeps it above it and out of the task bar.
+    void applyOwner();
+    bool ownedDialog = false;
 
     TabOrder tabOrder;
     std::vector<OptionButton*> optionButtons;
     std::vector<Timer*> timers;
-    std::vector<QPointer<QWidget>> overlays;
+    // The controls from the bottom up: by their stacking, ties in the order of creation.
+    std::vector<Control*> stacked;
     CommandButton* cancelButton = nullptr;
     QEventLoop* modalLoop = nullptr;
     bool closing = false;
@@ -74,14 +80,18 @@ public:
     void applyTimers();
     void unloadTimers();
     void leaveModalLoop();
-    // Lines and shapes are drawn over the other controls whatever their order of creation.
-    void raiseOverlays();
+    // A new control goes on top of those of its stacking, under those of the stackings above.
+    void stack(Control* control);
+    void unstack(Control* control);
     // Closes the window without notification when the program ends.
     void endOfProgram();
+    // Tab and Shift+Tab: the form's own order, an option group being one stop.
+    bool moveFocus(TabDirection direction);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QSize windowSizeFor(int widthTwips, int heightTwips) const;

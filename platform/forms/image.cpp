@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -35,6 +36,22 @@ void markFirstPicturePainted()
     });
 }
 
+// The device pixels a widget covers: on a screen with a device-pixel ratio above 1 a picture
+// computed at the logical size would be enlarged when drawn, and look blocky.
+QSize devicePixels(const QWidget* widget, QSize logical)
+{
+    const qreal ratio = widget->devicePixelRatioF();
+    return QSize(int(std::lround(logical.width() * ratio)),
+                 int(std::lround(logical.height() * ratio)));
+}
+
+// An image drawn 1:1 onto the device pixels.
+QImage atDevicePixels(QImage image, const QWidget* widget)
+{
+    image.setDevicePixelRatio(widget->devicePixelRatioF());
+    return image;
+}
+
 // Shows an image from its top-left corner, clipped; a click is a press and a release inside.
 class PictureWidget : public QWidget {
 public:
@@ -45,9 +62,11 @@ public:
 
     QImage shown;
 
+    // In device pixels of the widget.
     uint32_t pixelAt(int x, int y) const
     {
-        if (x < 0 || y < 0 || x >= width() || y >= height() || !shown.valid(x, y))
+        const QSize device = devicePixels(this, size());
+        if (x < 0 || y < 0 || x >= device.width() || y >= device.height() || !shown.valid(x, y))
             return 0;
         return shown.pixel(x, y);
     }
@@ -121,8 +140,12 @@ void Image::refresh()
         view->update();
         return;
     }
-    if (stretch_) {
-        show(picture_.stretched(stretchedWidth(), stretchedHeight()));
+    // Stretched to the control's device pixels; at natural size a picture pixel is a logical
+    // pixel, so that above a ratio of 1 it too is stretched to the device pixels it covers.
+    const QSize logical = stretch_ ? view->size() : QSize(picture_.width(), picture_.height());
+    const QSize device = devicePixels(view, logical);
+    if (stretch_ || device != logical) {
+        show(picture_.stretched(device.width(), device.height()));
         return;
     } else if (const Bitmap* bitmap = picture_.bitmap()) {
         view->shown = ImageOfBitmap(*bitmap);
@@ -132,12 +155,13 @@ void Image::refresh()
     view->update();
 }
 
-// Shows stretched pixels, or leaves the control without a picture where there are none.
+// Shows pixels computed at the device pixels, or leaves the control without a picture where
+// there are none.
 void Image::show(std::optional<Bitmap> stretched)
 {
     PictureWidget* view = pictureWidget(*this);
     if (stretched)
-        view->shown = imageOwning(std::move(*stretched));
+        view->shown = atDevicePixels(imageOwning(std::move(*stretched)), view);
     else
         picture_ = Picture();
     view->update();
@@ -146,13 +170,13 @@ void Image::show(std::optional<Bitmap> stretched)
 int Image::stretchedWidth() const
 {
     const QWidget* view = widget();
-    return stretch_ && !view->size().isEmpty() ? view->width() : 0;
+    return stretch_ && !view->size().isEmpty() ? devicePixels(view, view->size()).width() : 0;
 }
 
 int Image::stretchedHeight() const
 {
     const QWidget* view = widget();
-    return stretch_ && !view->size().isEmpty() ? view->height() : 0;
+    return stretch_ && !view->size().isEmpty() ? devicePixels(view, view->size()).height() : 0;
 }
 
 // What setPicture shows, without computing the pixels here; a control that does not stretch
@@ -172,11 +196,11 @@ void Image::setStretchedPicture(const Picture& picture, std::optional<Bitmap> pi
 void Image::geometryChanged()
 {
     const PictureWidget* view = pictureWidget(*this);
-    if (stretch_ && !picture_.isEmpty() && view->shown.size() != view->size())
+    if (stretch_ && !picture_.isEmpty() && view->shown.size() != devicePixels(view, view->size()))
         refresh();
 }
 
-// The colour shown at a pixel of the control.
+// The colour shown at a device pixel of the control.
 uint32_t Image::renderedPixel(int x, int y) const
 {
     return pictureWidget(*this)->pixelAt(x, y);
@@ -185,20 +209,21 @@ uint32_t Image::renderedPixel(int x, int y) const
 // Without a back colour the box shows the form under it.
 PictureBox::PictureBox(Form& form) : Control(form, new PictureWidget(Click, form.clientArea())) {}
 
-// At its own size from the top-left corner, clipped; the file is decoded whole here.
+// At its own size from the top-left corner, clipped: each picture pixel on one device pixel,
+// so that a 1920-pixel picture covers 1920 pixels of the screen. The file is decoded whole here.
 void PictureBox::setPicture(const Picture& picture)
 {
     PictureWidget* view = pictureWidget(*this);
     view->shown = QImage();
     picture_ = picture;
     if (const Bitmap* bitmap = picture_.bitmap())
-        view->shown = ImageOfBitmap(*bitmap);
+        view->shown = atDevicePixels(ImageOfBitmap(*bitmap), view);
     else
         picture_ = Picture();
     view->update();
 }
 
-// The colour of the picture at a pixel of the control.
+// The colour of the picture at a device pixel of the control.
 uint32_t PictureBox::renderedPixel(int x, int y) const
 {
     return pictureWidget(*this)->pixelAt(x, y);

@@ -19,8 +19,8 @@ public:
     void setPicture(const Picture& picture);
     const Picture& picture() const { return picture_; }
 
-    // The size in pixels the control computes its stretched picture at; 0 x 0 where it
-    // does not stretch or has no size. Pixels computed at this size on another thread
+    // The size in device pixels the control computes its stretched picture at; 0 x 0 where
+    // it does not stretch or has no size. Pixels computed at this size on another thread
     // (Picture::stretched) are handed in with setStretchedPicture.
     int stretchedWidth() const;
     int stretchedHeight() const;
@@ -28,7 +28,8 @@ public:
     // the file could not be decoded, and the control is left without a picture.
     void setStretchedPicture(const Picture& picture, std::optional<Bitmap> pixels);
 
-    // For tests: the colour shown at a pixel of the control (0xFFRRGGBB), 0 where no picture is.
+    // For tests: the colour shown at a device pixel of the control (0xFFRRGGBB), 0 where no
+    // picture is.
     uint32_t renderedPixel(int x, int y) const;
 
 protected:
@@ -51,17 +52,8 @@ public:
     void setPicture(const Picture& picture);
     const Picture& picture() const { return picture_; }
 
-    // The size in pixels the control computes its stretched picture at; 0 x 0 where it
-    // does not stretch or has no size. Pixels computed at this size on another thread
-    // (Picture::stretched) are handed in with setStretchedPicture.
-    int stretchedWidth() const;
-    int stretchedHeight() const;
-    // As setPicture on a stretching control, with the pixels computed already: nothing means
-    // the file could not be decoded, and the control is left without a picture.
-    void setStretchedPicture(const Picture& picture, std::optional<Bitmap> pixels);
-
-    // For tests: the colour of the picture at a pixel of the control (0xFFRRGGBB), 0 where the
-    // picture does not reach.
+    // For tests: the colour of the picture at a device pixel of the control (0xFFRRGGBB), 0
+    // where the picture does not reach.
     uint32_t renderedPixel(int x, int y) const;
 
 protected:

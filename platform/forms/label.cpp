@@ -4,6 +4,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/formwindow.h"
 #include "platform/forms/qt_convert.h"
+#include "platform/forms/visible_text.h"
 #include "platform/forms/twips.h"
 
 #include <QEvent>
@@ -71,19 +72,36 @@ Qt::Alignment qtAlignment(Alignment alignment)
 } // namespace
 
 // Plain text: a file name is never taken for markup.
-Label::Label(Form& form) : Control(form, new LabelWidget(*this, form.clientArea())) {}
+Label::Label(Form& form)
+    : Control(form, new LabelWidget(*this, form.clientArea()), Stacking::Label)
+{
+}
 
 // With auto-size on, the label takes the new caption's size.
 void Label::setCaption(std::string_view caption)
 {
-    label(*this)->setText(ToQString(caption));
+    caption_ = std::string(caption);
+    showCaption();
+}
+
+std::string Label::caption() const { return caption_; }
+
+void Label::setCaptionKind(CaptionKind kind)
+{
+    captionKind_ = kind;
+    showCaption();
+}
+
+// A path shows its "&" and its line breaks as they are, and takes no access key from them.
+void Label::showCaption()
+{
+    const bool asIs = captionKind_ == CaptionKind::FileName;
+    label(*this)->setText(asIs ? VisibleNameWithoutAccessKey(caption_) : ToQString(caption_));
     if (autoSize_)
         fitToText();
     else
         geometryChanged();
 }
-
-std::string Label::caption() const { return ToUtf8(label(*this)->text()); }
 
 // Turning auto-size on sizes the label at once.
 void Label::setAutoSize(bool on)

@@ -6,6 +6,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/qt_convert.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/visible_text.h"
 #include "platform/runtime.h"
 #include "platform/utf8.h"
 
@@ -265,7 +266,7 @@ void DriveListBox::refresh()
     combo_->clear();
     for (const Drive& drive : ListDrives()) {
         letters_.push_back(drive.letter);
-        combo_->addItem(ToQString(driveEntryText(drive)));
+        combo_->addItem(VisibleName(driveEntryText(drive)));
     }
     const auto at = std::find(letters_.begin(), letters_.end(), drive_);
     combo_->setCurrentIndex(at == letters_.end() ? -1 : int(at - letters_.begin()));
@@ -340,7 +341,8 @@ void DirListBox::rebuild()
     const QIcon openIcon = list_->style()->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closedIcon = list_->style()->standardIcon(QStyle::SP_DirClosedIcon);
     for (const Entry& entry : entries_) {
-        auto* item = new QListWidgetItem(entry.open ? openIcon : closedIcon, ToQString(entry.text));
+        auto* item = new QListWidgetItem(entry.open ? openIcon : closedIcon,
+                                           VisibleName(entry.text));
         item->setData(kIndentRole, entry.indent);
         list_->addItem(item);
     }
@@ -440,5 +442,5 @@ void FileListBox::refresh()
     }
     list_->clear();
     for (const std::string& name : names_)
-        list_->addItem(ToQString(name));
+        list_->addItem(VisibleName(name));
 }

@@ -3,12 +3,17 @@
 #include "platform/forms/msgbox.h"
 
 #include "platform/forms/application.h"
+#include "platform/forms/fonts.h"
+#include "platform/forms/form.h"
 #include "platform/forms/qt_convert.h"
 #include "platform/forms/run_state.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPointer>
+#include <QWindow>
 
 namespace {
 
@@ -31,9 +36,31 @@ QMessageBox::Icon iconOf(int16_t style)
     }
 }
 
+// The window a box belongs to: the program's window that has the keyboard (a dialog when the
+// box reports on it), else the main window; none while neither is on screen.
+QWidget* ownerWindow()
+{
+    QWidget* active = QApplication::activeWindow();
+    if (active != nullptr && active->isVisible())
+        return active;
+    Form* main = MainFormOrNull();
+    return main != nullptr && main->widget()->isVisible() ? main->widget() : nullptr;
+}
+
+// The OK button as the program's other buttons look: their font, and no icon, which some
+// desktops' themes would put on it.
+void styleButtons(QMessageBox& box)
+{
+    for (QAbstractButton* button : box.buttons()) {
+        button->setIcon(QIcon());
+        button->setFont(ButtonFont());
+    }
+}
+
 } // namespace
 
-// A plain top-level box over every window of the program; the end of the program closes it.
+// A box owned by the window it reports on, so that a window manager keeps it above that window
+// (WM_TRANSIENT_FOR on X11); the end of the program closes it.
 int16_t MsgBox(std::string_view prompt, int16_t style, std::string_view title)
 {
     if (recording) {
@@ -46,6 +73,11 @@ int16_t MsgBox(std::string_view prompt, int16_t style, std::string_view title)
     QMessageBox box(iconOf(style), ToQString(title), ToQString(prompt), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
+    styleButtons(box);
+    if (QWidget* owner = ownerWindow()) {
+        box.winId();
+        box.windowHandle()->setTransientParent(owner->windowHandle());
+    }
     const EndHandlerId endHandler = AddEndHandler([&box] { box.done(QMessageBox::Ok); });
     box.exec();
     RemoveEndHandler(endHandler);

@@ -6,20 +6,61 @@
 #include "platform/forms/formwindow.h"
 #include "platform/forms/notify.h"
 #include "platform/forms/qt_convert.h"
+#include "platform/forms/visible_text.h"
 
+#include <QKeyEvent>
 #include <QRadioButton>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
-// A click turns the button on, never off.
+// A click turns the button on, never off. The arrow keys move to the group's next or previous
+// button that can take the focus, wrapping around, and turn it on, which raises its Click.
 class RadioWidget : public QRadioButton {
 public:
-    explicit RadioWidget(QWidget* parent) : QRadioButton(parent) { setAutoExclusive(false); }
+    RadioWidget(OptionButton& owner, QWidget* parent) : QRadioButton(parent), owner_(owner)
+    {
+        setAutoExclusive(false);
+    }
 
 protected:
     void nextCheckState() override { setChecked(true); }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const std::optional<TabDirection> direction = arrowDirection(*event);
+        if (!direction) {
+            QRadioButton::keyPressEvent(event);
+            return;
+        }
+        event->accept();
+        OptionButton* next = owner_.form().window()->tabOrder.nextInGroup(&owner_, *direction);
+        if (next == &owner_)
+            return;
+        next->widget()->setFocus(Qt::TabFocusReason);
+        next->setValue(true);
+    }
+
+private:
+    static std::optional<TabDirection> arrowDirection(const QKeyEvent& event)
+    {
+        if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            return std::nullopt;
+        switch (event.key()) {
+        case Qt::Key_Down:
+        case Qt::Key_Right:
+            return TabDirection::Forward;
+        case Qt::Key_Up:
+        case Qt::Key_Left:
+            return TabDirection::Backward;
+        default:
+            return std::nullopt;
+        }
+    }
+
+    OptionButton& owner_;
 };
 
 // The control's Qt radio button.
@@ -31,7 +72,7 @@ QRadioButton* radio(const Control& control)
 } // namespace
 
 // Joins its form's group; the user's click turns it on.
-OptionButton::OptionButton(Form& form) : Control(form, new RadioWidget(form.clientArea()))
+OptionButton::OptionButton(Form& form) : Control(form, new RadioWidget(*this, form.clientArea()))
 {
     form.window()->optionButtons.push_back(this);
     QObject::connect(radio(*this), &QAbstractButton::clicked, radio(*this),
@@ -45,13 +86,27 @@ OptionButton::~OptionButton()
     group.erase(std::remove(group.begin(), group.end(), this), group.end());
 }
 
-// The caption beside the button.
+// The caption beside the button, kept as it was given.
 void OptionButton::setCaption(std::string_view caption)
 {
-    radio(*this)->setText(ToQString(caption));
+    caption_ = std::string(caption);
+    showCaption();
 }
 
-std::string OptionButton::caption() const { return ToUtf8(radio(*this)->text()); }
+std::string OptionButton::caption() const { return caption_; }
+
+void OptionButton::setCaptionKind(CaptionKind kind)
+{
+    captionKind_ = kind;
+    showCaption();
+}
+
+// A file name's "&" is no access key: as one, it would also choose the file by Alt and a letter.
+void OptionButton::showCaption()
+{
+    const bool asIs = captionKind_ == CaptionKind::FileName;
+    radio(*this)->setText(asIs ? VisibleNameWithoutAccessKey(caption_) : ToQString(caption_));
+}
 
 // On: the others of the form go off without a Click, then this one raises its Click (also
 // when it already was on). Off: quietly off.

@@ -1,10 +1,11 @@
 // Pictures: a bitmap file whose headers were checked, decoded when a control needs it, or
-// pixels made in memory; and the loader that maps a DOS path.
+// pixels made in memory; the loader that maps a DOS path, and the program's icon.
 
 #include "platform/forms/picture.h"
 
 #include "platform/image/bmp_format.h"
 #include "platform/dospath.h"
+#include "platform/icon.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -116,3 +117,10 @@ Picture LoadPicture(std::string_view dosPath)
 
 // The empty picture, for clearing a control.
 Picture LoadPicture() { return {}; }
+
+// The window icon, drawn once and shared by every window.
+Picture ProgramIcon()
+{
+    static const auto icon = std::make_shared<const Bitmap>(DrawProgramIcon(kProgramIconSize));
+    return Picture(icon);
+}

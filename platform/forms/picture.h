@@ -43,5 +43,6 @@ private:
 Picture LoadPicture(std::string_view dosPath);
 Picture LoadPicture();
 
-// The program's icon, 32 x 32 pixels in 16 colours.
+// The program's icon, 32 x 32 pixels in 16 colours (DrawProgramIcon of platform/icon.h),
+// drawn once.
 Picture ProgramIcon();

@@ -65,9 +65,9 @@ QPoint pixelPoint(int x, int y)
 } // namespace
 
 // The frame lies under the controls drawn inside it.
-Frame::Frame(Form& form) : Control(form, drawnOnly(new QGroupBox(form.clientArea())))
+Frame::Frame(Form& form)
+    : Control(form, drawnOnly(new QGroupBox(form.clientArea())), Stacking::Frame)
 {
-    widget()->lower();
 }
 
 // The caption in the frame's top edge.
@@ -75,17 +75,15 @@ void Frame::setCaption(std::string_view caption) { groupBox(*this)->setTitle(ToQ
 std::string Frame::caption() const { return ToUtf8(groupBox(*this)->title()); }
 
 // Drawn over the controls, in the text colour of the form's palette.
-Shape::Shape(Form& form) : Control(form, drawnOnly(new ShapeWidget(form.clientArea())))
+Shape::Shape(Form& form)
+    : Control(form, drawnOnly(new ShapeWidget(form.clientArea())), Stacking::Drawing)
 {
-    form.window()->overlays.push_back(widget());
-    widget()->raise();
 }
 
 // Drawn over the controls, in the text colour of the form's palette.
-Line::Line(Form& form) : Control(form, drawnOnly(new LineWidget(form.clientArea())))
+Line::Line(Form& form)
+    : Control(form, drawnOnly(new LineWidget(form.clientArea())), Stacking::Drawing)
 {
-    form.window()->overlays.push_back(widget());
-    widget()->raise();
     place();
 }
 

@@ -1,5 +1,6 @@
-// Bad input met by the real program: hand-edited settings files, odd picture directories and
-// missing or vanishing desktops. Every row ends with the program still running (or ended as it
+// Bad input met by the real program: hand-edited settings files and ones that are not files,
+// odd picture directories, paths longer than their buffers, several instances ended together
+// and missing or vanishing desktops. Every row ends with the program still running (or ended as it
 // should), the right message, and no file changed that should not be.
 
 #include "tests/app/program_fixture.h"
@@ -14,12 +15,18 @@
 #include "ui/form1.h"
 #include "ui/form3.h"
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <random>
+#include <sstream>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -52,6 +59,11 @@ struct SettingsRow {
     float mainLeft;
     bool picturesFound;   // the picture directory of the row is reachable
 };
+
+std::ostream& operator<<(std::ostream& out, const SettingsRow& row)
+{
+    return out << row.name;
+}
 
 std::string junk()
 {
@@ -105,6 +117,12 @@ const SettingsRow kSettingsRows[] = {
      },
      0, 1, 0, false},
     {"DanglingDrive", [](const std::string&) { return env("DataPath=Q:\\PICS\n"); }, 0, 1, 0, false},
+    {"SixteenMillionEmptyLines",
+     [](const std::string& pics) { return env("DataPath=" + pics + "\nImageValue= 2\n") + std::string(16'000'000, '\n'); },
+     2, 1, 0, true},
+    {"DataPathBeyondTheLargestBuffer",
+     [](const std::string&) { return env("DataPath=C:\\" + std::string(40000, 'x') + "\nImageValue= 2\n"); },
+     2, 1, 0, false},
 };
 
 class BadSettingsTest : public ProgramFixture, public ::testing::WithParamInterface<SettingsRow> {};
@@ -182,6 +200,11 @@ struct PictureRow {
     bool listed;        // B.BMP appears in the list
     bool pictureShown;  // its slot shows a picture
 };
+
+std::ostream& operator<<(std::ostream& out, const PictureRow& row)
+{
+    return out << row.name;
+}
 
 const PictureRow kPictureRows[] = {
     {"TruncatedHeader", [](const fs::path& d) { writeBytes(d / "B.BMP", bmpHeader(8, 8, 24, 0, 54).substr(0, 30)); }, true, false},
@@ -336,18 +359,24 @@ TEST_F(PictureDirectoryTest, ALinkLoopInTheDirectoryDialogEndsNowhere)
 
 // ---- the desktop -----------------------------------------------------------------------------
 
-// An Xvfb of the test's own, started without a shell; -displayfd lets it choose a free display
-// and say which once it accepts connections.
+// An Xvfb of the test's own, started without a shell on a display number it holds from before
+// the server starts until the test ends (the lock file a server keeps), so that no other
+// server takes the number over once ours has gone. Servers started with -displayfd take the
+// lowest free number and skip the lock, so the number is a high one that they do not reach.
+// -displayfd tells when ours accepts connections.
 class OwnXServer {
 public:
+    // False when no number could be claimed or the server did not start on it.
     bool start()
     {
+        if (!claimDisplay())
+            return false;
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0)
             return false;
         const std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "640x480x24",
-                                         "-nolisten", "tcp", "-noreset"};
+        std::vector<std::string> args = {"Xvfb", display_, "-displayfd", fd, "-screen", "0",
+                                         "640x480x24", "-nolisten", "tcp", "-noreset"};
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back(a.data());
@@ -365,8 +394,7 @@ public:
         while (pid_ != 0 && read(fds[0], &c, 1) == 1 && c != '\n')
             number += c;
         close(fds[0]);
-        display_ = ":" + number;
-        return pid_ != 0 && !number.empty();
+        return pid_ != 0 && ":" + number == display_;
     }
     void stop()
     {
@@ -375,22 +403,6 @@ public:
             waitpid(pid_, nullptr, 0);
             pid_ = 0;
         }
-    }
-    // Holds the display number as a running server does, so that no server started by a test
-    // beside this one takes it over once ours has gone.
-    bool claimDisplay()
-    {
-        lock_ = "/tmp/.X" + display_.substr(1) + "-lock";
-        const int fd = open(lock_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
-        if (fd < 0) {
-            lock_.clear();
-            return false;
-        }
-        const std::string pid = std::string(10 - std::min<size_t>(10, std::to_string(getpid()).size()), ' ')
-            + std::to_string(getpid()) + "\n";
-        const bool written = write(fd, pid.data(), pid.size()) == ssize_t(pid.size());
-        close(fd);
-        return written;
     }
     ~OwnXServer()
     {
@@ -401,6 +413,27 @@ public:
     const std::string& display() const { return display_; }
 
 private:
+    bool claimDisplay()
+    {
+        std::random_device random;
+        std::uniform_int_distribution<int> numbers(1000, 30999);
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            const std::string number = std::to_string(numbers(random));
+            const std::string lock = "/tmp/.X" + number + "-lock";
+            const int fd = open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
+            if (fd < 0)
+                continue;
+            lock_ = lock;
+            display_ = ":" + number;
+            const std::string pid = std::string(10 - std::min<size_t>(10, std::to_string(getpid()).size()), ' ')
+                + std::to_string(getpid()) + "\n";
+            const bool written = write(fd, pid.data(), pid.size()) == ssize_t(pid.size());
+            close(fd);
+            return written;
+        }
+        return false;
+    }
+
     pid_t pid_ = 0;
     std::string display_;
     std::string lock_;
@@ -434,21 +467,16 @@ TEST_F(DesktopFailureTest, NoXServer)
 
 TEST_F(DesktopFailureTest, AnXServerThatGoesAway)
 {
+    if (access("/usr/bin/Xvfb", X_OK) != 0)
+        GTEST_SKIP() << "Xvfb is not installed";
     setenv("MURALO_DESKTOP", "x11", 1);
     start();
-    bool gone = false;
-    for (int attempt = 0; attempt < 5 && !gone; ++attempt) {
-        OwnXServer server;
-        if (!server.start())
-            GTEST_SKIP() << "Xvfb is not installed";
-        setenv("DISPLAY", server.display().c_str(), 1);
-        chooseAndExpect(1, {});
-        server.stop();
-        gone = server.claimDisplay();
-        if (gone)
-            chooseAndExpect(0, {kRefused});
-    }
-    EXPECT_TRUE(gone) << "another test's X server kept taking the display number over";
+    OwnXServer server;
+    ASSERT_TRUE(server.start()) << "Xvfb did not start";
+    setenv("DISPLAY", server.display().c_str(), 1);
+    chooseAndExpect(1, {});
+    server.stop();
+    chooseAndExpect(0, {kRefused});
     form1->Command2.press();
     EXPECT_TRUE(ProgramEnded());
 }
@@ -462,6 +490,422 @@ TEST_F(DesktopFailureTest, NoGSettingsSchema)
     setenv("GSETTINGS_SCHEMA_DIR", empty.c_str(), 1);
     start();
     chooseAndExpect(0, {kRefused});
+}
+
+// ---- settings files that are not files ----------------------------------------------------
+
+// Ends the test's process should a step block for ever (the open of a FIFO did).
+class Watchdog {
+public:
+    explicit Watchdog(unsigned seconds) { alarm(seconds); }
+    ~Watchdog() { alarm(0); }
+};
+
+struct UnreadableRow {
+    const char* name;
+    std::function<void(const fs::path& file)> make;
+};
+
+void writeLarge(const fs::path& file, const std::string& head, size_t emptyLines)
+{
+    std::ofstream out(file, std::ios::binary);
+    out << head << std::string(emptyLines, '\n');
+}
+
+const UnreadableRow kUnreadableRows[] = {
+    {"Fifo", [](const fs::path& f) { ASSERT_EQ(mkfifo(f.c_str(), 0644), 0); }},
+    {"LinkToDevZero", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); }},
+    {"BeyondTheSizeLimit",
+     [](const fs::path& f) { writeLarge(f, "[Environment]\nImageValue= 3\n", (16u << 20) + 1); }},
+    {"TwentyMillionEmptyLines",
+     [](const fs::path& f) { writeLarge(f, "[Environment]\nImageValue= 3\n", 20'000'000); }},
+};
+
+// What a file is, to tell that nothing replaced or changed it.
+struct FileIdentity {
+    dev_t device;
+    ino_t inode;
+    mode_t mode;
+    off_t size;
+    timespec modified;
+    bool operator==(const FileIdentity& o) const
+    {
+        return device == o.device && inode == o.inode && mode == o.mode && size == o.size
+            && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
+FileIdentity identityOf(const fs::path& file)
+{
+    struct stat st {};
+    lstat(file.c_str(), &st);
+    return {st.st_dev, st.st_ino, st.st_mode, st.st_size, st.st_mtim};
+}
+
+class UnreadableSettingsTest : public ProgramFixture,
+                               public ::testing::WithParamInterface<UnreadableRow> {};
+
+// MURALO.INI that cannot be read: the program starts at once on the defaults, and its save
+// fails with the message, leaving the file as it was.
+TEST_P(UnreadableSettingsTest, StartsOnTheDefaultsAndTheSaveFailsWithItsMessage)
+{
+    const Watchdog watchdog(120);
+    fs::create_directories(windowsDirectory());
+    WriteSolidBmp(windowsDirectory() / "A.BMP", 8, 8, 0x102030);
+    const fs::path ini = windowsDirectory() / "MURALO.INI";
+    GetParam().make(ini);
+    const FileIdentity before = identityOf(ini);
+
+    startProgram();
+    ASSERT_NE(form1, nullptr);
+    EXPECT_EQ(ImageValue, 0);
+    EXPECT_EQ(FileCount, 1) << "the Windows directory is shown";
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+    form1->Command2.press();
+    EXPECT_TRUE(ProgramEnded());
+    EXPECT_EQ(prompts(), std::vector<std::string>{"環境設定を初期化ファイルに保存できませんでした"});
+    EXPECT_TRUE(identityOf(ini) == before) << "the settings file was changed";
+}
+
+// WIN.INI that cannot be read or written: recording the wallpaper fails with its message, and
+// the program stays open with nothing saved.
+TEST_P(UnreadableSettingsTest, AWinIniOfTheKindFailsTheRecordWithItsMessage)
+{
+    const Watchdog watchdog(120);
+    writePictures(2);
+    writeSettings(env("DataPath=" + dosPath(pictureDirectory()) + "\nProfileChange= 1\n"));
+    const std::string settings = readFile(windowsDirectory() / "MURALO.INI");
+    const fs::path winIni = windowsDirectory() / "WIN.INI";
+    GetParam().make(winIni);
+    const FileIdentity before = identityOf(winIni);
+
+    startProgram();
+    ASSERT_NE(form1, nullptr);
+    form1->Opt[0].setValue(true);
+    EXPECT_NE(WallpaperApplied, 0);
+    form1->Command2.press();
+    EXPECT_FALSE(ProgramEnded());
+    EXPECT_EQ(prompts(), std::vector<std::string>{"WIN.INIを書き換えることが出来ません"});
+    EXPECT_TRUE(identityOf(winIni) == before) << "WIN.INI was changed";
+    EXPECT_EQ(readFile(windowsDirectory() / "MURALO.INI"), settings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, UnreadableSettingsTest, ::testing::ValuesIn(kUnreadableRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- paths longer than their buffers, names that end in a blank -----------------------------
+
+TEST_F(PictureDirectoryTest, AWindowsDirectoryOver255BytesIsShownAndSavedWhole)
+{
+    fs::path deep = root_;
+    while (deep.string().size() < 300)
+        deep /= "ウィンドウズのディレクトリ";
+    setenv("MURALO_WINDIR", deep.c_str(), 1);
+    fs::create_directories(deep);
+    WriteSolidBmp(deep / "A.BMP", 8, 8, 0x102030);
+    WriteSolidBmp(deep / "B.BMP", 8, 8, 0x405060);
+
+    startProgram();
+    ASSERT_NE(form1, nullptr);
+    EXPECT_EQ(DataPath, dosPath(deep) + "\\");
+    EXPECT_EQ(FileCount, 2);
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+    form1->Command2.press();
+    EXPECT_TRUE(ProgramEnded());
+    endProgram();
+    ResetSharedState();
+    LoadSettings();
+    EXPECT_EQ(DataPath, dosPath(deep)) << "the directory is saved whole";
+}
+
+TEST_F(PictureDirectoryTest, ADirectoryWhoseNameEndsInABlankComesBack)
+{
+    writePictures(1);
+    const fs::path blank = root_ / "blank ";
+    fs::create_directories(blank);
+    WriteSolidBmp(blank / "A.BMP", 8, 8, 0x102030);
+    WriteSolidBmp(blank / "B.BMP", 8, 8, 0x405060);
+    start();
+
+    Form3 dialog;
+    dialog.load();
+    ASSERT_TRUE(dialog.Dir1.setPath(dosPath(blank)));
+    dialog.Command1.press();
+    DoEvents();
+    ASSERT_EQ(DataPath, dosPath(blank) + "\\");
+    ASSERT_EQ(FileCount, 2);
+    form1->Command2.press();
+    EXPECT_TRUE(ProgramEnded());
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+    EXPECT_NE(readFile(windowsDirectory() / "MURALO.INI").find("DataPath=\"" + dosPath(blank) + "\"\n"),
+              std::string::npos);
+    endProgram();
+
+    ResetSharedState();
+    startProgram();
+    ASSERT_NE(form1, nullptr);
+    EXPECT_EQ(DataPath, dosPath(blank) + "\\");
+    EXPECT_EQ(FileCount, 2);
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+}
+
+// ---- the programs as the session starts and ends them ----------------------------------------
+
+// A program of the build started with an environment of its own, its output read line by line.
+class StartedProgram {
+public:
+    using Changes = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+    bool start(const std::string& program, const Changes& changes)
+    {
+        std::vector<std::string> variables;
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string entry = *e;
+            const std::string name = entry.substr(0, entry.find('='));
+            const bool changed = std::any_of(changes.begin(), changes.end(),
+                                             [&](const auto& c) { return c.first == name; });
+            if (!changed)
+                variables.push_back(entry);
+        }
+        for (const auto& [name, value] : changes) {
+            if (value)
+                variables.push_back(name + "=" + *value);
+        }
+        std::vector<char*> envp;
+        for (std::string& v : variables)
+            envp.push_back(v.data());
+        envp.push_back(nullptr);
+        std::string path = program;
+        char* argv[] = {path.data(), nullptr};
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0)
+            return false;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const bool started = posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, envp.data()) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        output_ = fds[0];
+        if (!started)
+            pid_ = 0;
+        return started;
+    }
+
+    // Waits for a line of its output that starts so; false when none comes in time.
+    bool waitForLine(const std::string& start, int seconds)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        std::string line;
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd p{output_, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0)
+                continue;
+            char c;
+            if (read(output_, &c, 1) != 1)
+                return false;
+            if (c != '\n') {
+                line += c;
+            } else if (line.starts_with(start)) {
+                return true;
+            } else {
+                line.clear();
+            }
+        }
+        return false;
+    }
+
+    void terminate() const { kill(pid_, SIGTERM); }
+
+    // Its exit status, or nothing when it has not ended in time.
+    std::optional<int> waitForEnd(int seconds)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (pid_ != 0) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = 0;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            if (std::chrono::steady_clock::now() >= deadline)
+                return std::nullopt;
+            usleep(20000);
+        }
+        return std::nullopt;
+    }
+
+    ~StartedProgram()
+    {
+        if (pid_ != 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (output_ >= 0)
+            close(output_);
+    }
+
+private:
+    pid_t pid_ = 0;
+    int output_ = -1;
+};
+
+// Leak checking of a whole Qt program is not what these tests are about.
+const StartedProgram::Changes kQuietSanitizer = {{"ASAN_OPTIONS", "detect_leaks=0"}};
+
+StartedProgram::Changes with(StartedProgram::Changes changes)
+{
+    changes.insert(changes.end(), kQuietSanitizer.begin(), kQuietSanitizer.end());
+    return changes;
+}
+
+size_t occurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// At logout the session ends every program at once: four MURALO windows on one Windows
+// directory, each with settings of its own, all save, none fails, and the user's own lines
+// of MURALO.INI are all still there.
+TEST_F(PictureDirectoryTest, FourInstancesEndedTogetherAllSaveAndKeepTheUsersLines)
+{
+    constexpr int kInstances = 4;
+    constexpr int kRounds = 4;
+    writePictures(3);
+    std::string user = "[UserNotes]\n";
+    for (int i = 0; i < 50000; ++i)
+        user += "Note" + std::to_string(i) + "=a line of the user's own, number " + std::to_string(i) + "\n";
+    const std::string pics = dosPath(pictureDirectory());
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<std::unique_ptr<StartedProgram>> programs;
+        for (int i = 0; i < kInstances; ++i) {
+            // Each instance reads settings of its own at its start, so that each save changes
+            // the file.
+            writeSettings("[Environment]\nDataPath=" + pics + "\nImageValue= " + std::to_string(i)
+                          + "\nSlideShowTime= " + std::to_string(i + 2) + "\n" + user);
+            programs.push_back(std::make_unique<StartedProgram>());
+            ASSERT_TRUE(programs.back()->start(MURALO_BIN_PATH, with({{"MURALO_BENCH_MARK_FIRST_PAINT", "1"}})));
+            ASSERT_TRUE(programs.back()->waitForLine("muralo-first-paint", 60)) << "instance " << i;
+        }
+        for (const auto& program : programs)
+            program->terminate();
+        for (int i = 0; i < kInstances; ++i) {
+            const std::optional<int> status = programs[size_t(i)]->waitForEnd(60);
+            ASSERT_TRUE(status.has_value())
+                << "round " << round << ", instance " << i
+                << " did not end: a message box waits (its save failed)";
+            EXPECT_EQ(*status, 0) << "round " << round << ", instance " << i;
+        }
+        const std::string saved = readFile(windowsDirectory() / "MURALO.INI");
+        ASSERT_EQ(occurrences(saved, user), 1u) << "round " << round << ": the user's lines are gone; "
+                                                << saved.size() << " bytes left";
+        for (const char* key : {"\nDataPath=", "\nImageValue=", "\nSlideShowTime=", "\nSlideShowRandom=",
+                                "\nSlideShowRepeat=", "\nProfileChange=", "\nMainLeft=", "\nMainTop="})
+            EXPECT_EQ(occurrences(saved, key), 1u) << "round " << round << ": " << key + 1;
+        EXPECT_NE(saved.find("\nDataPath=" + pics + "\n"), std::string::npos) << "round " << round;
+        std::vector<std::string> stray;
+        for (const auto& entry : fs::directory_iterator(windowsDirectory())) {
+            const std::string name = entry.path().filename().string();
+            if (name != "MURALO.INI" && name != "dosdevices")
+                stray.push_back(name);
+        }
+        EXPECT_EQ(stray, std::vector<std::string>{}) << "round " << round;
+        if (HasFailure())
+            return;
+    }
+}
+
+// muralo-restore at login over a WIN.INI that is not a file: it ends at once, with nothing to
+// show, and leaves it as it is.
+TEST_P(UnreadableSettingsTest, TheRestoreProgramEndsAtOnceOverSuchAWinIni)
+{
+    fs::create_directories(windowsDirectory());
+    const fs::path winIni = windowsDirectory() / "WIN.INI";
+    GetParam().make(winIni);
+    const FileIdentity before = identityOf(winIni);
+    StartedProgram restore;
+    ASSERT_TRUE(restore.start(MURALO_RESTORE_BIN_PATH, with({{"MURALO_DESKTOP", "x11"}})));
+    const std::optional<int> status = restore.waitForEnd(60);
+    ASSERT_TRUE(status.has_value()) << "muralo-restore hangs";
+    EXPECT_EQ(*status, 0);
+    EXPECT_TRUE(identityOf(winIni) == before);
+}
+
+// The names and ids of the processes whose environment holds this variable: a process the
+// program started inherits it, also once it has left the program's process group.
+std::vector<std::pair<pid_t, std::string>> processesWith(const std::string& wanted)
+{
+    std::vector<std::pair<pid_t, std::string>> found;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit))
+            continue;
+        std::ifstream environment(entry.path() / "environ", std::ios::binary);
+        std::string variable;
+        bool holds = false;
+        while (std::getline(environment, variable, '\0'))
+            holds = holds || variable == wanted;
+        if (!holds)
+            continue;
+        std::ifstream comm(entry.path() / "comm");
+        std::string command;
+        std::getline(comm, command);
+        found.emplace_back(pid_t(std::stoi(name)), command);
+    }
+    return found;
+}
+
+bool inPath(const std::string& program)
+{
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path != nullptr ? path : "");
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        if (access((fs::path(dir) / program).c_str(), X_OK) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Started without a session bus (a bare X session), the program ends leaving nothing behind:
+// no dbus-daemon of an autolaunch outlives it.
+TEST_F(PictureDirectoryTest, WithoutASessionBusNothingIsLeftRunning)
+{
+    if (!inPath("dbus-launch"))
+        GTEST_SKIP() << "dbus-launch (dbus-x11) is not installed: no bus could be autolaunched";
+    OwnXServer server;
+    if (!server.start())
+        GTEST_SKIP() << "Xvfb is not installed";
+    writePictures(2);
+    writeSettings(env("DataPath=" + dosPath(pictureDirectory()) + "\n"));
+    const fs::path runtime = root_ / "runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    {
+        StartedProgram program;
+        ASSERT_TRUE(program.start(MURALO_BIN_PATH,
+                                  with({{"DISPLAY", server.display()},
+                                        {"QT_QPA_PLATFORM", "xcb"},
+                                        {"DBUS_SESSION_BUS_ADDRESS", std::nullopt},
+                                        {"XDG_RUNTIME_DIR", runtime.string()},
+                                        {"MURALO_DESKTOP", "x11"},
+                                        {"MURALO_BENCH_MARK_FIRST_PAINT", "1"}})));
+        ASSERT_TRUE(program.waitForLine("muralo-first-paint", 60));
+        program.terminate();
+        const std::optional<int> status = program.waitForEnd(60);
+        ASSERT_TRUE(status.has_value()) << "the program did not end";
+        EXPECT_EQ(*status, 0);
+    }
+    std::vector<std::string> left;
+    // The runtime directory is this test's own, so only what the program started has it.
+    for (const auto& [pid, command] : processesWith("XDG_RUNTIME_DIR=" + runtime.string())) {
+        left.push_back(command);
+        kill(pid, SIGTERM);
+    }
+    EXPECT_EQ(left, std::vector<std::string>{});
 }
 
 } // namespace

@@ -18,12 +18,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <functional>
 #include <vector>
@@ -33,10 +36,11 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kNotReady = "ドライブの準備ができていません";
+constexpr const char* kGridCaptions[] = {"3 ", "6 ", "9 ", "12 ", "24 "};
 
-// Runs `act` once the modal window that `open` shows is on screen and active (activation
-// comes as an event of its own). Whatever it leaves open is closed afterwards, so that a
-// failing test cannot hang in the nested loop.
+// Runs `act` once the modal window that `open` shows is on screen and has the keyboard
+// (activation comes as an event of its own). Whatever it leaves open is closed afterwards, so
+// that a failing test cannot hang in the nested loop.
 void whileModal(const std::function<void()>& open, const std::function<void()>& act)
 {
     bool acted = false;
@@ -45,7 +49,11 @@ void whileModal(const std::function<void()>& open, const std::function<void()>& 
     QObject::connect(&timer, &QTimer::timeout, [&] {
         acted = true;
         QWidget* modal = QApplication::activeModalWidget();
-        EXPECT_TRUE(modal != nullptr && QTest::qWaitForWindowActive(modal));
+        // A window owned by another counts as active while its owner is; only the focus
+        // window tells that it has the keyboard itself.
+        EXPECT_TRUE(modal != nullptr && QTest::qWaitFor([modal] {
+                        return QGuiApplication::focusWindow() == modal->windowHandle();
+                    }));
         act();
         if (QWidget* left = QApplication::activeModalWidget())
             left->close();
@@ -344,6 +352,93 @@ TEST_F(DialogsTest, SettingsOkWithAnotherGridAppliesItAndShowsPageOne)
     EXPECT_EQ(form1->HScroll1.largeChange(), 6);
 }
 
+// A path longer than the room right of the lists grows its label past the dialog's edge, where
+// it is cut, under OK and Cancel: the buttons stay whole and take the clicks.
+TEST_F(DialogsTest, ALongPathLiesUnderOkAndCancel)
+{
+    const std::string dos = picturesDos();
+    const fs::path deep = pictureDirectory() / std::string(60 - dos.size() - 1, 'L');
+    fs::create_directories(deep);
+    WriteSolidBmp(deep / "ONE.BMP", 8, 8, 0x336699);
+    DataPath = dosPath(deep) + "\\";
+    ASSERT_EQ(dosPath(deep).size(), 60u);
+    Form3 dialog;
+    dialog.load();
+    ASSERT_EQ(dialog.Label2.caption(), dosPath(deep));
+    QWidget* label = dialog.Label2.widget();
+    EXPECT_GT(label->geometry().right(), dialog.clientArea()->width())
+        << "the label reaches past the dialog's edge";
+    for (CommandButton* button : {&dialog.Command1, &dialog.Command2}) {
+        const QRect shared = label->geometry().intersected(button->widget()->geometry());
+        ASSERT_FALSE(shared.isEmpty()) << button->caption() << " and the path share a place";
+        EXPECT_EQ(dialog.clientArea()->childAt(shared.center()), button->widget())
+            << button->caption() << " lies over the path";
+    }
+    const QObjectList stack = dialog.clientArea()->children();
+    EXPECT_LT(stack.indexOf(label), stack.indexOf(dialog.Command1.widget()));
+    EXPECT_LT(stack.indexOf(label), stack.indexOf(dialog.Command2.widget()));
+}
+
+// From OK, Tab Tab enters the grid choice at the grid in use, the arrows choose another (never
+// a disabled one), Shift+Tab Shift+Tab leaves the group in one step and comes back to OK, and
+// Space presses it: the main window then shows the chosen grid.
+TEST_F(DialogsTest, TheKeyboardChoosesTheGridWithTheArrowKeys)
+{
+    struct Case {
+        const char* name;
+        int screenWidth;
+        int screenHeight;
+        int16_t start;
+        std::vector<Qt::Key> arrows;
+        int16_t chosen;
+        int images;
+    };
+    const Case cases[] = {
+        {"Down from 3 chooses 6", 1024, 768, 0, {Qt::Key_Down}, 1, 6},
+        {"Right from 3 chooses 6", 1024, 768, 0, {Qt::Key_Right}, 1, 6},
+        {"Up from 3 wraps to 24", 1024, 768, 0, {Qt::Key_Up}, 4, 24},
+        {"Left from 12 chooses 9", 1024, 768, 3, {Qt::Key_Left}, 2, 9},
+        {"Down Down from 6 chooses 12", 1024, 768, 1, {Qt::Key_Down, Qt::Key_Down}, 3, 12},
+        {"Down from 12 passes the disabled 24", 800, 600, 3, {Qt::Key_Down}, 0, 3},
+        {"Up from 3 passes the disabled 24", 800, 600, 0, {Qt::Key_Up}, 3, 12},
+    };
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, key, modifiers);
+    };
+    for (const Case& c : cases) {
+        SetScreenSizeForTesting(c.screenWidth, c.screenHeight);
+        writePictures(30);
+        writeSettings("[Environment]\nDataPath=" + picturesDos() + "\\\nImageValue= " +
+                      std::to_string(c.start) + "\n");
+        startProgram();
+        ASSERT_NE(form1, nullptr) << c.name;
+        ASSERT_EQ(ImageValue, c.start) << c.name;
+        bool enteredAtTheGridInUse = false;
+        withSettingsDialog([&](QWidget* dialog) {
+            ASSERT_NE(dialog, nullptr) << c.name;
+            press(Qt::Key_Tab);
+            press(Qt::Key_Tab);
+            QWidget* entered = QApplication::focusWidget();
+            enteredAtTheGridInUse = entered != nullptr &&
+                                    static_cast<QAbstractButton*>(entered)->isChecked() &&
+                                    entered == buttonIn(dialog, kGridCaptions[c.start]);
+            for (Qt::Key arrow : c.arrows)
+                press(arrow);
+            press(Qt::Key_Tab, Qt::ShiftModifier);
+            press(Qt::Key_Tab, Qt::ShiftModifier);
+            press(Qt::Key_Space);
+        });
+        EXPECT_TRUE(enteredAtTheGridInUse) << c.name;
+        EXPECT_EQ(shownWindow("環境設定"), nullptr) << c.name << ": Space pressed OK";
+        EXPECT_EQ(ImageValue, c.chosen) << c.name;
+        EXPECT_EQ(GridCols * GridRows, c.images) << c.name;
+        endProgram();
+        ResetSharedState();
+    }
+}
+
 // Confirming the same choices, or cancelling after changing everything, leaves the page.
 TEST_F(DialogsTest, SettingsWithoutAChangeLeaveThePage)
 {
@@ -504,6 +599,46 @@ TEST_F(DialogsTest, OnlyTheGridsThatFitTheScreenAreOffered)
     }
 }
 
+// The dialogs belong to the main window, so that a window manager keeps them above it and out
+// of the task bar; their caption bar keeps only the system menu and the close box. The slide
+// show, shown while the main window is hidden, belongs to nobody.
+TEST_F(DialogsTest, TheDialogsBelongToTheMainWindow)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        bool owned;
+    };
+    const Case cases[] = {
+        {"directory dialog", [] { form1->Command1_Click(); }, true},
+        {"settings dialog", [] { form1->MenuOptEnv_Click(); }, true},
+        {"About box", [] { form1->MenuHelpVer_Click(); }, true},
+        {"slide show", [] { form1->Command3_Click(); }, false},
+    };
+    startOnSecondPage();
+    for (const Case& c : cases) {
+        whileModal(c.open, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            ASSERT_NE(modal, nullptr) << c.name;
+            ASSERT_NE(modal->windowHandle(), nullptr) << c.name;
+            QWindow* owner = modal->windowHandle()->transientParent();
+            if (c.owned) {
+                EXPECT_EQ(owner, form1->widget()->windowHandle()) << c.name;
+                EXPECT_EQ(modal->windowType(), Qt::Dialog) << c.name;
+                const Qt::WindowFlags flags = modal->windowFlags();
+                EXPECT_TRUE(flags & Qt::WindowSystemMenuHint) << c.name;
+                EXPECT_TRUE(flags & Qt::WindowCloseButtonHint) << c.name;
+                EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint) << c.name;
+                EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint) << c.name;
+            } else {
+                EXPECT_EQ(owner, nullptr) << c.name;
+                EXPECT_EQ(modal->windowType(), Qt::Window) << c.name;
+            }
+        });
+        EXPECT_TRUE(form1->visible()) << c.name;
+    }
+}
+
 TEST_F(DialogsTest, TheAboutBoxClosesOnEnterAndNotOnEsc)
 {
     Screen::setMousePointer(MousePointer::Hourglass);
@@ -521,6 +656,45 @@ TEST_F(DialogsTest, TheAboutBoxClosesOnEnterAndNotOnEsc)
     EXPECT_TRUE(openAfterEsc);
     EXPECT_FALSE(openAfterEnter);
     EXPECT_EQ(Screen::mousePointer(), MousePointer::Default);
+}
+
+// At the program's fonts the title and version lines stand at least a line of their font apart,
+// above the upper rule, and the description breaks by the Japanese rules: no line starts with
+// a closing mark, "ー" or a small kana, none ends with an opening bracket, and each fits its
+// label.
+TEST_F(DialogsTest, TheAboutBoxReadsWellAtTheProgramsFonts)
+{
+    Form2 about;
+    about.load();
+    const QFontMetrics title(about.Label1.widget()->font());
+    const int titleLine = title.height() * Screen::twipsPerPixelY();
+    EXPECT_GE(about.Label2.top() - about.Label1.top(), titleLine);
+    EXPECT_GE(about.Label1.top(), 0);
+    EXPECT_LE(about.Label2.top() + titleLine, about.Line1.y1())
+        << "the version ends above the rule";
+    EXPECT_FALSE(about.Label1.widget()->geometry().intersects(about.Label2.widget()->geometry()));
+
+    const std::string sentence = "このプログラムは壁紙ファイルをイメージから選択することができます";
+    std::string joined;
+    const int labelWidth = 34 * about.textWidth("9");
+    for (const Label* line : {&about.Label3, &about.Label4}) {
+        std::u32string text = QString::fromStdString(line->caption()).toStdU32String();
+        while (!text.empty() && (text.back() == U'　' || text.back() == U' '))
+            text.pop_back();
+        ASSERT_FALSE(text.empty());
+        constexpr std::u32string_view kNeverFirst =
+            U"ー。、ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ）」』】";
+        EXPECT_EQ(kNeverFirst.find(text.front()), std::u32string_view::npos)
+            << line->caption() << " starts with a character that may not begin a line";
+        EXPECT_EQ(std::u32string_view(U"（「『【").find(text.back()), std::u32string_view::npos)
+            << line->caption() << " ends with an opening bracket";
+        EXPECT_LE(about.textWidth(QString::fromStdU32String(text).toStdString()), labelWidth)
+            << line->caption();
+        EXPECT_EQ(line->width(), labelWidth) << "both lines as wide, at the same left edge";
+        joined += QString::fromStdU32String(text).toStdString();
+    }
+    EXPECT_EQ(joined, sentence);
+    EXPECT_EQ(about.Label3.left(), about.Label4.left());
 }
 
 // Each dialog measures "9" in its own font and takes its size and its lines' widths from it.

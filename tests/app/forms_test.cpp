@@ -13,6 +13,7 @@
 #include "platform/forms/picture.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/scrollbar.h"
+#include "platform/forms/style.h"
 #include "platform/forms/timer.h"
 #include "platform/forms/twips.h"
 #include "platform/winapi.h"
@@ -30,11 +31,13 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <climits>
 #include <csignal>
@@ -475,6 +478,111 @@ TEST_F(OptionGroupTest, ADisabledButtonIgnoresTheUserButNotTheProgram)
     EXPECT_EQ(clicks, (std::vector<int>{0, 1, 0}));
 }
 
+// Tab stops once in the group: at the button that is on, else at the first that can take the
+// focus; Tab and Shift+Tab leave it in one step.
+TEST_F(FormsTest, TabEntersAnOptionGroupAtTheButtonThatIsOn)
+{
+    struct Case {
+        const char* name;
+        int on;  // -1: none
+        std::vector<int> disabled;
+        int entered;
+    };
+    const Case cases[] = {
+        {"none on: the first", -1, {}, 0},
+        {"none on, the first disabled: the second", -1, {0}, 1},
+        {"the one on", 2, {}, 2},
+        {"the one on, disabled: the first that can take the focus", 1, {1}, 0},
+    };
+    for (const Case& c : cases) {
+        Form form;
+        form.move(0, 0, 6000, 4000);
+        CommandButton before(form), after(form);
+        before.setTabIndex(0);
+        after.setTabIndex(4);
+        before.move(3000, 120, 1455, 375);
+        after.move(3000, 600, 1455, 375);
+        std::vector<std::unique_ptr<OptionButton>> group;
+        for (int k = 0; k < 3; ++k) {
+            group.push_back(std::make_unique<OptionButton>(form));
+            group[k]->move(120, 120 + 300 * k, 1515, 210);
+            group[k]->setTabIndex(1 + k);
+        }
+        for (int k : c.disabled)
+            group[k]->setEnabled(false);
+        if (c.on >= 0)
+            group[c.on]->setValue(true);
+        showActive(form);
+        ASSERT_TRUE(before.hasFocus()) << c.name;
+
+        pressKey(Qt::Key_Tab);
+        EXPECT_TRUE(group[c.entered]->hasFocus()) << c.name << ", by Tab";
+        pressKey(Qt::Key_Tab);
+        EXPECT_TRUE(after.hasFocus()) << c.name << ", Tab leaves the group in one step";
+        pressKey(Qt::Key_Tab, Qt::ShiftModifier);
+        EXPECT_TRUE(group[c.entered]->hasFocus()) << c.name << ", by Shift+Tab";
+        pressKey(Qt::Key_Tab, Qt::ShiftModifier);
+        EXPECT_TRUE(before.hasFocus()) << c.name << ", Shift+Tab leaves it in one step";
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(group[k]->value(), k == c.on) << c.name << ", Tab turns nothing on";
+    }
+}
+
+// The arrow keys move to the next or previous button that can take the focus, wrapping, and
+// turn it on with its Click; a button alone in its group stays as it is.
+TEST_F(OptionGroupTest, TheArrowKeysMoveTheFocusAndTurnTheButtonOn)
+{
+    struct Case {
+        const char* name;
+        int from;
+        Qt::Key key;
+        std::vector<int> unavailable;  // disabled, or hidden when negative-encoded below
+        bool hide;
+        int to;
+    };
+    const Case cases[] = {
+        {"Down to the next", 0, Qt::Key_Down, {}, false, 1},
+        {"Right to the next", 1, Qt::Key_Right, {}, false, 2},
+        {"Down from the last wraps", 2, Qt::Key_Down, {}, false, 0},
+        {"Up to the previous", 2, Qt::Key_Up, {}, false, 1},
+        {"Left from the first wraps", 0, Qt::Key_Left, {}, false, 2},
+        {"Down passes a disabled button", 0, Qt::Key_Down, {1}, false, 2},
+        {"Up passes a hidden button", 2, Qt::Key_Up, {1}, true, 0},
+        {"alone in the group", 1, Qt::Key_Down, {0, 2}, false, 1},
+    };
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.widget()));
+    for (int k = 0; k < 3; ++k)
+        buttons[k]->setTabIndex(k);
+    for (const Case& c : cases) {
+        for (int k = 0; k < 3; ++k) {
+            buttons[k]->setEnabled(true);
+            buttons[k]->setVisible(true);
+            buttons[k]->setValue(false);
+        }
+        for (int k : c.unavailable) {
+            if (c.hide)
+                buttons[k]->setVisible(false);
+            else
+                buttons[k]->setEnabled(false);
+        }
+        buttons[c.from]->setFocus();
+        ASSERT_TRUE(buttons[c.from]->hasFocus()) << c.name;
+        clicks.assign(3, 0);
+
+        pressKey(c.key);
+        EXPECT_TRUE(buttons[c.to]->hasFocus()) << c.name;
+        std::vector<bool> on(3, false);
+        std::vector<int> clicked(3, 0);
+        if (c.to != c.from) {
+            on[c.to] = true;
+            clicked[c.to] = 1;
+        }
+        EXPECT_EQ(values(), on) << c.name;
+        EXPECT_EQ(clicks, clicked) << c.name;
+    }
+}
+
 TEST_F(FormsTest, OptionGroupsAreOnePerForm)
 {
     Form first, second;
@@ -804,6 +912,87 @@ TEST_F(FormsTest, TabFollowsTabIndexSkippingWhatCannotTakeTheFocus)
 
 // ---------------------------------------------------------------------------------------------
 // Labels
+
+// Whatever the order of creation, labels lie under every other control, frames under the
+// controls they surround, shapes and lines over everything: a label's text never covers a
+// button, and a click where both are goes to the button.
+TEST_F(FormsTest, LabelsLieUnderEveryOtherControl)
+{
+    enum Kind { KLabel, KFrame, KButton, KOption, KShape, KLine };
+    const char* const names[] = {"label", "frame", "button", "option", "shape", "line"};
+    const std::vector<Kind> orders[] = {
+        {KLabel, KFrame, KButton, KOption, KShape, KLine},
+        {KLine, KShape, KOption, KButton, KFrame, KLabel},
+        {KButton, KLabel, KShape, KFrame, KLine, KOption},
+        {KShape, KButton, KLine, KLabel, KOption, KFrame},
+    };
+    const int expectedLayer[] = {0, 1, 2, 2, 3, 3};
+    for (const auto& order : orders) {
+        std::string orderName;
+        for (Kind kind : order)
+            orderName += std::string(names[kind]) + " ";
+        Form form;
+        form.move(0, 0, 6000, 3000);
+        std::vector<std::unique_ptr<Control>> made;
+        std::vector<Control*> byKind(6);
+        int buttonClicks = 0;
+        for (Kind kind : order) {
+            std::unique_ptr<Control> control;
+            switch (kind) {
+            case KLabel: {
+                auto label = std::make_unique<Label>(form);
+                label->setCaption(std::string(40, 'W'));
+                label->setBackColor(kRed);
+                control = std::move(label);
+                break;
+            }
+            case KFrame:
+                control = std::make_unique<Frame>(form);
+                break;
+            case KButton: {
+                auto button = std::make_unique<CommandButton>(form);
+                button->Click = [&buttonClicks] { ++buttonClicks; };
+                control = std::move(button);
+                break;
+            }
+            case KOption:
+                control = std::make_unique<OptionButton>(form);
+                break;
+            case KShape:
+                control = std::make_unique<Shape>(form);
+                break;
+            case KLine:
+                control = std::make_unique<Line>(form);
+                break;
+            }
+            control->move(120, 120, 3000, 600);
+            byKind[kind] = control.get();
+            made.push_back(std::move(control));
+        }
+        static_cast<Line*>(byKind[KLine])->setX2(3000);
+        static_cast<Line*>(byKind[KLine])->setY2(600);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.widget())) << orderName;
+
+        const QObjectList stack = form.clientArea()->children();
+        std::vector<int> position(6);
+        for (int kind = 0; kind < 6; ++kind)
+            position[kind] = int(stack.indexOf(byKind[kind]->widget()));
+        for (int a = 0; a < 6; ++a)
+            for (int b = 0; b < 6; ++b)
+                if (expectedLayer[a] < expectedLayer[b])
+                    EXPECT_LT(position[a], position[b])
+                        << orderName << ": the " << names[a] << " lies under the " << names[b];
+
+        // The button, under the option button where they share a layer, is under the label
+        // nowhere: with the option button hidden, a click on the shared place presses it.
+        byKind[KOption]->setVisible(false);
+        QWidget* button = byKind[KButton]->widget();
+        EXPECT_EQ(form.clientArea()->childAt(button->geometry().center()), button) << orderName;
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(buttonClicks, 1) << orderName;
+    }
+}
 
 TEST_F(FormsTest, AutoSizedLabelTakesItsCaptionsSize)
 {
@@ -1293,6 +1482,63 @@ TEST_F(FormsTest, AShownMessageBoxIsModalWithItsIconAndOneButton)
     EXPECT_EQ(icon, QMessageBox::Warning);
     EXPECT_EQ(buttons, 1);
     EXPECT_TRUE(modal);
+}
+
+namespace {
+
+// A desktop theme that puts icons on the buttons of dialogs, as some do.
+class IconButtonsStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override
+    {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+
+} // namespace
+
+// The box belongs to the window it reports on, and its OK button looks like every other
+// button of the program: their font, no icon, whatever the desktop's theme says.
+TEST_F(FormsTest, AMessageBoxBelongsToItsWindowAndLooksLikeTheProgram)
+{
+    RecordMessageBoxesForTesting(false);
+    QApplication::setStyle(new IconButtonsStyle(NewProgramStyle()));
+    Form main;
+    main.move(0, 0, 6000, 4000);
+    CommandButton reference(main);
+    reference.setFont("System", 13.2, FontWeight::Bold);
+    SetMainForm(&main);
+    showActive(main);
+
+    QWindow* owner = nullptr;
+    QFont font;
+    bool hasIcon = true;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            ADD_FAILURE() << "no message box is shown";
+            EndProgram();
+            return;
+        }
+        owner = box->windowHandle() != nullptr ? box->windowHandle()->transientParent() : nullptr;
+        font = box->button(QMessageBox::Ok)->font();
+        hasIcon = !box->button(QMessageBox::Ok)->icon().isNull();
+        box->button(QMessageBox::Ok)->click();
+    });
+    MsgBox("本文", MB_ICONEXCLAMATION, "エラー");
+    QApplication::setStyle(NewProgramStyle());
+    SetMainForm(nullptr);
+
+    EXPECT_EQ(owner, main.widget()->windowHandle());
+    const QFont expected = reference.widget()->font();
+    EXPECT_EQ(font.families(), expected.families());
+    EXPECT_EQ(font.pointSizeF(), expected.pointSizeF());
+    EXPECT_TRUE(font.bold());
+    EXPECT_FALSE(hasIcon);
 }
 
 TEST_F(FormsTest, MousePointerIsOneSettingNotAStack)

@@ -51,6 +51,11 @@ struct LayoutRow {
     int buttonLeft, scrollTop, scrollWidth;
 };
 
+std::ostream& operator<<(std::ostream& out, const LayoutRow& row)
+{
+    return out << "Layout" << row.layout;
+}
+
 class LayoutGeometryTest : public GalleryTest, public ::testing::WithParamInterface<LayoutRow> {};
 
 TEST_P(LayoutGeometryTest, WindowButtonsAndSlotsStandWhereTheTableSays)
@@ -109,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(Layouts, LayoutGeometryTest,
                                            LayoutRow{1, 3, 2, 7158, 3858, 5580, 3420, 5352},
                                            LayoutRow{2, 3, 3, 7158, 5478, 5580, 5040, 5352},
                                            LayoutRow{3, 3, 4, 7158, 7098, 5580, 6660, 5352},
-                                           LayoutRow{4, 6, 4, 12558, 7098, 10980, 6660, 10752}));
+                                           LayoutRow{4, 6, 4, 12558, 7098, 10980, 6660, 10752}),
+                         [](const auto& info) { return "Layout" + std::to_string(info.param.layout); });
 
 TEST_F(GalleryTest, SlotSixOpensTheSecondRowOnlyInTheWideLayout)
 {

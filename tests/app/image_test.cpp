@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -31,6 +32,11 @@ struct PictureRow {
     int height;
     QImage::Format format;  // Qt writes RGB32 as a 24-bit bitmap and Indexed8 as an 8-bit one
 };
+
+std::ostream& operator<<(std::ostream& out, const PictureRow& row)
+{
+    return out << row.name;
+}
 
 const PictureRow kPictures[] = {
     {"OnePixel", 1, 1, QImage::Format_RGB32},

@@ -112,6 +112,18 @@ TEST_F(MainCommandsTest, LeavingWritesWinIniFirstThenTheSettings)
     EXPECT_LE(modifiedNanoseconds(winIni()), modifiedNanoseconds(muraloIni()));
 }
 
+TEST_F(MainCommandsTest, LeavingSavesWhereTheWindowWasMovedTo)
+{
+    startOn(3, "[WindowPosition]\nMainLeft= 1440\nMainTop= 720\n");
+    form1->setLeft(2880);
+    form1->setTop(-360);
+    form1->Command2.press();
+    EXPECT_TRUE(ProgramEnded());
+    const std::string settings = readFile(muraloIni());
+    EXPECT_NE(settings.find("MainLeft= 2880"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("MainTop=-360"), std::string::npos) << settings;
+}
+
 TEST_F(MainCommandsTest, WithoutASuccessfulChoiceWinIniIsNotTouched)
 {
     startOn(3, "ProfileChange= 1\n");

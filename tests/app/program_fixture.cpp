@@ -15,9 +15,34 @@
 #include <sstream>
 #include <unistd.h>
 
+extern char** environ;
+
 namespace fs = std::filesystem;
 
 namespace {
+
+std::map<std::string, std::string> currentEnvironment()
+{
+    std::map<std::string, std::string> variables;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        const size_t equals = text.find('=');
+        if (equals != std::string::npos)
+            variables.emplace(text.substr(0, equals), text.substr(equals + 1));
+    }
+    return variables;
+}
+
+// Unsets what was added and sets again what was changed or removed.
+void restoreEnvironment(const std::map<std::string, std::string>& saved)
+{
+    for (const auto& [name, value] : currentEnvironment()) {
+        if (saved.count(name) == 0)
+            unsetenv(name.c_str());
+    }
+    for (const auto& [name, value] : saved)
+        setenv(name.c_str(), value.c_str(), 1);
+}
 
 void put16(std::ofstream& out, uint16_t v) { out.put(char(v & 0xFF)).put(char(v >> 8)); }
 void put32(std::ofstream& out, uint32_t v)
@@ -67,13 +92,13 @@ uint32_t ColourOfPicture(int n)
 
 void ProgramFixture::SetUp()
 {
+    savedEnvironment_ = currentEnvironment();
     char pattern[] = "/tmp/muralo-app-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     root_ = pattern;
     fs::create_directories(pictureDirectory());
     setenv("MURALO_WINDIR", windowsDirectory().c_str(), 1);
     setenv("MURALO_SAMPLES", (root_ / "no-samples").c_str(), 1);
-    setenv("MURALO_DESKTOP", "recording", 1);
     ResetSharedState();
     RecordMessageBoxesForTesting(true);
     RecordedMessageBoxes().clear();
@@ -88,10 +113,17 @@ void ProgramFixture::SetUp()
 void ProgramFixture::TearDown()
 {
     endProgram();
+    ResetSharedState();
+    RecordedMessageBoxes().clear();
+    RecordMessageBoxesForTesting(false);
+    ClearRecordedWallpapersForTesting();
+    UseRecordingWallpaperBackendForTesting(false);
     SetProfileWriteFaultForTesting(false);
     FailWallpaperForTesting(false);
     SetVersionForTesting(0);
     SetScreenSizeForTesting(0, 0);
+    Screen::setMousePointer(MousePointer::Default);
+    restoreEnvironment(savedEnvironment_);
     std::error_code ignored;
     fs::remove_all(root_, ignored);
 }

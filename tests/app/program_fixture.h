@@ -1,11 +1,13 @@
 #pragma once
 // What the app tests share: a temporary Windows directory, solid-colour bitmaps, the message-box
-// and wallpaper seams, and a fresh run of the program's state for each test.
+// and wallpaper seams, and a fresh run of the program's state for each test. Whatever a test
+// changes of these and of the environment is put back when it ends.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 
 // Writes a 24-bit bottom-up bitmap of one colour (0xRRGGBB).
@@ -37,4 +39,8 @@ protected:
     void endProgram();
 
     std::filesystem::path root_;
+
+private:
+    // The whole environment as it was before the test, given back afterwards.
+    std::map<std::string, std::string> savedEnvironment_;
 };

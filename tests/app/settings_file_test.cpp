@@ -58,9 +58,9 @@ TEST_F(SettingsFileTest, SaveFromNothingWritesTheExampleLinesInOrder)
     ImageValue = 2;
     SlideShowTime = 5;
     EnvFlags = {1, 1, 0, 0};
-    SetWindowPositionSource([] { return WindowPosition{1440, -120}; });
+    MainLeft = 1440;
+    MainTop = -120;
     SaveSettings();
-    SetWindowPositionSource(nullptr);
 
     const std::vector<std::string> expected = {
         "[Environment]",       "DataPath=C:\\WINDOWS", "ImageValue= 2",
@@ -78,9 +78,9 @@ TEST_F(SettingsFileTest, WhatIsSavedReadsBackTheSame)
     ImageValue = 4;
     SlideShowTime = 60;
     EnvFlags = {0, 1, 1, 0};
-    SetWindowPositionSource([] { return WindowPosition{-300, 4500}; });
+    MainLeft = -300;
+    MainTop = 4500;
     SaveSettings();
-    SetWindowPositionSource(nullptr);
     EXPECT_NE(readFile(iniPath()).find("DataPath=C:\n"), std::string::npos)
         << "a drive's root is stored without its backslash";
 
@@ -130,6 +130,11 @@ struct HandEdited {
     int16_t random;
     float mainLeft;
 };
+
+std::ostream& operator<<(std::ostream& out, const HandEdited& row)
+{
+    return out << row.name;
+}
 
 class HandEditedSettingsTest : public SettingsFileTest,
                                public ::testing::WithParamInterface<HandEdited> {};
@@ -181,6 +186,54 @@ TEST_F(SettingsFileTest, ALongPictureDirectoryIsReadWhole)
     writeSettings("[Environment]\nDataPath=" + path + "\n");
     LoadSettings();
     EXPECT_EQ(DataPath, path);
+}
+
+struct DataPathLength {
+    const char* name;
+    size_t bytes;
+    bool whole;   // read as it stands; else refused, as if missing
+};
+
+// Read whole however long it is, up to what the largest buffer of the API holds; a longer one
+// is refused as a whole, never cut (a cut path names another directory).
+TEST_F(SettingsFileTest, APictureDirectoryIsReadWholeOrNotAtAll)
+{
+    const DataPathLength cases[] = {
+        {"fills the first buffer but its terminator", 254, true},
+        {"one byte past the first buffer", 255, true},
+        {"past the second buffer", 5000, true},
+        {"the longest the largest buffer holds, but it fills it", 32766, false},
+        {"one byte longer than that", 32767, false},
+        {"far longer", 70000, false},
+        {"the longest that is read", 32765, true},
+    };
+    for (const DataPathLength& c : cases) {
+        std::string path = "C:\\";
+        while (path.size() < c.bytes)
+            path += path.size() % 100 == 99 ? '\\' : char('A' + path.size() % 26);
+        writeSettings("[Environment]\nDataPath=" + path + "\nImageValue= 2\n");
+        ResetSharedState();
+        LoadSettings();
+        EXPECT_EQ(DataPath, c.whole ? path : "") << c.name;
+        EXPECT_EQ(ImageValue, 2) << c.name;
+    }
+}
+
+TEST_F(SettingsFileTest, LoadSettingsReadsTheFileOnce)
+{
+    std::string content = "[Environment]\nDataPath=C:\\PICS\nImageValue= 3\nSlideShowTime= 9\n";
+    content += "SlideShowRandom= 1\nSlideShowRepeat= 1\nProfileChange= 1\n";
+    content += "[WindowPosition]\nMainLeft= 1440\nMainTop=-120\n";
+    writeSettings(content);
+    const std::size_t before = ProfileFileReadsForTesting();
+    LoadSettings();
+    EXPECT_EQ(ProfileFileReadsForTesting() - before, 1u);
+    EXPECT_EQ(DataPath, "C:\\PICS");
+    EXPECT_EQ(ImageValue, 3);
+    EXPECT_EQ(SlideShowTime, 9);
+    EXPECT_EQ(EnvFlags[0] + EnvFlags[1] + EnvFlags[2], 3);
+    EXPECT_EQ(MainLeft, 1440);
+    EXPECT_EQ(MainTop, -120);
 }
 
 TEST_F(SettingsFileTest, AnEmptyDataPathIsLikeAMissingOne)

@@ -4,7 +4,7 @@
 set -uo pipefail
 . "$(dirname "$0")/e2e_lib.sh"
 trap e2e_cleanup EXIT
-command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed"; exit 0; }
+command -v Xvfb >/dev/null || e2e_skip "Xvfb is not installed"
 
 e2e_start_x
 e2e_make_windows_dir

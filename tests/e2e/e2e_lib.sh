@@ -2,6 +2,11 @@
 
 e2e_fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# A test that cannot run here says why and ends with the code that ctest counts as a skip
+# (SKIP_RETURN_CODE in tests/CMakeLists.txt), never as a pass.
+E2E_SKIP_CODE=77
+e2e_skip() { echo "SKIP: $*"; exit "$E2E_SKIP_CODE"; }
+
 # Starts Xvfb on a free display and exports DISPLAY; stopped when the test ends. -displayfd
 # lets the server choose the number and say it once it accepts connections, so that tests
 # running side by side never pick the same one.

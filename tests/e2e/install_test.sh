@@ -6,18 +6,14 @@
 set -uo pipefail
 . "$(dirname "$0")/e2e_lib.sh"
 
-for tool in Xvfb xdotool desktop-file-validate appstreamcli cpack dpkg dpkg-deb dpkg-query; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 0; }
+for tool in Xvfb xdotool desktop-file-validate appstreamcli cpack dpkg dpkg-deb dpkg-query man lexgrog lintian; do
+  command -v "$tool" >/dev/null || e2e_skip "$tool is not installed"
 done
 
 APP_ID=io.github.muralo.Muralo
 ICON_SIZES="16 32 48 64 128 256"
 WORK=$(mktemp -d /tmp/muralo-install-XXXXXX)
 trap 'E2E_ROOT=$WORK e2e_cleanup' EXIT
-
-# The restore program and its autostart entry are installed once they are part of the build.
-with_restore=0
-[ -x "$MURALO_BUILD/muralo-restore" ] && [ -f "$MURALO_SOURCE/data/muralo-restore.desktop" ] && with_restore=1
 
 # The files an installation must hold and nothing else, relative to the root, for a prefix and
 # a configuration directory given without the leading "/".
@@ -28,10 +24,13 @@ expected_files() {
   echo "$prefix/share/metainfo/$APP_ID.metainfo.xml"
   for size in $ICON_SIZES; do echo "$prefix/share/icons/hicolor/${size}x${size}/apps/muralo.png"; done
   for name in "$MURALO_BUILD"/samples/*.BMP; do echo "$prefix/share/muralo/samples/${name##*/}"; done
-  if [ "$with_restore" = 1 ]; then
-    echo "$prefix/bin/muralo-restore"
-    echo "$config/xdg/autostart/muralo-restore.desktop"
-  fi
+  echo "$prefix/bin/muralo-restore"
+  echo "$config/xdg/autostart/muralo-restore.desktop"
+  echo "$prefix/share/doc/muralo/copyright"
+  echo "$prefix/share/doc/muralo/changelog.Debian.gz"
+  echo "$prefix/share/lintian/overrides/muralo"
+  echo "$prefix/share/man/man1/muralo.1.gz"
+  echo "$prefix/share/man/man8/muralo-restore.8.gz"
 }
 
 # Every file and link below a directory, relative to it, sorted.
@@ -53,6 +52,29 @@ png_size() {
   echo "${w}x${h}"
 }
 
+# The manual pages render without a single warning of man's formatter and name their program
+# in a NAME section that lexgrog (what mandb indexes) reads; the changelog is Debian's format
+# for this version; the copyright file is the machine-readable one.
+check_documents() {
+  local root=$1 prefix=$2 page name
+  for page in man1/muralo.1.gz:muralo man8/muralo-restore.8.gz:muralo-restore; do
+    name=${page#*:}
+    page=$root/$prefix/share/man/${page%:*}
+    LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" >"$WORK/man.txt" 2>"$WORK/man.log" \
+      || e2e_fail "man cannot show $page: $(cat "$WORK/man.log")"
+    [ ! -s "$WORK/man.log" ] || e2e_fail "man warns about $page: $(cat "$WORK/man.log")"
+    lexgrog "$page" >"$WORK/lexgrog.log" 2>&1 || e2e_fail "lexgrog finds no NAME in $page: $(cat "$WORK/lexgrog.log")"
+    grep -q ": \"$name - " "$WORK/lexgrog.log" || e2e_fail "the NAME of $page is not $name: $(cat "$WORK/lexgrog.log")"
+    grep -q '^SYNOPSIS' "$WORK/man.txt" || e2e_fail "$page has no SYNOPSIS"
+  done
+  zcat "$root/$prefix/share/doc/muralo/changelog.Debian.gz" >"$WORK/changelog"
+  [ "$(dpkg-parsechangelog -l "$WORK/changelog" -S Version)" = 1.04-1 ] \
+    || e2e_fail "the changelog is not one of version 1.04-1: $(head -n 3 "$WORK/changelog")"
+  head -n 1 "$root/$prefix/share/doc/muralo/copyright" \
+    | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+    || e2e_fail "the copyright file is not in Debian's machine-readable format"
+}
+
 # One installed tree: its file list, the icons' sizes, the samples' contents, and the
 # validators on the desktop entries and the metainfo.
 check_tree() {
@@ -68,10 +90,9 @@ check_tree() {
   done
   desktop-file-validate "$root/$prefix/share/applications/muralo.desktop" \
     || e2e_fail "desktop-file-validate rejects muralo.desktop"
-  if [ "$with_restore" = 1 ]; then
-    desktop-file-validate "$root/$config/xdg/autostart/muralo-restore.desktop" \
-      || e2e_fail "desktop-file-validate rejects the autostart entry"
-  fi
+  desktop-file-validate "$root/$config/xdg/autostart/muralo-restore.desktop" \
+    || e2e_fail "desktop-file-validate rejects the autostart entry"
+  check_documents "$root" "$prefix"
   appstreamcli validate --no-net "$root/$prefix/share/metainfo/$APP_ID.metainfo.xml" >"$WORK/as.log" 2>&1 \
     || e2e_fail "appstreamcli validate: $(cat "$WORK/as.log")"
   # The tree's check also looks for the desktop entry the metainfo names as its launchable.
@@ -149,11 +170,11 @@ EOF
 arch=$(dpkg --print-architecture)
 cpack -G DEB -B "$WORK/package" --config "$MURALO_BUILD/CPackConfig.cmake" >"$WORK/cpack.log" 2>&1 \
   || e2e_fail "cpack: $(cat "$WORK/cpack.log")"
-deb=$WORK/package/muralo_1.04_$arch.deb
+deb=$WORK/package/muralo_1.04-1_$arch.deb
 [ -f "$deb" ] || e2e_fail "cpack made no $deb: $(ls "$WORK/package")"
 
 [ "$(dpkg-deb -f "$deb" Package)" = muralo ] || e2e_fail "package name $(dpkg-deb -f "$deb" Package)"
-[ "$(dpkg-deb -f "$deb" Version)" = 1.04 ] || e2e_fail "version $(dpkg-deb -f "$deb" Version)"
+[ "$(dpkg-deb -f "$deb" Version)" = 1.04-1 ] || e2e_fail "version $(dpkg-deb -f "$deb" Version)"
 [ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || e2e_fail "the package names no maintainer"
 depends=$(names_of "$(dpkg-deb -f "$deb" Depends)")
 recommends=$(names_of "$(dpkg-deb -f "$deb" Recommends)")
@@ -163,15 +184,22 @@ for needed in fonts-ipafont-gothic libqt6widgets6 libqt6gui6; do
   grep -qx "$needed" <<<"$depends" || e2e_fail "Depends lacks $needed: $(dpkg-deb -f "$deb" Depends)"
 done
 
+grep -qx qt6-wayland <<<"$depends" || e2e_fail "Depends lacks Qt's Wayland plugin: $(dpkg-deb -f "$deb" Depends)"
+
+# lintian on the package: no error or warning at all, and nothing else but the tags the README
+# explains (every one of them listed there under "lintian").
+lintian --tag-display-limit 0 --display-info "$deb" >"$WORK/lintian.log" 2>"$WORK/lintian.err" \
+  || e2e_fail "lintian: $(cat "$WORK/lintian.log" "$WORK/lintian.err")"
+grep -E '^[EW]: ' "$WORK/lintian.log" && e2e_fail "lintian: $(cat "$WORK/lintian.log")"
+for tag in $(sed -n 's/^[IXP]: muralo[^:]*: \([a-z0-9-]*\).*/\1/p' "$WORK/lintian.log" | sort -u); do
+  grep -q "^| \`$tag\` |" "$MURALO_SOURCE/README.md" || e2e_fail "lintian tag $tag is not explained in the README: $(cat "$WORK/lintian.log")"
+done
+
 same_list "files of the package" "$(expected_files usr etc | LC_ALL=C sort)" \
           "$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./||' | LC_ALL=C sort)"
 mkdir "$WORK/control" && dpkg-deb -e "$deb" "$WORK/control"
-if [ "$with_restore" = 1 ]; then
-  same_list "control members" "$(printf 'conffiles\ncontrol\nmd5sums')" "$(ls "$WORK/control")"
-  same_list "conffiles" /etc/xdg/autostart/muralo-restore.desktop "$(cat "$WORK/control/conffiles")"
-else
-  same_list "control members" "$(printf 'control\nmd5sums')" "$(ls "$WORK/control")"
-fi
+same_list "control members" "$(printf 'conffiles\ncontrol\nmd5sums')" "$(ls "$WORK/control")"
+same_list "conffiles" /etc/xdg/autostart/muralo-restore.desktop "$(cat "$WORK/control/conffiles")"
 
 # --- dpkg -i into an empty root: the minimal database of dpkg and nothing else.
 root=$WORK/root
@@ -181,6 +209,22 @@ dpkg_root -i "$deb"
 [ "$(status_in_root)" = installed ] || e2e_fail "muralo is '$(status_in_root)' after dpkg -i"
 same_list "files in the root after dpkg -i" "$(expected_files usr etc | LC_ALL=C sort)" \
           "$(files_below "$root" | grep -v '^var/')"
+
+# The restore program's command line: its two options on standard output, anything else refused
+# with the usage on standard error, and no wallpaper touched by either.
+restore=$root/usr/bin/muralo-restore
+[ "$(MURALO_WINDIR=$WORK/none "$restore" --version)" = "muralo-restore 1.04" ] \
+  || e2e_fail "muralo-restore --version: $(MURALO_WINDIR=$WORK/none "$restore" --version 2>&1)"
+MURALO_WINDIR=$WORK/none "$restore" --help >"$WORK/help.txt" 2>&1 || e2e_fail "muralo-restore --help failed"
+grep -q '^Usage: muralo-restore \[--help | --version\]$' "$WORK/help.txt" \
+  || e2e_fail "muralo-restore --help: $(cat "$WORK/help.txt")"
+for bad in --bogus "--help --version" -h; do
+  MURALO_WINDIR=$WORK/none "$restore" $bad >"$WORK/out.txt" 2>"$WORK/err.txt"
+  rc=$?
+  [ "$rc" = 2 ] && [ ! -s "$WORK/out.txt" ] && grep -q "unknown argument" "$WORK/err.txt" \
+    || e2e_fail "muralo-restore $bad: exit $rc, $(cat "$WORK/out.txt" "$WORK/err.txt")"
+done
+[ ! -e "$WORK/none" ] || e2e_fail "muralo-restore made a Windows directory for an option"
 
 # --- The installed program under Xvfb, with a Windows directory that does not exist yet, so that
 # it is made with the samples of the installed share/muralo/samples.
@@ -218,12 +262,8 @@ E2E_APP=""
 
 # --- Removing keeps only the conffile; purging leaves the root as it was before.
 dpkg_root --remove muralo
-if [ "$with_restore" = 1 ]; then
-  same_list "left after dpkg --remove" "$(printf 'etc\netc/xdg\netc/xdg/autostart\netc/xdg/autostart/muralo-restore.desktop')" \
-            "$(left_in_root)"
-else
-  same_list "left after dpkg --remove" "" "$(left_in_root)"
-fi
+same_list "left after dpkg --remove" "$(printf 'etc\netc/xdg\netc/xdg/autostart\netc/xdg/autostart/muralo-restore.desktop')" \
+          "$(left_in_root)"
 dpkg_root --purge muralo
 same_list "left after dpkg --purge" "" "$(left_in_root)"
 case "$(status_in_root)" in

@@ -4,7 +4,7 @@
 set -uo pipefail
 . "$(dirname "$0")/e2e_lib.sh"
 trap e2e_cleanup EXIT
-command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed"; exit 0; }
+command -v Xvfb >/dev/null || e2e_skip "Xvfb is not installed"
 RESTORE="${MURALO_RESTORE_BIN:-$MURALO_BUILD/muralo-restore}"
 [ -x "$RESTORE" ] || e2e_fail "no muralo-restore at $RESTORE"
 

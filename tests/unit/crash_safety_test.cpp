@@ -2,7 +2,8 @@
 // with alternating values and is killed with SIGKILL at a random moment, over and over; after
 // every kill each file must be whole, exactly as it was before or after one of the writes.
 // The same on a tmpfs left with room for little more than the files, and on a full one,
-// where every write must fail with 0 and leave the files as they were.
+// where every write must fail with 0 and leave the files as they were. The moments come from a
+// seed that is printed; MURALO_CRASH_SEED=N runs the same moments again.
 
 #include "platform/winapi.h"
 
@@ -11,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
+#include <iostream>
 #include <cstring>
 #include <fcntl.h>
 #include <random>
@@ -87,6 +91,30 @@ bool exists(const std::string& path)
     return access(path.c_str(), F_OK) == 0;
 }
 
+// The temporary and lock files of the profile writes in a directory: what a cut write leaves.
+std::vector<std::string> leftovers(const std::string& dir)
+{
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (const dirent* entry = readdir(d)) {
+            const std::string name = entry->d_name;
+            if (name.find(".muralo-") != std::string::npos)
+                names.push_back(name);
+        }
+        closedir(d);
+    }
+    return names;
+}
+
+bool hasTemporary(const std::string& dir)
+{
+    for (const std::string& name : leftovers(dir)) {
+        if (name.find(".muralo-tmp") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 // Which of the complete states a file is in, or a description of what it holds instead.
 std::string checkComplete(const std::string& path, const std::vector<std::string>& states)
 {
@@ -150,8 +178,7 @@ KillReport killWritersRepeatedly(const std::string& windowsDirectory, int kills,
             if (!problem.empty())
                 return {problem + at};
         }
-        if (exists(windowsDirectory + "/.MURALO.INI.muralo-tmp") ||
-            exists(windowsDirectory + "/.WIN.INI.muralo-tmp"))
+        if (hasTemporary(windowsDirectory))
             ++report.staleTemporaries;
     }
     return report;
@@ -162,9 +189,14 @@ protected:
     void SetUp() override
     {
         PlatformFixture::SetUp();
-        const std::random_device::result_type seed = std::random_device()();
+        const char* given = std::getenv("MURALO_CRASH_SEED");
+        const auto seed = given != nullptr
+            ? static_cast<std::mt19937::result_type>(std::strtoul(given, nullptr, 10))
+            : static_cast<std::mt19937::result_type>(std::random_device()());
         random.seed(seed);
         RecordProperty("seed", std::to_string(seed));
+        std::cout << "crash-safety seed " << seed << " (MURALO_CRASH_SEED=" << seed
+                  << " repeats it)" << std::endl;
     }
 
     std::mt19937 random;
@@ -181,14 +213,13 @@ TEST_F(CrashSafetyTest, AWriterKilledAtAnyMomentLeavesEachFileWhole)
     // Most kills land inside a write; none at all would mean the test never cut one.
     EXPECT_GT(report.staleTemporaries, 0);
 
-    // A temporary file left by the last kill is simply written over (by values the files
-    // cannot hold yet, so that the writes do happen).
+    // What the last kill left (a temporary file, a lock file) is cleared away by the next
+    // writes (of values the files cannot hold yet, so that the writes do happen).
     EXPECT_NE(WriteProfileString("Desktop", "Wallpaper", "A:\\LAST.BMP"), 0);
     EXPECT_NE(WritePrivateProfileString("Settings", "ImageValue", "4", "MURALO.INI"), 0);
     EXPECT_EQ(readFile("windir/WIN.INI"), winIni("A:\\LAST.BMP"));
     EXPECT_EQ(readFile("windir/MURALO.INI"), muraloIni("4"));
-    EXPECT_FALSE(exists("windir/.WIN.INI.muralo-tmp"));
-    EXPECT_FALSE(exists("windir/.MURALO.INI.muralo-tmp"));
+    EXPECT_EQ(leftovers(path("windir")), std::vector<std::string>{});
 }
 
 // What the child in its own mount namespace reports: an empty text on success.
@@ -250,11 +281,10 @@ std::string checkWritesFailCleanly(const std::string& windir)
     if (readAll(windir + "/MURALO.INI") != muraloBefore ||
         readAll(windir + "/WIN.INI") != winBefore)
         return "a failed write changed a file";
-    for (const char* leftover : {"/.MURALO.INI.muralo-tmp", "/.WIN.INI.muralo-tmp", "/NEW.INI",
-                                 "/.NEW.INI.muralo-tmp"}) {
-        if (exists(windir + leftover))
-            return std::string("a failed write left ") + leftover;
-    }
+    if (exists(windir + "/NEW.INI"))
+        return "a failed write left /NEW.INI";
+    if (const std::vector<std::string> left = leftovers(windir); !left.empty())
+        return "a failed write left " + left.front();
     return "";
 }
 
@@ -276,7 +306,8 @@ Outcome onSmallTmpfs(const std::string& dir, std::mt19937& random)
         return {1, "cannot set up the Windows directory on the tmpfs"};
     const std::string filler = dir + "/filler";
     // Two blocks: each write needs one for its temporary file, and a killed one may hold one
-    // until the next write of the same file clears it away.
+    // until the next write of the same file clears it away (lock files are empty: an inode
+    // and no block).
     for (const std::string& problem : {fill(filler), freeBlocks(dir, filler, 2)}) {
         if (!problem.empty())
             return {kSkipped, "this tmpfs cannot be filled block by block: " + problem};

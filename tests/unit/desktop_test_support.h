@@ -9,6 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QImage>
+#include <QString>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +20,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -144,6 +149,17 @@ public:
         if (waited < 0 || !WIFEXITED(status))
             return std::nullopt;
         return WEXITSTATUS(status);
+    }
+
+    // False once it has ended (and then it is reaped).
+    bool running() {
+        if (pid_ <= 0)
+            return false;
+        if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+            pid_ = -1;
+            return false;
+        }
+        return true;
     }
 
     // SIGTERM, and SIGKILL for a program that is still there a few seconds later (sway,
@@ -277,6 +293,68 @@ private:
 
     Process daemon_;
     std::string address_;
+};
+
+// Polls the condition until it holds or the time is up; whether it held.
+template <typename Condition>
+bool waitFor(Condition condition, std::chrono::steady_clock::duration timeout,
+             std::chrono::milliseconds poll = std::chrono::milliseconds(50)) {
+    for (auto deadline = std::chrono::steady_clock::now() + timeout;
+         std::chrono::steady_clock::now() < deadline;) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(poll);
+    }
+    return condition();
+}
+
+// An Xvfb of the test's own, on a display it chooses itself (-displayfd), so that servers of
+// tests side by side never meet.
+class VirtualXServer {
+public:
+    bool start(int width, int height, const std::vector<std::string>& extra = {}) {
+        std::optional<std::string> xvfb = findOnPath("Xvfb");
+        int fds[2];
+        if (!xvfb || pipe2(fds, O_CLOEXEC) != 0)
+            return false;
+        std::vector<std::string> arguments = {*xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                              std::to_string(width) + "x" + std::to_string(height) + "x24",
+                                              "-nolisten", "tcp"};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        Launch launch(arguments, {"PATH=/usr/bin:/bin"});
+        launch.keepFd = fds[1];
+        bool started = server_.start(launch);
+        close(fds[1]);
+        std::optional<std::string> number = started ? readLine(fds[0], 30000) : std::nullopt;
+        close(fds[0]);
+        display_ = number ? ":" + *number : "";
+        return number.has_value();
+    }
+
+    // ":N", or empty before a successful start.
+    const std::string& display() const { return display_; }
+
+    // The whole screen as a person sees it, through xwd and ImageMagick's convert.
+    std::optional<QImage> screenshot(const fs::path& directory) const {
+        std::optional<std::string> xwd = findOnPath("xwd");
+        std::optional<std::string> convert = findOnPath("convert");
+        fs::path dump = directory / "screen.xwd";
+        fs::path png = directory / "screen.png";
+        Process grab, turn;
+        if (!xwd || !convert ||
+            !grab.start({{*xwd, "-root", "-silent", "-out", dump.string()},
+                         {"PATH=/usr/bin:/bin", "DISPLAY=" + display_}}) ||
+            grab.wait() != 0 ||
+            !turn.start({{*convert, "xwd:" + dump.string(), png.string()}, {"PATH=/usr/bin:/bin"}}) ||
+            turn.wait() != 0)
+            return std::nullopt;
+        QImage image(QString::fromStdString(png.string()));
+        return image.isNull() ? std::nullopt : std::optional(image);
+    }
+
+private:
+    Process server_;
+    std::string display_;
 };
 
 }  // namespace desktoptest

@@ -153,6 +153,36 @@ TEST(AboutBoxGeometry, RulesIgnoreTheTexts)
     });
 }
 
+// The title and version lines stand a line of their font apart, the version above the upper
+// rule; a font too tall for that moves both up, never above the top edge.
+TEST(AboutBoxGeometry, TitleAndVersionStandALineOfTheirFontApart)
+{
+    struct Case {
+        const char* name;
+        int titleLineHeight;
+        int label1Top;
+        int label2Top;
+    };
+    const Case cases[] = {
+        {"no title height: one digit height", 0, 240, 480},
+        {"as high as a digit", 240, 240, 480},
+        {"taller, still above the rule", 300, 240, 540},
+        {"so tall that both move up", 330, 180, 510},
+        {"taller than the room: the title at the top edge", 500, 0, 500},
+    };
+    for (const Case& c : cases) {
+        AboutBoxCaptions captions{13, 13, 34, 34, 34, 20};
+        captions.titleLineHeight = c.titleLineHeight;
+        const AboutBoxLayout g = AboutBoxGeometry(workedMetrics(), captions);
+        expectRows({
+            {std::string(c.name) + ": Label1.top", g.label1.top, c.label1Top},
+            {std::string(c.name) + ": Label2.top", g.label2.top, c.label2Top},
+            {std::string(c.name) + ": Line1.y", g.line1.y, 840},
+            {std::string(c.name) + ": dialog height", g.dialog.height, 3540},
+        });
+    }
+}
+
 TEST(SettingsDialogGeometry, WorkedExample)
 {
     SettingsDialogCaptions captions;

@@ -281,18 +281,37 @@ TEST_F(GSettingsBackendTest, ChangesNothingWhenOneRequiredKeyRefusesItsValue) {
     EXPECT_EQ(ReadDesktopSettingForTesting(kCinnamonId, "primary-color"), "#010203");
 }
 
+// GSettings strings are UTF-8: such a name is refused before GIO sees it (GIO would print its
+// criticals, which G_DEBUG=fatal-criticals in the tests' environment turns into a crash), and
+// the store keeps the picture it had.
+TEST_F(GSettingsBackendTest, RefusesANameThatIsNotUtf8AndKeepsThePictureThatWasThere) {
+    const struct {
+        GSettingsDesktop desktop;
+        const char* schemaId;
+        const char* key;
+    } desktops[] = {{GSettingsDesktop::Gnome, kGnomeId, "picture-uri"},
+                    {GSettingsDesktop::Budgie, kGnomeId, "picture-uri"},
+                    {GSettingsDesktop::Mate, kMateId, "picture-filename"},
+                    {GSettingsDesktop::Cinnamon, kCinnamonId, "picture-uri"}};
+    for (const auto& row : desktops) {
+        if (!schemaAvailable(row.schemaId))
+            continue;
+        std::string before = (root() / "before.bmp").string();
+        ASSERT_TRUE(apply(row.desktop, before, Placement::Centre, 0xFF010203)) << row.schemaId;
+        std::optional<std::string> held = ReadDesktopSettingForTesting(row.schemaId, row.key);
+        for (const char* name : {"/pics/\xFF.bmp", "/pics/\xC0\xAF.bmp", "/pics/\xED\xA0\x80.bmp"})
+            EXPECT_FALSE(apply(row.desktop, name, Placement::Tile, 0xFF040506)) << row.schemaId;
+        EXPECT_EQ(ReadDesktopSettingForTesting(row.schemaId, row.key), held) << row.schemaId;
+        EXPECT_EQ(ReadDesktopSettingForTesting(row.schemaId, "picture-options"), "centered")
+            << row.schemaId;
+    }
+}
+
 TEST_F(GSettingsBackendTest, ReadsNothingFromASchemaThatIsNotInstalled) {
     EXPECT_FALSE(ReadDesktopSettingForTesting("org.example.muralo.missing", "picture-uri"));
     if (schemaAvailable(kGnomeId)) {
         EXPECT_FALSE(ReadDesktopSettingForTesting(kGnomeId, "no-such-key"));
     }
-}
-
-TEST_F(GSettingsBackendTest, EveryGSettingsDesktopKeepsTheWallpaperItself) {
-    for (GSettingsDesktop desktop :
-         {GSettingsDesktop::Gnome, GSettingsDesktop::Mate, GSettingsDesktop::Cinnamon})
-        EXPECT_TRUE(GSettingsWallpaperBackend(desktop).keepsWallpaperAcrossLogins())
-            << int(desktop);
 }
 
 }  // namespace

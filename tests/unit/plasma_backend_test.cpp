@@ -1,5 +1,8 @@
 // The Plasma backend against a stand-in for plasmashell on a private session bus: the stand-in
-// owns org.kde.plasmashell, records every script it is sent and answers as the shell does.
+// owns org.kde.plasmashell, records every script it is sent, runs it in a real JavaScript
+// engine (Node.js) on desktops shaped like those of Plasma's scripting API, and answers with
+// what the script printed, as the shell does. plasmashell itself cannot run here: it needs a
+// whole Plasma session and an OpenGL-capable display.
 
 #include "platform/desktop/backend.h"
 #include "platform/desktop/plasma_script.h"
@@ -16,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -31,12 +35,34 @@ struct ReceivedCall {
     std::string script;
 };
 
-enum class ShellAnswer { Runs, Fails };
+// How the stand-in's desktops behave: they take the picture, keep their old one (as a shell
+// whose desktops are locked does), do not exist, or the script fails.
+enum class ShellAnswer { Runs, KeepsOldPicture, NoDesktops, Fails };
+
+// Plasma's desktops as the script uses them, and its print().
+std::string fakeDesktops(ShellAnswer answer) {
+    int count = answer == ShellAnswer::NoDesktops ? 0 : 2;
+    bool writes = answer != ShellAnswer::KeepsOldPicture;
+    return "var printed = '';\n"
+           "function print(text) { printed += text + '\\n'; }\n"
+           "var made = [];\n"
+           "function desktops() { return made; }\n"
+           "for (var n = 0; n < " + std::to_string(count) + "; ++n) {\n"
+           "  made.push({ wallpaperPlugin: 'org.kde.color', currentConfigGroup: [],\n"
+           "    config: { 'Wallpaper/org.kde.image/General/Image': 'file:///old.png' },\n"
+           "    writeConfig: function (key, value) {\n"
+           "      if (" + (writes ? "true" : "false") + ")\n"
+           "        this.config[this.currentConfigGroup.join('/') + '/' + key] = value; },\n"
+           "    readConfig: function (key) {\n"
+           "      return this.config[this.currentConfigGroup.join('/') + '/' + key]; } });\n"
+           "}\n";
+}
 
 // Served on a thread of its own: the backend's call blocks the test's thread until the answer.
 class FakePlasmaShell final : public QDBusVirtualObject {
 public:
-    explicit FakePlasmaShell(ShellAnswer answer) : answer_(answer) {}
+    FakePlasmaShell(ShellAnswer answer, std::string node, fs::path output)
+        : answer_(answer), node_(std::move(node)), output_(std::move(output)) {}
 
     QString introspect(const QString&) const override { return {}; }
 
@@ -50,9 +76,15 @@ public:
                               message.arguments().value(0).toString().toStdString()});
         }
         // plasmashell reports a script error as a failed call.
-        connection.send(answer_ == ShellAnswer::Runs
-                            ? message.createReply(QString())
-                            : message.createErrorReply(QDBusError::Failed, "ReferenceError"));
+        std::optional<std::string> printed;
+        if (answer_ != ShellAnswer::Fails)
+            printed = runForOutput({{node_, "-e", fakeDesktops(answer_) +
+                                                 message.arguments().value(0).toString().toStdString() +
+                                                 "\nprocess.stdout.write(printed);"},
+                                    {"PATH=/usr/bin:/bin"}},
+                                   output_);
+        connection.send(printed ? message.createReply(QString::fromStdString(*printed))
+                                : message.createErrorReply(QDBusError::Failed, "ReferenceError"));
         return true;
     }
 
@@ -63,6 +95,8 @@ public:
 
 private:
     ShellAnswer answer_;
+    std::string node_;
+    fs::path output_;
     mutable std::mutex mutex_;
     std::vector<ReceivedCall> calls_;
 };
@@ -83,27 +117,35 @@ protected:
         ASSERT_TRUE(directory_.made());
         if (!findOnPath("dbus-daemon"))
             GTEST_SKIP() << "dbus-daemon is not installed (Debian package dbus-daemon)";
+        node_ = findOnPath("node");
+        if (!node_)
+            GTEST_SKIP() << "Node.js is not installed (Debian package nodejs)";
         ASSERT_TRUE(bus_.start(directory_.path(), {}, {"PATH=/usr/bin:/bin"}))
             << "dbus-daemon did not start";
         environment_.set("DBUS_SESSION_BUS_ADDRESS", bus_.address());
         ensureApplication();
     }
 
-    void TearDown() override {
+    void TearDown() override { stopShell(); }
+
+    void stopShell() {
         if (shell_) {
-            QDBusConnection connection(kShellConnection);
-            connection.unregisterService("org.kde.plasmashell");
-            connection.unregisterObject("/PlasmaShell");
+            {
+                QDBusConnection connection(kShellConnection);
+                connection.unregisterService("org.kde.plasmashell");
+                connection.unregisterObject("/PlasmaShell");
+            }
             QDBusConnection::disconnectFromBus(kShellConnection);
             thread_.quit();
             thread_.wait();
             delete shell_;
+            shell_ = nullptr;
         }
     }
 
     // Puts the stand-in on the bus under the shell's name.
     void startShell(ShellAnswer answer) {
-        shell_ = new FakePlasmaShell(answer);
+        shell_ = new FakePlasmaShell(answer, *node_, directory_ / "printed");
         shell_->moveToThread(&thread_);
         thread_.start();
         QDBusConnection connection =
@@ -121,6 +163,7 @@ protected:
     FakePlasmaShell* shell_ = nullptr;
 
 private:
+    std::optional<std::string> node_;
     static constexpr char kShellConnection[] = "fake-plasmashell";
     TemporaryDirectory directory_;
     PrivateSessionBus bus_;
@@ -166,10 +209,33 @@ TEST_P(PlasmaCaseTest, SendsTheShellOneScriptForThePicture) {
 INSTANTIATE_TEST_SUITE_P(Pictures, PlasmaCaseTest, ::testing::ValuesIn(kPlasmaCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PlasmaBackendTest, FailsWhenTheShellRefusesTheScript) {
-    startShell(ShellAnswer::Fails);
-    EXPECT_FALSE(apply("/pics/SEA.BMP", Placement::Centre, 0xFFC0C0C0));
-    EXPECT_EQ(shell_->calls().size(), 1u);
+struct RefusingShellCase {
+    const char* name;
+    ShellAnswer answer;
+};
+
+const RefusingShellCase kRefusingShells[] = {
+    {"TheScriptFails", ShellAnswer::Fails},
+    {"TheDesktopsKeepTheirOldPicture", ShellAnswer::KeepsOldPicture},
+    {"ThereIsNoDesktop", ShellAnswer::NoDesktops},
+};
+
+// The shell took the script, but what its desktops hold afterwards is not our picture.
+TEST_F(PlasmaBackendTest, FailsWhenTheDesktopsDoNotShowThePicture) {
+    for (const RefusingShellCase& row : kRefusingShells) {
+        startShell(row.answer);
+        EXPECT_FALSE(apply("/pics/SEA.BMP", Placement::Centre, 0xFFC0C0C0)) << row.name;
+        EXPECT_EQ(shell_->calls().size(), 1u) << row.name;
+        stopShell();
+    }
+}
+
+// Plasma would decode such a URL into another name: refused before the shell hears of it.
+TEST_F(PlasmaBackendTest, RefusesANameThatIsNotUtf8WithoutCallingTheShell) {
+    startShell(ShellAnswer::Runs);
+    for (const char* path : {"/pics/\xFF.bmp", "/pics/\xC0\xAF.bmp", "/pics/\xED\xA0\x80.bmp"})
+        EXPECT_FALSE(apply(path, Placement::Centre, 0xFFC0C0C0)) << path;
+    EXPECT_TRUE(shell_->calls().empty());
 }
 
 TEST_F(PlasmaBackendTest, FailsWithoutAShellOnTheBus) {
@@ -180,10 +246,6 @@ TEST_F(PlasmaBackendTest, FailsWithoutABus) {
     ScopedEnvironment noBus;
     noBus.set("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/muralo-bus");
     EXPECT_FALSE(apply("/pics/SEA.BMP", Placement::Centre, 0xFFC0C0C0));
-}
-
-TEST(PlasmaBackendKeepingTest, PlasmaKeepsTheWallpaperItself) {
-    EXPECT_TRUE(PlasmaWallpaperBackend().keepsWallpaperAcrossLogins());
 }
 
 }  // namespace

@@ -111,14 +111,18 @@ const ScriptCase kScriptCases[] = {
     {"Tiled", Placement::Tile, 3},
 };
 
-// The desktops of Plasma's scripting API, as far as the script uses them.
+// The desktops of Plasma's scripting API and its print(), as far as the script uses them.
 constexpr char kFakeDesktops[] = R"(
 var made = [];
+var printed = [];
+function print(text) { printed.push(text); }
 function desktops() { return made; }
 for (var n = 0; n < 3; ++n) {
     made.push({ wallpaperPlugin: "org.kde.color", currentConfigGroup: [], config: {},
                 writeConfig: function (key, value) {
-                    this.config[this.currentConfigGroup.join("/") + "/" + key] = value; } });
+                    this.config[this.currentConfigGroup.join("/") + "/" + key] = value; },
+                readConfig: function (key) {
+                    return this.config[this.currentConfigGroup.join("/") + "/" + key]; } });
 }
 )";
 
@@ -126,10 +130,16 @@ TEST_F(JavaScriptEngineTest, TheScriptGivesEveryDesktopThePicture) {
     const std::string url = FileUrl("/pics/it's \"the\" sea\\$(x).bmp");
     for (const ScriptCase& row : kScriptCases) {
         std::string program = kFakeDesktops + PlasmaWallpaperScript(url, row.placement, 0xFF0A141E) +
-                              "\nprocess.stdout.write(JSON.stringify(made));";
+                              "\nprocess.stdout.write(JSON.stringify({made: made, printed: printed}));";
         std::optional<std::string> output = evaluate(program);
         ASSERT_TRUE(output) << row.name << ": the script does not run";
-        QJsonArray desktops = QJsonDocument::fromJson(QByteArray::fromStdString(*output)).array();
+        QJsonObject result = QJsonDocument::fromJson(QByteArray::fromStdString(*output)).object();
+        QJsonArray desktops = result["made"].toArray();
+        // One print: what every desktop holds afterwards, which the backend compares.
+        QJsonArray printed = result["printed"].toArray();
+        ASSERT_EQ(printed.size(), 1) << row.name << ": " << *output;
+        EXPECT_TRUE(PlasmaScriptShows(printed[0].toString().toStdString(), url)) << row.name;
+        EXPECT_FALSE(PlasmaScriptShows(printed[0].toString().toStdString(), url + "x")) << row.name;
         ASSERT_EQ(desktops.size(), 3) << row.name << ": " << *output;
         for (const QJsonValue& value : desktops) {
             QJsonObject desktop = value.toObject();
@@ -144,6 +154,28 @@ TEST_F(JavaScriptEngineTest, TheScriptGivesEveryDesktopThePicture) {
             EXPECT_EQ(config.size(), 3) << row.name << ": " << *output;
         }
     }
+}
+
+struct ShowsCase {
+    const char* name;
+    const char* output;
+    bool shows;
+};
+
+const ShowsCase kShowsCases[] = {
+    {"EveryDesktop", R"(["file:///a.bmp","file:///a.bmp"])", true},
+    {"WithTheShellsLineEnd", "[\"file:///a.bmp\"]\n", true},
+    {"OneDesktopKeptItsPicture", R"(["file:///a.bmp","file:///old.png"])", false},
+    {"NoDesktop", "[]", false},
+    {"NotJson", "file:///a.bmp", false},
+    {"NotStrings", R"([1])", false},
+    {"AnObject", R"({"a":"file:///a.bmp"})", false},
+    {"Nothing", "", false},
+};
+
+TEST(PlasmaScriptShowsTest, EveryDesktopMustHoldTheUrl) {
+    for (const ShowsCase& row : kShowsCases)
+        EXPECT_EQ(PlasmaScriptShows(row.output, "file:///a.bmp"), row.shows) << row.name;
 }
 
 }  // namespace

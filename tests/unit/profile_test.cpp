@@ -1,15 +1,23 @@
 #include "platform/profile.h"
+#include "platform/profile_lock.h"
 #include "platform/winapi.h"
 
 #include "platform_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -37,6 +45,21 @@ protected:
                                                       kIniBuffer, file);
         EXPECT_EQ(buffer[static_cast<std::size_t>(count)], '\0');
         return buffer.substr(0, static_cast<std::size_t>(count));
+    }
+
+    // The temporary and lock files of profile writes left in a directory.
+    std::vector<std::string> leftovers(const std::string& relative = "windir") const
+    {
+        std::vector<std::string> names;
+        if (DIR* dir = opendir(path(relative).c_str())) {
+            while (const dirent* entry = readdir(dir)) {
+                const std::string name = entry->d_name;
+                if (name.find(".muralo-") != std::string::npos)
+                    names.push_back(name);
+            }
+            closedir(dir);
+        }
+        return names;
     }
 
     mode_t modeOf(const std::string& relative) const
@@ -225,7 +248,7 @@ TEST_F(ProfileTest, WritesOneKeyAndKeepsEverythingElse)
             writeFile("windir/WIN.INI", *c.before);
         EXPECT_EQ(WritePrivateProfileString(c.section, c.key, c.value, "WIN.INI"), 1) << c.name;
         EXPECT_EQ(readFile("windir/WIN.INI"), c.after) << c.name;
-        EXPECT_FALSE(exists("windir/.WIN.INI.muralo-tmp")) << c.name;
+        EXPECT_EQ(leftovers(), std::vector<std::string>{}) << c.name;
     }
 }
 
@@ -264,7 +287,7 @@ TEST_F(ProfileTest, ReadOnlyFileIsNotWritten)
         EXPECT_EQ(WriteProfileString("Desktop", "Wallpaper", "new.bmp"), 0) << mode;
         EXPECT_EQ(readFile("windir/WIN.INI"), kUserWinIni) << mode;
         EXPECT_EQ(modeOf("windir/WIN.INI"), mode);
-        EXPECT_FALSE(exists("windir/.WIN.INI.muralo-tmp")) << mode;
+        EXPECT_EQ(leftovers(), std::vector<std::string>{}) << mode;
         chmod(path("windir/WIN.INI").c_str(), 0644);
     }
 }
@@ -328,7 +351,8 @@ TEST_F(ProfileTest, WritesThroughASymbolicLink)
     EXPECT_EQ(std::filesystem::read_symlink(path("windir/WIN.INI")), "../real/win.ini");
     EXPECT_EQ(read("colors", "Background", ""), "1 2 3");
     EXPECT_NE(readFile("real/win.ini").find("Background=1 2 3\n"), std::string::npos);
-    EXPECT_FALSE(exists("windir/.WIN.INI.muralo-tmp"));
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    EXPECT_EQ(leftovers("real"), std::vector<std::string>{});
 }
 
 TEST_F(ProfileTest, WriteKeepsThePermissionBits)
@@ -350,14 +374,210 @@ TEST_F(ProfileTest, NewFileTakesTheUmask)
     EXPECT_EQ(modeOf("windir/MURALO.INI"), 0640);
 }
 
-TEST_F(ProfileTest, StaleTemporaryFileIsWrittenOver)
+// A process number that no process has: a child's, once it has ended and been reaped.
+pid_t goneProcess()
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+struct StaleCase {
+    const char* name;
+    std::string file;     // in the Windows directory
+    bool directory;
+    time_t age;           // seconds since it was last written
+    bool removed;
+};
+
+TEST_F(ProfileTest, TemporaryFilesLeftByACrashAreRemovedAndNoOthers)
+{
+    const std::string gone = std::to_string(goneProcess());
+    const std::string running = std::to_string(getppid());
+    const StaleCase cases[] = {
+        {"of a process that is gone", ".WIN.INI.muralo-tmp-" + gone + "-0a1b2c3d", false, 0, true},
+        {"the one name of earlier versions", ".WIN.INI.muralo-tmp", false, 0, true},
+        {"of a process still running", ".WIN.INI.muralo-tmp-" + running + "-0a1b2c3d", false, 0,
+         false},
+        {"of a running number, hours old", ".WIN.INI.muralo-tmp-" + running + "-0a1b2c3d", false,
+         7200, true},
+        {"another file's", ".MURALO.INI.muralo-tmp-" + gone + "-0a1b2c3d", false, 0, false},
+        {"a user's file of a like name", ".WIN.INI.muralo-tmpfile", false, 0, false},
+        {"no process number", ".WIN.INI.muralo-tmp-x-0a1b2c3d", false, 0, false},
+        {"a directory", ".WIN.INI.muralo-tmp-" + gone + "-0a1b2c3d", true, 0, false},
+    };
+    int round = 0;
+    for (const StaleCase& c : cases) {
+        std::filesystem::remove_all(path("windir"));
+        writeFile("windir/WIN.INI", "[Desktop]\nWallpaper=old\n");
+        if (c.directory) {
+            makeDir("windir/" + c.file);
+        } else {
+            writeFile("windir/" + c.file, "half-written junk from a crash");
+            chmod(path("windir/" + c.file).c_str(), 0444);
+        }
+        if (c.age > 0) {
+            const timespec times[2] = {{time(nullptr) - c.age, 0}, {time(nullptr) - c.age, 0}};
+            ASSERT_EQ(utimensat(AT_FDCWD, path("windir/" + c.file).c_str(), times, 0), 0);
+        }
+        const std::string value = "new" + std::to_string(++round);
+        EXPECT_EQ(WriteProfileString("Desktop", "Wallpaper", value.c_str()), 1) << c.name;
+        EXPECT_EQ(readFile("windir/WIN.INI"), "[Desktop]\nWallpaper=" + value + "\n") << c.name;
+        EXPECT_EQ(exists("windir/" + c.file), !c.removed) << c.name;
+        if (!c.removed && !c.directory)
+            EXPECT_EQ(readFile("windir/" + c.file), "half-written junk from a crash") << c.name;
+    }
+}
+
+struct UnreadableCase {
+    const char* name;
+    std::function<void(const std::string& file)> make;
+};
+
+void writeBytes(const std::string& file, const std::string& bytes)
+{
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// A FIFO would block the open, a device would be read without end, a file past the size
+// limit would take its size in memory for each reading: all read as the default, refuse
+// every write and are left as they are.
+TEST_F(ProfileTest, WhatIsNotARegularFileWithinTheLimitIsUnreadableAndNeverReplaced)
+{
+    static const std::string keyLine = "[Desktop]\nWallpaper=old.bmp\n";
+    const UnreadableCase cases[] = {
+        {"a FIFO", [](const std::string& f) { ASSERT_EQ(mkfifo(f.c_str(), 0644), 0); }},
+        {"a link to /dev/zero", [](const std::string& f) { std::filesystem::create_symlink("/dev/zero", f); }},
+        {"a link to /dev/null", [](const std::string& f) { std::filesystem::create_symlink("/dev/null", f); }},
+        {"one byte past the limit",
+         [](const std::string& f) {
+             writeBytes(f, keyLine + std::string(kMaxProfileFileSize + 1 - keyLine.size(), '\n'));
+         }},
+        {"twenty million empty lines",
+         [](const std::string& f) { writeBytes(f, keyLine + std::string(20'000'000, '\n')); }},
+    };
+    for (const UnreadableCase& c : cases) {
+        std::filesystem::remove_all(path("windir"));
+        makeDir("windir");
+        c.make(path("windir/WIN.INI"));
+        struct stat before;
+        ASSERT_EQ(lstat(path("windir/WIN.INI").c_str(), &before), 0) << c.name;
+        EXPECT_EQ(read("Desktop", "Wallpaper", "(default)"), "(default)") << c.name;
+        {
+            const ProfileReadScope scope;
+            EXPECT_EQ(read("Desktop", "Wallpaper", "(default)"), "(default)") << c.name;
+        }
+        EXPECT_EQ(WriteProfileString("Desktop", "Wallpaper", "new.bmp"), 0) << c.name;
+        struct stat after;
+        ASSERT_EQ(lstat(path("windir/WIN.INI").c_str(), &after), 0) << c.name;
+        EXPECT_EQ(after.st_ino, before.st_ino) << c.name << ": replaced";
+        EXPECT_EQ(after.st_size, before.st_size) << c.name;
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec) << c.name;
+        EXPECT_EQ(leftovers(), std::vector<std::string>{}) << c.name;
+    }
+    EXPECT_NE(access("/dev/.zero.muralo-lock", F_OK), 0) << "a lock file was made in /dev";
+}
+
+TEST_F(ProfileTest, AFileAtTheLimitIsReadButAWriteThatWouldPassItFails)
+{
+    const std::string head = "[Desktop]\nWallpaper=old.bmp\n";
+    const std::string content = head + std::string(kMaxProfileFileSize - head.size(), '\n');
+    writeFile("windir/WIN.INI", content);
+    EXPECT_EQ(read("Desktop", "Wallpaper", ""), "old.bmp");
+    EXPECT_EQ(WriteProfileString("Desktop", "Wallpaper", "a.bmp"), 1) << "the file shrinks";
+    EXPECT_EQ(read("Desktop", "Wallpaper", ""), "a.bmp");
+    EXPECT_EQ(WriteProfileString("Desktop", "Wallpaper", "longer.bmp"), 0);
+    EXPECT_EQ(read("Desktop", "Wallpaper", ""), "a.bmp");
+    EXPECT_EQ(WriteProfileString("Desktop", "Tile", "1"), 0);
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+}
+
+TEST_F(ProfileTest, SixteenMillionEmptyLinesAreReadOnceForARunOfReads)
+{
+    std::string content = "; sixteen million empty lines\n" + std::string(16'000'000, '\n');
+    content += "[Environment]\nDataPath=C:\\PICS\n" + std::string(300'000, '\n') + "ImageValue= 3\n";
+    content += "[WindowPosition]\nMainLeft= 1440\n";
+    writeFile("windir/MURALO.INI", content);
+    const std::size_t before = ProfileFileReadsForTesting();
+    {
+        const ProfileReadScope scope;
+        EXPECT_EQ(read("Environment", "DataPath", "", "MURALO.INI"), "C:\\PICS");
+        EXPECT_EQ(read("Environment", "ImageValue", "", "MURALO.INI"), "3");
+        EXPECT_EQ(read("Environment", "SlideShowTime", " 1", "MURALO.INI"), " 1");
+        EXPECT_EQ(read("WindowPosition", "MainLeft", "", "MURALO.INI"), "1440");
+        EXPECT_EQ(read("WindowPosition", "MainTop", "", "MURALO.INI"), "");
+        EXPECT_EQ(read("Missing", "Key", "d", "MURALO.INI"), "d");
+    }
+    EXPECT_EQ(ProfileFileReadsForTesting() - before, 1u);
+    EXPECT_EQ(WritePrivateProfileString("Environment", "ImageValue", " 4", "MURALO.INI"), 1);
+    std::string expected = content;
+    expected.replace(expected.find("ImageValue= 3"), 13, "ImageValue= 4");
+    EXPECT_EQ(readFile("windir/MURALO.INI"), expected);
+}
+
+TEST_F(ProfileTest, ReadsInAScopeAreTheReadsOutsideIt)
+{
+    for (const ReadCase& c : kReadCases) {
+        writeFile("windir/WIN.INI", c.content);
+        const std::size_t before = ProfileFileReadsForTesting();
+        const ProfileReadScope scope;
+        EXPECT_EQ(read(c.section, c.key, c.def), c.expected) << c.name;
+        EXPECT_EQ(read(c.section, c.key, c.def), c.expected) << c.name << ", read again";
+        EXPECT_EQ(read("none", "none", "d"), "d") << c.name;
+        EXPECT_EQ(ProfileFileReadsForTesting() - before, 1u) << c.name;
+    }
+}
+
+TEST_F(ProfileTest, AScopeSeesItsOwnWritesAndForgetsWhenItCloses)
 {
     writeFile("windir/WIN.INI", "[Desktop]\nWallpaper=old\n");
-    writeFile("windir/.WIN.INI.muralo-tmp", "half-written junk from a crash");
-    chmod(path("windir/.WIN.INI.muralo-tmp").c_str(), 0444);
-    EXPECT_EQ(WriteProfileString("Desktop", "Wallpaper", "new"), 1);
-    EXPECT_EQ(readFile("windir/WIN.INI"), "[Desktop]\nWallpaper=new\n");
-    EXPECT_FALSE(exists("windir/.WIN.INI.muralo-tmp"));
+    {
+        const ProfileReadScope scope;
+        EXPECT_EQ(read("Desktop", "Wallpaper", ""), "old");
+        EXPECT_EQ(WriteProfileString("Desktop", "Wallpaper", "new"), 1);
+        EXPECT_EQ(read("Desktop", "Wallpaper", ""), "new");
+        // Changed behind its back, the file is not read again while the scope lasts.
+        writeFile("windir/WIN.INI", "[Desktop]\nWallpaper=edited\n");
+        EXPECT_EQ(read("Desktop", "Wallpaper", ""), "new");
+    }
+    EXPECT_EQ(read("Desktop", "Wallpaper", ""), "edited");
+}
+
+struct QuoteCase {
+    const char* name;
+    const char* value;
+    const char* line;       // as written into the file
+    const char* readsAs;
+};
+
+// A value that would lose more than its leading blanks on reading is written in double
+// quotes and reads back exactly.
+TEST_F(ProfileTest, AValueThatWouldNotReadBackIsWrittenInQuotes)
+{
+    const QuoteCase cases[] = {
+        {"a trailing blank", "C:\\PICS\\blank ", "K=\"C:\\PICS\\blank \"", "C:\\PICS\\blank "},
+        {"a trailing tab", "v\t", "K=\"v\t\"", "v\t"},
+        {"blanks only", "  ", "K=\"  \"", "  "},
+        {"blanks at both ends", " x ", "K=\" x \"", " x "},
+        {"double quotes of its own", "\"q\"", "K=\"\"q\"\"", "\"q\""},
+        {"single quotes of its own", "'q'", "K=\"'q'\"", "'q'"},
+        {"a leading blank and quotes", " 'q'", "K=\" 'q'\"", " 'q'"},
+        {"a leading blank alone, as numbers have", " 2", "K= 2", "2"},
+        {"a blank inside", "a b", "K=a b", "a b"},
+        {"one quote", "\"", "K=\"", "\""},
+        {"empty", "", "K=", ""},
+    };
+    for (const QuoteCase& c : cases) {
+        writeFile("windir/WIN.INI", "[S]\nK=old\n");
+        EXPECT_EQ(WritePrivateProfileString("S", "K", c.value, "WIN.INI"), 1) << c.name;
+        EXPECT_EQ(readFile("windir/WIN.INI"), std::string("[S]\n") + c.line + "\n") << c.name;
+        EXPECT_EQ(read("S", "K", "d"), c.readsAs) << c.name;
+        EXPECT_EQ(WritePrivateProfileString("S", "K", c.value, "WIN.INI"), 1) << c.name;
+        EXPECT_EQ(readFile("windir/WIN.INI"), std::string("[S]\n") + c.line + "\n")
+            << c.name << ": written again";
+    }
 }
 
 TEST_F(ProfileTest, SameValueLeavesTheFileAlone)

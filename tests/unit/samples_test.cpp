@@ -16,10 +16,17 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <ostream>
 #include <set>
 #include <string>
 #include <variant>
 #include <vector>
+
+// A sample's row prints as its file name (the type is the tools', so this stands beside it).
+void PrintTo(const SampleSpec& sample, std::ostream* out)
+{
+    *out << sample.fileName;
+}
 
 namespace {
 
@@ -197,6 +204,11 @@ struct FormatCase {
     uint32_t compression;
     int colours;  // palette entries, for the formats with a palette
 };
+
+std::ostream& operator<<(std::ostream& out, const FormatCase& row)
+{
+    return out << row.name;
+}
 
 const FormatCase kUncompressed[] = {
     {"Bits1", PaletteFormat::Bits1, BmpRowOrder::BottomUp, 1, 0, 2},

@@ -301,10 +301,6 @@ TEST_F(SwayBackendTest, FailsWithoutASocket) {
     EXPECT_FALSE(apply(twoColourPicture(2, 2, 0xFF000000, 0xFF000000), "/a.bmp", Placement::Centre));
 }
 
-TEST(SwayBackendKeepingTest, SwayForgetsTheWallpaperWithTheSession) {
-    EXPECT_FALSE(SwayWallpaperBackend().keepsWallpaperAcrossLogins());
-}
-
 // The copy alone, without a compositor: where it goes and that it holds every pixel.
 class WallpaperCopyTest : public ::testing::Test {
 protected:

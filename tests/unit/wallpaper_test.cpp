@@ -59,6 +59,8 @@ protected:
         unsetenv("XDG_CURRENT_DESKTOP");
         unsetenv("SWAYSOCK");
         unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        setenv("XDG_CONFIG_HOME", path("no-config").c_str(), 1);
         setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/muralo-test-bus", 1);
         setenv("MURALO_DESKTOP", muraloDesktop, 1);
     }
@@ -70,9 +72,10 @@ protected:
     Bitmap sea_;
 
 private:
-    static constexpr std::array<const char*, 5> kDesktopVariables = {
-        "MURALO_DESKTOP", "XDG_CURRENT_DESKTOP", "SWAYSOCK", "DISPLAY", "DBUS_SESSION_BUS_ADDRESS"};
-    std::array<std::optional<std::string>, 5> savedDesktop_;
+    static constexpr std::array<const char*, 7> kDesktopVariables = {
+        "MURALO_DESKTOP", "XDG_CURRENT_DESKTOP", "SWAYSOCK", "DISPLAY", "WAYLAND_DISPLAY",
+        "XDG_CONFIG_HOME", "DBUS_SESSION_BUS_ADDRESS"};
+    std::array<std::optional<std::string>, 7> savedDesktop_;
 };
 
 TEST_F(WallpaperTest, HandsTheDecodedPictureAndItsLinuxPathToTheDesktop) {
@@ -193,10 +196,12 @@ TEST_F(WallpaperTest, ARefusalLeavesTheNextChoiceWorking) {
     EXPECT_EQ(RecordedWallpapers().size(), 1u);
 }
 
-TEST_F(WallpaperTest, TheEnvironmentCanChooseTheRecordingBackend) {
+// Outside the tests' seam nothing reaches the recording backend: a program started with this
+// name would report pictures as shown that no desktop got.
+TEST_F(WallpaperTest, TheEnvironmentCannotChooseTheRecordingBackend) {
     useDesktop("recording");
-    EXPECT_EQ(choose("P:\\SEA.BMP"), 1);
-    EXPECT_EQ(RecordedWallpapers().size(), 1u);
+    EXPECT_EQ(choose("P:\\SEA.BMP"), 0);
+    EXPECT_TRUE(RecordedWallpapers().empty());
 }
 
 struct DesktopCase {
@@ -213,6 +218,8 @@ const DesktopCase kDesktopCases[] = {
     {"Gnome", "gnome", true},     {"Mate", "mate", true},   {"Cinnamon", "cinnamon", true},
     {"X11", "x11", false},        {"Recording", "recording", false},
     {"Kde", "kde", true},         {"Xfce", "xfce", true},   {"Sway", "sway", false},
+    {"Budgie", "budgie", true},   {"Lxqt", "lxqt", true},   {"Wayfire", "wayfire", false},
+    {"OtherWlroots", "wlroots", false},
     {"Unknown", "amiga", false},
 };
 
@@ -231,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(Desktops, WallpaperDesktopTest, ::testing::ValuesIn(kDe
 // Desktops whose other end is not there (no session bus, no sway socket, no X server), and one
 // we do not know, refuse the picture.
 TEST_F(WallpaperTest, FailsWhereNoBackendCanShowThePicture) {
-    for (const char* desktop : {"kde", "xfce", "sway", "amiga", "x11"}) {
+    for (const char* desktop : {"kde", "xfce", "sway", "lxqt", "wlroots", "amiga", "x11"}) {
         useDesktop(desktop);
         EXPECT_EQ(choose("P:\\SEA.BMP"), 0) << desktop;
     }

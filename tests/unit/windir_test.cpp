@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -137,26 +138,50 @@ TEST_F(WindowsDirectoryTest, CannotBeMadeBelowAFile)
     EXPECT_EQ(WriteProfileString("Desktop", "Wallpaper", "x"), 0);
 }
 
-struct CutCase {
+struct SizeCase {
     const char* name;
     int16_t size;
     const char* text;
+    int16_t result;
 };
 
-TEST_F(WindowsDirectoryTest, ResultIsCutToTheBuffer)
+TEST_F(WindowsDirectoryTest, ABufferTooSmallGetsNothingAndTheSizeItNeeds)
 {
     setEnv("MURALO_WINDIR", path("home/win"));
-    const CutCase cases[] = {
-        {"whole", 256, "H:\\win"},
-        {"exactly fits", 7, "H:\\win"},
-        {"one byte short", 6, "H:\\wi"},
-        {"terminator only", 1, ""},
+    const SizeCase cases[] = {
+        {"whole", 256, "H:\\win", 6},
+        {"exactly fits", 7, "H:\\win", 6},
+        {"no room for the terminator", 6, "", 7},
+        {"terminator only", 1, "", 7},
     };
-    for (const CutCase& c : cases)
-        EXPECT_EQ(windowsDirectory(c.size), c.text) << c.name;
+    for (const SizeCase& c : cases) {
+        std::string buffer(300, kFill);
+        EXPECT_EQ(GetWindowsDirectory(buffer.data(), c.size), c.result) << c.name;
+        EXPECT_EQ(std::string(buffer.c_str()), c.text) << c.name;
+        EXPECT_EQ(buffer.find_first_not_of(kFill, std::strlen(c.text) + 1), std::string::npos)
+            << c.name << ": written past the terminator";
+    }
     char untouched = kFill;
     EXPECT_EQ(GetWindowsDirectory(&untouched, 0), 0);
     EXPECT_EQ(untouched, kFill);
+}
+
+TEST_F(WindowsDirectoryTest, APathLongerThan255BytesIsHadWholeInALargerBuffer)
+{
+    std::string relative = "home";
+    while (relative.size() < 400)
+        relative += "/壁紙のディレクトリ";
+    setEnv("MURALO_WINDIR", path(relative));
+    std::string expected = "H:" + relative.substr(4);
+    for (char& c : expected)
+        c = c == '/' ? '\\' : c;
+    std::string small(256, kFill);
+    const int16_t needed = GetWindowsDirectory(small.data(), 256);
+    ASSERT_EQ(needed, int16_t(expected.size() + 1));
+    EXPECT_EQ(small[0], '\0');
+    std::string large(size_t(needed), kFill);
+    EXPECT_EQ(GetWindowsDirectory(large.data(), needed), int16_t(expected.size()));
+    EXPECT_EQ(std::string(large.c_str()), expected);
 }
 
 TEST_F(WindowsDirectoryTest, DriveRootKeepsItsBackslash)

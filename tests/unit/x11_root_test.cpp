@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -58,8 +59,9 @@ public:
     Xvfb(const Xvfb&) = delete;
     Xvfb& operator=(const Xvfb&) = delete;
 
-    // Geometry as Xvfb takes it: "640x480x24".
-    bool start(const std::string& geometry) {
+    // Geometry as Xvfb takes it: "640x480x24". A display (":1234") makes it take that one;
+    // -displayfd still tells when it accepts connections.
+    bool start(const std::string& geometry, const std::string& display = "") {
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0)
             return false;
@@ -67,6 +69,8 @@ public:
         std::vector<const char*> argv = {executable_.c_str(), "-displayfd", fd.c_str(),
                                          "-screen", "0", geometry.c_str(), "-nolisten", "tcp",
                                          "-noreset", nullptr};
+        if (!display.empty())
+            argv.insert(argv.begin() + 1, display.c_str());
         pid_ = fork();
         if (pid_ == 0)
             runServer(fds[1], argv);
@@ -385,9 +389,9 @@ protected:
     }
 
     // Starts a server and points the backend at it through $DISPLAY.
-    bool startServer(const std::string& geometry) {
+    bool startServer(const std::string& geometry, const std::string& display = "") {
         server_ = std::make_unique<Xvfb>(*xvfbPath_);
-        if (!server_->start(geometry))
+        if (!server_->start(geometry, display))
             return false;
         setenv("DISPLAY", server_->display().c_str(), 1);
         return true;
@@ -532,42 +536,67 @@ TEST_F(X11RootTest, FailsWithoutAServer) {
     EXPECT_FALSE(apply(pattern(30, 20))) << "a DISPLAY that does not parse";
 }
 
-// Holds a display number the way a running server does, so that no server started by a test
-// running beside this one takes it over.
+// Holds a display number the way a running server does (its lock file), so that no server
+// that honours the lock takes it over. Servers started with -displayfd take the lowest free
+// number and skip the lock, so the number is a high one that they do not reach, held from
+// before our server starts until the test ends: no other server can take it over in between.
 class DisplayClaim {
 public:
+    // Claims a free number of its own, or returns nothing.
+    std::optional<std::string> takeAny() {
+        std::random_device random;
+        std::uniform_int_distribution<int> numbers(kFirstNumber, kLastNumber);
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
+            const std::string display = ":" + std::to_string(numbers(random));
+            if (take(display))
+                return display;
+        }
+        return std::nullopt;
+    }
+    void release() {
+        if (held_)
+            unlink(path_.c_str());
+        held_ = false;
+    }
+    ~DisplayClaim() { release(); }
+
+private:
+    static constexpr int kFirstNumber = 1000;
+    static constexpr int kLastNumber = 30999;
+    static constexpr int kAttempts = 20;
+
     bool take(const std::string& display) {
         path_ = "/tmp/.X" + display.substr(1) + "-lock";
         const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
         if (fd < 0)
             return false;
+        held_ = true;
         char pid[16];
         const int length = std::snprintf(pid, sizeof pid, "%10d\n", int(getpid()));
         const bool written = write(fd, pid, size_t(length)) == length;
         close(fd);
-        held_ = true;
+        if (!written)
+            release();
         return written;
     }
-    ~DisplayClaim() {
-        if (held_)
-            unlink(path_.c_str());
-    }
 
-private:
     std::string path_;
     bool held_ = false;
 };
 
 TEST_F(X11RootTest, FailsOnceTheServerHasGone) {
     DisplayClaim claim;
-    bool claimed = false;
-    for (int attempt = 0; attempt < 5 && !claimed; ++attempt) {
-        ASSERT_TRUE(startServer("320x240x24")) << "Xvfb did not start";
-        ASSERT_TRUE(apply(pattern(30, 20)));
-        server().stop();
-        claimed = claim.take(server().display());
+    bool started = false;
+    // A number whose socket another server still has makes ours fail to start: another number.
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+        claim.release();
+        const std::optional<std::string> display = claim.takeAny();
+        ASSERT_TRUE(display) << "no display number could be claimed";
+        started = startServer("320x240x24", *display);
     }
-    ASSERT_TRUE(claimed) << "another server kept taking the display number over";
+    ASSERT_TRUE(started) << "Xvfb did not start";
+    ASSERT_TRUE(apply(pattern(30, 20)));
+    server().stop();
     EXPECT_FALSE(apply(pattern(30, 20)));
     EXPECT_FALSE(apply(pattern(30, 20))) << "a second try after the server went away";
 }

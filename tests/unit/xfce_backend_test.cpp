@@ -77,8 +77,9 @@ public:
         return names;
     }
 
-    bool setProperty(const std::string& name, const QVariant& value) const {
-        QDBusMessage reply = call("SetProperty", {QString(kChannel), QString::fromStdString(name),
+    bool setProperty(const std::string& name, const QVariant& value,
+                     const char* channel = kChannel) const {
+        QDBusMessage reply = call("SetProperty", {QString(channel), QString::fromStdString(name),
                                                   QVariant::fromValue(QDBusVariant(value))});
         return reply.type() == QDBusMessage::ReplyMessage;
     }
@@ -180,7 +181,9 @@ private:
 struct XfceCase {
     const char* name;
     std::vector<std::string> existingPrefixes;  // whose last-image holds another picture
-    std::vector<std::string> expectedPrefixes;  // that must show ours afterwards
+    std::optional<int> workspaceCount;          // xfwm4's setting; nothing: never written
+    std::vector<std::pair<std::string, bool>> displays;  // outputs of the display settings
+    std::vector<std::string> expectedPrefixes;  // exactly those that must show ours afterwards
     std::string path;
     Placement placement;
     int imageStyle;
@@ -190,26 +193,46 @@ std::ostream& operator<<(std::ostream& out, const XfceCase& row) {
     return out << row.name;
 }
 
-const std::string kVga0 = "/backdrop/screen0/monitorVGA-1/workspace0";
-const std::string kVga1 = "/backdrop/screen0/monitorVGA-1/workspace1";
-const std::string kHdmi0 = "/backdrop/screen0/monitorHDMI-1/workspace0";
-const std::string kFirst = "/backdrop/screen0/monitor0/workspace0";
+std::string backdrop(const std::string& monitor, int workspace) {
+    return "/backdrop/screen0/monitor" + monitor + "/workspace" + std::to_string(workspace);
+}
+
+const std::string kVga0 = backdrop("VGA-1", 0);
+const std::string kVga1 = backdrop("VGA-1", 1);
+const std::string kHdmi0 = backdrop("HDMI-1", 0);
+const std::string kFirst = backdrop("0", 0);
 
 const XfceCase kXfceCases[] = {
-    {"FreshStoreStartsWithTheFirstMonitor", {}, {kFirst}, "/pics/SEA.BMP", Placement::Centre, 1},
-    {"EveryMonitorAndWorkspace", {kVga0, kVga1, kHdmi0}, {kVga0, kVga1, kHdmi0}, "/pics/SEA.BMP",
-     Placement::Tile, 2},
-    {"NameWithQuotesBlanksAndJapanese", {kVga0}, {kVga0}, "/p/it's \"壁紙\" $(x) \\n.bmp",
+    {"FreshStoreGetsEachWorkspaceOfTheFirstMonitor", {}, 2, {}, {kFirst, backdrop("0", 1)},
+     "/pics/SEA.BMP", Placement::Centre, 1},
+    {"EveryWorkspaceOfEveryMonitorTheStoreNames", {kVga0, kVga1, kHdmi0}, 3, {},
+     {kVga0, kVga1, backdrop("VGA-1", 2), kHdmi0, backdrop("HDMI-1", 1), backdrop("HDMI-1", 2)},
+     "/pics/SEA.BMP", Placement::Tile, 2},
+    {"AWorkspaceBeyondTheCountKeepsNoOldPicture", {backdrop("VGA-1", 5)}, 2, {},
+     {kVga0, kVga1, backdrop("VGA-1", 5)}, "/pics/SEA.BMP", Placement::Centre, 1},
+    {"ActiveOutputsOfTheDisplaySettings", {}, 1, {{"DP-1", true}, {"DP-2", false}},
+     {kFirst, backdrop("DP-1", 0)}, "/pics/SEA.BMP", Placement::Centre, 1},
+    {"NameWithQuotesBlanksAndJapanese", {kVga0}, 1, {}, {kVga0}, "/p/it's \"壁紙\" $(x) \\n.bmp",
      Placement::Centre, 1},
 };
 
 class XfceCaseTest : public XfceBackendTest, public ::testing::WithParamInterface<XfceCase> {};
 
-TEST_P(XfceCaseTest, PutsThePictureOnEveryBackdropThatHasOne) {
+TEST_P(XfceCaseTest, PutsThePictureOnEveryWorkspaceOfEveryMonitor) {
     const XfceCase& row = GetParam();
     for (const std::string& prefix : row.existingPrefixes) {
         ASSERT_TRUE(session_->setProperty(prefix + "/last-image", QString("/usr/share/old.png")));
         ASSERT_TRUE(session_->setProperty(prefix + "/image-style", 5));
+    }
+    if (row.workspaceCount) {
+        ASSERT_TRUE(session_->setProperty("/general/workspace_count", *row.workspaceCount, "xfwm4"));
+    }
+    if (!row.displays.empty()) {
+        ASSERT_TRUE(session_->setProperty("/ActiveProfile", QString("Default"), "displays"));
+    }
+    for (const auto& [output, active] : row.displays) {
+        ASSERT_TRUE(session_->setProperty("/Default/" + output, QString("Monitor"), "displays"));
+        ASSERT_TRUE(session_->setProperty("/Default/" + output + "/Active", active, "displays"));
     }
     ASSERT_TRUE(session_->setProperty("/backdrop/single-workspace-mode", true));
     ASSERT_TRUE(session_->setProperty("/desktop-icons/style", 2));
@@ -228,6 +251,16 @@ TEST_P(XfceCaseTest, PutsThePictureOnEveryBackdropThatHasOne) {
 
 INSTANTIATE_TEST_SUITE_P(Stores, XfceCaseTest, ::testing::ValuesIn(kXfceCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Where xfwm4 never wrote its count, its own default counts: Debian's xfwm4 says 4.
+TEST_F(XfceBackendTest, WithoutXfwm4sSettingItsDefaultCountHolds) {
+    if (readFile("/usr/share/xfwm4/defaults").find("workspace_count=4\n") == std::string::npos)
+        GTEST_SKIP() << "xfwm4's defaults are not installed with a count of 4 (Debian package xfwm4)";
+    ASSERT_TRUE(apply("/pics/SEA.BMP", Placement::Centre));
+    for (int workspace = 0; workspace < 4; ++workspace)
+        expectBackdrop(backdrop("0", workspace), "/pics/SEA.BMP", 1, "default count ");
+    EXPECT_FALSE(session_->property(backdrop("0", 4) + "/last-image"));
+}
 
 // D-Bus takes UTF-8 only: such a name would reach xfdesktop as another name.
 TEST_F(XfceBackendTest, RefusesANameThatIsNotUtf8AndLeavesTheStoreAlone) {
@@ -252,22 +285,11 @@ TEST_F(XfceBackendTest, ThePictureIsStillThereAtTheNextLogin) {
 
 // Newer xfdesktop names monitors after their RandR output; Xvfb's one output is "screen".
 TEST_F(XfceBackendTest, AFreshStoreAlsoGetsEveryRandrOutput) {
-    std::optional<std::string> xvfb = findOnPath("Xvfb");
-    if (!xvfb)
+    if (!findOnPath("Xvfb"))
         GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
-    int fds[2];
-    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
-    Launch launch({*xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "320x240x24",
-                   "-nolisten", "tcp"},
-                  {"PATH=/usr/bin:/bin"});
-    launch.keepFd = fds[1];
-    Process server;
-    bool started = server.start(launch);
-    close(fds[1]);
-    std::optional<std::string> display = started ? readLine(fds[0], 30000) : std::nullopt;
-    close(fds[0]);
-    ASSERT_TRUE(display) << "Xvfb did not start";
-    environment_.set("DISPLAY", ":" + *display);
+    VirtualXServer server;
+    ASSERT_TRUE(server.start(320, 240)) << "Xvfb did not start";
+    environment_.set("DISPLAY", server.display());
 
     ASSERT_TRUE(apply("/pics/SEA.BMP", Placement::Tile));
 
@@ -281,10 +303,6 @@ TEST_F(XfceBackendTest, FailsWithoutXfconfdOnTheBus) {
     ASSERT_TRUE(empty.start(other.path(), {}, {"PATH=/usr/bin:/bin"}));
     environment_.set("DBUS_SESSION_BUS_ADDRESS", empty.address());
     EXPECT_FALSE(apply("/pics/SEA.BMP", Placement::Centre));
-}
-
-TEST(XfceBackendKeepingTest, XfceKeepsTheWallpaperItself) {
-    EXPECT_TRUE(XfceWallpaperBackend().keepsWallpaperAcrossLogins());
 }
 
 }  // namespace

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# The built program in a Wayland session without XWayland: a headless sway (wlroots' headless
+# backend, pixman renderer) run as an unprivileged user, since sway refuses root. Nothing sets
+# QT_QPA_PLATFORM: the program must start natively on Wayland by itself. A virtual keyboard
+# (wtype) chooses the first picture, as a person at the keyboard would; the background sway
+# draws then is read back with grim. Closing the window must keep the saved position, which a
+# Wayland window cannot know.
+set -uo pipefail
+. "$(dirname "$0")/e2e_lib.sh"
+
+for tool in sway swaymsg wtype grim setpriv convert; do
+  command -v "$tool" >/dev/null || e2e_skip "$tool is not installed"
+done
+if [ "$(id -u)" -eq 0 ]; then
+  id nobody >/dev/null 2>&1 || e2e_skip "no user nobody to run sway as (sway refuses root)"
+  as_user=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
+  owner=nobody:$(id -g nobody)
+else
+  as_user=()
+  owner=$(id -u):$(id -g)
+fi
+"${as_user[@]}" test -x "$MURALO_BIN" || e2e_skip "the user running sway cannot run $MURALO_BIN"
+
+E2E_ROOT=$(mktemp -d /tmp/muralo-wayland-XXXXXX)
+SWAY=""
+cleanup() {
+  [ -n "${E2E_APP:-}" ] && kill "$E2E_APP" 2>/dev/null
+  [ -n "$SWAY" ] && kill "$SWAY" 2>/dev/null && wait "$SWAY" 2>/dev/null
+  pkill_ours
+  rm -rf "$E2E_ROOT"
+}
+# The swaybg that sway started for this test's session: found by our copy's path.
+pkill_ours() {
+  local pid
+  for pid in $(pgrep -x swaybg); do
+    tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q "$E2E_ROOT/" && kill "$pid" 2>/dev/null
+  done
+  return 0
+}
+trap cleanup EXIT
+chmod 755 "$E2E_ROOT"
+run=$E2E_ROOT/run
+home=$E2E_ROOT/home
+mkdir -p "$run" "$home/windows" "$home/pics"
+chmod 700 "$run"
+e2e_solid_bmp "$home/pics/SEA.BMP" 60 40 200 10 10
+printf 'xwayland disable\noutput HEADLESS-1 resolution 800x600\n' >"$E2E_ROOT/config"
+pics_dos="C:${home//\//\\}\\pics"
+printf '[Environment]\r\nDataPath=%s\r\nImageValue= 0\r\nProfileChange= 1\r\n[WindowPosition]\r\nMainLeft= 1440\r\nMainTop= 720\r\n' \
+  "$pics_dos" >"$home/windows/MURALO.INI"
+printf '[colors]\nBackground=10 20 30\n' >"$home/windows/WIN.INI"
+chown -R "$owner" "$run" "$home"
+
+session=(env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$run" SWAYSOCK="$run/sway.sock")
+"${as_user[@]}" "${session[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+  sway -c "$E2E_ROOT/config" >"$E2E_ROOT/sway.log" 2>&1 &
+SWAY=$!
+for _ in $(seq 200); do ls "$run"/wayland-* >/dev/null 2>&1 && [ -S "$run/sway.sock" ] && break; sleep 0.05; done
+wayland=$(cd "$run" && ls wayland-* 2>/dev/null | grep -v lock | head -n 1)
+[ -n "$wayland" ] || e2e_fail "sway did not start: $(cat "$E2E_ROOT/sway.log")"
+in_session=("${as_user[@]}" "${session[@]}" WAYLAND_DISPLAY="$wayland")
+
+"${in_session[@]}" MURALO_WINDIR="$home/windows" MURALO_SAMPLES="$E2E_ROOT/no-samples" "$MURALO_BIN" \
+  >"$E2E_ROOT/muralo.log" 2>&1 &
+E2E_APP=$!
+for _ in $(seq 200); do
+  "${in_session[@]}" swaymsg -t get_tree 2>/dev/null | grep -q '"app_id": "muralo"' && break
+  kill -0 "$E2E_APP" 2>/dev/null || e2e_fail "the program ended at start: $(cat "$E2E_ROOT/muralo.log")"
+  sleep 0.05
+done
+"${in_session[@]}" swaymsg -t get_tree | grep -q '"app_id": "muralo"' \
+  || e2e_fail "no window of the program in sway's tree: $(cat "$E2E_ROOT/muralo.log")"
+grep -q 'libqwayland' "/proc/$E2E_APP/maps" || e2e_fail "the program does not run on Qt's Wayland plugin"
+grep -qz '^QT_QPA_PLATFORM=' "/proc/$E2E_APP/environ" && e2e_fail "QT_QPA_PLATFORM was set for the program"
+
+# The virtual keyboard appears to sway as a new device; it waits before its first key until the
+# window has its keyboard. The focus starts on "参照"; Tab goes to "終了", Tab again to the
+# first round button, and Space chooses its picture.
+"${in_session[@]}" wtype -s 1500 -k Tab -s 200 -k Tab -s 200 -k space -s 500 || e2e_fail "wtype could not type"
+shot=$run/shot.png
+shows_picture() {
+  "${in_session[@]}" grim "$shot" 2>/dev/null || return 1
+  [ "$(convert "$shot" -format '%[pixel:p{5,5}]' info:)" = "srgb(10,20,30)" ]
+}
+for _ in $(seq 100); do shows_picture && break; sleep 0.1; done
+shows_picture || e2e_fail "the desktop is not the colour of WIN.INI: $(convert "$shot" -format '%[pixel:p{5,5}]' info: 2>&1); the program said: $(cat "$E2E_ROOT/muralo.log")"
+pgrep -a swaybg | grep -q -- "-i $run/muralo/wallpaper.png -m center -c #0a141e" \
+  || e2e_fail "no swaybg shows our copy: $(pgrep -a swaybg)"
+[ "$(convert "$run/muralo/wallpaper.png" -format '%wx%h %[pixel:p{30,20}]' info:)" = "60x40 srgb(200,10,10)" ] \
+  || e2e_fail "the copy is not the picture"
+
+# Closing the window runs the exit sequence: the record, and the position as it was.
+"${in_session[@]}" swaymsg '[app_id="muralo"] kill' >/dev/null
+for _ in $(seq 100); do kill -0 "$E2E_APP" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$E2E_APP" 2>/dev/null && e2e_fail "the program did not end when its window was closed"
+wait "$E2E_APP"; E2E_APP=""
+grep -q "^Wallpaper=${pics_dos//\\/\\\\}\\\\SEA.BMP" "$home/windows/WIN.INI" || e2e_fail "WIN.INI: $(cat "$home/windows/WIN.INI")"
+grep -q "^MainLeft= 1440" "$home/windows/MURALO.INI" && grep -q "^MainTop= 720" "$home/windows/MURALO.INI" \
+  || e2e_fail "the saved position changed: $(cat "$home/windows/MURALO.INI")"
+echo "PASS"

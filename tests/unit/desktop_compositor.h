@@ -1,0 +1,111 @@
+#pragma once
+// A headless wlroots compositor for the desktop backends' tests (wlroots' headless backend,
+// pixman renderer where the compositor has one), run as an unprivileged user since these
+// compositors refuse root: nobody when the tests run as root. Its screen is read with grim.
+
+#include "desktop_test_support.h"
+
+#include <QImage>
+#include <QString>
+
+#include <pwd.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace desktoptest {
+
+struct CompositorUser {
+    std::optional<uid_t> uid;
+    std::optional<gid_t> gid;
+    uid_t owner = 0;
+    gid_t group = 0;
+};
+
+inline std::optional<CompositorUser> compositorUser() {
+    if (geteuid() != 0)
+        return CompositorUser{std::nullopt, std::nullopt, geteuid(), getegid()};
+    const passwd* nobody = getpwnam("nobody");
+    if (!nobody || nobody->pw_uid == 0)
+        return std::nullopt;
+    return CompositorUser{nobody->pw_uid, nobody->pw_gid, nobody->pw_uid, nobody->pw_gid};
+}
+
+class HeadlessCompositor {
+public:
+    // Starts the program with its arguments in the directory; empty on success, else why not.
+    std::string start(const fs::path& directory, std::vector<std::string> arguments) {
+        directory_ = directory;
+        user_ = compositorUser();
+        if (!user_)
+            return "no unprivileged user to run the compositor as (it refuses root)";
+        if (chmod(directory.c_str(), 0755) != 0)
+            return "cannot open the test's directory to the compositor's user";
+        for (const fs::path& path : {runtime(), home()}) {
+            fs::create_directories(path);
+            if (chown(path.c_str(), user_->owner, user_->group) != 0 ||
+                chmod(path.c_str(), path == runtime() ? 0700 : 0755) != 0)
+                return "cannot hand " + path.string() + " to the compositor's user";
+        }
+        Launch launch(std::move(arguments),
+                      {"PATH=/usr/bin:/bin", "HOME=" + home().string(),
+                       "XDG_RUNTIME_DIR=" + runtime().string(), "WLR_BACKENDS=headless",
+                       "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman"});
+        launch.outputFile = log().string();
+        launch.uid = user_->uid;
+        launch.gid = user_->gid;
+        if (!process_.start(launch))
+            return "cannot start " + launch.arguments[0];
+        waitFor([&] { return !waylandDisplay().empty() || !process_.running(); },
+                  std::chrono::seconds(30));
+        if (waylandDisplay().empty() || !process_.running())
+            return "no Wayland socket; the compositor said:\n" + readFile(log());
+        return "";
+    }
+
+    void stop() { process_.stop(); }
+
+    fs::path runtime() const { return directory_ / "run"; }
+    fs::path home() const { return directory_ / "home"; }
+    fs::path log() const { return directory_ / "compositor.log"; }
+
+    std::string waylandDisplay() const {
+        std::error_code ignored;
+        for (const auto& entry : fs::directory_iterator(runtime(), ignored)) {
+            std::string name = entry.path().filename().string();
+            if (name.starts_with("wayland-") && !name.ends_with(".lock"))
+                return name;
+        }
+        return "";
+    }
+
+    // The whole output as the user sees it.
+    std::optional<QImage> screenshot() const {
+        std::optional<std::string> grim = findOnPath("grim");
+        if (!grim)
+            return std::nullopt;
+        fs::path shot = home() / "shot.png";
+        Launch launch({*grim, shot.string()},
+                      {"PATH=/usr/bin:/bin", "XDG_RUNTIME_DIR=" + runtime().string(),
+                       "WAYLAND_DISPLAY=" + waylandDisplay()});
+        launch.uid = user_->uid;
+        launch.gid = user_->gid;
+        Process process;
+        if (!process.start(launch) || process.wait() != 0)
+            return std::nullopt;
+        QImage image(QString::fromStdString(shot.string()));
+        fs::remove(shot);
+        return image.isNull() ? std::nullopt : std::optional(image);
+    }
+
+private:
+    fs::path directory_;
+    std::optional<CompositorUser> user_;
+    Process process_;
+};
+
+}  // namespace desktoptest
