@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Fuzzes the parts of MURALO that read what users and other programs write: the bitmap
-# decoder (full and thumbnail), the profile files, Val and the DOS path mapping. Each target
+# decoder (full and thumbnail), the decoders of the other picture formats (JPEG, PNG, WebP,
+# JPEG XL, AVIF, SVG, GIF and TIFF), the profile files, Val and the DOS path mapping. Each target
 # is built with clang's libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer and run for
 # a bounded time, all at once, starting from the seed corpus in fuzz/corpus/<target>/.
 #
 #   ./fuzz.sh [seconds per target, default 60] [target ...]
-#   ./fuzz.sh --seeds      rewrites the bitmap seeds of fuzz/corpus/ from their generator
+#   ./fuzz.sh --seeds      rewrites the seeds of fuzz/corpus/ from their generators
 #
 # New inputs and any finding go to fuzz-out/<target>/; a finding is a file crash-*, leak-*,
 # timeout-* or oom-* there, which the target replays when given it as its argument
@@ -26,17 +27,32 @@ declare -A sources=(
   [val_fuzz]="platform/conversions.cpp"
   [dospath_fuzz]="platform/dospath.cpp platform/windir.cpp platform/utf8.cpp"
 )
+# The picture decoders and everything they call, with the libraries and Qt they link.
+image_sources="platform/image/bmp_decode.cpp platform/image/bmp_thumbnail.cpp platform/image/stretch.cpp
+  platform/image/formats.cpp platform/image/pixels.cpp platform/image/picture_file.cpp
+  platform/image/jpeg_decode.cpp platform/image/png_decode.cpp platform/image/webp_decode.cpp
+  platform/image/jxl_decode.cpp platform/image/avif_decode.cpp platform/image/svg_render.cpp
+  platform/image/qt_decode.cpp"
+picture_targets=(jpeg_decode_fuzz png_decode_fuzz webp_decode_fuzz jxl_decode_fuzz avif_decode_fuzz
+                 svg_decode_fuzz gif_tiff_decode_fuzz)
+for target in "${picture_targets[@]}"; do sources[$target]=$image_sources; done
 declare -A dicts=(
   [bmp_decode_fuzz]=fuzz/bmp.dict [bmp_thumbnail_fuzz]=fuzz/bmp.dict
   [profile_fuzz]=fuzz/profile.dict [dospath_fuzz]=fuzz/dospath.dict
 )
-all_targets=(bmp_decode_fuzz bmp_thumbnail_fuzz profile_fuzz val_fuzz dospath_fuzz)
+all_targets=(bmp_decode_fuzz bmp_thumbnail_fuzz profile_fuzz val_fuzz dospath_fuzz "${picture_targets[@]}")
+# shellcheck disable=SC2207
+picture_flags=(-fPIC $(pkg-config --cflags --libs Qt6Gui Qt6Svg libturbojpeg spng libwebp libjxl libavif zlib))
 
 mkdir -p "$build"
 
 if [ "${1:-}" = --seeds ]; then
   clang++ -std=c++20 -O1 -I. fuzz/make_seeds.cpp tests/unit/bmp_fixtures.cpp -o "$build/make_seeds"
   "$build/make_seeds" fuzz/corpus
+  # The other formats' seeds come from the project's picture writers and Debian's encoders.
+  cmake -S . -B "$build/seeds" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+  cmake --build "$build/seeds" --target muralo_picture_seeds -j4 >/dev/null
+  QT_QPA_PLATFORM=offscreen "$build/seeds/tools/muralo_picture_seeds" fuzz/corpus
   exit 0
 fi
 
@@ -49,8 +65,10 @@ echo "Building ${#targets[@]} fuzz targets in $build/"
 pids=()
 for target in "${targets[@]}"; do
   [ -n "${sources[$target]:-}" ] || { echo "no fuzz target $target" >&2; exit 2; }
+  flags=()
+  [[ " ${picture_targets[*]} " == *" $target "* ]] && flags=("${picture_flags[@]}")
   # shellcheck disable=SC2086
-  "${cxx[@]}" "fuzz/$target.cpp" ${sources[$target]} -o "$build/$target" &
+  "${cxx[@]}" "fuzz/$target.cpp" ${sources[$target]} "${flags[@]}" -o "$build/$target" &
   pids+=($!)
 done
 for pid in "${pids[@]}"; do wait "$pid"; done

@@ -15,7 +15,8 @@ install(FILES data/${MURALO_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DAT
 # wallpapers go there: the window icon's bitmap below icons/ is not a sample.
 install(DIRECTORY ${MURALO_GENERATED_DIR}/
         DESTINATION ${CMAKE_INSTALL_DATADIR}/muralo/samples
-        FILES_MATCHING PATTERN "*.BMP" PATTERN "icons" EXCLUDE)
+        FILES_MATCHING PATTERN "*.BMP" PATTERN "*.PNG" PATTERN "*.JPG" PATTERN "*.SVG"
+                       PATTERN "icons" EXCLUDE)
 install(DIRECTORY ${MURALO_GENERATED_DIR}/icons/hicolor
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons
         FILES_MATCHING PATTERN "*.png")
@@ -90,7 +91,8 @@ set(CPACK_PACKAGE_CONTACT "MURALO developers <muralo@users.noreply.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "choose the desktop wallpaper by looking at the pictures")
 # Debian's policy wants the long description in lines of fewer than 80 characters.
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
-       "MURALO shows the bitmaps of one directory as a paged grid of thumbnails, with"
+       "MURALO shows the pictures of one directory (bitmaps, JPEG, PNG, WebP, JPEG XL,"
+       "AVIF, SVG, GIF, TIFF) as a paged grid of thumbnails, with"
        "their file names and numbers; a click on a thumbnail makes that picture the"
        "desktop wallpaper at once. It can record the choice so that it comes back after"
        "the next login, and runs a full-screen slide show of the directory."
@@ -101,16 +103,16 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps finds the libraries the programs link, among them libqt6gui6, which carries Qt's
-# X11 and offscreen platform plugins; the font is found through fontconfig at run time, and Qt
-# loads its Wayland plugin only in a session without X, so both are named here: without the
-# plugin the program could not start in such a session at all.
+# X11 and offscreen platform plugins and its GIF reader, and the picture libraries (libturbojpeg0,
+# libspng0, libwebp7, libjxl0.7, libavif15, libqt6svg6). The font is found through fontconfig at
+# run time, TIFF through Qt's image plugins, which Qt loads by itself (and with them libtiff and
+# its libdeflate), and Qt loads its Wayland plugin only in a session without X: all three are
+# named here, since without the Wayland plugin the program could not start in such a session.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, qt6-wayland")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, qt6-wayland, qt6-image-formats-plugins")
 # Qt's X11 plugin opens libXcursor when it is there, for the cursor theme's busy pointer; without
 # it the X server's own cursors are used.
-# Qt loads every image-format plugin that is installed as soon as a picture's format is looked
-# up (TIFF, WebP, SVG and the rest); they are recommended, not needed.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libxcursor1, qt6-image-formats-plugins, libqt6svg6")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libxcursor1")
 set(CPACK_SOURCE_GENERATOR TXZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/build[^/]*/" "/_CPack_Packages/")
 include(CPack)

@@ -7,6 +7,7 @@ int32_t SlideShowTime = 0;
 std::array<int16_t, 4> EnvFlags{};
 float MainLeft = 0;
 float MainTop = 0;
+int16_t FileType = 0;
 
 std::array<std::string, FileBufferSize + 1> FileList;
 int16_t FileCount = 0;
@@ -31,6 +32,7 @@ void ResetSharedState()
     EnvFlags.fill(0);
     MainLeft = 0;
     MainTop = 0;
+    FileType = 0;
     for (auto& name : FileList)
         name.clear();
     FileCount = 0;

@@ -27,6 +27,10 @@ extern int32_t SlideShowTime;
 extern std::array<int16_t, 4> EnvFlags;   // 0 ProfileChange, 1 random order, 2 repeat
 extern float MainLeft;
 extern float MainTop;
+// Which files the gallery lists: 0 the bitmaps (*.bmp) alone, 1 every format the program reads.
+extern int16_t FileType;
+inline constexpr int16_t FileTypeBitmaps = 0;
+inline constexpr int16_t FileTypeAllPictures = 1;
 
 // Gallery and run-time state.
 extern std::array<std::string, FileBufferSize + 1> FileList;

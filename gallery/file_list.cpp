@@ -3,8 +3,36 @@
 #include "core/error_message.h"
 #include "core/state.h"
 #include "platform/forms/screen.h"
+#include "platform/image/formats.h"
 #include "platform/runtime.h"
 #include "ui/form1.h"
+
+namespace {
+
+// With every format chosen the enumeration takes all ordinary files, in its own order, and the
+// names the program reads are kept; the bitmaps alone are the enumeration's own match.
+bool wanted(const std::string& name)
+{
+    return name.empty() || FileType != FileTypeAllPictures || IsPictureFileName(name);
+}
+
+std::string nextPicture()
+{
+    std::string name = Dir();
+    while (!wanted(name))
+        name = Dir();
+    return name;
+}
+
+std::string firstPicture()
+{
+    if (FileType != FileTypeAllPictures)
+        return Dir(DataPath + "*.bmp", 0);
+    const std::string name = Dir(DataPath + "*", 0);
+    return wanted(name) ? name : nextPicture();
+}
+
+} // namespace
 
 // Lists the pictures in enumeration order, at most FileBufferSize of them.
 void BuildFileList()
@@ -19,7 +47,7 @@ void BuildFileList()
     SelectedNo = 0;
     SelectedPath.clear();
 
-    std::string name = Dir(DataPath + "*.bmp", 0);
+    std::string name = firstPicture();
     if (name.empty())
         ShowErrorMessage("壁紙ファイルがありません");
     while (!name.empty()) {
@@ -30,7 +58,7 @@ void BuildFileList()
             break;
         }
         FileList[count] = name;
-        name = Dir();
+        name = nextPicture();
     }
     FileCount = int16_t(count);
 

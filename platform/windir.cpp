@@ -2,6 +2,8 @@
 
 #include "platform/windir.h"
 
+#include "platform/image/formats.h"
+
 #include "platform/dospath.h"
 #include "platform/utf8.h"
 #include "platform/winapi.h"
@@ -70,9 +72,10 @@ std::string executableDirectory()
     return parentOf(std::string(buffer.data(), static_cast<std::size_t>(length)));
 }
 
+// The samples are bitmaps, and a few pictures of the other formats the program reads.
 bool hasBitmapExtension(std::string_view name)
 {
-    return name.size() > 4 && EqualsCaseBlind(name.substr(name.size() - 4), ".bmp");
+    return IsPictureFileName(name);
 }
 
 bool writeAll(int fd, const char* data, std::size_t size)

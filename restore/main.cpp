@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/desktop/desktop.h"
+#include "platform/restore_application.h"
 #include "platform/winapi.h"
 
 namespace {
@@ -62,6 +63,7 @@ Request requestOf(int argc, char** argv) {
 }
 
 int restoreWallpaper() {
+    const RestoreApplication application;
     std::string wallpaper = recordedWallpaper();
     if (wallpaper.empty() || WallpaperBackendKeepsPicture())
         return 0;

@@ -120,6 +120,9 @@ void LoadSettings()
 
     MainLeft = readPosition("MainLeft");
     MainTop = readPosition("MainTop");
+    // Anything but the two choices means bitmaps, the gallery as it always was.
+    FileType = readInt16("FileType", FileTypeBitmaps) == FileTypeAllPictures ? FileTypeAllPictures
+                                                                            : FileTypeBitmaps;
     Screen::setMousePointer(MousePointer::Default);
 }
 
@@ -145,7 +148,8 @@ void SaveSettings()
         && writeOrReport(kEnvironment, "SlideShowRepeat", Str(EnvFlags[2]))
         && writeOrReport(kEnvironment, "ProfileChange", Str(EnvFlags[0]))
         && writeOrReport(kWindowPosition, "MainLeft", Str(MainLeft))
-        && writeOrReport(kWindowPosition, "MainTop", Str(MainTop));
+        && writeOrReport(kWindowPosition, "MainTop", Str(MainTop))
+        && writeOrReport(kEnvironment, "FileType", Str(FileType));
     if (saved)
         Screen::setMousePointer(MousePointer::Default);
 }

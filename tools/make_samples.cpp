@@ -4,7 +4,10 @@
 #include "platform/icon.h"
 #include "tools/catalogue.h"
 #include "tools/icon_files.h"
+#include "tools/jpeg_writer.h"
+#include "tools/patterns.h"
 #include "tools/png_writer.h"
+#include "tools/svg_samples.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -38,6 +41,20 @@ bool writeSamples(const fs::path& outDir)
     return true;
 }
 
+// A few pictures in the formats people keep their wallpapers in, which the gallery lists with
+// every format chosen.
+bool writeOtherFormats(const fs::path& outDir)
+{
+    const std::string svg = FujiSvg(1024, 768);
+    const bool written =
+        WritePng(DrawAkebono(800, 600), (outDir / "AKEBONO2.PNG").string()) &&
+        WriteJpeg(DrawYozora(800, 600), 90, (outDir / "YOZORA2.JPG").string()) &&
+        writeBytes(outDir / "FUJI.SVG", std::vector<uint8_t>(svg.begin(), svg.end()));
+    if (!written)
+        std::fprintf(stderr, "muralo_samples: cannot write the PNG, JPEG and SVG samples\n");
+    return written;
+}
+
 bool writeIcons(const fs::path& outDir)
 {
     if (!writeBytes(outDir / "icons" / "muralo-32.bmp", EncodeWindowIconBmp())) {
@@ -66,5 +83,5 @@ int main(int argc, char** argv)
         return 2;
     }
     const fs::path outDir = argv[1];
-    return writeSamples(outDir) && writeIcons(outDir) ? 0 : 1;
+    return writeSamples(outDir) && writeOtherFormats(outDir) && writeIcons(outDir) ? 0 : 1;
 }

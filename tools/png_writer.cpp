@@ -8,10 +8,11 @@
 
 #include <cstring>
 
-// Writes the picture as PNG.
-bool WritePng(const Bitmap& picture, const std::string& path)
+namespace {
+
+bool write(const Bitmap& picture, const std::string& path, QImage::Format format)
 {
-    QImage image(picture.width, picture.height, QImage::Format_RGB32);
+    QImage image(picture.width, picture.height, format);
     if (image.isNull())
         return false;
     for (int y = 0; y < picture.height; ++y) {
@@ -20,4 +21,17 @@ bool WritePng(const Bitmap& picture, const std::string& path)
                     size_t(picture.width) * sizeof(uint32_t));
     }
     return image.save(QString::fromStdString(path), "PNG");
+}
+
+} // namespace
+
+// Writes the picture as PNG.
+bool WritePng(const Bitmap& picture, const std::string& path)
+{
+    return write(picture, path, QImage::Format_RGB32);
+}
+
+bool WritePngWithAlpha(const Bitmap& picture, const std::string& path)
+{
+    return write(picture, path, QImage::Format_ARGB32);
 }

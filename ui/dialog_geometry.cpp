@@ -108,6 +108,11 @@ DirectoryDialogLayout DirectoryDialogGeometry(const DialogMetrics& metrics,
     layout.label1 = textLine(metrics, captions.label1Bytes, H, labelLeft);
     layout.label2 = textLine(metrics, captions.label2Bytes, rounded(scaled(2.5, H)), labelLeft);
     layout.label3 = textLine(metrics, captions.label3Bytes, 13 * H, labelLeft);
+
+    // The file-type choice stands in the free space above the file list, at its left.
+    layout.label4 = textLine(metrics, captions.label4Bytes, H, layout.file1.left);
+    layout.combo1 = {layout.file1.left, rounded(scaled(2.5, H)), layout.file1.width};
+    layout.combo1Room = layout.file1.top - layout.combo1.top;
     return layout;
 }
 

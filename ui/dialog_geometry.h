@@ -50,6 +50,7 @@ struct DirectoryDialogCaptions {
     int label1Bytes = 0;
     int label2Bytes = 0;
     int label3Bytes = 0;
+    int label4Bytes = 0;  // the file-type label
 };
 
 struct DirectoryDialogLayout {
@@ -62,6 +63,9 @@ struct DirectoryDialogLayout {
     TwipsRect label1;
     TwipsRect label2;
     TwipsRect label3;
+    TwipsRect label4;  // "ファイルの種類(&T):"
+    TwipsSpan combo1;  // the file-type list keeps its natural height, up to combo1Room
+    int combo1Room = 0; // the height between its top and the file list's
 };
 
 DirectoryDialogLayout DirectoryDialogGeometry(const DialogMetrics& metrics,

@@ -5,6 +5,7 @@
 #include "gallery/file_list.h"
 #include "gallery/page.h"
 #include "platform/forms/screen.h"
+#include "platform/image/formats.h"
 #include "platform/runtime.h"
 #include "ui/dialog_metrics.h"
 #include "ui/form1.h"
@@ -18,6 +19,26 @@ constexpr double kButtonFontPoints = 13.2;
 constexpr const char* kNotReady = "ドライブの準備ができていません";
 // The path label starts as wide as 25 characters; its caption then becomes the path.
 const std::string kPathPlaceholder(25, ' ');
+
+// The file-type entries, in the order of FileType's values, each with the patterns it lists.
+std::string allPicturesPattern()
+{
+    std::string pattern;
+    for (std::string_view extension : PictureExtensions())
+        pattern += (pattern.empty() ? "*." : ";*.") + std::string(extension);
+    return pattern;
+}
+
+std::string fileTypePattern(int fileType)
+{
+    return fileType == FileTypeAllPictures ? allPicturesPattern() : std::string("*.bmp");
+}
+
+std::string fileTypeEntry(int fileType)
+{
+    const char* name = fileType == FileTypeAllPictures ? "すべての画像" : "ビットマップ";
+    return std::string(name) + " (" + fileTypePattern(fileType) + ")";
+}
 
 void setUpButton(CommandButton& button, const char* caption, int tabIndex)
 {
@@ -38,7 +59,7 @@ void setUpLabel(Label& label, const std::string& caption, int tabIndex)
 // The dialog is created with its controls in their order of creation and its notifications wired.
 Form3::Form3()
     : Command2(*this), Command1(*this), Dir1(*this), File1(*this), Drive1(*this),
-      Label3(*this), Label2(*this), Label1(*this)
+      Label3(*this), Label2(*this), Label1(*this), Label4(*this), Combo1(*this)
 {
     createControls();
     wireEvents();
@@ -58,12 +79,17 @@ void Form3::createControls()
     setUpButton(Command1, "OK", 0);
     Dir1.setTabIndex(4);
     File1.setPattern("*.bmp");
-    File1.setTabIndex(7);
+    // The file-type label and list come after the drive list and before the file list.
+    File1.setTabIndex(9);
     Drive1.setTabIndex(6);
     setUpLabel(Label3, "ドライブ(&V):", 5);
     setUpLabel(Label2, kPathPlaceholder, 2);
     Label2.setCaptionKind(CaptionKind::FileName);
     setUpLabel(Label1, "ディレクトリ(&D):", 3);
+    setUpLabel(Label4, "ファイルの種類(&T):", 7);
+    Combo1.addItem(fileTypeEntry(FileTypeBitmaps));
+    Combo1.addItem(fileTypeEntry(FileTypeAllPictures));
+    Combo1.setTabIndex(8);
     Command1.setFocus();
 }
 
@@ -73,6 +99,7 @@ void Form3::wireEvents()
     Load = [this] { Form_Load(); };
     Drive1.Change = [this] { Drive1_Change(); };
     Dir1.Change = [this] { Dir1_Change(); };
+    Combo1.Click = [this] { Combo1_Click(); };
     Command1.Click = [this] { Command1_Click(); };
     Command2.Click = [this] { Command2_Click(); };
 }
@@ -82,7 +109,8 @@ void Form3::layOut()
 {
     const DirectoryDialogCaptions captions{ShiftJisLength(Label1.caption()),
                                            ShiftJisLength(Label2.caption()),
-                                           ShiftJisLength(Label3.caption())};
+                                           ShiftJisLength(Label3.caption()),
+                                           ShiftJisLength(Label4.caption())};
     const DirectoryDialogLayout g = DirectoryDialogGeometry(MeasureDialog(*this), captions);
     Place(*this, g.dialog);
     Place(Command1, g.command1);
@@ -93,6 +121,11 @@ void Form3::layOut()
     PlaceLabel(Label1, g.label1);
     PlaceLabel(Label2, g.label2);
     PlaceLabel(Label3, g.label3);
+    PlaceLabel(Label4, g.label4);
+    Place(Combo1, g.combo1);
+    // A font whose line box is tall for its digits would make the list reach into the files.
+    if (Combo1.height() > g.combo1Room)
+        Combo1.setHeight(g.combo1Room);
 }
 
 // Lays the dialog out and opens the lists on the picture directory, or, when that cannot be
@@ -100,6 +133,7 @@ void Form3::layOut()
 void Form3::Form_Load()
 {
     layOut();
+    Combo1.setListIndex(FileType == FileTypeAllPictures ? FileTypeAllPictures : FileTypeBitmaps);
     const std::string startPath = Dir1.path();
     const bool opened = Drive1.setDrive(DataPath.substr(0, 2)) && Dir1.setPath(DataPath);
     if (opened) {
@@ -129,6 +163,12 @@ void Form3::Dir1_Change()
     Label2.setCaption(Dir1.path());
 }
 
+// The file list shows the chosen type at once; the setting waits for OK.
+void Form3::Combo1_Click()
+{
+    File1.setPattern(fileTypePattern(Combo1.listIndex()));
+}
+
 // Takes the highlighted directory, also one only highlighted and not opened, as the picture
 // directory and shows its first page.
 void Form3::Command1_Click()
@@ -136,6 +176,7 @@ void Form3::Command1_Click()
     Dir1.setPath(Dir1.highlighted());
     Screen::setMousePointer(MousePointer::Hourglass);
     DataPath = Dir1.path();
+    FileType = Combo1.listIndex() == FileTypeAllPictures ? FileTypeAllPictures : FileTypeBitmaps;
     BuildFileList();
     close();
     Screen::setMousePointer(MousePointer::Default);

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/image/bitmap.h"
+#include "platform/image/picture_file.h"
 #include "platform/desktop/backend.h"
 #include "platform/desktop/desktop.h"
 #include "platform/dospath.h"
@@ -106,10 +106,12 @@ bool setDeskWallpaper(const char* dosPath) {
     std::optional<std::string> linuxPath = ToLinuxPath(dosPath);
     if (!linuxPath)
         return false;
-    std::optional<Bitmap> picture = LoadBmpFile(*linuxPath);
+    // Any format, whatever the name says; transparent parts over the desktop colour.
+    const uint32_t colour = desktopColour();
+    std::optional<Bitmap> picture = LoadImageFile(*linuxPath, colour);
     if (!picture || !isDrawable(*picture))
         return false;
-    return backend->apply({*picture, *linuxPath, desktopPlacement(), desktopColour()});
+    return backend->apply({*picture, *linuxPath, desktopPlacement(), colour});
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/forms/bitmap_image.h"
 #include "platform/forms/form.h"
 #include "platform/forms/notify.h"
+#include "platform/forms/qt_convert.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -210,13 +211,15 @@ uint32_t Image::renderedPixel(int x, int y) const
 PictureBox::PictureBox(Form& form) : Control(form, new PictureWidget(Click, form.clientArea())) {}
 
 // At its own size from the top-left corner, clipped: each picture pixel on one device pixel,
-// so that a 1920-pixel picture covers 1920 pixels of the screen. The file is decoded whole here.
+// so that a 1920-pixel picture covers 1920 pixels of the screen. The file is decoded whole here,
+// its transparent parts over the box's back colour.
 void PictureBox::setPicture(const Picture& picture)
 {
     PictureWidget* view = pictureWidget(*this);
     view->shown = QImage();
     picture_ = picture;
-    if (const Bitmap* bitmap = picture_.bitmap())
+    const QColor back = ToQColor(backColor());
+    if (const Bitmap* bitmap = picture_.bitmap(0xFF000000u | uint32_t(back.rgb())))
         view->shown = atDevicePixels(ImageOfBitmap(*bitmap), view);
     else
         picture_ = Picture();

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -430,15 +431,33 @@ std::string FileListBox::list(int index) const
     return index >= 0 && index < int(names_.size()) ? names_[index] : std::string();
 }
 
-// Enumerates the ordinary files of the path that match the pattern.
+// Enumerates the ordinary files of the path that match the pattern; a pattern of several,
+// separated by ";" ("*.bmp;*.png"), lists the files any of them matches, in enumeration order.
 void FileListBox::refresh()
 {
     names_.clear();
     if (!path_.empty()) {
         const bool separated = isDosSeparator(path_.back()) || path_.back() == ':';
-        const std::string pattern = path_ + (separated ? "" : "\\") + pattern_;
-        for (std::string name = Dir(pattern, 0); !name.empty(); name = Dir())
-            names_.push_back(std::move(name));
+        const std::string directory = path_ + (separated ? "" : "\\");
+        std::vector<std::string> patterns;
+        for (size_t at = 0; at <= pattern_.size();) {
+            const size_t end = std::min(pattern_.find(';', at), pattern_.size());
+            if (end > at)
+                patterns.push_back(pattern_.substr(at, end - at));
+            at = end + 1;
+        }
+        if (patterns.size() == 1) {
+            for (std::string name = Dir(directory + patterns[0], 0); !name.empty(); name = Dir())
+                names_.push_back(std::move(name));
+        } else {
+            std::set<std::string> matched;
+            for (const std::string& pattern : patterns)
+                for (std::string name = Dir(directory + pattern, 0); !name.empty(); name = Dir())
+                    matched.insert(std::move(name));
+            for (std::string name = Dir(directory + "*", 0); !name.empty(); name = Dir())
+                if (matched.count(name))
+                    names_.push_back(std::move(name));
+        }
     }
     list_->clear();
     for (const std::string& name : names_)

@@ -1,47 +1,29 @@
-// Pictures: a bitmap file whose headers were checked, decoded when a control needs it, or
+// Pictures: a picture file whose headers were checked, decoded when a control needs it, or
 // pixels made in memory; the loader that maps a DOS path, and the program's icon.
 
 #include "platform/forms/picture.h"
 
-#include "platform/image/bmp_format.h"
+#include "platform/image/picture_file.h"
 #include "platform/dospath.h"
 #include "platform/icon.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <utility>
-
-#include <unistd.h>
+#include <vector>
 
 struct Picture::Source {
     std::string linuxPath;
     int width = 0;
     int height = 0;
     std::shared_ptr<const Bitmap> bitmap;  // made in memory, or decoded from the file once
+    uint32_t background = 0;               // what the decoded pixels were drawn over
+    // Decoded again over other backgrounds. Pixels once handed out stay while the picture
+    // lives: a control may show them without a copy.
+    std::vector<std::pair<uint32_t, std::shared_ptr<const Bitmap>>> overOthers;
+    bool fromFile = false;
     bool undecodable = false;              // the file failed once and is not read again
 };
 
 namespace {
-
-// The headers and palette of a bitmap file, checked against its size without reading the
-// pixels: a page of thumbnails then reads each file once, straight into its thumbnail.
-std::optional<BmpLayout> readLayout(const std::string& linuxPath)
-{
-    BmpFile file(linuxPath);
-    if (!file.isOpen())
-        return std::nullopt;
-    std::vector<uint8_t> head(size_t(std::min<uint64_t>(file.size(), kBmpHeadBytes)));
-    size_t got = 0;
-    while (got < head.size()) {
-        const ssize_t n = ::pread(file.fd(), head.data() + got, head.size() - got, off_t(got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return std::nullopt;
-        got += size_t(n);
-    }
-    return ParseBmpLayout(head, file.size());
-}
 
 const std::string kNoPath;
 
@@ -71,30 +53,43 @@ int Picture::height() const { return source_ ? source_->height : 0; }
 // The file or the picture's origin; empty for the empty picture and pixels made in memory.
 const std::string& Picture::linuxPath() const { return source_ ? source_->linuxPath : kNoPath; }
 
-// Decodes the whole file the first time natural-size pixels are asked for.
-const Bitmap* Picture::bitmap() const
+// Decodes the whole file the first time natural-size pixels are asked for, and once more for
+// each other background.
+const Bitmap* Picture::bitmap(uint32_t background) const
 {
     if (!source_)
         return nullptr;
     Source& source = *source_;
-    if (!source.bitmap && !source.undecodable) {
-        std::optional<Bitmap> decoded = LoadBmpFile(source.linuxPath);
-        if (decoded)
-            source.bitmap = std::make_shared<const Bitmap>(std::move(*decoded));
-        else
-            source.undecodable = true;
+    if (!source.fromFile || (source.bitmap && source.background == background))
+        return source.bitmap.get();
+    for (const auto& [over, pixels] : source.overOthers)
+        if (over == background)
+            return pixels.get();
+    if (source.undecodable)
+        return nullptr;
+    std::optional<Bitmap> decoded = LoadImageFile(source.linuxPath, background);
+    if (!decoded) {
+        source.undecodable = true;
+        return nullptr;
     }
-    return source.bitmap.get();
+    auto pixels = std::make_shared<const Bitmap>(std::move(*decoded));
+    if (!source.bitmap) {
+        source.bitmap = std::move(pixels);
+        source.background = background;
+        return source.bitmap.get();
+    }
+    source.overOthers.emplace_back(background, std::move(pixels));
+    return source.overOthers.back().second.get();
 }
 
 // Pixels held are stretched; a file is read straight into the stretched size.
-std::optional<Bitmap> Picture::stretched(int width, int height) const
+std::optional<Bitmap> Picture::stretched(int width, int height, uint32_t background) const
 {
     if (!source_ || source_->undecodable)
         return std::nullopt;
-    if (source_->bitmap)
+    if (source_->bitmap && (!source_->fromFile || source_->background == background))
         return StretchAverage(*source_->bitmap, width, height);
-    return LoadBmpThumbnail(source_->linuxPath, width, height);
+    return LoadImageThumbnail(source_->linuxPath, width, height, background);
 }
 
 // Maps a DOS path and checks the file's headers; the pixels wait for a control.
@@ -105,13 +100,14 @@ Picture LoadPicture(std::string_view dosPath)
     std::optional<std::string> linuxPath = ToLinuxPath(dosPath);
     if (!linuxPath)
         return {};
-    const std::optional<BmpLayout> layout = readLayout(*linuxPath);
-    if (!layout)
+    const std::optional<ImageInfo> info = ReadImageInfo(*linuxPath);
+    if (!info)
         return {};
     auto source = std::make_shared<Picture::Source>();
     source->linuxPath = std::move(*linuxPath);
-    source->width = layout->width;
-    source->height = layout->height;
+    source->width = info->width;
+    source->height = info->height;
+    source->fromFile = true;
     return Picture(std::move(source));
 }
 

@@ -1,12 +1,18 @@
 #pragma once
-// Pictures loaded from Windows bitmap files.
+// Pictures loaded from files of every format the program reads.
 
 #include "platform/image/bitmap.h"
+
+#include <cstdint>
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+// What shows through a picture's transparent parts in a thumbnail: the panel colour of the
+// gallery's cells, on which the thumbnails stand (0xFFRRGGBB).
+constexpr uint32_t kThumbnailBackground = 0xFFC0C0C0;
 
 // A picture loaded from a file holds the file's path and its checked headers, and reads the
 // pixels only when a control shows them: whole for the natural size, or straight into the
@@ -20,13 +26,16 @@ public:
     bool isEmpty() const { return !source_; }
     int width() const;   // pixels
     int height() const;  // pixels
-    // The pixels at natural size, decoded from the file on the first call; nullptr for the
-    // empty picture and for a file that can no longer be decoded.
-    const Bitmap* bitmap() const;
+    // The pixels at natural size, decoded from the file on the first call (again when asked
+    // over another background), transparent parts over background (0xFFRRGGBB); nullptr for
+    // the empty picture and for a file that can no longer be decoded.
+    const Bitmap* bitmap(uint32_t background = kThumbnailBackground) const;
     // The pixels averaged into width x height (both above 0), as StretchAverage does, read
     // from the file unless they are decoded already; nothing for the empty picture and for a
-    // file that can no longer be decoded.
-    std::optional<Bitmap> stretched(int width, int height) const;
+    // file that can no longer be decoded. Safe on any thread for a picture from a file: it
+    // changes nothing the picture holds.
+    std::optional<Bitmap> stretched(int width, int height,
+                                    uint32_t background = kThumbnailBackground) const;
     const std::string& linuxPath() const;
 
 private:
@@ -37,9 +46,9 @@ private:
     std::shared_ptr<Source> source_;
 };
 
-// Maps the DOS path and checks the bitmap's headers; an empty picture when the file is
-// missing, unreadable, not a Windows bitmap, too large, or shorter than its pixels. Without a
-// path: the empty picture.
+// Maps the DOS path and checks the picture's headers, whatever its name says of its format; an
+// empty picture when the file is missing, unreadable, of no format the program reads, too
+// large, or (a bitmap) shorter than its pixels. Without a path: the empty picture.
 Picture LoadPicture(std::string_view dosPath);
 Picture LoadPicture();
 

@@ -28,6 +28,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <fstream>
 #include <functional>
 #include <vector>
 
@@ -755,4 +756,70 @@ TEST_F(DialogsTest, TheDialogsLayThemselvesOutFromTheirOwnFont)
     EXPECT_EQ(about.Label1.caption(), "ＭＵＲＡＬＯ ");
     EXPECT_EQ(about.Label2.caption(), "Version 1.04 ");
     EXPECT_FALSE(about.Image1.picture().isEmpty());
+}
+
+// The file-type list: it opens on the setting, refreshes the file list at once, and only OK
+// keeps the choice, which the next rebuild lists.
+TEST_F(DialogsTest, TheFileTypeListRefreshesTheFilesAndOnlyOkKeepsIt)
+{
+    startOnSecondPage();
+    std::ofstream(pictureDirectory() / "EXTRA.PNG") << "png by name";
+    std::ofstream(pictureDirectory() / "EXTRA.SVG") << "svg by name";
+    std::ofstream(pictureDirectory() / "EXTRA.TXT") << "text";
+    withDirectoryDialog([&](Form3& dialog) {
+        ASSERT_EQ(dialog.Combo1.listCount(), 2);
+        EXPECT_EQ(dialog.Combo1.list(0), "ビットマップ (*.bmp)");
+        EXPECT_EQ(dialog.Combo1.list(1),
+                  "すべての画像 (*.bmp;*.dib;*.jpg;*.jpeg;*.jpe;*.png;*.webp;*.jxl;*.avif;"
+                  "*.svg;*.svgz;*.gif;*.tif;*.tiff)");
+        EXPECT_EQ(dialog.Combo1.listIndex(), 0);
+        EXPECT_EQ(dialog.File1.listCount(), 30);
+        dialog.Combo1.setListIndex(1);
+        EXPECT_EQ(dialog.File1.listCount(), 32);
+        EXPECT_EQ(dialog.File1.list(0), "EXTRA.PNG");
+        EXPECT_EQ(dialog.File1.list(1), "EXTRA.SVG");
+        dialog.Command2.press();
+    });
+    EXPECT_EQ(FileType, FileTypeBitmaps);
+    EXPECT_EQ(FileCount, 30);
+
+    withDirectoryDialog([&](Form3& dialog) {
+        EXPECT_EQ(dialog.Combo1.listIndex(), 0) << "Cancel forgot the choice";
+        dialog.Combo1.setListIndex(1);
+        dialog.Command1.press();
+    });
+    EXPECT_EQ(FileType, FileTypeAllPictures);
+    EXPECT_EQ(FileCount, 32);
+    EXPECT_EQ(FileList[1], "EXTRA.PNG");
+
+    withDirectoryDialog([&](Form3& dialog) {
+        EXPECT_EQ(dialog.Combo1.listIndex(), 1);
+        EXPECT_EQ(dialog.File1.listCount(), 32);
+        dialog.Combo1.setListIndex(0);
+        EXPECT_EQ(dialog.File1.listCount(), 30);
+        dialog.Command1.press();
+    });
+    EXPECT_EQ(FileType, FileTypeBitmaps);
+    EXPECT_EQ(FileCount, 30);
+}
+
+// Tab goes from the drive list to the file-type list; the label's access key moves the focus
+// there too. The list stands above the file list, as wide, at its left.
+TEST_F(DialogsTest, TheFileTypeListComesAfterTheDriveListAndStandsAboveTheFiles)
+{
+    startOnSecondPage();
+    withDirectoryDialog([&](Form3& dialog) {
+        dialog.Drive1.setFocus();
+        pressKey(Qt::Key_Tab);
+        EXPECT_TRUE(dialog.Combo1.hasFocus());
+        dialog.Command1.setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::AltModifier);
+        EXPECT_TRUE(dialog.Combo1.hasFocus());
+        EXPECT_EQ(dialog.Combo1.left(), dialog.File1.left());
+        EXPECT_EQ(dialog.Combo1.width(), dialog.File1.width());
+        EXPECT_EQ(dialog.Label4.left(), dialog.File1.left());
+        EXPECT_LT(dialog.Label4.top(), dialog.Combo1.top());
+        EXPECT_LE(dialog.Combo1.top() + dialog.Combo1.height(), dialog.File1.top());
+        dialog.Command2.press();
+    });
 }

@@ -60,13 +60,15 @@ TEST_F(SettingsFileTest, SaveFromNothingWritesTheExampleLinesInOrder)
     EnvFlags = {1, 1, 0, 0};
     MainLeft = 1440;
     MainTop = -120;
+    FileType = 1;
     SaveSettings();
 
+    // FileType is written last, after the window's position, into its own section.
     const std::vector<std::string> expected = {
         "[Environment]",       "DataPath=C:\\WINDOWS", "ImageValue= 2",
         "SlideShowTime= 5",    "SlideShowRandom= 1",   "SlideShowRepeat= 0",
-        "ProfileChange= 1",    "[WindowPosition]",     "MainLeft= 1440",
-        "MainTop=-120",
+        "ProfileChange= 1",    "FileType= 1",          "[WindowPosition]",
+        "MainLeft= 1440",      "MainTop=-120",
     };
     EXPECT_EQ(nonBlankLines(readFile(iniPath())), expected);
     EXPECT_TRUE(RecordedMessageBoxes().empty());
@@ -245,3 +247,49 @@ TEST_F(SettingsFileTest, AnEmptyDataPathIsLikeAMissingOne)
 }
 
 } // namespace
+
+struct FileTypeLine {
+    const char* name;
+    const char* line;  // in [Environment]; empty for no key
+    int16_t fileType;
+};
+
+class FileTypeSettingTest : public SettingsFileTest,
+                            public ::testing::WithParamInterface<FileTypeLine> {};
+
+// Only 0 and 1 are choices; everything else keeps the gallery on bitmaps.
+TEST_P(FileTypeSettingTest, ReadsTheChoiceOrBitmaps)
+{
+    const FileTypeLine& row = GetParam();
+    writeSettings(std::string("[Environment]\n") + row.line + "\n");
+    FileType = 7;
+    LoadSettings();
+    EXPECT_EQ(FileType, row.fileType);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, FileTypeSettingTest,
+    ::testing::Values(FileTypeLine{"Missing", "", 0},
+                      FileTypeLine{"Bitmaps", "FileType= 0", 0},
+                      FileTypeLine{"AllWithBlank", "FileType= 1", 1},
+                      FileTypeLine{"AllWithoutBlank", "FileType=1", 1},
+                      FileTypeLine{"Two", "FileType= 2", 0},
+                      FileTypeLine{"MinusOne", "FileType=-1", 0},
+                      FileTypeLine{"Text", "FileType=all", 0},
+                      FileTypeLine{"HalfRoundsToEven", "FileType=0.5", 0},
+                      FileTypeLine{"OneAndAHalfRoundsToTwo", "FileType=1.5", 0},
+                      FileTypeLine{"TooLarge", "FileType=65537", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The choice survives a save and a fresh start.
+TEST_F(SettingsFileTest, TheFileTypeSurvivesARestart)
+{
+    for (const int16_t choice : {FileTypeAllPictures, FileTypeBitmaps}) {
+        FileType = choice;
+        DataPath = "C:\\PICS\\";
+        SaveSettings();
+        ResetSharedState();
+        LoadSettings();
+        EXPECT_EQ(FileType, choice);
+    }
+}

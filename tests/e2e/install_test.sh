@@ -23,7 +23,7 @@ expected_files() {
   echo "$prefix/share/applications/muralo.desktop"
   echo "$prefix/share/metainfo/$APP_ID.metainfo.xml"
   for size in $ICON_SIZES; do echo "$prefix/share/icons/hicolor/${size}x${size}/apps/muralo.png"; done
-  for name in "$MURALO_BUILD"/samples/*.BMP; do echo "$prefix/share/muralo/samples/${name##*/}"; done
+  for name in "$MURALO_BUILD"/samples/*.{BMP,PNG,JPG,SVG}; do echo "$prefix/share/muralo/samples/${name##*/}"; done
   echo "$prefix/bin/muralo-restore"
   echo "$config/xdg/autostart/muralo-restore.desktop"
   echo "$prefix/share/doc/muralo/copyright"
@@ -85,7 +85,7 @@ check_tree() {
     got=$(png_size "$root/$prefix/share/icons/hicolor/${size}x${size}/apps/muralo.png")
     [ "$got" = "${size}x${size}" ] || e2e_fail "the ${size}x${size} icon is $got"
   done
-  for name in "$MURALO_BUILD"/samples/*.BMP; do
+  for name in "$MURALO_BUILD"/samples/*.{BMP,PNG,JPG,SVG}; do
     cmp -s "$name" "$root/$prefix/share/muralo/samples/${name##*/}" || e2e_fail "sample ${name##*/} differs"
   done
   desktop-file-validate "$root/$prefix/share/applications/muralo.desktop" \
@@ -178,9 +178,10 @@ deb=$WORK/package/muralo_1.04-1_$arch.deb
 [ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || e2e_fail "the package names no maintainer"
 depends=$(names_of "$(dpkg-deb -f "$deb" Depends)")
 recommends=$(names_of "$(dpkg-deb -f "$deb" Recommends)")
-# The font the program needs at run time only, and two that only dpkg-shlibdeps can have found:
+# The font and the TIFF plugin the program needs at run time only, and some that only
+# dpkg-shlibdeps can have found (the picture libraries and Qt SVG):
 # libqt6gui6 also carries the X11 and offscreen platform plugins.
-for needed in fonts-ipafont-gothic libqt6widgets6 libqt6gui6; do
+for needed in fonts-ipafont-gothic libqt6widgets6 libqt6gui6 qt6-image-formats-plugins libturbojpeg0 libqt6svg6; do
   grep -qx "$needed" <<<"$depends" || e2e_fail "Depends lacks $needed: $(dpkg-deb -f "$deb" Depends)"
 done
 
@@ -235,9 +236,9 @@ env -u MURALO_SAMPLES MURALO_WINDIR="$windows" MURALO_DESKTOP=x11 HOME="$WORK/ho
 E2E_APP=$!
 e2e_wait_window "ＭＵＲＡＬＯ" >/dev/null || e2e_fail "the installed program shows no window: $(cat "$WORK/muralo.log")"
 [ "$(readlink "/proc/$E2E_APP/exe")" = "$root/usr/bin/muralo" ] || e2e_fail "the running program is not the installed one"
-same_list "bitmaps of the new Windows directory" \
-          "$(cd "$root/usr/share/muralo/samples" && ls)" "$(cd "$windows" && ls | grep -i '\.bmp$')"
-for name in "$root"/usr/share/muralo/samples/*.BMP; do
+same_list "pictures of the new Windows directory" \
+          "$(cd "$root/usr/share/muralo/samples" && ls)" "$(cd "$windows" && ls | grep -iE '\.(bmp|png|jpg|svg)$')"
+for name in "$root"/usr/share/muralo/samples/*; do
   cmp -s "$name" "$windows/${name##*/}" || e2e_fail "${name##*/} in the new Windows directory differs from the installed one"
 done
 

@@ -55,7 +55,8 @@ DialogMetrics workedMetrics()
     return m;
 }
 
-constexpr DirectoryDialogCaptions kDirectoryCaptions{17, 25, 13};
+// "ファイルの種類(&T):" is 19 bytes in Shift-JIS.
+constexpr DirectoryDialogCaptions kDirectoryCaptions{17, 25, 13, 19};
 
 } // namespace
 
@@ -74,6 +75,11 @@ TEST(DirectoryDialogGeometry, WorkedExample)
     addRect(rows, "Label1", g.label1, 3495, 240, 2040, 240);
     addRect(rows, "Label2", g.label2, 3495, 600, 3000, 240);
     addRect(rows, "Label3", g.label3, 3495, 3120, 1560, 240);
+    addRect(rows, "Label4", g.label4, 390, 240, 2280, 240);
+    rows.push_back({"Combo1.left", g.combo1.left, 390});
+    rows.push_back({"Combo1.top", g.combo1.top, 600});
+    rows.push_back({"Combo1.width", g.combo1.width, 2700});
+    rows.push_back({"Combo1 room above File1", g.combo1Room, 360});
     expectRows(rows);
 }
 
@@ -100,6 +106,12 @@ TEST(DirectoryDialogGeometry, HalvesRoundToEven)
         {"Dir1.left (3524.1)", g.dir1.left, 3524},
         {"Drive1.top (3552.5)", g.drive1.top, 3552},
         {"Label2.top (612.5)", g.label2.top, 612},
+        {"Label4.left (File1's)", g.label4.left, 394},
+        {"Label4.top", g.label4.top, 245},
+        {"Label4.width", g.label4.width, 19 * 121},
+        {"Combo1.left (File1's)", g.combo1.left, 394},
+        {"Combo1.top (612.5)", g.combo1.top, 612},
+        {"Combo1.width (File1's)", g.combo1.width, 2722},
     });
 }
 

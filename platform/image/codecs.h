@@ -1,0 +1,92 @@
+#pragma once
+// What the decoders of the formats other than Windows bitmaps share: the goal of a decode, the
+// compositing of alpha, the rows added into a thumbnail, and one probe and one decoder per
+// format. Private to platform/image/.
+
+#include "platform/image/bitmap.h"
+#include "platform/image/bmp_format.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+struct ImageSize {
+    int width = 0;
+    int height = 0;
+};
+
+// Natural size (width and height 0) or a thumbnail of exactly width x height.
+struct DecodeGoal {
+    int width = 0;
+    int height = 0;
+    uint32_t background = 0xFF000000;
+
+    bool thumbnail() const { return width > 0 && height > 0; }
+};
+
+// Whether a size read from a header is one we decode: both sides above 0, within the limit.
+bool IsDecodableSize(uint64_t width, uint64_t height);
+
+// Red, green, blue, alpha bytes (non-premultiplied) over the background, as 0xFFRRGGBB.
+inline uint32_t OverBackground(uint32_t red, uint32_t green, uint32_t blue, uint32_t alpha,
+                               uint32_t background)
+{
+    if (alpha == 255)
+        return 0xFF000000u | red << 16 | green << 8 | blue;
+    const uint32_t rest = 255 - alpha;
+    const uint32_t r = (red * alpha + ((background >> 16) & 0xFF) * rest + 127) / 255;
+    const uint32_t g = (green * alpha + ((background >> 8) & 0xFF) * rest + 127) / 255;
+    const uint32_t b = (blue * alpha + (background & 0xFF) * rest + 127) / 255;
+    return 0xFF000000u | r << 16 | g << 8 | b;
+}
+
+// A row of width pixels, four bytes each in the order red, green, blue, alpha.
+void RgbaRowOver(const uint8_t* rgba, int width, uint32_t background, uint32_t* out);
+// A row of width words 0xAARRGGBB (non-premultiplied).
+void ArgbRowOver(const uint32_t* argb, int width, uint32_t background, uint32_t* out);
+
+// Adds rows of a sourceWidth x sourceHeight picture, top to bottom, into a thumbnail, exactly
+// as StretchAverage would average the whole picture; no more than one row is held.
+class RowThumbnail {
+public:
+    RowThumbnail(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight);
+    // Rows must come in order from the top, each once.
+    void addRow(const uint32_t* pixels);
+    bool complete() const { return targetRow_ >= target_.height; }
+    Bitmap take() { return std::move(target_); }
+
+private:
+    Bitmap target_;
+    std::vector<AverageSpan> rows_;
+    RowAccumulator accumulator_;
+    int sourceRow_ = 0;
+    int targetRow_ = 0;
+};
+
+// The orientations of EXIF's tag: 1 as stored, 2 mirrored left to right, 3 turned by a half,
+// 4 mirrored top to bottom, 5 to 8 the quarter turns (with and without a mirror), which swap
+// the sides. Other values mean as stored.
+bool SwapsSides(int orientation);
+Bitmap Oriented(Bitmap stored, int orientation);
+
+// The natural picture for a natural goal, its average into the goal's size for a thumbnail.
+std::optional<Bitmap> FinishDecode(Bitmap picture, const DecodeGoal& goal);
+
+// One pair per format: the size from the headers, and the decode.
+std::optional<ImageSize> ProbeJpeg(std::span<const uint8_t> data);
+std::optional<Bitmap> DecodeJpeg(std::span<const uint8_t> data, const DecodeGoal& goal);
+std::optional<ImageSize> ProbePng(std::span<const uint8_t> data);
+std::optional<Bitmap> DecodePng(std::span<const uint8_t> data, const DecodeGoal& goal);
+std::optional<ImageSize> ProbeWebp(std::span<const uint8_t> data);
+std::optional<Bitmap> DecodeWebp(std::span<const uint8_t> data, const DecodeGoal& goal);
+std::optional<ImageSize> ProbeJxl(std::span<const uint8_t> data);
+std::optional<Bitmap> DecodeJxl(std::span<const uint8_t> data, const DecodeGoal& goal);
+std::optional<ImageSize> ProbeAvif(std::span<const uint8_t> data);
+std::optional<Bitmap> DecodeAvif(std::span<const uint8_t> data, const DecodeGoal& goal);
+std::optional<ImageSize> ProbeSvg(std::span<const uint8_t> data);
+std::optional<Bitmap> DecodeSvg(std::span<const uint8_t> data, const DecodeGoal& goal);
+// GIF (first frame), TIFF (first page) and animated WebP, through Qt's image plugins.
+std::optional<ImageSize> ProbeWithQt(std::span<const uint8_t> data, const char* format);
+std::optional<Bitmap> DecodeWithQt(std::span<const uint8_t> data, const char* format,
+                                   const DecodeGoal& goal);

@@ -1,0 +1,114 @@
+// JPEG XL through libjxl: the size from the basic info, before any pixel; the first frame as
+// 8-bit sRGB with its orientation applied by the library.
+
+#include "platform/image/codecs.h"
+
+#include <jxl/decode.h>
+
+#include <memory>
+#include <utility>
+
+namespace {
+
+struct DecoderDestroyer {
+    void operator()(JxlDecoder* decoder) const { JxlDecoderDestroy(decoder); }
+};
+using Decoder = std::unique_ptr<JxlDecoder, DecoderDestroyer>;
+
+// Sides as shown: orientations 5 to 8 turn the picture by a quarter.
+ImageSize shownSize(const JxlBasicInfo& info)
+{
+    if (info.orientation >= JXL_ORIENT_TRANSPOSE)
+        return {int(info.ysize), int(info.xsize)};
+    return {int(info.xsize), int(info.ysize)};
+}
+
+JxlColorEncoding srgb()
+{
+    JxlColorEncoding encoding{};
+    encoding.color_space = JXL_COLOR_SPACE_RGB;
+    encoding.white_point = JXL_WHITE_POINT_D65;
+    encoding.primaries = JXL_PRIMARIES_SRGB;
+    encoding.transfer_function = JXL_TRANSFER_FUNCTION_SRGB;
+    encoding.rendering_intent = JXL_RENDERING_INTENT_PERCEPTUAL;
+    return encoding;
+}
+
+// Runs the decoder to the basic info, and with pixels on to the end of the first frame.
+std::optional<Bitmap> run(std::span<const uint8_t> data, const DecodeGoal* goal,
+                          ImageSize* size)
+{
+    Decoder decoder(JxlDecoderCreate(nullptr));
+    if (!decoder)
+        return std::nullopt;
+    JxlDecoder* dec = decoder.get();
+    const int events = goal ? JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE
+                            : JXL_DEC_BASIC_INFO;
+    if (JxlDecoderSubscribeEvents(dec, events) != JXL_DEC_SUCCESS ||
+        JxlDecoderSetInput(dec, data.data(), data.size()) != JXL_DEC_SUCCESS)
+        return std::nullopt;
+    JxlDecoderCloseInput(dec);
+    const JxlPixelFormat format{4, JXL_TYPE_UINT8, JXL_LITTLE_ENDIAN, 0};
+    JxlBasicInfo info{};
+    Bitmap picture;
+    while (true) {
+        switch (JxlDecoderProcessInput(dec)) {
+        case JXL_DEC_BASIC_INFO: {
+            if (JxlDecoderGetBasicInfo(dec, &info) != JXL_DEC_SUCCESS ||
+                !IsDecodableSize(info.xsize, info.ysize))
+                return std::nullopt;
+            *size = shownSize(info);
+            if (!goal)
+                return Bitmap{};
+            break;
+        }
+        case JXL_DEC_COLOR_ENCODING: {
+            // Only a preference: pictures kept in their original profile come out in it.
+            const JxlColorEncoding encoding = srgb();
+            if (info.num_color_channels == 3)
+                JxlDecoderSetPreferredColorProfile(dec, &encoding);
+            break;
+        }
+        case JXL_DEC_NEED_IMAGE_OUT_BUFFER: {
+            size_t bytes = 0;
+            picture.width = size->width;
+            picture.height = size->height;
+            picture.pixels.resize(size_t(picture.width) * size_t(picture.height));
+            if (JxlDecoderImageOutBufferSize(dec, &format, &bytes) != JXL_DEC_SUCCESS ||
+                bytes != picture.pixels.size() * 4 ||
+                JxlDecoderSetImageOutBuffer(dec, &format, picture.pixels.data(), bytes) !=
+                    JXL_DEC_SUCCESS)
+                return std::nullopt;
+            break;
+        }
+        case JXL_DEC_FULL_IMAGE: {
+            uint8_t* bytes = reinterpret_cast<uint8_t*>(picture.pixels.data());
+            RgbaRowOver(bytes, int(picture.pixels.size()), goal->background,
+                        picture.pixels.data());
+            return picture;
+        }
+        default:
+            // An error, input that ends early, or a file without a frame.
+            return std::nullopt;
+        }
+    }
+}
+
+} // namespace
+
+std::optional<ImageSize> ProbeJxl(std::span<const uint8_t> data)
+{
+    ImageSize size;
+    if (!run(data, nullptr, &size))
+        return std::nullopt;
+    return size;
+}
+
+std::optional<Bitmap> DecodeJxl(std::span<const uint8_t> data, const DecodeGoal& goal)
+{
+    ImageSize size;
+    std::optional<Bitmap> picture = run(data, &goal, &size);
+    if (!picture)
+        return std::nullopt;
+    return FinishDecode(std::move(*picture), goal);
+}

@@ -1,0 +1,180 @@
+// Pictures of every format: the format from the first bytes, then its probe or decoder.
+// Windows bitmaps keep their own path, which reads files through a bounded window; the other
+// formats are compressed, so their files are read whole (bounded) and decoded from memory.
+
+#include "platform/image/picture_file.h"
+
+#include "platform/image/bmp_format.h"
+#include "platform/image/codecs.h"
+
+#include <cerrno>
+
+#include <unistd.h>
+
+namespace {
+
+// A compressed file larger than the pictures we decode could ever need is not read.
+constexpr uint64_t kMaxCompressedBytes = kMaxBitmapBytes;
+// Most formats name their size in the first few hundred bytes; a JPEG may carry large
+// segments (profiles, previews) before its frame header.
+constexpr size_t kProbeHeadBytes = 256 * 1024;
+
+bool readAt(int fd, uint8_t* into, size_t length)
+{
+    size_t got = 0;
+    while (got < length) {
+        const ssize_t n = ::pread(fd, into + got, length - got, off_t(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        got += size_t(n);
+    }
+    return true;
+}
+
+// The first length bytes of the file (all of it when shorter), or nothing.
+std::optional<std::vector<uint8_t>> readFile(const BmpFile& file, uint64_t length)
+{
+    if (!file.isOpen() || file.size() > kMaxCompressedBytes)
+        return std::nullopt;
+    std::vector<uint8_t> bytes(size_t(std::min(length, file.size())));
+    if (!readAt(file.fd(), bytes.data(), bytes.size()))
+        return std::nullopt;
+    return bytes;
+}
+
+std::optional<ImageSize> probe(ImageFormat format, std::span<const uint8_t> data)
+{
+    switch (format) {
+    case ImageFormat::Bmp: {
+        const std::optional<BmpLayout> layout = ParseBmpLayout(data.first(std::min(data.size(), kBmpHeadBytes)), data.size());
+        if (!layout)
+            return std::nullopt;
+        return ImageSize{layout->width, layout->height};
+    }
+    case ImageFormat::Jpeg: return ProbeJpeg(data);
+    case ImageFormat::Png: return ProbePng(data);
+    case ImageFormat::Webp: return ProbeWebp(data);
+    case ImageFormat::Jxl: return ProbeJxl(data);
+    case ImageFormat::Avif: return ProbeAvif(data);
+    case ImageFormat::Svg: return ProbeSvg(data);
+    case ImageFormat::Gif: return ProbeWithQt(data, "gif");
+    case ImageFormat::Tiff: return ProbeWithQt(data, "tiff");
+    case ImageFormat::Unknown: break;
+    }
+    return std::nullopt;
+}
+
+std::optional<Bitmap> decode(std::span<const uint8_t> data, const DecodeGoal& goal)
+{
+    switch (RecogniseImageFormat(data.first(std::min(data.size(), kFormatHeadBytes)))) {
+    case ImageFormat::Bmp:
+        return goal.thumbnail() ? DecodeBmpThumbnail(data, goal.width, goal.height)
+                                : DecodeBmp(data);
+    case ImageFormat::Jpeg: return DecodeJpeg(data, goal);
+    case ImageFormat::Png: return DecodePng(data, goal);
+    case ImageFormat::Webp: return DecodeWebp(data, goal);
+    case ImageFormat::Jxl: return DecodeJxl(data, goal);
+    case ImageFormat::Avif: return DecodeAvif(data, goal);
+    case ImageFormat::Svg: return DecodeSvg(data, goal);
+    case ImageFormat::Gif: return DecodeWithQt(data, "gif", goal);
+    case ImageFormat::Tiff: return DecodeWithQt(data, "tiff", goal);
+    case ImageFormat::Unknown: break;
+    }
+    return std::nullopt;
+}
+
+std::optional<ImageFormat> fileFormat(const BmpFile& file)
+{
+    const std::optional<std::vector<uint8_t>> head = readFile(file, kFormatHeadBytes);
+    if (!head)
+        return std::nullopt;
+    const ImageFormat format = RecogniseImageFormat(*head);
+    if (format == ImageFormat::Unknown)
+        return std::nullopt;
+    return format;
+}
+
+std::optional<Bitmap> loadFile(const std::string& linuxPath, const DecodeGoal& goal)
+{
+    BmpFile file(linuxPath);
+    const std::optional<ImageFormat> format = fileFormat(file);
+    if (!format)
+        return std::nullopt;
+    if (*format == ImageFormat::Bmp)
+        return goal.thumbnail() ? LoadBmpThumbnail(linuxPath, goal.width, goal.height)
+                                : LoadBmpFile(linuxPath);
+    const std::optional<std::vector<uint8_t>> bytes = readFile(file, file.size());
+    if (!bytes)
+        return std::nullopt;
+    return decode(*bytes, goal);
+}
+
+} // namespace
+
+std::optional<ImageInfo> ProbeImage(std::span<const uint8_t> data)
+{
+    const ImageFormat format = RecogniseImageFormat(data.first(std::min(data.size(), kFormatHeadBytes)));
+    const std::optional<ImageSize> size = probe(format, data);
+    if (!size)
+        return std::nullopt;
+    return ImageInfo{format, size->width, size->height};
+}
+
+// The head of the file first; the whole file only where the head does not hold the size.
+std::optional<ImageInfo> ReadImageInfo(const std::string& linuxPath)
+{
+    BmpFile file(linuxPath);
+    const std::optional<ImageFormat> format = fileFormat(file);
+    if (!format)
+        return std::nullopt;
+    if (*format == ImageFormat::Bmp) {
+        const std::optional<std::vector<uint8_t>> head = readFile(file, kBmpHeadBytes);
+        if (!head)
+            return std::nullopt;
+        const std::optional<BmpLayout> layout = ParseBmpLayout(*head, file.size());
+        if (!layout)
+            return std::nullopt;
+        return ImageInfo{*format, layout->width, layout->height};
+    }
+    std::optional<std::vector<uint8_t>> bytes = readFile(file, kProbeHeadBytes);
+    if (!bytes)
+        return std::nullopt;
+    std::optional<ImageSize> size = probe(*format, *bytes);
+    if (!size && bytes->size() < file.size()) {
+        bytes = readFile(file, file.size());
+        if (!bytes)
+            return std::nullopt;
+        size = probe(*format, *bytes);
+    }
+    if (!size)
+        return std::nullopt;
+    return ImageInfo{*format, size->width, size->height};
+}
+
+std::optional<Bitmap> DecodeImage(std::span<const uint8_t> data, uint32_t background)
+{
+    return decode(data, DecodeGoal{0, 0, background});
+}
+
+std::optional<Bitmap> LoadImageFile(const std::string& linuxPath, uint32_t background)
+{
+    return loadFile(linuxPath, DecodeGoal{0, 0, background});
+}
+
+std::optional<Bitmap> DecodeImageThumbnail(std::span<const uint8_t> data, int targetWidth,
+                                           int targetHeight, uint32_t background)
+{
+    if (targetWidth <= 0 || targetHeight <= 0 || !FitsBitmapLimit(targetWidth, targetHeight))
+        return std::nullopt;
+    return decode(data, DecodeGoal{targetWidth, targetHeight, background});
+}
+
+std::optional<Bitmap> LoadImageThumbnail(const std::string& linuxPath, int targetWidth,
+                                         int targetHeight, uint32_t background)
+{
+    if (targetWidth <= 0 || targetHeight <= 0 || !FitsBitmapLimit(targetWidth, targetHeight))
+        return std::nullopt;
+    return loadFile(linuxPath, DecodeGoal{targetWidth, targetHeight, background});
+}

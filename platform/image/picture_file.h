@@ -1,0 +1,37 @@
+#pragma once
+// Pictures of every format the program reads, decoded from memory or from a file. Each entry
+// point holds no state between calls and touches no window, so that thumbnails may be decoded
+// on any thread. Pixels come out opaque, 0xFFRRGGBB: a picture with an alpha channel is drawn
+// over the background colour given (0xFFRRGGBB).
+
+#include "platform/image/bitmap.h"
+#include "platform/image/formats.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+struct ImageInfo {
+    ImageFormat format = ImageFormat::Unknown;
+    int width = 0;   // as shown: a JPEG turned by its orientation tag has its sides swapped
+    int height = 0;
+};
+
+// The format and size from the headers alone; nothing for a file no decoder reads or a picture
+// beyond kMaxBitmapBytes. No pixel is decoded.
+std::optional<ImageInfo> ProbeImage(std::span<const uint8_t> data);
+std::optional<ImageInfo> ReadImageInfo(const std::string& linuxPath);
+
+// The whole picture at its natural size.
+std::optional<Bitmap> DecodeImage(std::span<const uint8_t> data, uint32_t background);
+std::optional<Bitmap> LoadImageFile(const std::string& linuxPath, uint32_t background);
+
+// The picture averaged into targetWidth x targetHeight, as StretchAverage does, through each
+// library's reduced decode where it has one (JPEG's scaled IDCT, WebP's scaled decode, SVG drawn
+// at that size); bitmaps and PNG rows are added up as they are decoded. Windows bitmaps give
+// exactly StretchAverage of DecodeImage, as do PNG, GIF, TIFF, JPEG XL and AVIF.
+std::optional<Bitmap> DecodeImageThumbnail(std::span<const uint8_t> data, int targetWidth,
+                                           int targetHeight, uint32_t background);
+std::optional<Bitmap> LoadImageThumbnail(const std::string& linuxPath, int targetWidth,
+                                         int targetHeight, uint32_t background);

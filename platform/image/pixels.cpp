@@ -1,0 +1,96 @@
+// What the decoders of the other formats share: alpha over the background, rows added into a
+// thumbnail, and the size check of every header.
+
+#include "platform/image/codecs.h"
+
+#include <utility>
+
+// Sides beyond what a 32-bit size holds are refused with the rest.
+bool IsDecodableSize(uint64_t width, uint64_t height)
+{
+    return width > 0 && height > 0 && width <= uint64_t(INT32_MAX) &&
+           height <= uint64_t(INT32_MAX) && FitsBitmapLimit(int(width), int(height));
+}
+
+void RgbaRowOver(const uint8_t* rgba, int width, uint32_t background, uint32_t* out)
+{
+    for (int x = 0; x < width; ++x, rgba += 4)
+        out[x] = OverBackground(rgba[0], rgba[1], rgba[2], rgba[3], background);
+}
+
+void ArgbRowOver(const uint32_t* argb, int width, uint32_t background, uint32_t* out)
+{
+    for (int x = 0; x < width; ++x) {
+        const uint32_t p = argb[x];
+        out[x] = OverBackground((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF, p >> 24, background);
+    }
+}
+
+RowThumbnail::RowThumbnail(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight)
+    : rows_(AverageSpans(sourceHeight, targetHeight)),
+      accumulator_(sourceWidth, targetWidth, 4)
+{
+    target_.width = targetWidth;
+    target_.height = targetHeight;
+    target_.pixels.resize(size_t(targetWidth) * size_t(targetHeight));
+}
+
+// A source row counts for every target row whose span holds it: several when the picture is
+// shorter than its thumbnail.
+void RowThumbnail::addRow(const uint32_t* pixels)
+{
+    const int y = sourceRow_++;
+    while (targetRow_ < target_.height) {
+        const AverageSpan span = rows_[size_t(targetRow_)];
+        if (y < span.begin)
+            return;
+        accumulator_.addPixelRow(pixels);
+        if (y < span.end - 1)
+            return;
+        accumulator_.writeRow(&target_.pixels[size_t(targetRow_) * size_t(target_.width)]);
+        ++targetRow_;
+    }
+}
+
+std::optional<Bitmap> FinishDecode(Bitmap picture, const DecodeGoal& goal)
+{
+    if (picture.width <= 0 || picture.height <= 0 ||
+        picture.pixels.size() != size_t(picture.width) * size_t(picture.height))
+        return std::nullopt;
+    if (!goal.thumbnail())
+        return picture;
+    if (picture.width == goal.width && picture.height == goal.height)
+        return picture;
+    return StretchAverage(picture, goal.width, goal.height);
+}
+
+bool SwapsSides(int orientation) { return orientation >= 5 && orientation <= 8; }
+
+// For each pixel shown, the stored pixel it comes from.
+Bitmap Oriented(Bitmap stored, int orientation)
+{
+    if (orientation < 2 || orientation > 8)
+        return stored;
+    const int w = stored.width, h = stored.height;
+    Bitmap shown;
+    shown.width = SwapsSides(orientation) ? h : w;
+    shown.height = SwapsSides(orientation) ? w : h;
+    shown.pixels.resize(stored.pixels.size());
+    for (int oy = 0; oy < shown.height; ++oy) {
+        for (int ox = 0; ox < shown.width; ++ox) {
+            int sx = ox, sy = oy;
+            switch (orientation) {
+            case 2: sx = w - 1 - ox; break;
+            case 3: sx = w - 1 - ox; sy = h - 1 - oy; break;
+            case 4: sy = h - 1 - oy; break;
+            case 5: sx = oy; sy = ox; break;
+            case 6: sx = oy; sy = h - 1 - ox; break;
+            case 7: sx = w - 1 - oy; sy = h - 1 - ox; break;
+            case 8: sx = w - 1 - oy; sy = ox; break;
+            default: break;
+            }
+            shown.pixels[size_t(oy) * size_t(shown.width) + size_t(ox)] = stored.pixel(sx, sy);
+        }
+    }
+    return shown;
+}

@@ -1,0 +1,98 @@
+// PNG through libspng: any colour type and depth as 8-bit red, green, blue and alpha, its
+// transparency applied. For a thumbnail, the rows of a picture stored without interlacing are
+// added into the thumbnail as they are decoded, so that the picture is never held whole.
+
+#include "platform/image/codecs.h"
+
+#include <spng.h>
+
+#include <memory>
+
+namespace {
+
+// Ancillary chunks (text, profiles) are kept small; the pixels are bounded by the size check.
+constexpr size_t kChunkLimit = 16ull * 1024 * 1024;
+constexpr size_t kChunkCacheLimit = 32ull * 1024 * 1024;
+
+struct ContextFreer {
+    void operator()(spng_ctx* context) const { spng_ctx_free(context); }
+};
+using Context = std::unique_ptr<spng_ctx, ContextFreer>;
+
+struct Opened {
+    Context context;
+    spng_ihdr header{};
+};
+
+std::optional<Opened> open(std::span<const uint8_t> data)
+{
+    Opened opened{Context(spng_ctx_new(0)), {}};
+    spng_ctx* ctx = opened.context.get();
+    if (!ctx || spng_set_chunk_limits(ctx, kChunkLimit, kChunkCacheLimit) != 0 ||
+        spng_set_png_buffer(ctx, data.data(), data.size()) != 0 ||
+        spng_get_ihdr(ctx, &opened.header) != 0)
+        return std::nullopt;
+    if (!IsDecodableSize(opened.header.width, opened.header.height))
+        return std::nullopt;
+    return opened;
+}
+
+std::optional<Bitmap> decodeWhole(spng_ctx* ctx, const spng_ihdr& header, const DecodeGoal& goal)
+{
+    size_t length = 0;
+    if (spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &length) != 0 ||
+        length != size_t(header.width) * header.height * 4)
+        return std::nullopt;
+    Bitmap picture;
+    picture.width = int(header.width);
+    picture.height = int(header.height);
+    picture.pixels.resize(size_t(header.width) * header.height);
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(picture.pixels.data());
+    if (spng_decode_image(ctx, bytes, length, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS) != 0)
+        return std::nullopt;
+    // In place: each four bytes become the word they are read from.
+    RgbaRowOver(bytes, int(picture.pixels.size()), goal.background, picture.pixels.data());
+    return FinishDecode(std::move(picture), goal);
+}
+
+std::optional<Bitmap> decodeIntoThumbnail(spng_ctx* ctx, const spng_ihdr& header,
+                                          const DecodeGoal& goal)
+{
+    const int width = int(header.width), height = int(header.height);
+    std::vector<uint8_t> row(size_t(width) * 4);
+    std::vector<uint32_t> pixels(static_cast<size_t>(width));
+    if (spng_decode_image(ctx, nullptr, 0, SPNG_FMT_RGBA8,
+                          SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE) != 0)
+        return std::nullopt;
+    RowThumbnail thumbnail(width, height, goal.width, goal.height);
+    for (int y = 0; y < height; ++y) {
+        const int result = spng_decode_row(ctx, row.data(), row.size());
+        if (result != 0 && !(result == SPNG_EOI && y == height - 1))
+            return std::nullopt;
+        RgbaRowOver(row.data(), width, goal.background, pixels.data());
+        thumbnail.addRow(pixels.data());
+    }
+    if (!thumbnail.complete())
+        return std::nullopt;
+    return thumbnail.take();
+}
+
+} // namespace
+
+std::optional<ImageSize> ProbePng(std::span<const uint8_t> data)
+{
+    const std::optional<Opened> opened = open(data);
+    if (!opened)
+        return std::nullopt;
+    return ImageSize{int(opened->header.width), int(opened->header.height)};
+}
+
+std::optional<Bitmap> DecodePng(std::span<const uint8_t> data, const DecodeGoal& goal)
+{
+    std::optional<Opened> opened = open(data);
+    if (!opened)
+        return std::nullopt;
+    if (goal.thumbnail() && opened->header.interlace_method == SPNG_INTERLACE_NONE)
+        return decodeIntoThumbnail(opened->context.get(), opened->header, goal);
+    return decodeWhole(opened->context.get(), opened->header, goal);
+}

@@ -1,0 +1,69 @@
+// GIF (its first frame), TIFF (its first page) and animated WebP through Qt's image plugins:
+// the size from the reader before any pixel, the orientation a TIFF names applied.
+
+#include "platform/image/codecs.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageReader>
+
+#include <string_view>
+#include <utility>
+
+namespace {
+
+QByteArray bytesOf(std::span<const uint8_t> data)
+{
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(data.data()),
+                                   qsizetype(data.size()));
+}
+
+std::optional<ImageSize> shownSize(QImageReader& reader)
+{
+    QSize size = reader.size();
+    if (!size.isValid() || !IsDecodableSize(uint64_t(size.width()), uint64_t(size.height())))
+        return std::nullopt;
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+        size.transpose();
+    return ImageSize{size.width(), size.height()};
+}
+
+} // namespace
+
+std::optional<ImageSize> ProbeWithQt(std::span<const uint8_t> data, const char* format)
+{
+    QByteArray bytes = bytesOf(data);
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer, format);
+    reader.setDecideFormatFromContent(false);
+    return shownSize(reader);
+}
+
+std::optional<Bitmap> DecodeWithQt(std::span<const uint8_t> data, const char* format,
+                                   const DecodeGoal& goal)
+{
+    QByteArray bytes = bytesOf(data);
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer, format);
+    reader.setDecideFormatFromContent(false);
+    reader.setAutoTransform(true);
+    const std::optional<ImageSize> size = shownSize(reader);
+    if (!size)
+        return std::nullopt;
+    // Qt's reader shows a GIF cut short as far as it goes; a whole one ends with its trailer.
+    if (std::string_view(format) == "gif" && (data.empty() || data.back() != 0x3B))
+        return std::nullopt;
+    QImage image = reader.read();
+    if (image.isNull() || image.width() != size->width || image.height() != size->height)
+        return std::nullopt;
+    image.convertTo(QImage::Format_ARGB32);
+    Bitmap picture;
+    picture.width = image.width();
+    picture.height = image.height();
+    picture.pixels.resize(size_t(picture.width) * size_t(picture.height));
+    for (int y = 0; y < picture.height; ++y)
+        ArgbRowOver(reinterpret_cast<const uint32_t*>(image.constScanLine(y)), picture.width,
+                    goal.background, &picture.pixels[size_t(y) * size_t(picture.width)]);
+    return FinishDecode(std::move(picture), goal);
+}

@@ -1,0 +1,175 @@
+// The gallery over pictures of every format the program reads, made at test time in a
+// directory of their own: each thumbnail in its picture's colour, every one applied as the
+// wallpaper, the bitmaps alone with FileType 0, and pictures whose contents are another format
+// than their names say.
+
+#include "tests/app/program_fixture.h"
+
+#include "core/state.h"
+#include "platform/desktop/desktop_seams.h"
+#include "platform/forms/msgbox.h"
+#include "tools/picture_files.h"
+#include "slideshow/form5.h"
+#include "ui/form1.h"
+
+#include <QApplication>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Bitmap solid(uint32_t rgb)
+{
+    return Bitmap{40, 30, std::vector<uint32_t>(40 * 30, 0xFF000000u | rgb)};
+}
+
+int difference(uint32_t a, uint32_t b)
+{
+    int largest = 0;
+    for (int shift : {0, 8, 16})
+        largest = std::max(largest, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+    return largest;
+}
+
+struct Written {
+    std::string name;
+    uint32_t colour;  // 0xRRGGBB
+    bool lossless;
+};
+
+class PictureFormatsGalleryTest : public ProgramFixture {
+protected:
+    // One picture of each kind, in colours told apart, named by kind ("K03_JPEG.JPG"), sorted
+    // in the order of PictureKinds(); a text file and a directory with picture names beside
+    // them.
+    std::vector<Written> writeEveryKind()
+    {
+        std::vector<Written> written;
+        int n = 0;
+        for (const PictureKindInfo& kind : PictureKinds()) {
+            ++n;
+            char name[64];
+            std::snprintf(name, sizeof name, "K%02d_%s.%s", n, kind.name, kind.extension);
+            const uint32_t colour = ColourOfPicture(n);
+            EXPECT_EQ(WritePicture(solid(colour), kind.kind, (pictureDirectory() / name).string()), "");
+            written.push_back({name, colour, kind.lossless});
+        }
+        std::ofstream(pictureDirectory() / "NOTES.TXT") << "not a picture\n";
+        fs::create_directory(pictureDirectory() / "FOLDER.PNG");
+        return written;
+    }
+
+    void openGallery(int fileType)
+    {
+        writeSettings("[Environment]\nDataPath=" + dosPath(pictureDirectory()) +
+                      "\nImageValue= 4\nFileType= " + std::to_string(fileType) + "\n");
+        startProgram();
+        ASSERT_NE(form1, nullptr);
+    }
+};
+
+} // namespace
+
+TEST_F(PictureFormatsGalleryTest, EveryFormatShowsItsThumbnailInItsColour)
+{
+    const std::vector<Written> written = writeEveryKind();
+    openGallery(FileTypeAllPictures);
+    ASSERT_EQ(FileCount, int(written.size()));
+    for (size_t k = 0; k < written.size(); ++k) {
+        EXPECT_EQ(FileList[k + 1], written[k].name);
+        EXPECT_EQ(form1->Opt[int(k)].caption(), written[k].name);
+        const uint32_t shown = form1->Img[int(k)].renderedPixel(50, 32) & 0xFFFFFF;
+        EXPECT_LE(difference(shown, written[k].colour), written[k].lossless ? 0 : 6)
+            << written[k].name << std::hex << " shows " << shown << " for " << written[k].colour;
+    }
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+}
+
+// A click on each thumbnail applies that picture, decoded whole in its colour.
+TEST_F(PictureFormatsGalleryTest, EveryFormatBecomesTheWallpaper)
+{
+    const std::vector<Written> written = writeEveryKind();
+    openGallery(FileTypeAllPictures);
+    ASSERT_EQ(FileCount, int(written.size()));
+    for (size_t k = 0; k < written.size(); ++k) {
+        ClearRecordedWallpapersForTesting();
+        form1->Opt[int(k)].setValue(true);
+        ASSERT_EQ(RecordedWallpapers().size(), 1u) << written[k].name;
+        const RecordedWallpaper& applied = RecordedWallpapers().back();
+        EXPECT_EQ(applied.width, 40) << written[k].name;
+        EXPECT_EQ(applied.height, 30) << written[k].name;
+        EXPECT_LE(difference(applied.centrePixel, written[k].colour), written[k].lossless ? 0 : 6)
+            << written[k].name;
+        EXPECT_NE(WallpaperApplied, 0) << written[k].name;
+    }
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+}
+
+// FileType 0 lists the bitmaps as ever; a PNG named .bmp is among them and loads as a PNG.
+TEST_F(PictureFormatsGalleryTest, FileTypeZeroListsOnlyTheBitmaps)
+{
+    writeEveryKind();
+    WritePicture(solid(0x123456), PictureKind::Png, (pictureDirectory() / "PNGINSIDE.BMP").string());
+    openGallery(FileTypeBitmaps);
+    ASSERT_EQ(FileCount, 2);
+    EXPECT_EQ(FileList[1], "K01_Bmp.bmp");
+    EXPECT_EQ(FileList[2], "PNGINSIDE.BMP");
+    EXPECT_EQ(form1->Img[1].renderedPixel(50, 32) & 0xFFFFFF, 0x123456u);
+}
+
+// A file whose contents no decoder reads leaves its slot empty, with the bitmap's message when
+// chosen, as a damaged bitmap does.
+TEST_F(PictureFormatsGalleryTest, AFileOfNoFormatLeavesItsSlotWithoutPicture)
+{
+    std::ofstream(pictureDirectory() / "A.JPG") << "not a JPEG at all";
+    WritePicture(solid(0x00FF00), PictureKind::Webp, (pictureDirectory() / "B.WEBP").string());
+    openGallery(FileTypeAllPictures);
+    ASSERT_EQ(FileCount, 2);
+    EXPECT_EQ(form1->Img[0].renderedPixel(50, 32), 0u);
+    EXPECT_EQ(form1->Img[1].renderedPixel(50, 32) & 0xFFFFFF, 0x00FF00u);
+    form1->Opt[0].setValue(true);
+    ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(RecordedMessageBoxes().front().prompt, "壁紙を表示することが出来ません");
+    EXPECT_EQ(WallpaperApplied, 0);
+}
+
+// Transparent parts stand on the panel colour in thumbnails and on the desktop colour on the
+// desktop.
+TEST_F(PictureFormatsGalleryTest, TransparencyShowsThePanelAndTheDesktopColour)
+{
+    Bitmap clear{40, 30, std::vector<uint32_t>(40 * 30, 0x00FF0000u)};
+    WritePicture(clear, PictureKind::Png, (pictureDirectory() / "CLEAR.PNG").string());
+    openGallery(FileTypeAllPictures);
+    std::ofstream(windowsDirectory() / "WIN.INI") << "[colors]\nBackground=0 128 255\n";
+    EXPECT_EQ(form1->Img[0].renderedPixel(50, 32) & 0xFFFFFF, 0xC0C0C0u);
+    form1->Opt[0].setValue(true);
+    ASSERT_EQ(RecordedWallpapers().size(), 1u);
+    EXPECT_EQ(RecordedWallpapers().back().centrePixel, 0xFF0080FFu);
+}
+
+// The slide show shows each format at its natural size, transparent parts on its black.
+TEST_F(PictureFormatsGalleryTest, TheSlideShowShowsEveryFormatAtItsOwnSize)
+{
+    Bitmap halfRed{40, 30, std::vector<uint32_t>(40 * 30, 0x80FF0000u)};
+    WritePicture(halfRed, PictureKind::Png, (pictureDirectory() / "A.PNG").string());
+    WritePicture(solid(0x2080C0), PictureKind::Svg, (pictureDirectory() / "B.SVG").string());
+    WritePicture(solid(0xE0A020), PictureKind::Jxl, (pictureDirectory() / "C.JXL").string());
+    openGallery(FileTypeAllPictures);
+    ASSERT_EQ(FileCount, 3);
+    SlideShowTime = 60;
+    Form5 show;
+    show.show();
+    const uint32_t expected[] = {0x800000, 0x2080C0, 0xE0A020};
+    for (int n = 0; n < 3; ++n) {
+        show.Timer1_Timer();
+        EXPECT_EQ(show.Picture1.picture().width(), 40) << FileList[n + 1];
+        EXPECT_EQ(show.Picture1.picture().height(), 30) << FileList[n + 1];
+        EXPECT_LE(difference(show.Picture1.renderedPixel(20, 15) & 0xFFFFFF, expected[n]), 1)
+            << FileList[n + 1];
+    }
+    show.Timer1.setEnabled(false);
+    show.close();
+}

@@ -1,0 +1,645 @@
+// Pictures of every format the program reads: made at test time in each format by our own
+// writers or Debian's encoders, then recognised by their contents, measured from their headers,
+// decoded whole and into thumbnails with the right colours, alpha over the background, the
+// JPEG orientation tag honoured, sizes beyond the limit refused from the header alone, damaged
+// files refused, and SVG documents that reach outside themselves refused.
+
+#include "platform/forms/picture.h"
+#include "platform/image/codecs.h"
+#include "platform/image/picture_file.h"
+#include "tests/unit/platform_fixture.h"
+#include "tools/jpeg_writer.h"
+#include "tools/picture_files.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStringList>
+
+#include <zlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+// Rows print as their format's name.
+void PrintTo(const PictureKindInfo& kind, std::ostream* out)
+{
+    *out << kind.name;
+}
+
+namespace {
+
+constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF;
+constexpr uint32_t kGrey = 0xFFC0C0C0, kBlack = 0xFF000000;
+
+// Four quadrants: red, green at the top; blue, white below.
+Bitmap quadrants(int width, int height, uint32_t alpha = 0xFF)
+{
+    Bitmap b{width, height, std::vector<uint32_t>(size_t(width) * size_t(height))};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint32_t c = y < height / 2 ? (x < width / 2 ? kRed : kGreen)
+                                              : (x < width / 2 ? kBlue : kWhite);
+            b.pixels[size_t(y) * size_t(width) + size_t(x)] = (c & 0xFFFFFF) | alpha << 24;
+        }
+    return b;
+}
+
+// Smooth ramps with every pixel different, so that an average over a wrong span shows.
+Bitmap ramps(int width, int height)
+{
+    Bitmap b{width, height, std::vector<uint32_t>(size_t(width) * size_t(height))};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            b.pixels[size_t(y) * size_t(width) + size_t(x)] =
+                0xFF000000u | uint32_t(x * 255 / (width - 1)) << 16 |
+                uint32_t(y * 255 / (height - 1)) << 8 | uint32_t((x + y) * 7 % 256);
+    return b;
+}
+
+// Smooth ramps, which lossy formats keep within a few levels.
+Bitmap smooth(int width, int height)
+{
+    Bitmap b{width, height, std::vector<uint32_t>(size_t(width) * size_t(height))};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            b.pixels[size_t(y) * size_t(width) + size_t(x)] =
+                0xFF000000u | uint32_t(x * 255 / (width - 1)) << 16 |
+                uint32_t(y * 255 / (height - 1)) << 8 |
+                uint32_t((x + y) * 255 / (width + height - 2));
+    return b;
+}
+
+int channel(uint32_t p, int shift) { return int((p >> shift) & 0xFF); }
+
+int difference(uint32_t a, uint32_t b)
+{
+    int largest = 0;
+    for (int shift : {0, 8, 16})
+        largest = std::max(largest, std::abs(channel(a, shift) - channel(b, shift)));
+    return largest;
+}
+
+int largestDifference(const Bitmap& a, const Bitmap& b)
+{
+    if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size())
+        return 256;
+    int largest = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i)
+        largest = std::max(largest, difference(a.pixels[i], b.pixels[i]));
+    return largest;
+}
+
+std::vector<uint8_t> readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+class PictureFormatsTest : public platformtest::PlatformFixture {
+protected:
+    // SVG text and Qt's image plugins want a GUI application; one on the offscreen platform is
+    // made once for the process and kept.
+    void SetUp() override
+    {
+        PlatformFixture::SetUp();
+        if (!QCoreApplication::instance()) {
+            static int argc = 3;
+            static char name[] = "unit_tests", option[] = "-platform", platform[] = "offscreen";
+            static char* argv[] = {name, option, platform, nullptr};
+            new QGuiApplication(argc, argv);
+        }
+    }
+
+    // The picture written in the kind's format; the test stops when it cannot be made.
+    std::string make(const Bitmap& picture, PictureKind kind, const std::string& stem = "p")
+    {
+        const std::string file = path(stem + "." + InfoOf(kind).extension);
+        const std::string error = WritePicture(picture, kind, file);
+        EXPECT_EQ(error, "");
+        return file;
+    }
+};
+
+ImageFormat formatOf(PictureKind kind)
+{
+    switch (kind) {
+    case PictureKind::Bmp: return ImageFormat::Bmp;
+    case PictureKind::Png:
+    case PictureKind::InterlacedPng: return ImageFormat::Png;
+    case PictureKind::Jpeg: return ImageFormat::Jpeg;
+    case PictureKind::Webp: return ImageFormat::Webp;
+    case PictureKind::Jxl: return ImageFormat::Jxl;
+    case PictureKind::Avif: return ImageFormat::Avif;
+    case PictureKind::Gif: return ImageFormat::Gif;
+    case PictureKind::Tiff: return ImageFormat::Tiff;
+    case PictureKind::Svg:
+    case PictureKind::Svgz: return ImageFormat::Svg;
+    }
+    return ImageFormat::Unknown;
+}
+
+class EveryKindTest : public PictureFormatsTest,
+                      public ::testing::WithParamInterface<PictureKindInfo> {};
+
+// The formats whose thumbnails come from the whole picture or its rows, not from a reduced-scale
+// decode or a drawing at the thumbnail's size.
+class ExactKindTest : public EveryKindTest {};
+
+// The header gives the format and size; whole and thumbnail show the four colours where they
+// belong (JPEG within its loss).
+TEST_P(EveryKindTest, ShowsTheColoursWhereTheyBelong)
+{
+    const PictureKindInfo& kind = GetParam();
+    const std::string file = make(quadrants(64, 48), kind.kind);
+    const std::optional<ImageInfo> info = ReadImageInfo(file);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->format, formatOf(kind.kind));
+    EXPECT_EQ(info->width, 64);
+    EXPECT_EQ(info->height, 48);
+
+    const int tolerance = kind.lossless ? 0 : 12;
+    const std::optional<Bitmap> whole = LoadImageFile(file, kGrey);
+    ASSERT_TRUE(whole);
+    ASSERT_EQ(whole->width, 64);
+    ASSERT_EQ(whole->height, 48);
+    EXPECT_LE(difference(whole->pixel(5, 5), kRed), tolerance);
+    EXPECT_LE(difference(whole->pixel(58, 5), kGreen), tolerance);
+    EXPECT_LE(difference(whole->pixel(5, 42), kBlue), tolerance);
+    EXPECT_LE(difference(whole->pixel(58, 42), kWhite), tolerance);
+    for (uint32_t p : whole->pixels)
+        EXPECT_EQ(p >> 24, 0xFFu);
+
+    // 8 x 6: each thumbnail pixel averages an 8 x 8 block inside one quadrant.
+    const std::optional<Bitmap> thumbnail = LoadImageThumbnail(file, 8, 6, kGrey);
+    ASSERT_TRUE(thumbnail);
+    ASSERT_EQ(thumbnail->width, 8);
+    ASSERT_EQ(thumbnail->height, 6);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const uint32_t expected = y < 3 ? (x < 4 ? kRed : kGreen) : (x < 4 ? kBlue : kWhite);
+            EXPECT_LE(difference(thumbnail->pixel(x, y), expected), tolerance + 2)
+                << "at " << x << "," << y;
+        }
+}
+
+// The thumbnail is the whole picture averaged, to the bit, for formats decoded whole or row by
+// row; smaller and larger than the picture, and in sizes that do not divide it.
+TEST_P(ExactKindTest, ThumbnailIsTheWholePictureAveraged)
+{
+    const PictureKindInfo& kind = GetParam();
+    const std::string file = make(ramps(61, 37), kind.kind);
+    const std::optional<Bitmap> whole = LoadImageFile(file, kGrey);
+    ASSERT_TRUE(whole);
+    for (auto [w, h] : {std::pair{7, 5}, {61, 37}, {13, 80}, {101, 65}}) {
+        const std::optional<Bitmap> thumbnail = LoadImageThumbnail(file, w, h, kGrey);
+        ASSERT_TRUE(thumbnail);
+        EXPECT_EQ(largestDifference(*thumbnail, StretchAverage(*whole, w, h)), 0)
+            << w << " x " << h;
+    }
+}
+
+// A damaged file, cut short, gives nothing on either path.
+TEST_P(EveryKindTest, AFileCutShortGivesNothing)
+{
+    const PictureKindInfo& kind = GetParam();
+    const std::string file = make(ramps(61, 37), kind.kind);
+    std::vector<uint8_t> bytes = readBytes(file);
+    bytes.resize(bytes.size() * 2 / 3);
+    writeBytes(file, bytes);
+    EXPECT_FALSE(LoadImageFile(file, kGrey));
+    EXPECT_FALSE(LoadImageThumbnail(file, 8, 6, kGrey));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EveryKindTest, ::testing::ValuesIn(PictureKinds().begin(), PictureKinds().end()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+std::vector<PictureKindInfo> exactKinds()
+{
+    std::vector<PictureKindInfo> kinds;
+    for (const PictureKindInfo& kind : PictureKinds())
+        if (kind.kind != PictureKind::Jpeg && kind.kind != PictureKind::Webp &&
+            kind.kind != PictureKind::Svg && kind.kind != PictureKind::Svgz)
+            kinds.push_back(kind);
+    return kinds;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ExactKindTest, ::testing::ValuesIn(exactKinds()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct AlphaRow {
+    const char* name;
+    PictureKind kind;
+};
+
+class AlphaTest : public PictureFormatsTest, public ::testing::WithParamInterface<AlphaRow> {};
+
+// Half-transparent red over grey and over black, whole and in thumbnails.
+TEST_P(AlphaTest, TransparentPartsShowTheBackground)
+{
+    const std::string file = make(quadrants(32, 32, 0x80), GetParam().kind);
+    for (uint32_t background : {kGrey, kBlack}) {
+        const uint32_t expected = OverBackground(0xFF, 0, 0, 0x80, background);
+        const std::optional<Bitmap> whole = LoadImageFile(file, background);
+        ASSERT_TRUE(whole);
+        EXPECT_LE(difference(whole->pixel(3, 3), expected), 1);
+        const std::optional<Bitmap> thumbnail = LoadImageThumbnail(file, 4, 4, background);
+        ASSERT_TRUE(thumbnail);
+        EXPECT_LE(difference(thumbnail->pixel(0, 0), expected), 1);
+        EXPECT_EQ(thumbnail->pixel(0, 0) >> 24, 0xFFu);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, AlphaTest,
+                         ::testing::Values(AlphaRow{"Png", PictureKind::Png},
+                                           AlphaRow{"InterlacedPng", PictureKind::InterlacedPng},
+                                           AlphaRow{"Webp", PictureKind::Webp},
+                                           AlphaRow{"Jxl", PictureKind::Jxl},
+                                           AlphaRow{"Avif", PictureKind::Avif},
+                                           AlphaRow{"Tiff", PictureKind::Tiff},
+                                           AlphaRow{"Svg", PictureKind::Svg}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A JPEG thumbnail comes from the scaled IDCT: within a few levels of the whole picture
+// averaged, also where the scale is 1/8 and the thumbnail does not divide it.
+TEST_F(PictureFormatsTest, JpegThumbnailIsCloseToTheWholePictureAveraged)
+{
+    const std::string file = make(smooth(1280, 720), PictureKind::Jpeg);
+    const std::optional<Bitmap> whole = LoadImageFile(file, kGrey);
+    ASSERT_TRUE(whole);
+    for (auto [w, h] : {std::pair{101, 65}, {160, 90}, {640, 360}, {1500, 800}}) {
+        const std::optional<Bitmap> thumbnail = LoadImageThumbnail(file, w, h, kGrey);
+        ASSERT_TRUE(thumbnail);
+        EXPECT_LE(largestDifference(*thumbnail, StretchAverage(*whole, w, h)), 6)
+            << w << " x " << h;
+    }
+}
+
+// WebP's scaled decode, and SVG drawn at the thumbnail's size, against the whole averaged.
+TEST_F(PictureFormatsTest, WebpAndSvgThumbnailsAreCloseToTheWholePictureAveraged)
+{
+    const std::string webp = make(smooth(640, 480), PictureKind::Webp);
+    const std::string svg = make(quadrants(640, 480), PictureKind::Svg);
+    for (const std::string& file : {webp, svg}) {
+        const std::optional<Bitmap> whole = LoadImageFile(file, kGrey);
+        ASSERT_TRUE(whole);
+        const std::optional<Bitmap> thumbnail = LoadImageThumbnail(file, 101, 65, kGrey);
+        ASSERT_TRUE(thumbnail);
+        // Columns and rows across the quadrants' edges mix colours differently when drawn
+        // small; away from them they agree.
+        const Bitmap averaged = StretchAverage(*whole, 101, 65);
+        for (int y : {0, 10, 20, 45, 64})
+            for (int x : {0, 20, 40, 60, 100})
+                EXPECT_LE(difference(thumbnail->pixel(x, y), averaged.pixel(x, y)), 4)
+                    << file << " at " << x << "," << y;
+    }
+}
+
+// What the first bytes say counts, not the name.
+TEST_F(PictureFormatsTest, TheContentsDecideTheFormat)
+{
+    const std::string png = make(quadrants(16, 16), PictureKind::Png);
+    fs::rename(png, path("named.bmp"));
+    const std::optional<ImageInfo> info = ReadImageInfo(path("named.bmp"));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->format, ImageFormat::Png);
+    EXPECT_TRUE(LoadImageThumbnail(path("named.bmp"), 4, 4, kGrey));
+
+    writeBytes(path("text.png"), {'h', 'e', 'l', 'l', 'o', '\n'});
+    EXPECT_FALSE(ReadImageInfo(path("text.png")));
+    EXPECT_FALSE(LoadImageFile(path("text.png"), kGrey));
+}
+
+// The JPEG's frame header with its sides replaced.
+std::vector<uint8_t> withJpegSize(std::vector<uint8_t> jpeg, int width, int height)
+{
+    for (size_t at = 2; at + 9 < jpeg.size();) {
+        const uint8_t marker = jpeg[at + 1];
+        const size_t length = size_t(jpeg[at + 2]) << 8 | jpeg[at + 3];
+        if (marker == 0xC0 || marker == 0xC2) {
+            jpeg[at + 5] = uint8_t(height >> 8);
+            jpeg[at + 6] = uint8_t(height);
+            jpeg[at + 7] = uint8_t(width >> 8);
+            jpeg[at + 8] = uint8_t(width);
+            return jpeg;
+        }
+        at += 2 + length;
+    }
+    ADD_FAILURE() << "no frame header";
+    return jpeg;
+}
+
+// The PNG's IHDR with its sides replaced and its check sum made right again.
+std::vector<uint8_t> withPngSize(std::vector<uint8_t> png, uint32_t width, uint32_t height)
+{
+    for (int i = 0; i < 4; ++i) {
+        png[16 + i] = uint8_t(width >> (24 - 8 * i));
+        png[20 + i] = uint8_t(height >> (24 - 8 * i));
+    }
+    const uint32_t crc = uint32_t(crc32(0, png.data() + 12, 17));
+    for (int i = 0; i < 4; ++i)
+        png[29 + i] = uint8_t(crc >> (24 - 8 * i));
+    return png;
+}
+
+std::vector<uint8_t> svgText(const std::string& text) { return {text.begin(), text.end()}; }
+
+struct LimitRow {
+    const char* name;
+    bool fits;  // 8000 x 8000 (244 MiB) fits; 30000 x 30000 does not
+    std::vector<uint8_t> (*bytes)(const std::vector<uint8_t>& jpeg, const std::vector<uint8_t>& png);
+};
+
+// Sizes are refused from the header: the files are small and would need gigabytes decoded.
+TEST_F(PictureFormatsTest, PicturesBeyondTheLimitAreRefusedFromTheHeader)
+{
+    const std::vector<uint8_t> jpeg = *EncodeJpeg(quadrants(16, 16), 90);
+    const std::string pngFile = make(quadrants(16, 16), PictureKind::Png);
+    const std::vector<uint8_t> png = readBytes(pngFile);
+    const LimitRow rows[] = {
+        {"Jpeg8000", true, [](auto& j, auto&) { return withJpegSize(j, 8000, 8000); }},
+        {"Jpeg30000", false, [](auto& j, auto&) { return withJpegSize(j, 30000, 30000); }},
+        {"Jpeg65535Wide", false, [](auto& j, auto&) { return withJpegSize(j, 65535, 1200); }},
+        {"Png8000", true, [](auto&, auto& p) { return withPngSize(p, 8000, 8000); }},
+        {"Png30000", false, [](auto&, auto& p) { return withPngSize(p, 30000, 30000); }},
+        {"PngHuge", false, [](auto&, auto& p) { return withPngSize(p, 0x7FFFFFFF, 0x7FFFFFFF); }},
+        {"Svg8000", true, [](auto&, auto&) {
+             return svgText("<svg xmlns='http://www.w3.org/2000/svg' width='8000' height='8000'/>");
+         }},
+        {"Svg30000", false, [](auto&, auto&) {
+             return svgText("<svg xmlns='http://www.w3.org/2000/svg' width='30000' height='30000'/>");
+         }},
+    };
+    for (const LimitRow& row : rows) {
+        const std::vector<uint8_t> bytes = row.bytes(jpeg, png);
+        const std::string file = path(std::string(row.name) + ".pic");
+        writeBytes(file, bytes);
+        EXPECT_EQ(bool(ReadImageInfo(file)), row.fits) << row.name;
+        EXPECT_EQ(bool(ProbeImage(bytes)), row.fits) << row.name;
+        if (!row.fits) {
+            EXPECT_FALSE(LoadImageThumbnail(file, 101, 65, kGrey)) << row.name;
+            EXPECT_FALSE(LoadImageFile(file, kGrey)) << row.name;
+        }
+    }
+}
+
+// An APP1 "Exif" segment holding only the orientation tag, put right after the JPEG's start.
+std::vector<uint8_t> withOrientation(const std::vector<uint8_t>& jpeg, int orientation)
+{
+    const uint8_t tiff[] = {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0,
+                            uint8_t(orientation), 0, 0, 0, 0, 0, 0, 0};
+    std::vector<uint8_t> segment = {0xFF, 0xE1, 0, uint8_t(2 + 6 + sizeof tiff), 'E', 'x', 'i', 'f', 0, 0};
+    segment.insert(segment.end(), std::begin(tiff), std::end(tiff));
+    std::vector<uint8_t> out(jpeg.begin(), jpeg.begin() + 2);
+    out.insert(out.end(), segment.begin(), segment.end());
+    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+    return out;
+}
+
+struct OrientationRow {
+    int tag;
+    int width, height;                       // as shown
+    uint32_t topLeft, topRight, bottomLeft;  // the quadrants seen there
+};
+
+// The stored 64 x 32 picture has red, green on top and blue, white below; each tag turns or
+// mirrors it as EXIF says.
+TEST_F(PictureFormatsTest, JpegOrientationIsHonoured)
+{
+    const std::vector<uint8_t> jpeg = *EncodeJpeg(quadrants(64, 32), 95);
+    const OrientationRow rows[] = {
+        {1, 64, 32, kRed, kGreen, kBlue},   {2, 64, 32, kGreen, kRed, kWhite},
+        {3, 64, 32, kWhite, kBlue, kGreen}, {4, 64, 32, kBlue, kWhite, kRed},
+        {5, 32, 64, kRed, kBlue, kGreen},   {6, 32, 64, kBlue, kRed, kWhite},
+        {7, 32, 64, kWhite, kGreen, kBlue}, {8, 32, 64, kGreen, kWhite, kRed},
+    };
+    for (const OrientationRow& row : rows) {
+        const std::string file = path("o" + std::to_string(row.tag) + ".jpg");
+        writeBytes(file, withOrientation(jpeg, row.tag));
+        const std::optional<ImageInfo> info = ReadImageInfo(file);
+        ASSERT_TRUE(info) << row.tag;
+        EXPECT_EQ(info->width, row.width) << row.tag;
+        EXPECT_EQ(info->height, row.height) << row.tag;
+        const std::optional<Bitmap> whole = LoadImageFile(file, kGrey);
+        ASSERT_TRUE(whole) << row.tag;
+        ASSERT_EQ(whole->width, row.width) << row.tag;
+        EXPECT_LE(difference(whole->pixel(2, 2), row.topLeft), 12) << row.tag;
+        EXPECT_LE(difference(whole->pixel(row.width - 3, 2), row.topRight), 12) << row.tag;
+        EXPECT_LE(difference(whole->pixel(2, row.height - 3), row.bottomLeft), 12) << row.tag;
+        const std::optional<Bitmap> thumbnail = LoadImageThumbnail(file, 2, 2, kGrey);
+        ASSERT_TRUE(thumbnail) << row.tag;
+        EXPECT_LE(difference(thumbnail->pixel(0, 0), row.topLeft), 12) << row.tag;
+        EXPECT_LE(difference(thumbnail->pixel(1, 0), row.topRight), 12) << row.tag;
+        EXPECT_LE(difference(thumbnail->pixel(0, 1), row.bottomLeft), 12) << row.tag;
+    }
+}
+
+// AVIF's container turns the picture (irot, quarter turns anticlockwise) and then mirrors it
+// (imir): the same views as the EXIF orientations above.
+TEST_F(PictureFormatsTest, AvifRotationAndMirrorAreHonoured)
+{
+    const std::string png = path("q.png");
+    ASSERT_EQ(WritePicture(quadrants(64, 32), PictureKind::Png, png), "");
+    struct Row {
+        QStringList options;
+        OrientationRow seen;
+    };
+    const Row rows[] = {
+        {{"--irot", "1"}, {8, 32, 64, kGreen, kWhite, kRed}},
+        {{"--irot", "2"}, {3, 64, 32, kWhite, kBlue, kGreen}},
+        {{"--irot", "3"}, {6, 32, 64, kBlue, kRed, kWhite}},
+        {{"--imir", "0"}, {4, 64, 32, kBlue, kWhite, kRed}},
+        {{"--imir", "1"}, {2, 64, 32, kGreen, kRed, kWhite}},
+        {{"--irot", "1", "--imir", "1"}, {7, 32, 64, kWhite, kGreen, kBlue}},
+    };
+    for (const Row& row : rows) {
+        const std::string file = path("r" + std::to_string(row.seen.tag) + ".avif");
+        QProcess encoder;
+        encoder.start("avifenc", QStringList{"--lossless"} + row.options +
+                                     QStringList{QString::fromStdString(png),
+                                                 QString::fromStdString(file)});
+        ASSERT_TRUE(encoder.waitForFinished(60000));
+        ASSERT_EQ(encoder.exitCode(), 0) << encoder.readAll().toStdString();
+        const std::string name = row.options.join(' ').toStdString();
+        const std::optional<ImageInfo> info = ReadImageInfo(file);
+        ASSERT_TRUE(info) << name;
+        EXPECT_EQ(info->width, row.seen.width) << name;
+        const std::optional<Bitmap> whole = LoadImageFile(file, kGrey);
+        ASSERT_TRUE(whole) << name;
+        ASSERT_EQ(whole->width, row.seen.width) << name;
+        EXPECT_EQ(whole->pixel(2, 2), row.seen.topLeft) << name;
+        EXPECT_EQ(whole->pixel(row.seen.width - 3, 2), row.seen.topRight) << name;
+        EXPECT_EQ(whole->pixel(2, row.seen.height - 3), row.seen.bottomLeft) << name;
+    }
+}
+
+// A picture shown whole over two backgrounds (a picture box, an image at its own size) keeps
+// the pixels of each: the first are still there, unchanged, after the second decode.
+TEST_F(PictureFormatsTest, APictureOverTwoBackgroundsKeepsBoth)
+{
+    makeDir("pics");
+    makeDrive('c', "pics");
+    ASSERT_EQ(WritePicture(quadrants(8, 8, 0x80), PictureKind::Png, path("pics/HALF.PNG")), "");
+    const Picture picture = LoadPicture("C:\\HALF.PNG");
+    ASSERT_FALSE(picture.isEmpty());
+    EXPECT_EQ(picture.width(), 8);
+    const Bitmap* overGrey = picture.bitmap(kGrey);
+    ASSERT_NE(overGrey, nullptr);
+    const Bitmap* overBlack = picture.bitmap(kBlack);
+    ASSERT_NE(overBlack, nullptr);
+    EXPECT_EQ(overGrey->pixel(0, 0), OverBackground(0xFF, 0, 0, 0x80, kGrey));
+    EXPECT_EQ(overBlack->pixel(0, 0), OverBackground(0xFF, 0, 0, 0x80, kBlack));
+    EXPECT_EQ(picture.bitmap(kGrey), overGrey) << "decoded once for each background";
+    EXPECT_EQ(picture.stretched(1, 1, kBlack)->pixel(0, 0),
+              StretchAverage(*overBlack, 1, 1).pixel(0, 0));
+}
+
+struct SvgRow {
+    const char* name;
+    const char* body;  // inside <svg ...>
+    bool drawn;
+};
+
+constexpr const char* kRedPng1x1 =
+    "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==";
+
+// Without a GUI application there is no font database to draw text with: SVG is refused then,
+// not drawn half (the restore program and the tests make one).
+TEST(SvgWithoutApplication, IsRefused)
+{
+    if (QCoreApplication::instance())
+        GTEST_SKIP() << "this process already has an application";
+    const std::string text = "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+                             "<text y='9'>a</text></svg>";
+    EXPECT_FALSE(DecodeImage(std::vector<uint8_t>(text.begin(), text.end()), 0xFFC0C0C0));
+}
+
+// A document that names anything outside itself is not drawn; links inside it are.
+TEST_F(PictureFormatsTest, SvgDocumentsStandAlone)
+{
+    const std::string outside = path("outside.png");
+    WritePicture(quadrants(4, 4), PictureKind::Png, outside);
+    const std::string image = "<image width='10' height='10' xlink:href='" + outside + "'/>";
+    const std::string fileImage = "<image width='10' height='10' href='file://" + outside + "'/>";
+    const std::string dataImage = std::string("<image width='10' height='10' href='") + kRedPng1x1 + "'/>";
+    const std::vector<std::pair<std::string, bool>> rows = {
+        {"<rect width='10' height='10' fill='red'/>", true},
+        {"<defs><rect id='a' width='10' height='10'/></defs><use xlink:href='#a'/>", true},
+        {"<defs><linearGradient id='g'/></defs><rect width='9' height='9' fill='url(#g)'/>", true},
+        {dataImage, true},
+        {image, false},
+        {fileImage, false},
+        {"<use xlink:href='other.svg#a'/>", false},
+        {"<rect width='9' height='9' fill='url(other.svg#g)'/>", false},
+        {"<style>rect { fill: url(http://example.invalid/a.svg#g) }</style>", false},
+        {"<style>@import url(#x);</style>", false},
+        {"<rect width='10' height='10' style='fill:url( \"other.svg#g\" )'/>", false},
+    };
+    for (const auto& [body, drawn] : rows) {
+        const std::string text = "<svg xmlns='http://www.w3.org/2000/svg' "
+                                  "xmlns:xlink='http://www.w3.org/1999/xlink' width='10' "
+                                  "height='10'>" + body + "</svg>";
+        EXPECT_EQ(bool(DecodeImage(svgText(text), kGrey)), drawn) << body;
+        EXPECT_EQ(bool(DecodeImageThumbnail(svgText(text), 5, 5, kGrey)), drawn) << body;
+    }
+}
+
+// Entities: a few small ones are fine; one that grows past the bound, an external one, and a
+// style sheet from outside are not.
+TEST_F(PictureFormatsTest, SvgEntitiesAreBounded)
+{
+    std::string laughs = "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY a 'aaaaaaaaaa'>";
+    for (char name = 'b'; name <= 'i'; ++name) {
+        laughs += std::string("<!ENTITY ") + name + " '";
+        for (int i = 0; i < 10; ++i)
+            laughs += std::string("&") + char(name - 1) + ";";
+        laughs += "'>";
+    }
+    laughs += "]><svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><desc>&i;</desc></svg>";
+    const std::vector<std::pair<std::string, bool>> rows = {
+        {"<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY c 'red'>]>"
+         "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+         "<rect width='10' height='10' fill='&c;'/></svg>", true},
+        {laughs, false},
+        {"<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY x SYSTEM 'file:///etc/passwd'>]>"
+         "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><desc>&x;</desc></svg>", false},
+        {"<?xml version='1.0'?><?xml-stylesheet href='style.css'?>"
+         "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'/>", false},
+    };
+    for (const auto& [text, drawn] : rows)
+        EXPECT_EQ(bool(DecodeImage(svgText(text), kGrey)), drawn) << text.substr(0, 80);
+}
+
+// The whole literal, NUL bytes included.
+template <size_t N>
+std::string withNuls(const char (&text)[N])
+{
+    return std::string(text, N - 1);
+}
+
+struct SignatureRow {
+    const char* name;
+    std::string head;
+    ImageFormat format;
+};
+
+// The first bytes of each format, and near misses.
+TEST(RecogniseImageFormat, ByTheFirstBytes)
+{
+    const SignatureRow rows[] = {
+        {"Bmp", "BM\x36\0\0\0", ImageFormat::Bmp},
+        {"Jpeg", "\xFF\xD8\xFF\xE0", ImageFormat::Jpeg},
+        {"Png", "\x89PNG\r\n\x1A\n", ImageFormat::Png},
+        {"PngWithoutItsEnd", "\x89PNG\r\n", ImageFormat::Unknown},
+        {"Webp", withNuls("RIFF\x10\0\0\0WEBPVP8L"), ImageFormat::Webp},
+        {"RiffWave", withNuls("RIFF\x10\0\0\0WAVEfmt "), ImageFormat::Unknown},
+        {"JxlCodestream", "\xFF\x0A\xFA", ImageFormat::Jxl},
+        {"JxlContainer", withNuls("\0\0\0\x0CJXL \r\n\x87\n"), ImageFormat::Jxl},
+        {"Avif", withNuls("\0\0\0\x18" "ftypavif\0\0\0\0avifmif1"), ImageFormat::Avif},
+        {"AvifCompatibleBrand", withNuls("\0\0\0\x18" "ftypmif1\0\0\0\0mif1avif"), ImageFormat::Avif},
+        {"Heic", withNuls("\0\0\0\x14" "ftypheic\0\0\0\0mif1"), ImageFormat::Unknown},
+        {"Gif87", "GIF87a", ImageFormat::Gif},
+        {"Gif89", "GIF89a", ImageFormat::Gif},
+        {"TiffIntel", withNuls("II*\0"), ImageFormat::Tiff},
+        {"TiffMotorola", withNuls("MM\0*"), ImageFormat::Tiff},
+        {"SvgBare", "<svg xmlns='http://www.w3.org/2000/svg'>", ImageFormat::Svg},
+        {"SvgAfterProlog", "\xEF\xBB\xBF<?xml version='1.0'?>\n<!-- drawn -->\n"
+                           "<!DOCTYPE svg PUBLIC '-//W3C//DTD SVG 1.1//EN' 'x'>\n<svg>", ImageFormat::Svg},
+        {"SvgAfterInternalSubset", "<!DOCTYPE svg [<!ENTITY a '>'>]><svg/>", ImageFormat::Svg},
+        {"Svgz", "\x1F\x8B\x08", ImageFormat::Svg},
+        {"OtherXml", "<?xml version='1.0'?><html>", ImageFormat::Unknown},
+        {"SvgLikeElement", "<svgfoo>", ImageFormat::Unknown},
+        {"Text", "hello", ImageFormat::Unknown},
+        {"Empty", "", ImageFormat::Unknown},
+    };
+    for (const SignatureRow& row : rows) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(row.head.data());
+        EXPECT_EQ(RecogniseImageFormat({bytes, row.head.size()}), row.format) << row.name;
+    }
+}
+
+TEST(PictureFileNames, EveryExtensionCaseBlind)
+{
+    const std::pair<const char*, bool> rows[] = {
+        {"a.bmp", true}, {"A.BMP", true}, {"a.Jpg", true}, {"a.jpeg", true}, {"a.JPE", true},
+        {"a.png", true}, {"a.webp", true}, {"a.jxl", true}, {"a.avif", true}, {"a.svg", true},
+        {"a.svgz", true}, {"a.gif", true}, {"a.tif", true}, {"a.TIFF", true}, {"a.dib", true},
+        {"a.txt", false}, {"png", false}, {".png.txt", false}, {"apng", false}, {"a.heic", false},
+    };
+    for (const auto& [name, picture] : rows)
+        EXPECT_EQ(IsPictureFileName(name), picture) << name;
+    EXPECT_TRUE(IsBitmapFileName("X.Bmp"));
+    EXPECT_FALSE(IsBitmapFileName("x.png"));
+}
+
+} // namespace
