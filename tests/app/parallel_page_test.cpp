@@ -8,6 +8,7 @@
 
 #include "core/state.h"
 #include "gallery/page.h"
+#include "tools/picture_files.h"
 #include "ui/form1.h"
 
 #include <fstream>
@@ -79,10 +80,10 @@ protected:
         ProgramFixture::TearDown();
     }
 
-    void openOn24()
+    void openOn24(int fileType = FileTypeBitmaps)
     {
         writeSettings("[Environment]\nDataPath=" + dosPath(pictureDirectory()) +
-                      "\nImageValue= 4\n");
+                      "\nImageValue= 4\nFileType= " + std::to_string(fileType) + "\n");
         startProgram();
         ASSERT_NE(form1, nullptr);
         ASSERT_EQ(form1->Img[0].stretchedWidth(), 101);
@@ -195,6 +196,35 @@ TEST_F(ParallelPageTest, DamagedFilesAmongGoodOnesShowAsOnTheSerialPage)
         EXPECT_EQ(page[size_t(k)].picture, shown) << "slot " << k << " " << row.name;
         EXPECT_EQ(page[size_t(k)].caption, FileList[k + 1]);
     }
+}
+
+// Every format the program reads, two pictures each and some with transparent parts, on one
+// page: the workers give what the serial page gives.
+TEST_F(ParallelPageTest, PicturesOfEveryFormatShowAsOnTheSerialPage)
+{
+    int n = 0;
+    for (const PictureKindInfo& kind : PictureKinds()) {
+        for (int copy = 0; copy < 2; ++copy) {
+            Bitmap picture{90 + 13 * copy, 60 + 7 * copy, {}};
+            for (int y = 0; y < picture.height; ++y)
+                for (int x = 0; x < picture.width; ++x)
+                    picture.pixels.push_back((x < 30 && y < 20 && copy == 1 ? 0x00000000u : 0xFF000000u) |
+                                             uint32_t(x * 255 / picture.width) << 16 |
+                                             uint32_t(y * 255 / picture.height) << 8 | uint32_t(n * 20));
+            char name[32];
+            std::snprintf(name, sizeof name, "P%03d.%s", ++n, kind.extension);
+            const std::string error =
+                WritePicture(picture, kind.kind, (pictureDirectory() / name).string());
+            if (!error.empty())
+                GTEST_SKIP() << kind.name << ": " << error;
+        }
+    }
+    openOn24(FileTypeAllPictures);
+    ASSERT_EQ(FileCount, n);
+    expectSameOnEveryPage({1, n - 23 > 1 ? n - 23 : 1});
+    const std::vector<SlotView> page = pageWith(DefaultPageWorkers());
+    for (int k = 0; k < std::min(n, 24); ++k)
+        EXPECT_TRUE(page[size_t(k)].picture) << FileList[k + 1];
 }
 
 // A file that changes between its check and its thumbnail (cut short on the disk) leaves its
