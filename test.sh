@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds MURALO and runs every test (unit, app on Qt's offscreen platform, end to end under Xvfb).
-# Then runs the unit and app tests again in one process each in a shuffled order, and in a
-# sanitizer build (build-asan/).
+# Then runs the unit and app tests again in one process each in a shuffled order, in a
+# sanitizer build (build-asan/), and the app tests under ThreadSanitizer (build-tsan/).
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-packages.sh
@@ -26,3 +26,11 @@ cmake --build build-asan -j "$jobs" --target unit_tests app_tests
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
   ctest --test-dir build-asan -L 'unit|app' --output-on-failure -j "$jobs" --timeout 600
+
+# The app tests once more under ThreadSanitizer: the page's thumbnails are computed by worker
+# threads, and every page of the app tests runs through them. tests/tsan.supp keeps out the
+# reports from within Qt, which is not built with the sanitizer.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DMURALO_SANITIZE=thread >/dev/null
+cmake --build build-tsan -j "$jobs" --target app_tests
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp" \
+  ctest --test-dir build-tsan -L app --output-on-failure -j "$jobs" --timeout 600

@@ -4,6 +4,7 @@
 #include "bench/list_figures.h"
 #include "bench/memory_figures.h"
 #include "bench/page_figures.h"
+#include "bench/process.h"
 #include "bench/program.h"
 #include "bench/sample_files.h"
 #include "bench/start_figure.h"
@@ -15,6 +16,7 @@
 #include <QWidget>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +24,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include <sched.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -33,9 +36,11 @@ constexpr int kListedBitmaps = 6000;
 constexpr int kOtherFiles = 20000;
 
 struct Options {
-    int rounds = 11;
+    int rounds = 15;
     bool keep = false;
-    int profilePages = 0;  // only this many pages of the first set, for perf record
+    int profilePages = 0;  // only this many pages of one set, for perf record
+    int profileSet = 0;    // which set, counted from 0 as the table lists them
+    int profileClicks = 0; // only this many presses on the trough, each to the window painted
 };
 
 // Anything but the options stops the run with a usage line.
@@ -49,9 +54,13 @@ Options parseOptions(int argc, char** argv)
             options.keep = true;
         else if (std::strcmp(argv[i], "--profile-pages") == 0 && i + 1 < argc)
             options.profilePages = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--profile-clicks") == 0 && i + 1 < argc)
+            options.profileClicks = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--profile-set") == 0 && i + 1 < argc)
+            options.profileSet = std::clamp(std::atoi(argv[++i]), 0, int(SampleSets().size()) - 1);
         else
             throw std::runtime_error(
-                "usage: muralo_bench [--rounds N] [--keep] [--profile-pages N]");
+                "usage: muralo_bench [--rounds N] [--keep] [--profile-pages N [--profile-set I]] [--profile-clicks N]");
     }
     return options;
 }
@@ -136,9 +145,9 @@ void startProgramOn(const WorkDirectory& work, const std::string& pictures, char
 }
 
 // Nothing but ShowPage over the first set, over and over: what perf record should see.
-void profilePages(const WorkDirectory& work, int pages, char* name)
+void profilePages(const WorkDirectory& work, int pages, int index, char* name)
 {
-    const SampleSet& set = SampleSets()[0];
+    const SampleSet& set = SampleSets()[size_t(index)];
     WriteSampleSet(work / set.folder, set);
     startProgramOn(work, work / set.folder, name);
     progress("profiling " + std::to_string(pages) + " pages");
@@ -158,62 +167,198 @@ std::vector<std::vector<std::string>> writeSampleSets(const WorkDirectory& work)
     return files;
 }
 
-void addPageRows(Table& table, const WorkDirectory& work,
-                 const std::vector<std::vector<std::string>>& files, int rounds)
+// Min and median of a series, as the tables give them.
+std::string minMedian(const std::vector<double>& values, std::string (*format)(double))
 {
+    return format(MinOf(values)) + " / " + format(MedianOf(values));
+}
+
+std::string timesOf(const Paired& p) { return minMedian(p.times, Milliseconds); }
+std::string floorsOf(const Paired& p) { return minMedian(p.floors, Milliseconds); }
+std::string ratiosOf(const Paired& p) { return minMedian(p.ratios(), Ratio); }
+
+// How many times the program's median ratio to its floor the peer's is.
+std::string timesSlower(const std::optional<Paired>& peer, const Paired& muralo)
+{
+    if (!peer)
+        return "–";
+    return Ratio(MedianOf(peer->ratios()) / MedianOf(muralo.ratios()));
+}
+
+// Every thread of this process on the first two cores it may use, or back on all of them.
+void keepThreadsOn(const cpu_set_t& cpus)
+{
+    for (const auto& task : fs::directory_iterator("/proc/self/task"))
+        sched_setaffinity(pid_t(std::stoi(task.path().filename().string())), sizeof cpus, &cpus);
+}
+
+cpu_set_t firstTwoCores(const cpu_set_t& all)
+{
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0, kept = 0; cpu < CPU_SETSIZE && kept < 2; ++cpu)
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &two);
+            ++kept;
+        }
+    return two;
+}
+
+constexpr const char* kPageChild = "--page-child";
+
+// A page measured in a fresh process with its environment changed (the device-pixel ratio):
+// the child starts the program on the set and prints its pairs.
+Paired pageInChild(const WorkDirectory& work, const std::string& folder, int rounds,
+                   const EnvironmentChanges& changes)
+{
+    std::vector<std::string> argv = {selfPath(), kPageChild, work / "child-windows",
+                                     work / folder, std::to_string(rounds)};
+    EnvironmentChanges env = changes;
+    env["QT_QPA_PLATFORM"] = "offscreen";
+    ChildProcess child(argv, env);
+    Paired paired;
+    while (const std::optional<std::string> line = child.readLine(300000)) {
+        double time = 0, floor = 0;
+        if (std::sscanf(line->c_str(), "pair %lf %lf", &time, &floor) == 2) {
+            paired.times.push_back(time);
+            paired.floors.push_back(floor);
+        }
+    }
+    if (!child.waitSucceeded() || paired.times.empty())
+        throw std::runtime_error("the page child failed");
+    return paired;
+}
+
+struct PageTables {
+    Table floor{{"page of 24 thumbnails", "MURALO min / median", "floor min / median",
+                 "MURALO ÷ floor min / median", "goal"}};
+    Table libraries{{"in-process, ÷ floor (median)", "MURALO", "Qt: read + smooth scale",
+                     "Qt: setScaledSize", "GdkPixbuf at_scale", "Qt smooth ÷ MURALO",
+                     "Qt scaled ÷ MURALO", "GdkPixbuf ÷ MURALO"}};
+    Table programs{{"whole programs, start-up subtracted (median)", "MURALO", "feh --thumbnails",
+                    "vipsthumbnail", "feh ÷ MURALO", "vipsthumbnail ÷ MURALO"}};
+};
+
+std::string goalOf(const SampleSet& set)
+{
+    if (set.variant == SampleVariant::Indexed8 || set.variant == SampleVariant::Rle8)
+        return "≤ 2 ×";
+    return "≤ 0.6 ×";
+}
+
+void addPageRows(PageTables& tables, const WorkDirectory& work,
+                 const std::vector<std::vector<std::string>>& files,
+                 const std::vector<std::string>& tiny, int rounds)
+{
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    sched_getaffinity(0, sizeof all, &all);
     for (size_t i = 0; i < SampleSets().size(); ++i) {
         const SampleSet& set = SampleSets()[i];
         progress(std::string("page ") + set.label);
-        // The large sets take seconds a round for Qt and feh; half the rounds do for them.
-        const int setRounds = i == 0 ? rounds : (rounds + 1) / 2;
-        const PageFigures f =
-            MeasurePage(work / set.folder, files[i], work / "feh.png", setRounds);
-        table.addRow({"page " + std::string(set.label), Milliseconds(f.page),
-                      Milliseconds(f.floor), Milliseconds(f.plain),
-                      f.feh ? Milliseconds(*f.feh) : "not installed", Ratio(f.page / f.floor),
-                      Ratio(f.plain / f.page), f.feh ? Ratio(*f.feh / f.page) : "–"});
+        PageRun run;
+        run.directory = work / set.folder;
+        run.files = files[i];
+        run.tiny = tiny;
+        run.output = work / "peer-output";
+        fs::create_directories(run.output);
+        run.rounds = rounds;
+        // The large sets take seconds a round for the peers; a third of the rounds do.
+        run.peerRounds = i == 0 ? rounds : std::max(3, rounds / 3);
+        if (set.variant == SampleVariant::Rle8)
+            run.floorRows = {set.width, set.height};
+        const PageFigures f = MeasurePage(run);
+        const std::string label = std::string(set.label);
+        tables.floor.addRow({label + ", " + std::to_string(DefaultPageWorkers()) + " workers",
+                             timesOf(f.page), floorsOf(f.page), ratiosOf(f.page), goalOf(set)});
+        tables.libraries.addRow({label, Ratio(MedianOf(f.page.ratios())),
+                                 f.qt ? Ratio(MedianOf(f.qt->ratios())) : "–",
+                                 f.qtScaled ? Ratio(MedianOf(f.qtScaled->ratios())) : "–",
+                                 f.gdk ? Ratio(MedianOf(f.gdk->ratios())) : "–",
+                                 timesSlower(f.qt, f.page), timesSlower(f.qtScaled, f.page),
+                                 timesSlower(f.gdk, f.page)});
+        const auto ms = [](const std::optional<Paired>& p) {
+            return p ? Milliseconds(MedianOf(p->times)) : std::string("not installed");
+        };
+        tables.programs.addRow({label, Milliseconds(MedianOf(f.page.times)), ms(f.feh), ms(f.vips),
+                                timesSlower(f.feh, f.page), timesSlower(f.vips, f.page)});
+        if (i != 0)
+            continue;
+
+        progress("page on two cores");
+        keepThreadsOn(firstTwoCores(all));
+        PageRun two = run;
+        two.peers = false;
+        const PageFigures onTwo = MeasurePage(two);
+        keepThreadsOn(all);
+        tables.floor.addRow({label + ", 2 cores (2 workers)", timesOf(onTwo.page),
+                             floorsOf(onTwo.page), ratiosOf(onTwo.page), "≤ 1.2 ×"});
+
+        progress("page at device-pixel ratio 2");
+        const Paired hiDpi = pageInChild(work, set.folder, rounds, {{"QT_SCALE_FACTOR", "2"}});
+        tables.floor.addRow({label + ", device-pixel ratio 2 (QT_SCALE_FACTOR=2)", timesOf(hiDpi),
+                             floorsOf(hiDpi), ratiosOf(hiDpi), "–"});
     }
 }
 
-void addListRows(Table& table, const std::string& listDirectory, int rounds)
+void addClickRow(PageTables& tables, const WorkDirectory& work,
+                 const std::vector<std::string>& files, int rounds)
 {
-    progress("list and order");
-    const ListFigures list = MeasureList(listDirectory, rounds);
-    table.addRow({"list: BuildFileList, " + std::to_string(list.listed) + " bitmaps among " +
-                      std::to_string(kListedBitmaps + kOtherFiles) + " files",
-                  Milliseconds(list.list), Milliseconds(list.readdir) + " (readdir)", "–", "–",
-                  Ratio(list.list / list.readdir), "–", "–"});
-    table.addRow({"order: MakeRandomOrder, " + std::to_string(list.listed) + " files",
-                  Milliseconds(list.order), "–", "–", "–", "–", "–", "–"});
+    progress("click to page painted");
+    const Paired click = MeasureClickToPainted(work / "list", files, rounds);
+    tables.floor.addRow({std::string(SampleSets()[0].label) +
+                             ", press on the scroll bar's trough to the window painted",
+                         timesOf(click), floorsOf(click), ratiosOf(click), "≤ 1.0 ×"});
 }
 
+void addListRows(Table& table, const std::string& listDirectory, int rounds, ListFigures& list)
+{
+    progress("list and order");
+    list = MeasureList(listDirectory, rounds);
+    table.addRow({"list: BuildFileList, " + std::to_string(list.listed) + " bitmaps among " +
+                      std::to_string(kListedBitmaps + kOtherFiles) + " files",
+                  Milliseconds(list.list), Milliseconds(list.readdir) + " (readdir)",
+                  Ratio(list.list / list.readdir), "≤ 3 ×"});
+    table.addRow({"order: MakeRandomOrder, " + std::to_string(list.listed) + " files",
+                  Milliseconds(list.order), "–", "–", "–"});
+}
+
+// The floor of the start: `ls -f` over the directory, a process of its own, plus the page's
+// own time measured above.
 void addStartRow(Table& table, const WorkDirectory& work, const std::string& listDirectory,
-                 int rounds)
+                 int rounds, double pageMs)
 {
     progress("start");
     const StartFigure start =
         MeasureStart(MURALO_EXECUTABLE, work / "start-windows", listDirectory, rounds);
+    std::string floor = "–", ratio = "–";
+    if (const std::optional<std::string> ls = FindProgram("ls")) {
+        const std::vector<std::string> argv = {*ls, "-f", listDirectory};
+        const double listing = RoundRobinMedians({[&] { RunQuietly(argv); }}, rounds)[0];
+        floor = Milliseconds(listing) + " (ls -f) + " + Milliseconds(pageMs) + " (page)";
+        ratio = Ratio(start.start / (2 * listing + pageMs)) + " of 2 × ls -f + page";
+    }
     table.addRow({"start to first page painted (" + start.display + "), 24 images, " +
                       std::to_string(kListedBitmaps) + " files",
-                  Milliseconds(start.start), "–", "–", "–", "–", "–", "–"});
+                  Milliseconds(start.start), floor, ratio, "≤ 1 ×"});
 }
 
-// One-pixel pictures first: they show what the main window itself takes, pictures aside.
+// The baseline is the program itself on a directory without pictures; one-pixel pictures
+// then show what the page's machinery takes, pictures aside.
 void addMemoryRows(Table& table, const WorkDirectory& work)
 {
     progress("memory");
-    const QSize window = form1->widget()->size();
-    const long empty =
-        EmptyWindowPeakKiB(selfPath(), work / "memory-windows", window.width(), window.height());
+    fs::create_directories(work / "no-pictures");
+    const long empty = PagingPeakKiB(selfPath(), work / "memory-windows", work / "no-pictures");
     const SampleSet tiny{"24 one-pixel bitmaps", "tiny24", SampleVariant::Bgr24, 1, 1};
-    WriteSampleSet(work / tiny.folder, tiny);
     std::vector<SampleSet> sets = {tiny};
     sets.insert(sets.end(), SampleSets().begin(), SampleSets().end());
     for (const SampleSet& set : sets) {
         const long paging = PagingPeakKiB(selfPath(), work / "memory-windows", work / set.folder);
-        table.addRow({"peak memory paging through " + std::string(set.label), MiB(paging),
-                      MiB(empty) + " (empty window)", "–", "–", MiBAbove(paging - empty), "–",
-                      "–"});
+        table.addRow({"peak memory paging through " + std::string(set.label) + ", " +
+                          std::to_string(DefaultPageWorkers()) + " workers",
+                      MiB(paging), MiB(empty) + " (empty directory)", MiBAbove(paging - empty),
+                      "≤ +16 MiB"});
     }
 }
 
@@ -224,25 +369,77 @@ void run(const Options& options, char* name)
     const WorkDirectory work(options.keep);
     useRuntimeDirectory(work);
     if (options.profilePages > 0) {
-        profilePages(work, options.profilePages, name);
+        profilePages(work, options.profilePages, options.profileSet, name);
+        return;
+    }
+    if (options.profileClicks > 0) {
+        const SampleSet& set = SampleSets()[0];
+        const std::vector<std::string> files = WriteSampleSet(work / set.folder, set);
+        WriteListDirectory(work / "list", files, kListedBitmaps, kOtherFiles);
+        startProgramOn(work, work / set.folder, name);
+        progress("profiling " + std::to_string(options.profileClicks) + " presses");
+        const Paired clicks = MeasureClickToPainted(work / "list", files, options.profileClicks);
+        progress("done, median " + Milliseconds(MedianOf(clicks.times)));
         return;
     }
     const std::vector<std::vector<std::string>> files = writeSampleSets(work);
+    const SampleSet tinySet{"24 one-pixel bitmaps", "tiny24", SampleVariant::Bgr24, 1, 1};
+    const std::vector<std::string> tiny = WriteSampleSet(work / tinySet.folder, tinySet);
     progress("writing the list directory");
     WriteListDirectory(work / "list", files[0], kListedBitmaps, kOtherFiles);
     startProgramOn(work, work / SampleSets()[0].folder, name);
 
-    Table table({"figure", "MURALO", "floor", "Qt: read + smooth scale", "feh thumbnails",
-                 "MURALO ÷ floor", "Qt ÷ MURALO", "feh ÷ MURALO"});
-    addPageRows(table, work, files, options.rounds);
-    addListRows(table, work / "list", options.rounds);
-    addStartRow(table, work, work / "list", options.rounds);
-    addMemoryRows(table, work);
+    PageTables pages;
+    addPageRows(pages, work, files, tiny, options.rounds);
+    addClickRow(pages, work, files[0], options.rounds);
+    Table other({"figure", "MURALO", "floor", "MURALO ÷ floor", "goal"});
+    ListFigures list;
+    addListRows(other, work / "list", options.rounds, list);
+    PageRun first;
+    first.directory = work / SampleSets()[0].folder;
+    first.files = files[0];
+    first.peers = false;
+    first.rounds = options.rounds;
+    const double pageMs = MedianOf(MeasurePage(first).page.times);
+    addStartRow(other, work, work / "list", options.rounds, pageMs);
+    addMemoryRows(other, work);
     progress("done");
-    std::printf("MURALO benchmark: medians of %d rounds (%d for the 4000×3000 pages), the "
-                "second of two runs timed; memory: VmHWM of one child process each\n",
-                options.rounds, (options.rounds + 1) / 2);
-    std::printf("Machine: %s\n\n%s", machine().c_str(), table.markdown().c_str());
+    std::printf("MURALO benchmark: %d rounds, min / median; the floor reads the same 24 files "
+                "in 1 MiB read() calls into one page-aligned buffer on one core, run beside "
+                "each contender within each round (the files were written in 1 MiB blocks, "
+                "then read once, so the page cache holds them whole); the peers of the "
+                "4000×3000 sets %d rounds, timed once a round; memory: VmHWM of one child "
+                "process each\n",
+                options.rounds, std::max(3, options.rounds / 3));
+    std::printf("Machine: %s\n\n%s\n%s\n%s\n%s", machine().c_str(), pages.floor.markdown().c_str(),
+                pages.libraries.markdown().c_str(), pages.programs.markdown().c_str(),
+                other.markdown().c_str());
+}
+
+// The child of the device-pixel-ratio figure: the program on the set, its pairs printed.
+int runPageChild(char** argv)
+{
+    const std::string windows = argv[2], pictures = argv[3];
+    const int rounds = std::atoi(argv[4]);
+    UseWindowsDirectory(windows);
+    WriteSettingsFor(windows, pictures);
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    StartProgram(qtArgc, qtArgv);
+    PageRun run;
+    run.directory = pictures;
+    for (int n = 1; n <= 24; ++n) {
+        char file[16];
+        std::snprintf(file, sizeof file, "/P%03d.BMP", n);
+        run.files.push_back(pictures + file);
+    }
+    run.rounds = rounds;
+    run.peers = false;
+    const PageFigures f = MeasurePage(run);
+    for (size_t i = 0; i < f.page.times.size(); ++i)
+        std::printf("pair %f %f\n", f.page.times[i], f.page.floors[i]);
+    std::fflush(stdout);
+    return 0;
 }
 
 } // namespace
@@ -254,6 +451,8 @@ int main(int argc, char** argv)
                      std::strcmp(argv[1], kEmptyWindowChild) == 0))
         return RunMemoryChild(argc, argv);
     try {
+        if (argc == 5 && std::strcmp(argv[1], kPageChild) == 0)
+            return runPageChild(argv);
         run(parseOptions(argc, argv), argv[0]);
         return 0;
     } catch (const std::exception& error) {

@@ -6,6 +6,7 @@
 #include "bench/program.h"
 #include "core/state.h"
 #include "platform/forms/application.h"
+#include "platform/forms/msgbox.h"
 #include "ui/form1.h"
 
 #include <QWidget>
@@ -51,6 +52,9 @@ long childPeak(const std::vector<std::string>& argv, const std::string& windowsD
 // each page painted.
 int pageThrough(int& argc, char** argv)
 {
+    // On a directory without pictures the program says so in a box; here it is answered at
+    // once, so that the child goes on to report.
+    RecordMessageBoxesForTesting(true);
     StartProgram(argc, argv);
     for (int position = 2; position <= FileCount; ++position) {
         form1->HScroll1.setValue(int16_t(position));

@@ -243,6 +243,7 @@ const std::vector<SampleSet>& SampleSets()
 {
     static const std::vector<SampleSet> sets = {
         {"1920×1080 24-bit", "hd24", SampleVariant::Bgr24, 1920, 1080},
+        {"4000×3000 24-bit", "large24", SampleVariant::Bgr24, 4000, 3000},
         {"4000×3000 8-bit palette", "large8", SampleVariant::Indexed8, 4000, 3000},
         {"4000×3000 RLE8", "largerle8", SampleVariant::Rle8, 4000, 3000},
         {"4000×3000 32-bit", "large32", SampleVariant::Bgrx32, 4000, 3000},

@@ -8,7 +8,112 @@
 #include "platform/runtime.h"
 #include "ui/form1.h"
 
+#include <algorithm>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <sched.h>
+
 namespace {
+
+// Threads that run the tasks of one batch at a time while the caller waits. They are
+// started as a batch first needs them and wait for the next batch between pages; each
+// reads its files through a read window of its own, kept for its life.
+class PageWorkers {
+public:
+    ~PageWorkers()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& thread : threads_)
+            thread.join();
+    }
+
+    // Runs task(i) for every i below count on up to workers threads and returns when every
+    // one has finished. With no thread to be had, the tasks run here.
+    void run(int workers, size_t count, const std::function<void(size_t)>& task)
+    {
+        const size_t wanted = std::min(size_t(std::max(workers, 0)), count);
+        try {
+            while (threads_.size() < wanted) {
+                const size_t id = threads_.size();
+                threads_.emplace_back([this, id] { work(id); });
+            }
+        } catch (const std::system_error&) {
+        }
+        if (threads_.empty() || wanted == 0) {
+            for (size_t i = 0; i < count; ++i)
+                task(i);
+            return;
+        }
+        std::unique_lock lock(mutex_);
+        task_ = &task;
+        count_ = count;
+        limit_ = std::min(wanted, threads_.size());
+        next_ = 0;
+        completed_ = 0;
+        ++batch_;
+        wake_.notify_all();
+        done_.wait(lock, [this] { return completed_ == count_ && active_ == 0; });
+        task_ = nullptr;
+    }
+
+private:
+    // The worker numbered id takes part in the batches that ask for more than id workers.
+    void work(size_t id)
+    {
+        uint64_t seen = 0;
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stopping_ || (task_ && batch_ != seen && id < limit_); });
+            if (stopping_)
+                return;
+            seen = batch_;
+            const std::function<void(size_t)>& task = *task_;
+            ++active_;
+            while (next_ < count_) {
+                const size_t i = next_++;
+                lock.unlock();
+                task(i);
+                lock.lock();
+                ++completed_;
+            }
+            --active_;
+            if (completed_ == count_ && active_ == 0)
+                done_.notify_one();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    std::vector<std::thread> threads_;
+    const std::function<void(size_t)>* task_ = nullptr;  // the batch running, if any
+    size_t count_ = 0;
+    size_t limit_ = 0;      // the workers that take part in this batch
+    size_t next_ = 0;       // the next task to hand out
+    size_t completed_ = 0;  // tasks finished in this batch
+    int active_ = 0;        // workers inside the batch
+    uint64_t batch_ = 0;
+    bool stopping_ = false;
+};
+
+PageWorkers& pageWorkers()
+{
+    static PageWorkers workers;
+    return workers;
+}
+
+int workerCount = -1;  // negative: DefaultPageWorkers()
 
 // The eleven drawing steps of one cell: panel, outline, picture border, then a two-line
 // highlight along the top and left and a two-line shadow along the right and bottom, the
@@ -60,11 +165,42 @@ void ShowPage()
     }
 
     PageTop = f.HScroll1.value();
+
+    // The workers check the page's files and compute their thumbnails, each into its own
+    // slot's pixels, at the size its control stretches to.
+    struct Slot {
+        int n = 0;
+        std::string path;
+        int width = 0;
+        int height = 0;
+        Picture picture;
+        std::optional<Bitmap> pixels;
+    };
+    std::vector<Slot> page;
     for (int k = 0; k < slots; ++k) {
         const int n = PageTop + k;
         if (n < 1 || n > FileCount || FileCount == 0)
             continue;
-        f.Img[k].setPicture(LoadPicture(DataPath + FileList[n]));
+        page.push_back({n, DataPath + FileList[n], f.Img[k].stretchedWidth(),
+                        f.Img[k].stretchedHeight(), Picture(), std::nullopt});
+    }
+    pageWorkers().run(workerCount < 0 ? DefaultPageWorkers() : workerCount, page.size(),
+                      [&](size_t i) {
+                          Slot& slot = page[i];
+                          try {
+                              slot.picture = LoadPicture(slot.path);
+                              if (!slot.picture.isEmpty() && slot.width > 0 && slot.height > 0)
+                                  slot.pixels = slot.picture.stretched(slot.width, slot.height);
+                          } catch (const std::bad_alloc&) {
+                              slot.picture = Picture();
+                              slot.pixels.reset();
+                          }
+                      });
+
+    for (Slot& slot : page) {
+        const int n = slot.n;
+        const int k = n - PageTop;
+        f.Img[k].setStretchedPicture(slot.picture, std::move(slot.pixels));
         f.Opt[k].setCaption(FileList[n]);
         f.Opt[k].setEnabled(true);
         f.Lbl[k].setCaption(Str(n) + "/" + Str(FileCount));
@@ -73,3 +209,18 @@ void ShowPage()
     }
     Screen::setMousePointer(MousePointer::Default);
 }
+
+// The cores this process may run on (taskset narrows them), at most 24.
+int DefaultPageWorkers()
+{
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    int cores = 0;
+    if (sched_getaffinity(0, sizeof cpus, &cpus) == 0)
+        cores = CPU_COUNT(&cpus);
+    if (cores <= 0)
+        cores = int(std::thread::hardware_concurrency());
+    return std::clamp(cores, 1, 24);
+}
+
+void SetPageWorkers(int count) { workerCount = count; }

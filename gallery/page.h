@@ -4,5 +4,13 @@
 // Paints a raised panel with a picture border for every cell of the current layout.
 void DrawCellFrames();
 
-// Fills the slots with the files that start at the scroll bar's position.
+// Fills the slots with the files that start at the scroll bar's position. The thumbnails are
+// computed by worker threads while this waits; the controls are filled here, in slot order.
 void ShowPage();
+
+// As many workers as the cores the program may run on, at most 24.
+int DefaultPageWorkers();
+
+// Test seam: the thumbnails of a page are computed by this many worker threads, or on the
+// calling thread alone with 0; a negative count restores DefaultPageWorkers().
+void SetPageWorkers(int count);

@@ -146,17 +146,51 @@ void Image::refresh()
     const QSize logical = stretch_ ? view->size() : QSize(picture_.width(), picture_.height());
     const QSize device = devicePixels(view, logical);
     if (stretch_ || device != logical) {
-        std::optional<Bitmap> stretched = picture_.stretched(device.width(), device.height());
-        if (stretched)
-            view->shown = atDevicePixels(imageOwning(std::move(*stretched)), view);
-        else
-            picture_ = Picture();
+        show(picture_.stretched(device.width(), device.height()));
+        return;
     } else if (const Bitmap* bitmap = picture_.bitmap()) {
         view->shown = ImageOfBitmap(*bitmap);
     } else {
         picture_ = Picture();
     }
     view->update();
+}
+
+// Shows pixels computed at the device pixels, or leaves the control without a picture where
+// there are none.
+void Image::show(std::optional<Bitmap> stretched)
+{
+    PictureWidget* view = pictureWidget(*this);
+    if (stretched)
+        view->shown = atDevicePixels(imageOwning(std::move(*stretched)), view);
+    else
+        picture_ = Picture();
+    view->update();
+}
+
+int Image::stretchedWidth() const
+{
+    const QWidget* view = widget();
+    return stretch_ && !view->size().isEmpty() ? devicePixels(view, view->size()).width() : 0;
+}
+
+int Image::stretchedHeight() const
+{
+    const QWidget* view = widget();
+    return stretch_ && !view->size().isEmpty() ? devicePixels(view, view->size()).height() : 0;
+}
+
+// What setPicture shows, without computing the pixels here; a control that does not stretch
+// or has no size computes them as setPicture does.
+void Image::setStretchedPicture(const Picture& picture, std::optional<Bitmap> pixels)
+{
+    if (stretchedWidth() == 0 || picture.isEmpty()) {
+        setPicture(picture);
+        return;
+    }
+    pictureWidget(*this)->shown = QImage();
+    picture_ = picture;
+    show(std::move(pixels));
 }
 
 // A new size stretches again; a move does not.

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class Image : public Control {
 public:
@@ -17,6 +18,15 @@ public:
     void setStretch(bool on);
     void setPicture(const Picture& picture);
     const Picture& picture() const { return picture_; }
+
+    // The size in device pixels the control computes its stretched picture at; 0 x 0 where
+    // it does not stretch or has no size. Pixels computed at this size on another thread
+    // (Picture::stretched) are handed in with setStretchedPicture.
+    int stretchedWidth() const;
+    int stretchedHeight() const;
+    // As setPicture on a stretching control, with the pixels computed already: nothing means
+    // the file could not be decoded, and the control is left without a picture.
+    void setStretchedPicture(const Picture& picture, std::optional<Bitmap> pixels);
 
     // For tests: the colour shown at a device pixel of the control (0xFFRRGGBB), 0 where no
     // picture is.
@@ -29,6 +39,7 @@ protected:
 private:
     // The stretched picture is computed once per picture and size, not on every paint.
     void refresh();
+    void show(std::optional<Bitmap> stretched);
     Picture picture_;
     bool stretch_ = false;
 };

@@ -44,3 +44,8 @@ std::optional<Bitmap> DecodeBmpThumbnail(std::span<const uint8_t> data, int targ
 // LoadBmpFile.
 std::optional<Bitmap> LoadBmpThumbnail(const std::string& linuxPath, int targetWidth,
                                        int targetHeight);
+
+// Test seam: the sums of thumbnail columns added on this thread so far, each a column's share
+// of one step (a row, or a run of blank rows added at once). A measure of a thumbnail's work
+// that tests bound by the file's size and the thumbnail's pixels.
+uint64_t ThumbnailColumnSteps();

@@ -21,6 +21,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,8 +36,44 @@ constexpr size_t kFileHeaderBytes = 14;
 constexpr size_t kCoreHeaderBytes = 12;
 constexpr size_t kInfoHeaderBytes = 40;
 
-// Files are read through a window of this size, or of one row when a row is larger.
-constexpr size_t kWindowBytes = 256 * 1024;
+// Pages mapped for reading into, page-aligned; nullptr when the system has none to give.
+uint8_t* mapWindow(size_t bytes)
+{
+    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
+}
+
+// The thread's read window, mapped at its first file and unmapped when the thread ends. One
+// source holds it at a time; a second source open on the same thread maps its own.
+class ThreadWindow {
+public:
+    ~ThreadWindow()
+    {
+        if (data_)
+            ::munmap(data_, kReadWindowBytes);
+    }
+    uint8_t* claim(const void* source)
+    {
+        if (owner_ && owner_ != source)
+            return nullptr;
+        if (!data_)
+            data_ = mapWindow(kReadWindowBytes);
+        if (data_)
+            owner_ = source;
+        return data_;
+    }
+    void release(const void* source)
+    {
+        if (owner_ == source)
+            owner_ = nullptr;
+    }
+
+private:
+    uint8_t* data_ = nullptr;
+    const void* owner_ = nullptr;
+};
+
+thread_local ThreadWindow threadWindow;
 
 enum class HeaderKind { Core, Os2v2, Info };
 
@@ -252,7 +289,8 @@ class RleWalker {
 public:
     RleWalker(ByteSource& source, const BmpLayout& layout, RowSink& sink)
         : source_(source), layout_(layout), sink_(sink), row_(size_t(layout.width), 0),
-          position_(layout.pixelOffset), nibbles_(layout.format == PixelFormat::Rle4)
+          position_(layout.pixelOffset), nibbles_(layout.format == PixelFormat::Rle4),
+          runs_(!nibbles_ && sink.takesRuns())
     {
     }
 
@@ -260,8 +298,10 @@ public:
     {
         while (line_ < layout_.height && command())
             ;
-        while (line_ < layout_.height)
+        if (line_ < layout_.height)
             endOfLine();
+        blankLines(layout_.height - line_);
+        finishBlankRun();
     }
 
 private:
@@ -303,9 +343,26 @@ private:
 
     void markDrawn(int count) { drawn_ = drawn_ || drawable(count) > 0; }
 
+    // A row's first pixel drawn, for a sink that takes runs: the blank rows before it go
+    // first, so that its runs add into the sums of their own row.
+    void startRunRow(int count)
+    {
+        if (!drawn_ && drawable(count) > 0) {
+            finishBlankRun();
+            drawn_ = true;
+        }
+    }
+
     // count pixels of one index, or of two alternating ones in RLE4 (high nibble first).
     void run(int count, int value)
     {
+        if (runs_) {
+            startRunRow(count);
+            if (drawable(count) > 0)
+                sink_.runPixels(x_, drawable(count), uint8_t(value));
+            advance(count);
+            return;
+        }
         markDrawn(count);
         uint8_t* out = row_.data() + x_;
         const int n = drawable(count);
@@ -326,6 +383,14 @@ private:
         const uint8_t* data = take(bytes);
         if (!data)
             return false;
+        if (runs_) {
+            startRunRow(count);
+            if (drawable(count) > 0)
+                sink_.literalPixels(x_, data, drawable(count));
+            advance(count);
+            position_ += bytes & 1;
+            return true;
+        }
         markDrawn(count);
         uint8_t* out = row_.data() + x_;
         const int n = drawable(count);
@@ -348,25 +413,48 @@ private:
             return false;
         const int right = offset[0], up = offset[1];
         const int column = x_;
-        for (int i = 0; i < up && line_ < layout_.height; ++i)
+        if (up > 0 && line_ < layout_.height) {
             endOfLine();
+            blankLines(std::min(up - 1, layout_.height - line_));
+        }
         x_ = column;
         advance(right);
         return true;
     }
 
+    // Finishes the current row. Rows never drawn on are gathered into one run of blank rows,
+    // handed on when a drawn row follows or the data ends.
     void endOfLine()
     {
-        const int y = layout_.height - 1 - line_;
-        if (drawn_) {
-            sink_.indexRow(y, row_.data());
+        if (drawn_ && runs_) {
+            sink_.runRowDone(layout_.height - 1 - line_);
+            drawn_ = false;
+        } else if (drawn_) {
+            finishBlankRun();
+            sink_.indexRow(layout_.height - 1 - line_, row_.data());
             std::fill(row_.begin(), row_.end(), uint8_t(0));
             drawn_ = false;
         } else {
-            sink_.blankRow(y);
+            ++blankRun_;
         }
         ++line_;
         x_ = 0;
+    }
+
+    // count more rows passed over without a pixel drawn.
+    void blankLines(int count)
+    {
+        blankRun_ += count;
+        line_ += count;
+        x_ = 0;
+    }
+
+    void finishBlankRun()
+    {
+        if (blankRun_ == 0)
+            return;
+        sink_.blankRows(layout_.height - 1 - (line_ - blankRun_), blankRun_);
+        blankRun_ = 0;
     }
 
     ByteSource& source_;
@@ -375,8 +463,10 @@ private:
     std::vector<uint8_t> row_;
     uint64_t position_;
     bool nibbles_;
+    bool runs_;           // the sink takes runs: no row is drawn
     bool drawn_ = false;  // the row holds pixels other than the initial index 0
     int line_ = 0;  // rows finished, counted from the bottom
+    int blankRun_ = 0;  // the last rows finished, blank and not yet handed on
     int x_ = 0;     // never beyond the width: whatever lies further right is clipped
 };
 
@@ -544,24 +634,48 @@ ByteSource::ByteSource(std::span<const uint8_t> memory)
 // A source over an open file, read on demand.
 ByteSource::ByteSource(int fd, uint64_t size) : fd_(fd), size_(size) {}
 
-// Reads the window that starts at offset, at least length bytes long.
+// Releases a window mapped for a long row.
+ByteSource::~ByteSource()
+{
+    threadWindow.release(this);
+    if (large_)
+        ::munmap(large_, largeBytes_);
+}
+
+// Reads the window that starts at offset, at least length bytes long: the thread's window
+// filled as far as it goes, or one mapped for a longer read.
 const uint8_t* ByteSource::refill(uint64_t offset, size_t length)
 {
     if (fd_ < 0)
         return nullptr;
-    const size_t wanted = size_t(std::max<uint64_t>(length, std::min<uint64_t>(kWindowBytes, size_ - offset)));
-    if (buffer_.size() < wanted)
-        buffer_.resize(wanted);
+    const size_t wanted =
+        size_t(std::max<uint64_t>(length, std::min<uint64_t>(kReadWindowBytes, size_ - offset)));
+    uint8_t* buffer = wanted <= kReadWindowBytes ? threadWindow.claim(this) : nullptr;
+    if (!buffer) {
+        if (largeBytes_ < wanted) {
+            if (large_)
+                ::munmap(large_, largeBytes_);
+            largeBytes_ = std::max(wanted, kReadWindowBytes);
+            large_ = mapWindow(largeBytes_);
+            if (!large_)
+                largeBytes_ = 0;
+        }
+        buffer = large_;
+    }
+    window_ = nullptr;
+    windowLength_ = 0;
+    if (!buffer)
+        return nullptr;
     size_t got = 0;
     while (got < wanted) {
-        const ssize_t n = ::pread(fd_, buffer_.data() + got, wanted - got, off_t(offset + got));
+        const ssize_t n = ::pread(fd_, buffer + got, wanted - got, off_t(offset + got));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
         got += size_t(n);
     }
-    window_ = buffer_.data();
+    window_ = buffer;
     windowStart_ = offset;
     windowLength_ = got;
     return got >= length ? window_ : nullptr;

@@ -49,11 +49,19 @@ std::optional<BmpLayout> ParseBmpLayout(std::span<const uint8_t> head, uint64_t 
 // Converts one uncompressed row (rowBytes bytes) into width pixels 0xFFRRGGBB.
 void ConvertRow(const BmpLayout& layout, const uint8_t* bytes, uint32_t* pixels);
 
-// The bytes of a bitmap, from memory or from a file read through a bounded window.
+// Files are read in pieces of this size, through a window each thread keeps for its life:
+// 1 MiB on a page boundary, where the kernel copies fastest, reused for every file.
+constexpr size_t kReadWindowBytes = 1024 * 1024;
+
+// The bytes of a bitmap, from memory or from a file read through a bounded window: the
+// thread's own, or one of its own for the rare row longer than that.
 class ByteSource {
 public:
     explicit ByteSource(std::span<const uint8_t> memory);
     ByteSource(int fd, uint64_t size);
+    ~ByteSource();
+    ByteSource(const ByteSource&) = delete;
+    ByteSource& operator=(const ByteSource&) = delete;
 
     uint64_t size() const { return size_; }
 
@@ -76,7 +84,8 @@ private:
     const uint8_t* window_ = nullptr;
     uint64_t windowStart_ = 0;
     uint64_t windowLength_ = 0;
-    std::vector<uint8_t> buffer_;
+    uint8_t* large_ = nullptr;  // mapped for a read longer than the thread's window
+    size_t largeBytes_ = 0;
 };
 
 // A regular file opened for reading without blocking; closed with the object.
@@ -108,6 +117,21 @@ public:
     // A run-length row the data never draws on: every pixel index 0. Such rows are cheap to
     // add up, which matters for a tiny file that claims a huge picture.
     virtual void blankRow(int y) = 0;
+    // count such rows from y upwards (y, y - 1, ...), as run-length rows come: a file of a
+    // few bytes may claim millions of them, which a sink adds up in one step where it can.
+    virtual void blankRows(int y, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            blankRow(y - i);
+    }
+    // A sink that adds up 8-bit run-length data run by run, without a row drawn: it then
+    // receives the runs and literal pixels of a row from left to right, never overlapping,
+    // and the end of the row; the pixels between them have index 0. Rows without a pixel
+    // drawn still come as blank rows.
+    virtual bool takesRuns() const { return false; }
+    virtual void runPixels(int /*x*/, int /*count*/, uint8_t /*index*/) {}
+    virtual void literalPixels(int /*x*/, const uint8_t* /*indexes*/, int /*count*/) {}
+    virtual void runRowDone(int /*y*/) {}
 };
 
 // Hands the rows of the picture to the sink; false when the pixel data cannot be read.

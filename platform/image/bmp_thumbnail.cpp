@@ -23,9 +23,12 @@
 
 namespace {
 
+thread_local uint64_t columnSteps = 0;
+
 // On x86-64 the loader picks the widest vector unit the processor has (AVX-512, AVX2, or the
-// SSE2 every such processor has) for the one loop where that counts.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// SSE2 every such processor has) for the one loop where that counts. Not under
+// ThreadSanitizer, whose instrumented resolver would run before its runtime is set up.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define WIDEST_VECTORS __attribute__((target_clones("default", "arch=x86-64-v3", "arch=x86-64-v4")))
 #else
 #define WIDEST_VECTORS
@@ -102,6 +105,7 @@ public:
     // The means per channel, as StretchAverage writes them; then the sums start again.
     void write(uint32_t* target)
     {
+        columnSteps += columns_.size();
         for (size_t c = 0; c < columns_.size(); ++c) {
             const MeanOf mean(
                 std::max<uint64_t>(uint64_t(columns_[c].end - columns_[c].begin) * rows_, 1));
@@ -216,6 +220,7 @@ private:
     void addAcrossPixels(const Value* values, ColumnSums& sums) const
     {
         const std::vector<AverageSpan>& columns = sums.columns();
+        columnSteps += columns.size();
         const int shortest = sums.shortestSpan();
         const int blue = order_.blue, green = order_.green, red = order_.red;
         for (size_t c = 0; c < columns.size(); ++c) {
@@ -266,6 +271,7 @@ public:
     {
         sums.rowAdded();
         const std::vector<AverageSpan>& columns = sums.columns();
+        columnSteps += columns.size();
         if (wide_) {
             addWide(indexes, sums);
             return;
@@ -275,13 +281,74 @@ public:
         rowDone(sums);
     }
 
-    // A row whose every pixel has the palette's first colour.
-    void addFirstColour(ColumnSums& sums)
+    // rows rows whose every pixel has the palette's first colour, in one step.
+    void addFirstColour(ColumnSums& sums, int rows)
+    {
+        sums.rowAdded(rows);
+        const std::vector<AverageSpan>& columns = sums.columns();
+        columnSteps += columns.size();
+        for (size_t c = 0; c < columns.size(); ++c)
+            addUnpacked(palette_[0], uint64_t(columns[c].end - columns[c].begin) * uint64_t(rows),
+                        sums[c]);
+    }
+
+    // Run-length rows summed run by run need each source pixel's column; that holds where
+    // every pixel belongs to one column, i.e. the picture is at least as wide as its target.
+    bool takesRuns(const ColumnSums& sums, int sourceWidth) const
+    {
+        return !wide_ && sourceWidth >= int(sums.columns().size());
+    }
+
+    void prepareRuns(const ColumnSums& sums, int sourceWidth)
+    {
+        const std::vector<AverageSpan>& columns = sums.columns();
+        columnOf_.assign(size_t(sourceWidth), 0);
+        for (size_t c = 0; c < columns.size(); ++c)
+            for (int x = columns[c].begin; x < columns[c].end; ++x)
+                columnOf_[size_t(x)] = uint32_t(c);
+        drawn_.assign(columns.size(), 0);
+    }
+
+    // count pixels of one index from x: one multiple of its packed colour a column.
+    void addRun(const ColumnSums& sums, int x, int count, uint8_t index)
+    {
+        const std::vector<AverageSpan>& columns = sums.columns();
+        const uint64_t word = palette_[index];
+        const int end = x + count;
+        for (size_t c = columnOf_[size_t(x)]; x < end; ++c) {
+            const int stop = std::min(end, columns[c].end);
+            words_[c] += word * uint64_t(stop - x);
+            drawn_[c] += uint32_t(stop - x);
+            x = stop;
+            ++columnSteps;
+        }
+    }
+
+    void addLiteral(const ColumnSums& sums, int x, const uint8_t* indexes, int count)
+    {
+        const std::vector<AverageSpan>& columns = sums.columns();
+        const int end = x + count;
+        for (size_t c = columnOf_[size_t(x)]; x < end; ++c) {
+            const int stop = std::min(end, columns[c].end);
+            words_[c] += spanWord(indexes, 0, stop - x);
+            drawn_[c] += uint32_t(stop - x);
+            indexes += stop - x;
+            x = stop;
+            ++columnSteps;
+        }
+    }
+
+    // The pixels of the row no run drew have index 0.
+    void finishRunRow(ColumnSums& sums)
     {
         sums.rowAdded();
         const std::vector<AverageSpan>& columns = sums.columns();
-        for (size_t c = 0; c < columns.size(); ++c)
-            addUnpacked(palette_[0], uint64_t(columns[c].end - columns[c].begin), sums[c]);
+        columnSteps += columns.size();
+        for (size_t c = 0; c < columns.size(); ++c) {
+            words_[c] += palette_[0] * uint64_t(uint32_t(columns[c].end - columns[c].begin) - drawn_[c]);
+            drawn_[c] = 0;
+        }
+        rowDone(sums);
     }
 
     void flush(ColumnSums& sums)
@@ -348,6 +415,8 @@ private:
 
     std::array<uint64_t, 256> palette_{};
     std::vector<uint64_t> words_;
+    std::vector<uint32_t> columnOf_;  // for run-length rows summed run by run
+    std::vector<uint32_t> drawn_;     // pixels of the row drawn so far, per column
     uint32_t rowsPerWord_ = 1;
     uint32_t wordRows_ = 0;
     bool wide_ = false;
@@ -396,6 +465,10 @@ public:
           step_(layout.order == RowOrder::TopDown ? 1 : -1),
           targetRow_(step_ > 0 ? 0 : target.height - 1)
     {
+        if (layout.format == PixelFormat::Rle8 && packed_.takesRuns(sums_, layout.width)) {
+            runs_ = true;
+            packed_.prepareRuns(sums_, layout.width);
+        }
         if (layout.format == PixelFormat::Indexed1 || layout.format == PixelFormat::Indexed4)
             indexes_.resize(size_t(layout.width));
         else if (!indexed_ && layout.format != PixelFormat::Bgr24 &&
@@ -427,10 +500,31 @@ public:
         rowDone(y);
     }
 
-    void blankRow(int y) override
+    bool takesRuns() const override { return runs_; }
+    void runPixels(int x, int count, uint8_t index) override { packed_.addRun(sums_, x, count, index); }
+    void literalPixels(int x, const uint8_t* indexes, int count) override
     {
-        packed_.addFirstColour(sums_);
+        packed_.addLiteral(sums_, x, indexes, count);
+    }
+    void runRowDone(int y) override
+    {
+        packed_.finishRunRow(sums_);
         rowDone(y);
+    }
+
+    void blankRow(int y) override { blankRows(y, 1); }
+
+    // A run of blank rows costs a step per target row it touches, not per row.
+    void blankRows(int y, int count) override
+    {
+        while (count > 0) {
+            const int n = std::min(count, rowsToEndOfTargetRow(y));
+            packed_.addFirstColour(sums_, n);
+            y += step_ * (n - 1);
+            rowDone(y);
+            y += step_;
+            count -= n;
+        }
     }
 
     // count blue, green, red rows from y on, in file order, stride bytes apart.
@@ -492,12 +586,13 @@ private:
     std::vector<uint32_t> pixels_;   // 16-bit and masked rows converted
     int step_;
     int targetRow_;
+    bool runs_ = false;  // 8-bit run-length rows summed run by run
 };
 
 // Blue, green, red rows go to the lanes several at once, so they are read in chunks of whole
 // rows. A chunk is as large as the decoder's read window: each chunk then fills one window,
 // and no more than a row's bytes are read twice.
-constexpr uint64_t kChunkBytes = 256 * 1024;
+constexpr uint64_t kChunkBytes = kReadWindowBytes;
 
 bool walkBgrRows(ByteSource& source, const BmpLayout& layout, ThumbnailSink& sink)
 {
@@ -536,6 +631,9 @@ std::optional<Bitmap> thumbnailFrom(ByteSource& source, int targetWidth, int tar
 }
 
 } // namespace
+
+// The column sums added on this thread.
+uint64_t ThumbnailColumnSteps() { return columnSteps; }
 
 // Decodes bitmap bytes held in memory into a thumbnail.
 std::optional<Bitmap> DecodeBmpThumbnail(std::span<const uint8_t> data, int targetWidth,

@@ -226,6 +226,15 @@ const PictureRow kPictureRows[] = {
          writeBytes(d / "B.BMP", bytes);
      },
      true, true},
+    {"RunLengthClaimingMillionsOfBlankRows",
+     [](const fs::path& d) {
+         std::string bytes = bmpHeader(1, 67108864, 8, 1, 54 + 8, 2);
+         bytes += std::string("\x10\x20\x30\0\x40\x50\x60\0", 8);
+         bytes += std::string("\x00\x01", 2);
+         ASSERT_EQ(bytes.size(), 64u);
+         writeBytes(d / "B.BMP", bytes);
+     },
+     true, true},
     {"ZeroBytes", [](const fs::path& d) { writeBytes(d / "B.BMP", ""); }, true, false},
     {"PngNamedBmp",
      [](const fs::path& d) { writeBytes(d / "B.BMP", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16) + std::string(40, '\0')); },
