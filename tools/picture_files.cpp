@@ -1,5 +1,5 @@
 // Pictures in every format: our writers for bitmaps, PNG, JPEG and SVG, Debian's encoders for
-// the rest, each started directly with its arguments (QProcess runs no shell).
+// the rest, each started directly with its arguments, without a shell.
 
 #include "tools/picture_files.h"
 
@@ -7,16 +7,23 @@
 #include "tools/jpeg_writer.h"
 #include "tools/png_writer.h"
 
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
 #include <zlib.h>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <vector>
+
 
 namespace {
 
@@ -44,16 +51,51 @@ bool writeBytes(const std::string& path, const std::string& bytes)
     return bool(out.flush());
 }
 
+// The encoder is spawned by posix_spawnp rather than QProcess: glibc's spawn shares nothing
+// with the caller's threads, while QProcess's child runs Qt code in the parent's memory until
+// it executes, which ThreadSanitizer in the tests' builds takes for the parent's own state.
 std::string run(const QString& program, const QStringList& arguments)
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForStarted())
-        return program.toStdString() + " cannot be started (is its Debian package installed?)";
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
-        return program.toStdString() + " failed: " + process.readAll().toStdString();
+    const std::string name = program.toStdString();
+    std::vector<std::string> words{name};
+    for (const QString& argument : arguments)
+        words.push_back(argument.toStdString());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return name + " cannot be started: no pipe";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, name.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+        close(fds[0]);
+        return name + " cannot be started (is its Debian package installed?)";
+    }
+    std::string output;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t got = read(fds[0], chunk, sizeof chunk);
+        if (got > 0)
+            output.append(chunk, size_t(got));
+        else if (got == 0 || errno != EINTR)
+            break;
+    }
+    close(fds[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return name + " failed: " + output;
     return {};
 }
 

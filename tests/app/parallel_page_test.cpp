@@ -202,12 +202,6 @@ TEST_F(ParallelPageTest, DamagedFilesAmongGoodOnesShowAsOnTheSerialPage)
 // page: the workers give what the serial page gives.
 TEST_F(ParallelPageTest, PicturesOfEveryFormatShowAsOnTheSerialPage)
 {
-#if defined(__SANITIZE_THREAD__)
-    // Under ThreadSanitizer this page gives reports, now and then and for no one format, of
-    // the pool's own fields written under its lock as if without it; the bitmap pages above
-    // give none. Until that is understood this page runs in the other builds only.
-    GTEST_SKIP() << "reports under ThreadSanitizer not yet understood with the codec libraries";
-#endif
     int n = 0;
     for (const PictureKindInfo& kind : PictureKinds()) {
         for (int copy = 0; copy < 2; ++copy) {
