@@ -41,7 +41,7 @@ void loadMainWindow()
     form1->load();
 }
 
-} // namespace
+}  // namespace
 
 void StartUp()
 {

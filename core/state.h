@@ -29,9 +29,9 @@ inline constexpr int32_t SlideShowShortestTime = 1;
 inline constexpr int32_t SlideShowLongestTime = 60;
 extern std::array<int16_t, 4> EnvFlags;
 // The entries of EnvFlags in use.
-inline constexpr int EnvProfileChange = 0;   // record the wallpaper in WIN.INI on exit
-inline constexpr int EnvRandomOrder = 1;     // slide show in random order
-inline constexpr int EnvRepeat = 2;          // slide show starts over after the last picture
+inline constexpr int EnvProfileChange = 0;  // record the wallpaper in WIN.INI on exit
+inline constexpr int EnvRandomOrder = 1;    // slide show in random order
+inline constexpr int EnvRepeat = 2;         // slide show starts over after the last picture
 extern float MainLeft;
 extern float MainTop;
 // Which files the gallery lists: 0 the bitmaps (*.bmp) alone, 1 every format the program reads.

@@ -29,7 +29,7 @@ void checkWellFormed(const Bitmap& bitmap)
             "every decoded pixel is opaque");
 }
 
-} // namespace
+}  // namespace
 
 // One input: decode from memory, then from a file holding the same bytes.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -32,7 +32,7 @@ bool sameBitmap(const Bitmap& a, const Bitmap& b)
     return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
 }
 
-} // namespace
+}  // namespace
 
 // One input: thumbnail from memory and from a file, and the reference where it is cheap.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

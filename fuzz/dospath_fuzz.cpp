@@ -39,7 +39,10 @@ void makeTree()
     require(chdir((c + "/Pics").c_str()) == 0, "enter the current directory");
 }
 
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isAsciiLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // Single slashes, no "." or ".." component, no trailing slash.
 bool isPlainPath(std::string_view path)
@@ -50,7 +53,7 @@ bool isPlainPath(std::string_view path)
         return false;
     const std::string padded = std::string(path) + "/";
     return padded.find("//") == std::string::npos && padded.find("/./") == std::string::npos &&
-           padded.find("/../") == std::string::npos;
+        padded.find("/../") == std::string::npos;
 }
 
 bool isWithin(std::string_view path, const std::string& dir)
@@ -90,7 +93,7 @@ void checkLinuxPath(std::string_view linuxPath)
     require(ToLinuxPath(*dos).has_value(), "a DOS path that was made maps to Linux");
 }
 
-} // namespace
+}  // namespace
 
 // One input: the text as a DOS path and as a Linux path.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

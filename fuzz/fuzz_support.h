@@ -78,4 +78,4 @@ private:
     int fd_;
 };
 
-} // namespace fuzzsupport
+}  // namespace fuzzsupport

@@ -6,8 +6,14 @@
 
 namespace {
 
-std::optional<ImageSize> probeGif(std::span<const uint8_t> d) { return ProbeWithQt(d, "gif"); }
-std::optional<ImageSize> probeTiff(std::span<const uint8_t> d) { return ProbeWithQt(d, "tiff"); }
+std::optional<ImageSize> probeGif(std::span<const uint8_t> d)
+{
+    return ProbeWithQt(d, "gif");
+}
+std::optional<ImageSize> probeTiff(std::span<const uint8_t> d)
+{
+    return ProbeWithQt(d, "tiff");
+}
 std::optional<Bitmap> decodeGif(std::span<const uint8_t> d, const DecodeGoal& g)
 {
     return DecodeWithQt(d, "gif", g);
@@ -17,7 +23,7 @@ std::optional<Bitmap> decodeTiff(std::span<const uint8_t> d, const DecodeGoal& g
     return DecodeWithQt(d, "tiff", g);
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -27,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The format byte stands between the size bytes and the file.
     std::vector<uint8_t> input(data, data + size);
     input.erase(input.begin() + 3);
-    return tiff ? picturefuzz::run(input.data(), input.size(), ImageFormat::Tiff, probeTiff,
-                                   decodeTiff, true)
-                : picturefuzz::run(input.data(), input.size(), ImageFormat::Gif, probeGif,
-                                   decodeGif, true);
+    return tiff
+        ? picturefuzz::run(input.data(), input.size(), ImageFormat::Tiff, probeTiff, decodeTiff,
+                           true)
+        : picturefuzz::run(input.data(), input.size(), ImageFormat::Gif, probeGif, decodeGif, true);
 }

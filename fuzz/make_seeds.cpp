@@ -56,7 +56,7 @@ void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& by
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-} // namespace
+}  // namespace
 
 // Writes into <corpus>/bmp_decode/ and <corpus>/bmp_thumbnail/.
 int main(int argc, char** argv)

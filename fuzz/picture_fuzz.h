@@ -94,14 +94,15 @@ inline int run(const uint8_t* data, size_t size, ImageFormat format, Probe probe
     require(info.has_value(), "a file whose bytes probe has its size read");
     require(info->width == size0->width && info->height == size0->height,
             "file and memory read the same size");
-    const std::optional<Bitmap> viaFile = LoadImageThumbnail(file.path(), width, height, background);
+    const std::optional<Bitmap> viaFile =
+        LoadImageThumbnail(file.path(), width, height, background);
     require(viaFile.has_value() == thumbnail.has_value(), "file and memory agree on refusing");
     if (viaFile)
         require(viaFile->pixels == thumbnail->pixels, "file and memory give the same thumbnail");
     return 0;
 }
 
-} // namespace picturefuzz
+}  // namespace picturefuzz
 
 // The application is made before the first input, so that it is not taken for a leak of one.
 extern "C" int LLVMFuzzerInitialize(int*, char***)

@@ -35,7 +35,10 @@ struct Written {
     std::string readsAs;
 };
 
-std::string filePath() { return fuzzsupport::privateTree() + "/windir/" + kFileName; }
+std::string filePath()
+{
+    return fuzzsupport::privateTree() + "/windir/" + kFileName;
+}
 
 std::string readFile()
 {
@@ -49,9 +52,15 @@ void writeFile(const std::string& content)
 }
 
 // The API takes C strings: whatever follows a NUL never reaches it.
-std::string cString(std::string text) { return text.substr(0, text.find('\0')); }
+std::string cString(std::string text)
+{
+    return text.substr(0, text.find('\0'));
+}
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 std::string_view trimmed(std::string_view text)
 {
@@ -87,7 +96,10 @@ std::string storedForm(std::string_view value)
 }
 
 // What a value written reads back as.
-std::string readsAs(std::string_view value) { return readsAsStored(storedForm(value)); }
+std::string readsAs(std::string_view value)
+{
+    return readsAsStored(storedForm(value));
+}
 
 // The texts of the lines, split at CR LF, LF or CR, after a byte-order mark.
 std::vector<std::string_view> lineTexts(std::string_view content)
@@ -164,8 +176,8 @@ void checkBytesKept(std::string_view before, std::string_view after)
 std::string readKey(const std::string& section, const std::string& key, int16_t size)
 {
     std::string buffer(size_t(size) + 16, kFill);
-    const int16_t count = GetPrivateProfileString(section.c_str(), key.c_str(), "", buffer.data(),
-                                                  size, kFileName);
+    const int16_t count =
+        GetPrivateProfileString(section.c_str(), key.c_str(), "", buffer.data(), size, kFileName);
     require(count >= 0 && count < size, "a read reports at most size - 1 bytes");
     require(buffer[size_t(count)] == '\0', "a read ends its text with a NUL");
     for (size_t i = size_t(count) + 1; i < buffer.size(); ++i)
@@ -176,7 +188,7 @@ std::string readKey(const std::string& section, const std::string& key, int16_t 
 bool sameKey(const Written& entry, const std::string& section, const std::string& key)
 {
     return EqualsCaseBlind(trimmed(entry.section), trimmed(section)) &&
-           EqualsCaseBlind(trimmed(entry.key), trimmed(key));
+        EqualsCaseBlind(trimmed(entry.key), trimmed(key));
 }
 
 void checkWrite(std::vector<Written>& written, const std::string& section, const std::string& key,
@@ -219,7 +231,7 @@ void checkRead(const std::vector<Written>& written, const std::string& section,
     }
 }
 
-} // namespace
+}  // namespace
 
 // One input: the file's bytes, then calls, each a read or a write of one key.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -17,7 +17,10 @@ using fuzzsupport::require;
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // The number Val should read: the longest prefix of the accepted form, read by strtod.
 double referenceVal(std::string_view text)
@@ -70,7 +73,7 @@ void checkStrRoundTrip(double value)
     require(Val(text) == value, "Val reads back what Str wrote");
 }
 
-} // namespace
+}  // namespace
 
 // One input: the text for Val, and its first eight bytes as a double for Str.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

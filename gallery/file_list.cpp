@@ -32,7 +32,7 @@ std::string firstPicture()
     return wanted(name) ? name : nextPicture();
 }
 
-} // namespace
+}  // namespace
 
 // Lists the pictures in enumeration order, at most FileBufferSize of them.
 void BuildFileList()
@@ -53,7 +53,8 @@ void BuildFileList()
     while (!name.empty()) {
         ++count;
         if (count > FileBufferSize) {
-            ShowErrorMessage("壁紙ファイルがバッファサイズを越えました　バッファへの格納を中断します");
+            ShowErrorMessage(
+                "壁紙ファイルがバッファサイズを越えました　バッファへの格納を中断します");
             count = FileBufferSize;
             break;
         }

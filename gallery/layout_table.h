@@ -7,7 +7,7 @@
 struct Layout {
     int16_t cols;
     int16_t rows;
-    int16_t buttonLeft;     // Command1, Command3 and Command2 stand in one column
+    int16_t buttonLeft;  // Command1, Command3 and Command2 stand in one column
     int16_t scrollTop;
     int16_t scrollWidth;
 };
@@ -85,7 +85,12 @@ constexpr CellFrame CellFrameOf(int row, int column)
     const int x0 = kGridLeft + kCellPitchX * column;
     const int y0 = kGridTop + kCellPitchY * row;
     const SlotPlace slot = SlotPlacement(row, column);
-    return {x0, y0, x0 + kCellWidth, y0 + kCellHeight,
-            slot.left - kBevelX, slot.imageTop - kBevelY,
-            slot.left + kPictureAreaWidth + kBevelX, slot.imageTop + kPictureAreaHeight + kBevelY};
+    return {x0,
+            y0,
+            x0 + kCellWidth,
+            y0 + kCellHeight,
+            slot.left - kBevelX,
+            slot.imageTop - kBevelY,
+            slot.left + kPictureAreaWidth + kBevelX,
+            slot.imageTop + kPictureAreaHeight + kBevelY};
 }

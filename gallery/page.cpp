@@ -136,7 +136,7 @@ void drawCell(Form1& f, int r, int c)
     f.line(x0 + 24, y1 - 28, x1 - 12, y1 - 28, ShadowColor);
 }
 
-} // namespace
+}  // namespace
 
 // Draws every cell frame of the layout, filled slot or not.
 void DrawCellFrames()
@@ -223,4 +223,7 @@ int DefaultPageWorkers()
     return std::clamp(cores, 1, 24);
 }
 
-void SetPageWorkers(int count) { workerCount = count; }
+void SetPageWorkers(int count)
+{
+    workerCount = count;
+}

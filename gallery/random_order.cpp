@@ -18,7 +18,7 @@ int16_t drawFileNumber()
     return int16_t(std::floor(FileCount * Rnd() + 1));
 }
 
-} // namespace
+}  // namespace
 
 // Seeded on every call, so that each pass of a repeating show gets an order of its own.
 // A draw is rejected when it equals an earlier entry; a table of the numbers already placed

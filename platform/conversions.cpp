@@ -45,8 +45,8 @@ template <typename Int>
 bool fitsRounded(double value)
 {
     const double rounded = RoundHalfEven(value);
-    return rounded >= static_cast<double>(std::numeric_limits<Int>::min())
-        && rounded <= static_cast<double>(std::numeric_limits<Int>::max());
+    return rounded >= static_cast<double>(std::numeric_limits<Int>::min()) &&
+        rounded <= static_cast<double>(std::numeric_limits<Int>::max());
 }
 
 template <typename Int>
@@ -62,7 +62,7 @@ Int saturatingRound(double value)
     return static_cast<Int>(rounded);
 }
 
-} // namespace
+}  // namespace
 
 // Number to text with a leading blank for 0 and above.
 std::string Str(double value)

@@ -150,7 +150,7 @@ std::vector<std::string> listDirectory(const std::string& linuxDir, const std::u
     return names;
 }
 
-} // namespace
+}  // namespace
 
 // Starts an enumeration of the names matching a DOS pattern and returns the first.
 std::string Dir(std::string_view pattern, int attributes)

@@ -20,7 +20,7 @@ constexpr char kFallbackDrive = 'c';
 
 struct DriveMatch {
     Drive drive;
-    std::string rest;   // the part of the path below the drive's target, without a leading "/"
+    std::string rest;  // the part of the path below the drive's target, without a leading "/"
 };
 
 bool exists(const std::string& path)
@@ -39,7 +39,6 @@ bool isDosSeparator(char c)
 {
     return c == '\\' || c == '/';
 }
-
 
 // The components of a path split at any of the separators, with "." dropped and ".." taking
 // the previous component away (never more than there are: no climbing above the root).
@@ -155,7 +154,7 @@ std::optional<DriveMatch> longestDrive(const std::string& path)
     return best;
 }
 
-} // namespace
+}  // namespace
 
 // The drive links of dosdevices/, or the default drives while there is none.
 std::vector<Drive> ListDrives()
@@ -252,7 +251,8 @@ std::optional<DosLocation> ResolveDosPath(std::string_view dosPath)
     DosLocation location{*drive, {}, drive->target};
     bool existing = true;
     for (const std::string& component : components) {
-        const std::string name = existing ? MatchNameCaseBlind(location.linuxPath, component) : component;
+        const std::string name =
+            existing ? MatchNameCaseBlind(location.linuxPath, component) : component;
         location.linuxPath = JoinPath(location.linuxPath, name);
         location.components.push_back(name);
         existing = existing && exists(location.linuxPath);
@@ -274,9 +274,8 @@ std::optional<std::string> ToDosPath(std::string_view linuxPath)
 {
     if (linuxPath.empty() || holdsNul(linuxPath))
         return std::nullopt;
-    const std::string absolute = linuxPath[0] == '/'
-        ? std::string(linuxPath)
-        : JoinPath(currentDirectory(), linuxPath);
+    const std::string absolute =
+        linuxPath[0] == '/' ? std::string(linuxPath) : JoinPath(currentDirectory(), linuxPath);
     const std::optional<DriveMatch> match = longestDrive(normalLinuxPath(absolute));
     if (!match || match->rest.find('\\') != std::string::npos)
         return std::nullopt;

@@ -8,9 +8,9 @@
 #include <vector>
 
 struct Drive {
-    char letter;          // lower case, 'a' to 'z'
-    std::string target;   // the Linux directory the link points at
-    bool ready;           // the target exists and can be read
+    char letter;         // lower case, 'a' to 'z'
+    std::string target;  // the Linux directory the link points at
+    bool ready;          // the target exists and can be read
 };
 
 // The drives of dosdevices/, in letter order.

@@ -15,7 +15,18 @@ const std::array<uint32_t, 16> kVgaColours = {
 
 namespace {
 
-enum class Part { OuterLine, GiltLit, GiltShaded, InnerLine, Sky, Sun, Mountain, Snow, WaveCrest, WaveBody };
+enum class Part {
+    OuterLine,
+    GiltLit,
+    GiltShaded,
+    InnerLine,
+    Sky,
+    Sun,
+    Mountain,
+    Snow,
+    WaveCrest,
+    WaveBody
+};
 
 // What lies at one point of the icon; depth runs from 0 to 1 across the part (across the gilt
 // band, or down the picture) and only shades the full-colour icon.
@@ -82,7 +93,8 @@ std::optional<Spot> waveAt(double x, double y, const Detail& detail)
         if (centreY <= y - kWaveRadius)
             break;
         const double shift = (row % 2) ? kWaveRadius : 0.0;
-        const double centreX = shift + 2 * kWaveRadius * std::round((x - shift) / (2 * kWaveRadius));
+        const double centreX =
+            shift + 2 * kWaveRadius * std::round((x - shift) / (2 * kWaveRadius));
         const double distance = std::hypot(x - centreX, y - centreY);
         if (distance < kWaveRadius) {
             const double fromRim = (kWaveRadius - distance) / kWaveRadius;
@@ -126,16 +138,26 @@ Spot iconAt(double u, double v, const Detail& detail)
 uint32_t vgaColour(Part part)
 {
     switch (part) {
-    case Part::OuterLine: return kVgaColours[0];
-    case Part::GiltLit: return kVgaColours[11];
-    case Part::GiltShaded: return kVgaColours[3];
-    case Part::InnerLine: return kVgaColours[0];
-    case Part::Sky: return kVgaColours[14];
-    case Part::Sun: return kVgaColours[9];
-    case Part::Mountain: return kVgaColours[4];
-    case Part::Snow: return kVgaColours[15];
-    case Part::WaveCrest: return kVgaColours[15];
-    case Part::WaveBody: return kVgaColours[12];
+    case Part::OuterLine:
+        return kVgaColours[0];
+    case Part::GiltLit:
+        return kVgaColours[11];
+    case Part::GiltShaded:
+        return kVgaColours[3];
+    case Part::InnerLine:
+        return kVgaColours[0];
+    case Part::Sky:
+        return kVgaColours[14];
+    case Part::Sun:
+        return kVgaColours[9];
+    case Part::Mountain:
+        return kVgaColours[4];
+    case Part::Snow:
+        return kVgaColours[15];
+    case Part::WaveCrest:
+        return kVgaColours[15];
+    case Part::WaveBody:
+        return kVgaColours[12];
     }
     return kVgaColours[0];
 }
@@ -160,16 +182,26 @@ Rgb mix(uint32_t from, uint32_t to, double t)
 Rgb fullColour(const Spot& spot)
 {
     switch (spot.part) {
-    case Part::OuterLine: return rgbOf(0x3B2A14);
-    case Part::GiltLit: return mix(0xF6DE92, 0xD8A23E, spot.depth);
-    case Part::GiltShaded: return mix(0xB3822F, 0x7A5419, spot.depth);
-    case Part::InnerLine: return rgbOf(0x2E2010);
-    case Part::Sky: return mix(0x6EA6DA, 0xF8E4C2, spot.depth / 0.8);
-    case Part::Sun: return mix(0xF0603A, 0xD8382A, (spot.depth - kSunY + kSunRadius) / (2 * kSunRadius));
-    case Part::Mountain: return mix(0x3F6194, 0x1F3259, (spot.depth - kSummitY) / kSlopeDrop);
-    case Part::Snow: return rgbOf(0xF4F6FA);
-    case Part::WaveCrest: return rgbOf(0xE8F2F8);
-    case Part::WaveBody: return mix(0x2F72B8, 0x173A73, (spot.depth - 0.6) / 0.4);
+    case Part::OuterLine:
+        return rgbOf(0x3B2A14);
+    case Part::GiltLit:
+        return mix(0xF6DE92, 0xD8A23E, spot.depth);
+    case Part::GiltShaded:
+        return mix(0xB3822F, 0x7A5419, spot.depth);
+    case Part::InnerLine:
+        return rgbOf(0x2E2010);
+    case Part::Sky:
+        return mix(0x6EA6DA, 0xF8E4C2, spot.depth / 0.8);
+    case Part::Sun:
+        return mix(0xF0603A, 0xD8382A, (spot.depth - kSunY + kSunRadius) / (2 * kSunRadius));
+    case Part::Mountain:
+        return mix(0x3F6194, 0x1F3259, (spot.depth - kSummitY) / kSlopeDrop);
+    case Part::Snow:
+        return rgbOf(0xF4F6FA);
+    case Part::WaveCrest:
+        return rgbOf(0xE8F2F8);
+    case Part::WaveBody:
+        return mix(0x2F72B8, 0x173A73, (spot.depth - 0.6) / 0.4);
     }
     return rgbOf(0);
 }
@@ -203,7 +235,7 @@ uint32_t smoothPixel(int x, int y, int size, const Detail& detail)
     return packed({sum.r / kCount, sum.g / kCount, sum.b / kCount});
 }
 
-} // namespace
+}  // namespace
 
 // Draws the icon at the given size.
 Bitmap DrawProgramIcon(int size)
@@ -218,8 +250,9 @@ Bitmap DrawProgramIcon(int size)
     icon.pixels.resize(size_t(size) * size_t(size));
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
-            icon.pixels[size_t(y) * size_t(size) + size_t(x)] =
-                colours == Colours::Vga ? vgaPixel(x, y, size, detail) : smoothPixel(x, y, size, detail);
+            icon.pixels[size_t(y) * size_t(size) + size_t(x)] = colours == Colours::Vga
+                ? vgaPixel(x, y, size, detail)
+                : smoothPixel(x, y, size, detail);
         }
     }
     return icon;

@@ -46,9 +46,9 @@ enum class LineKind { Other, Comment, Section, Key };
 
 // One line of a profile, as offsets into the file's bytes.
 struct Line {
-    std::size_t begin;       // its first byte
-    std::size_t end;         // the end of its text, where its line end starts
-    std::size_t next;        // the first byte after its line end
+    std::size_t begin;  // its first byte
+    std::size_t end;    // the end of its text, where its line end starts
+    std::size_t next;   // the first byte after its line end
     LineKind kind;
     std::string_view name;   // section or key name, blanks around it dropped
     std::string_view value;  // a key's value, blanks around it dropped
@@ -58,7 +58,7 @@ struct Line {
 struct Location {
     std::optional<Line> section;
     std::optional<Line> key;
-    Line lastEntry{};   // the section's last key line, or its header
+    Line lastEntry{};  // the section's last key line, or its header
 };
 
 bool isBlank(char c)
@@ -97,8 +97,8 @@ std::string_view withoutLeadingBlanks(std::string_view text)
 // A value in matching single or double quotes is read without them.
 std::string_view unquoted(std::string_view value)
 {
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'')
-        && value.back() == value.front())
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
         return value.substr(1, value.size() - 2);
     return value;
 }
@@ -151,9 +151,7 @@ Line classify(std::string_view content, std::size_t begin, std::size_t end, std:
 // lines costs no more than its bytes.
 class LineReader {
 public:
-    explicit LineReader(std::string_view content) : content_(content), pos_(bodyStart(content))
-    {
-    }
+    explicit LineReader(std::string_view content) : content_(content), pos_(bodyStart(content)) {}
 
     bool next(Line& line)
     {
@@ -267,8 +265,8 @@ std::string edited(std::string_view content, std::string_view section, std::stri
     if (location.key) {
         // The key keeps its spelling and indentation; the rest of the line becomes =value.
         const Line& line = *location.key;
-        const auto nameEnd = static_cast<std::size_t>(line.name.data() - content.data())
-            + line.name.size();
+        const auto nameEnd =
+            static_cast<std::size_t>(line.name.data() - content.data()) + line.name.size();
         result.append(content.substr(0, nameEnd)).append("=").append(value);
         result.append(content.substr(line.end));
     } else if (location.section) {
@@ -299,8 +297,8 @@ bool storable(std::string_view section, std::string_view key, std::string_view v
     };
     if (hasLineEnd(section) || hasLineEnd(key) || hasLineEnd(value))
         return false;
-    return section.find(']') == std::string_view::npos && key.find('=') == std::string_view::npos
-        && !key.starts_with(';') && !key.starts_with('[');
+    return section.find(']') == std::string_view::npos && key.find('=') == std::string_view::npos &&
+        !key.starts_with(';') && !key.starts_with('[');
 }
 
 enum class ReadResult { Read, Missing, Unreadable };
@@ -388,14 +386,14 @@ bool isStaleTemporary(int dirFd, const std::string& name, std::string_view rest)
     if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
         return false;
     if (rest.empty())
-        return true;   // the one fixed name of earlier versions, which wrote over it anyway
+        return true;  // the one fixed name of earlier versions, which wrote over it anyway
     if (!rest.starts_with('-'))
         return false;
     rest.remove_prefix(1);
     const std::size_t dash = rest.find('-');
-    if (dash == 0 || dash == std::string_view::npos
-        || !std::all_of(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(dash),
-                        [](char c) { return c >= '0' && c <= '9'; }))
+    if (dash == 0 || dash == std::string_view::npos ||
+        !std::all_of(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(dash),
+                     [](char c) { return c >= '0' && c <= '9'; }))
         return false;
     const long pid = std::strtol(std::string(rest.substr(0, dash)).c_str(), nullptr, 10);
     if (pid <= 0 || pid > INT_MAX)
@@ -417,8 +415,8 @@ void removeStaleTemporaries(const std::string& target)
     std::vector<std::string> stale;
     while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name.starts_with(prefix)
-            && isStaleTemporary(dirFd, name, std::string_view(name).substr(prefix.size())))
+        if (name.starts_with(prefix) &&
+            isStaleTemporary(dirFd, name, std::string_view(name).substr(prefix.size())))
             stale.push_back(name);
     }
     for (const std::string& name : stale)
@@ -431,8 +429,8 @@ void removeStaleTemporaries(const std::string& target)
 // mkstemp, but with the mode asked for, so that a new profile takes the umask.
 int createTemporary(const std::string& target, mode_t mode, std::string& name)
 {
-    const std::string base = JoinPath(ParentOf(target), tempPrefixOf(target)) + "-"
-        + std::to_string(getpid()) + "-";
+    const std::string base =
+        JoinPath(ParentOf(target), tempPrefixOf(target)) + "-" + std::to_string(getpid()) + "-";
     for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
         uint32_t random = 0;
         if (getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
@@ -440,7 +438,8 @@ int createTemporary(const std::string& target, mode_t mode, std::string& name)
         char hex[9];
         std::snprintf(hex, sizeof hex, "%08x", random);
         name = base + hex;
-        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        const int fd =
+            open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -635,7 +634,7 @@ std::shared_ptr<const IndexedProfile> scopedReading(const std::string& path)
     return reading;
 }
 
-} // namespace
+}  // namespace
 
 // The value of a key; nothing when the file cannot be read or has no such section or key.
 std::optional<std::string> ReadProfileValue(const std::string& linuxPath, std::string_view section,
@@ -661,8 +660,8 @@ std::optional<std::string> ReadProfileValue(const std::string& linuxPath, std::s
 
 // Sets one key, creating the file (and the Windows directory it lives in) when missing. The
 // whole read-edit-replace runs under the file's write lock.
-bool WriteProfileValue(const std::string& linuxPath, std::string_view section,
-                       std::string_view key, std::string_view value)
+bool WriteProfileValue(const std::string& linuxPath, std::string_view section, std::string_view key,
+                       std::string_view value)
 {
     section = trimmed(section);
     key = trimmed(key);
@@ -676,9 +675,9 @@ bool WriteProfileValue(const std::string& linuxPath, std::string_view section,
     // What cannot be written is refused before the lock, so that no lock file is ever made
     // beside a device or a FIFO; the same checks hold again under the lock.
     struct stat st;
-    if (stat(target->c_str(), &st) == 0
-        && (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0
-            || static_cast<uint64_t>(st.st_size) > kMaxProfileFileSize))
+    if (stat(target->c_str(), &st) == 0 &&
+        (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0 ||
+         static_cast<uint64_t>(st.st_size) > kMaxProfileFileSize))
         return false;
     scopeReadings().clear();
     const std::optional<ProfileWriteLock> lock = ProfileWriteLock::acquire(*target);
@@ -727,8 +726,8 @@ std::size_t ProfileFileReadsForTesting()
 // Reads a key into the buffer, cut to size - 1 bytes; the default (less its trailing blanks)
 // when the file, section or key is missing. A null file name means WIN.INI, as on Windows;
 // the listings Windows gives for a null section or key are not provided: they read as empty.
-int16_t GetPrivateProfileString(const char* section, const char* key, const char* def,
-                                char* buffer, int16_t size, const char* fileName)
+int16_t GetPrivateProfileString(const char* section, const char* key, const char* def, char* buffer,
+                                int16_t size, const char* fileName)
 {
     if (buffer == nullptr || size <= 0)
         return 0;

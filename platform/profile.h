@@ -16,8 +16,8 @@ std::optional<std::string> ReadProfileValue(const std::string& linuxPath, std::s
 
 // Writes one key atomically, under the file's write lock; false (and the file unchanged) when
 // that cannot be done.
-bool WriteProfileValue(const std::string& linuxPath, std::string_view section,
-                       std::string_view key, std::string_view value);
+bool WriteProfileValue(const std::string& linuxPath, std::string_view section, std::string_view key,
+                       std::string_view value);
 
 // The Linux path of a profile file name as the API takes it: a bare name lives in the Windows
 // directory; other names are DOS paths.

@@ -42,8 +42,8 @@ void pause(std::chrono::microseconds length)
 bool stillNamed(int fd, const std::string& path)
 {
     struct stat held, named;
-    return fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0
-        && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+    return fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 // The lock file beside the target: .NAME.muralo-lock.
@@ -52,7 +52,7 @@ std::string lockPathOf(const std::string& target)
     return JoinPath(ParentOf(target), "." + BaseNameOf(target) + std::string(kLockSuffix));
 }
 
-} // namespace
+}  // namespace
 
 // Tries the lock without blocking and pauses between tries, a little longer each time, until
 // it is had or the wait is over.
@@ -98,7 +98,9 @@ std::optional<ProfileWriteLock> ProfileWriteLock::acquire(const std::string& tar
     }
 }
 
-ProfileWriteLock::ProfileWriteLock(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+ProfileWriteLock::ProfileWriteLock(int fd, std::string path) : fd_(fd), path_(std::move(path))
+{
+}
 
 ProfileWriteLock::ProfileWriteLock(ProfileWriteLock&& other) noexcept
     : fd_(other.fd_), path_(std::move(other.path_))

@@ -59,7 +59,7 @@ uint64_t nanoseconds(clockid_t clock)
 Generator generator = seeded(kDefaultSeed);
 uint64_t randomizeCount = 0;
 
-} // namespace
+}  // namespace
 
 // Seeds the generator from the nanosecond clocks; the call count keeps two seeds apart even
 // where a coarse clock reads the same twice.

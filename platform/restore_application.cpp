@@ -14,7 +14,6 @@ char platformOption[] = "-platform";
 char platformName[] = "offscreen";
 char* arguments[] = {programName, platformOption, platformName, nullptr};
 
-
 // What Qt says about the session (a missing runtime directory and the like) is no concern of
 // a helper whose only output is its own message.
 void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
@@ -23,7 +22,7 @@ void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
         std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 
-} // namespace
+}  // namespace
 
 RestoreApplication::RestoreApplication()
 {

@@ -21,7 +21,7 @@ bool hasUserBus()
     return stat(socket.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == getuid();
 }
 
-} // namespace
+}  // namespace
 
 // Leaves a known bus alone; else "disabled:", a transport neither library has, so that every
 // connection fails at once instead of launching a daemon.

@@ -12,7 +12,7 @@ int shiftJisBytes(char32_t code)
     return code <= 0x7F || halfWidthKatakana ? 1 : 2;
 }
 
-} // namespace
+}  // namespace
 
 // Counts the Shift-JIS bytes of a UTF-8 text; a byte that is not valid UTF-8 counts as one.
 int ShiftJisLength(std::string_view utf8)

@@ -28,7 +28,7 @@ char32_t foldAscii(char32_t code)
     return code >= U'a' && code <= U'z' ? code - U'a' + U'A' : code;
 }
 
-} // namespace
+}  // namespace
 
 // Decodes the character starting at pos, rejecting every malformed sequence.
 Utf8Char DecodeUtf8(std::string_view text, std::size_t pos)

@@ -10,7 +10,7 @@ constexpr uint16_t kApiVersion = 0x0A03;
 
 uint16_t versionForTesting = 0;
 
-} // namespace
+}  // namespace
 
 // Makes GetVersion report another version word; 0 restores the real one.
 void SetVersionForTesting(uint16_t version)

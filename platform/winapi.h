@@ -13,10 +13,10 @@ constexpr int16_t SM_CXDLGFRAME = 7;
 constexpr int16_t SM_CYDLGFRAME = 8;
 constexpr int16_t SM_CYMENU = 15;
 
-int16_t GetPrivateProfileString(const char* section, const char* key, const char* def,
-                                char* buffer, int16_t size, const char* fileName);
-int16_t WritePrivateProfileString(const char* section, const char* key,
-                                  const char* value, const char* fileName);
+int16_t GetPrivateProfileString(const char* section, const char* key, const char* def, char* buffer,
+                                int16_t size, const char* fileName);
+int16_t WritePrivateProfileString(const char* section, const char* key, const char* value,
+                                  const char* fileName);
 int16_t WriteProfileString(const char* section, const char* key, const char* value);
 int16_t SystemParametersInfo(uint16_t action, uint16_t param, const char* text, uint16_t winIni);
 uint16_t GetVersion();

@@ -124,7 +124,7 @@ void makeDosDevices()
     symlink(HomeDirectory().c_str(), (dosDevices + "/h:").c_str());
 }
 
-} // namespace
+}  // namespace
 
 // $MURALO_WINDIR, else $XDG_DATA_HOME/muralo, else ~/.local/share/muralo.
 std::string WindowsDirectoryPath()

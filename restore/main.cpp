@@ -18,7 +18,8 @@ namespace {
 constexpr int16_t kRecordBufferSize = 4096;
 
 // WIN.INI [Desktop] Wallpaper; "(None)" is how Windows' Control Panel records no wallpaper.
-std::string recordedWallpaper() {
+std::string recordedWallpaper()
+{
     std::array<char, kRecordBufferSize> buffer{};
     GetPrivateProfileString("Desktop", "Wallpaper", "", buffer.data(), kRecordBufferSize, kWinIni);
     std::string record = buffer.data();
@@ -38,7 +39,8 @@ constexpr char kUsage[] =
 // What the command line asks for: nothing, or one option alone.
 enum class Request { Restore, Help, Version, Unknown };
 
-Request optionNamed(const char* argument) {
+Request optionNamed(const char* argument)
+{
     if (std::strcmp(argument, "--help") == 0)
         return Request::Help;
     if (std::strcmp(argument, "--version") == 0)
@@ -46,13 +48,15 @@ Request optionNamed(const char* argument) {
     return Request::Unknown;
 }
 
-Request requestOf(int argc, char** argv) {
+Request requestOf(int argc, char** argv)
+{
     if (argc < 2)
         return Request::Restore;
     return argc == 2 ? optionNamed(argv[1]) : Request::Unknown;
 }
 
-int restoreWallpaper() {
+int restoreWallpaper()
+{
     const RestoreApplication application;
     std::string wallpaper = recordedWallpaper();
     if (wallpaper.empty() || WallpaperBackendKeepsPicture())
@@ -67,12 +71,19 @@ int restoreWallpaper() {
 
 // Exits with 0 when the picture is shown or there is nothing to do, else with 1 and a message;
 // --help and --version print to standard output, anything else is a usage error (2).
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     switch (requestOf(argc, argv)) {
-    case Request::Restore: return restoreWallpaper();
-    case Request::Help: std::fputs(kUsage, stdout); return 0;
-    case Request::Version: std::printf("muralo-restore %s\n", MURALO_VERSION); return 0;
-    case Request::Unknown: break;
+    case Request::Restore:
+        return restoreWallpaper();
+    case Request::Help:
+        std::fputs(kUsage, stdout);
+        return 0;
+    case Request::Version:
+        std::printf("muralo-restore %s\n", MURALO_VERSION);
+        return 0;
+    case Request::Unknown:
+        break;
     }
     const char* unknown = optionNamed(argv[1]) == Request::Unknown ? argv[1] : argv[2];
     std::fprintf(stderr, "muralo-restore: unknown argument '%s'\n%s", unknown, kUsage);

@@ -91,7 +91,7 @@ bool writeOrReport(const SettingKey& key, const std::string& value)
     return false;
 }
 
-} // namespace
+}  // namespace
 
 // Reads one value of the settings file.
 int16_t ReadIniValue(const char* section, const char* key, const char* def, char* buffer,
@@ -135,7 +135,7 @@ void LoadSettings()
     MainTop = readPosition(kMainTop);
     // Anything but the two choices means bitmaps, the gallery as it always was.
     FileType = readInt16(kFileType, FileTypeBitmaps) == FileTypeAllPictures ? FileTypeAllPictures
-                                                                           : FileTypeBitmaps;
+                                                                            : FileTypeBitmaps;
     Screen::setMousePointer(MousePointer::Default);
 }
 
@@ -154,15 +154,14 @@ void SaveSettings()
     if (!directory.empty() && directory.back() == '\\')
         directory.pop_back();
 
-    const bool saved = writeOrReport(kDataPath, directory)
-        && writeOrReport(kImageValue, Str(ImageValue))
-        && writeOrReport(kSlideShowTime, Str(SlideShowTime))
-        && writeOrReport(kSlideShowRandom, Str(EnvFlags[EnvRandomOrder]))
-        && writeOrReport(kSlideShowRepeat, Str(EnvFlags[EnvRepeat]))
-        && writeOrReport(kProfileChange, Str(EnvFlags[EnvProfileChange]))
-        && writeOrReport(kMainLeft, Str(MainLeft))
-        && writeOrReport(kMainTop, Str(MainTop))
-        && writeOrReport(kFileType, Str(FileType));
+    const bool saved = writeOrReport(kDataPath, directory) &&
+        writeOrReport(kImageValue, Str(ImageValue)) &&
+        writeOrReport(kSlideShowTime, Str(SlideShowTime)) &&
+        writeOrReport(kSlideShowRandom, Str(EnvFlags[EnvRandomOrder])) &&
+        writeOrReport(kSlideShowRepeat, Str(EnvFlags[EnvRepeat])) &&
+        writeOrReport(kProfileChange, Str(EnvFlags[EnvProfileChange])) &&
+        writeOrReport(kMainLeft, Str(MainLeft)) && writeOrReport(kMainTop, Str(MainTop)) &&
+        writeOrReport(kFileType, Str(FileType));
     if (saved)
         Screen::setMousePointer(MousePointer::Default);
 }

@@ -30,7 +30,7 @@ std::string slidePath(int n)
     return DataPath + FileList[SlideOrder[n]];
 }
 
-} // namespace
+}  // namespace
 
 Form5::Form5() : Picture1(*this), Timer1(*this)
 {

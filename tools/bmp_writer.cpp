@@ -43,11 +43,14 @@ size_t strideOf(int width, int bitCount)
 uint16_t bitCountOf(PaletteFormat format)
 {
     switch (format) {
-    case PaletteFormat::Bits1: return 1;
+    case PaletteFormat::Bits1:
+        return 1;
     case PaletteFormat::Bits4:
-    case PaletteFormat::Rle4: return 4;
+    case PaletteFormat::Rle4:
+        return 4;
     case PaletteFormat::Bits8:
-    case PaletteFormat::Rle8: return 8;
+    case PaletteFormat::Rle8:
+        return 8;
     }
     return 8;
 }
@@ -55,9 +58,12 @@ uint16_t bitCountOf(PaletteFormat format)
 uint16_t bitCountOf(DirectFormat format)
 {
     switch (format) {
-    case DirectFormat::Bits16: return 16;
-    case DirectFormat::Bits24: return 24;
-    case DirectFormat::Bits32: return 32;
+    case DirectFormat::Bits16:
+        return 16;
+    case DirectFormat::Bits24:
+        return 24;
+    case DirectFormat::Bits32:
+        return 32;
     }
     return 24;
 }
@@ -153,7 +159,7 @@ bool isEmpty(int width, int height)
     return width < 1 || height < 1;
 }
 
-} // namespace
+}  // namespace
 
 // Encodes a picture with a colour table.
 std::optional<std::vector<uint8_t>> EncodeBmp(const IndexedBitmap& picture, PaletteFormat format,
@@ -167,7 +173,8 @@ std::optional<std::vector<uint8_t>> EncodeBmp(const IndexedBitmap& picture, Pale
     const size_t fullPalette = size_t(1) << layout.bitCount;
     if (picture.palette.empty() || picture.palette.size() > fullPalette)
         return std::nullopt;
-    layout.coloursUsed = picture.palette.size() == fullPalette ? 0 : uint32_t(picture.palette.size());
+    layout.coloursUsed =
+        picture.palette.size() == fullPalette ? 0 : uint32_t(picture.palette.size());
     std::vector<uint8_t> pixels;
     if (format == PaletteFormat::Rle8) {
         layout.compression = kBiRle8;
@@ -178,11 +185,13 @@ std::optional<std::vector<uint8_t>> EncodeBmp(const IndexedBitmap& picture, Pale
     } else {
         pixels = packedIndexes(picture, layout.bitCount, order);
     }
-    return assemble(picture.width, picture.height, order, layout, colourTable(picture.palette), pixels);
+    return assemble(picture.width, picture.height, order, layout, colourTable(picture.palette),
+                    pixels);
 }
 
 // Encodes a picture without a colour table.
-std::optional<std::vector<uint8_t>> EncodeBmp(const Bitmap& picture, DirectFormat format, BmpRowOrder order)
+std::optional<std::vector<uint8_t>> EncodeBmp(const Bitmap& picture, DirectFormat format,
+                                              BmpRowOrder order)
 {
     if (isEmpty(picture.width, picture.height))
         return std::nullopt;
@@ -195,5 +204,6 @@ std::optional<std::vector<uint8_t>> EncodeBmp(const Bitmap& picture, DirectForma
         put32(masks, 0x07E0);
         put32(masks, 0x001F);
     }
-    return assemble(picture.width, picture.height, order, layout, masks, directPixels(picture, format, order));
+    return assemble(picture.width, picture.height, order, layout, masks,
+                    directPixels(picture, format, order));
 }

@@ -85,7 +85,8 @@ RingCover ringCover(double x, double y)
     for (int j = row - 1; j <= row + 1; ++j) {
         for (int i = column - 1; i <= column + 1; ++i) {
             for (const double half : {0.0, kRingRepeat / 2}) {
-                const double d = std::hypot(x - (i * kRingRepeat + half), y - (j * kRingRepeat + half));
+                const double d =
+                    std::hypot(x - (i * kRingRepeat + half), y - (j * kRingRepeat + half));
                 cover.circles += d < kRingRadius;
                 cover.lineDistance = std::min(cover.lineDistance, std::abs(d - kRingRadius));
             }
@@ -114,7 +115,7 @@ Rgb ringColour(double x, double y)
     return RgbOf(cover.circles >= 2 ? kRingPetal : kRingGround);
 }
 
-} // namespace
+}  // namespace
 
 // Draws the waves of fans.
 Bitmap DrawSeigaiha(int width, int height)

@@ -27,7 +27,7 @@ int ditherChannel(int value, int bits, double threshold)
     return shifted | (shifted >> bits);
 }
 
-} // namespace
+}  // namespace
 
 // Splits 0xRRGGBB into its channels.
 Rgb RgbOf(uint32_t colour)
@@ -85,7 +85,8 @@ double HashUnit(int64_t x, int64_t y, uint32_t seed)
 // Dithers a picture onto the 16-bit grid.
 void DitherTo565(Bitmap& picture)
 {
-    static constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    static constexpr int kBayer[4][4] = {
+        {0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
     for (int y = 0; y < picture.height; ++y) {
         for (int x = 0; x < picture.width; ++x) {
             uint32_t& pixel = picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)];

@@ -42,7 +42,7 @@ IndexedBitmap emptyLike(const Bitmap& picture)
     return indexed;
 }
 
-} // namespace
+}  // namespace
 
 // Builds the palette from the picture's colours.
 std::optional<IndexedBitmap> IndexColours(const Bitmap& picture, size_t maxColours)

@@ -144,7 +144,7 @@ Rgb shellColour(double depth)
     return RgbOf(depth >= 18.2 ? kShellInner : kShellGround);
 }
 
-} // namespace
+}  // namespace
 
 // Draws the chequers.
 Bitmap DrawIchimatsu(int width, int height)

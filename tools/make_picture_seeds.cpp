@@ -24,8 +24,8 @@ Bitmap ramps(int width, int height, uint32_t alpha)
     Bitmap b{width, height, std::vector<uint32_t>(size_t(width) * size_t(height))};
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            b.pixels[size_t(y) * size_t(width) + size_t(x)] =
-                alpha << 24 | uint32_t(x * 255 / std::max(1, width - 1)) << 16 |
+            b.pixels[size_t(y) * size_t(width) + size_t(x)] = alpha << 24 |
+                uint32_t(x * 255 / std::max(1, width - 1)) << 16 |
                 uint32_t(y * 255 / std::max(1, height - 1)) << 8 | uint32_t((x * y) & 0xFF);
     return b;
 }
@@ -64,7 +64,7 @@ bool convertTo(const fs::path& from, const std::vector<std::string>& options, co
     return QProcess::execute("convert", arguments) == 0;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -82,11 +82,11 @@ int main(int argc, char** argv)
         std::vector<uint8_t> extra;  // bytes after the size and background (the format choice)
     };
     const Target targets[] = {
-        {PictureKind::Jpeg, "jpeg_decode", {}},  {PictureKind::Png, "png_decode", {}},
+        {PictureKind::Jpeg, "jpeg_decode", {}},         {PictureKind::Png, "png_decode", {}},
         {PictureKind::InterlacedPng, "png_decode", {}}, {PictureKind::Webp, "webp_decode", {}},
-        {PictureKind::Jxl, "jxl_decode", {}},     {PictureKind::Avif, "avif_decode", {}},
-        {PictureKind::Svg, "svg_decode", {}},     {PictureKind::Svgz, "svg_decode", {}},
-        {PictureKind::Gif, "gif_tiff_decode", {0}}, {PictureKind::Tiff, "gif_tiff_decode", {1}},
+        {PictureKind::Jxl, "jxl_decode", {}},           {PictureKind::Avif, "avif_decode", {}},
+        {PictureKind::Svg, "svg_decode", {}},           {PictureKind::Svgz, "svg_decode", {}},
+        {PictureKind::Gif, "gif_tiff_decode", {0}},     {PictureKind::Tiff, "gif_tiff_decode", {1}},
     };
     const Variant variants[] = {
         {"1x1", 1, 1, 0xFF, {}},
@@ -96,9 +96,10 @@ int main(int argc, char** argv)
     bool ok = true;
     for (const Target& target : targets) {
         for (const Variant& variant : variants) {
-            const fs::path file = scratch / (std::string(variant.name) + "." + InfoOf(target.kind).extension);
-            const std::string error = WritePicture(ramps(variant.width, variant.height, variant.alpha),
-                                                   target.kind, file.string());
+            const fs::path file =
+                scratch / (std::string(variant.name) + "." + InfoOf(target.kind).extension);
+            const std::string error = WritePicture(
+                ramps(variant.width, variant.height, variant.alpha), target.kind, file.string());
             if (!error.empty()) {
                 std::fprintf(stderr, "muralo_picture_seeds: %s\n", error.c_str());
                 ok = false;
@@ -152,8 +153,9 @@ int main(int argc, char** argv)
     // A JPEG turned by its EXIF orientation.
     {
         std::vector<uint8_t> jpeg = *EncodeJpeg(ramps(24, 16, 0xFF), 90);
-        const uint8_t app1[] = {0xFF, 0xE1, 0, 34, 'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8,
-                                0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 6, 0, 0, 0, 0, 0, 0};
+        const uint8_t app1[] = {0xFF, 0xE1, 0, 34, 'E', 'x', 'i', 'f', 0,    0,    'M', 'M',
+                                0,    42,   0, 0,  0,   8,   0,   1,   0x01, 0x12, 0,   3,
+                                0,    0,    0, 1,  0,   6,   0,   0,   0,    0,    0,   0};
         jpeg.insert(jpeg.begin() + 2, std::begin(app1), std::end(app1));
         ok &= writeSeed(corpus / "jpeg_decode", "exif_orientation_6", {9, 14, 0}, jpeg);
     }

@@ -46,8 +46,7 @@ bool writeSamples(const fs::path& outDir)
 bool writeOtherFormats(const fs::path& outDir)
 {
     const std::string svg = FujiSvg(1024, 768);
-    const bool written =
-        WritePng(DrawAkebono(800, 600), (outDir / "AKEBONO2.PNG").string()) &&
+    const bool written = WritePng(DrawAkebono(800, 600), (outDir / "AKEBONO2.PNG").string()) &&
         WriteJpeg(DrawYozora(800, 600), 90, (outDir / "YOZORA2.JPG").string()) &&
         writeBytes(outDir / "FUJI.SVG", std::vector<uint8_t>(svg.begin(), svg.end()));
     if (!written)
@@ -73,7 +72,7 @@ bool writeIcons(const fs::path& outDir)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 // Writes everything; the exit status is 1 when anything could not be written.
 int main(int argc, char** argv)

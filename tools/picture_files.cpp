@@ -24,7 +24,6 @@
 #include <fstream>
 #include <vector>
 
-
 namespace {
 
 constexpr std::array<PictureKindInfo, 11> kKinds = {{
@@ -116,8 +115,7 @@ bool sameRows(const Bitmap& picture, int a, int b)
 std::string svgOf(const Bitmap& picture)
 {
     std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-                      std::to_string(picture.width) + "\" height=\"" +
-                      std::to_string(picture.height) + "\">\n";
+        std::to_string(picture.width) + "\" height=\"" + std::to_string(picture.height) + "\">\n";
     for (int y = 0, band = 1; y < picture.height; y += band) {
         band = 1;
         while (y + band < picture.height && sameRows(picture, y, y + band))
@@ -130,8 +128,8 @@ std::string svgOf(const Bitmap& picture)
             char opacity[32];
             std::snprintf(opacity, sizeof opacity, "%.6f", (colour >> 24) / 255.0);
             svg += "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
-                   "\" width=\"" + std::to_string(end - x) + "\" height=\"" + std::to_string(band) + "\" fill=\"" +
-                   hexColour(colour) + "\" fill-opacity=\"" + opacity + "\"/>\n";
+                "\" width=\"" + std::to_string(end - x) + "\" height=\"" + std::to_string(band) +
+                "\" fill=\"" + hexColour(colour) + "\" fill-opacity=\"" + opacity + "\"/>\n";
             x = end;
         }
     }
@@ -153,9 +151,12 @@ std::string gzipped(const std::string& text)
     return out;
 }
 
-} // namespace
+}  // namespace
 
-std::span<const PictureKindInfo> PictureKinds() { return kKinds; }
+std::span<const PictureKindInfo> PictureKinds()
+{
+    return kKinds;
+}
 
 const PictureKindInfo& InfoOf(PictureKind kind)
 {
@@ -173,7 +174,8 @@ std::string WritePicture(const Bitmap& picture, PictureKind kind, const std::str
     case PictureKind::Bmp: {
         const auto bytes = EncodeBmp(picture, DirectFormat::Bits24);
         return bytes && writeBytes(path, std::string(bytes->begin(), bytes->end()))
-                   ? std::string() : "cannot write " + path;
+            ? std::string()
+            : "cannot write " + path;
     }
     case PictureKind::Png:
         return WritePngWithAlpha(picture, path) ? std::string() : "cannot write " + path;

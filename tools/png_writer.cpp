@@ -23,7 +23,7 @@ bool write(const Bitmap& picture, const std::string& path, QImage::Format format
     return image.save(QString::fromStdString(path), "PNG");
 }
 
-} // namespace
+}  // namespace
 
 // Writes the picture as PNG.
 bool WritePng(const Bitmap& picture, const std::string& path)

@@ -98,7 +98,7 @@ void appendRow(std::vector<uint8_t>& out, std::span<const uint8_t> row, RunLengt
     }
 }
 
-} // namespace
+}  // namespace
 
 // Encodes the rows, bottom one first.
 std::vector<uint8_t> EncodeRunLength(const IndexedBitmap& picture, RunLength kind)
@@ -106,7 +106,8 @@ std::vector<uint8_t> EncodeRunLength(const IndexedBitmap& picture, RunLength kin
     std::vector<uint8_t> out;
     const std::span<const uint8_t> indexes(picture.indexes);
     for (int y = picture.height - 1; y >= 0; --y) {
-        appendRow(out, indexes.subspan(size_t(y) * size_t(picture.width), size_t(picture.width)), kind);
+        appendRow(out, indexes.subspan(size_t(y) * size_t(picture.width), size_t(picture.width)),
+                  kind);
         if (y > 0) {
             out.push_back(0);
             out.push_back(0);

@@ -26,7 +26,8 @@ Rgb gradient(std::span<const Stop> stops, double t)
     for (size_t i = 1; i < stops.size(); ++i) {
         if (t <= stops[i].at) {
             const double span = stops[i].at - stops[i - 1].at;
-            return Mix(RgbOf(stops[i - 1].colour), RgbOf(stops[i].colour), (t - stops[i - 1].at) / span);
+            return Mix(RgbOf(stops[i - 1].colour), RgbOf(stops[i].colour),
+                       (t - stops[i - 1].at) / span);
         }
     }
     return RgbOf(stops.back().colour);
@@ -44,14 +45,17 @@ constexpr double kSunX = 0.62;
 constexpr double kSunRadius = 0.07;  // of the height
 constexpr uint32_t kSun = 0xFFF0C8;
 constexpr uint32_t kGlow = 0xFFD9A0;
-constexpr std::array<Stop, 4> kDawnSky{{{0.0, 0x1C2450}, {0.36, 0x5A4A8A}, {0.6, 0xD67F8A}, {0.72, 0xF6B27A}}};
+constexpr std::array<Stop, 4> kDawnSky{
+    {{0.0, 0x1C2450}, {0.36, 0x5A4A8A}, {0.6, 0xD67F8A}, {0.72, 0xF6B27A}}};
 constexpr std::array<Stop, 2> kDawnSea{{{0.72, 0xB97A7E}, {1.0, 0x1E2A4E}}};
 
 struct Cloud {
     double x, y, halfWidth, halfHeight;
 };
-constexpr std::array<Cloud, 4> kClouds{{{0.22, 0.42, 0.20, 0.018}, {0.70, 0.34, 0.26, 0.014},
-                                        {0.45, 0.53, 0.30, 0.012}, {0.88, 0.50, 0.14, 0.010}}};
+constexpr std::array<Cloud, 4> kClouds{{{0.22, 0.42, 0.20, 0.018},
+                                        {0.70, 0.34, 0.26, 0.014},
+                                        {0.45, 0.53, 0.30, 0.012},
+                                        {0.88, 0.50, 0.14, 0.010}}};
 constexpr uint32_t kCloud = 0x6E4F7E;
 
 // Soft-edged thin clouds, lit from below near the horizon.
@@ -62,7 +66,8 @@ Rgb withClouds(Rgb sky, double u, double v)
         const double dy = (v - c.y) / c.halfHeight;
         const double inside = 1 - smoothStep(0.6, 1.0, std::hypot(dx, dy));
         if (inside > 0) {
-            const Rgb lit = Mix(RgbOf(kCloud), RgbOf(0xF0A08A), std::clamp(dy * 0.5 + 0.5, 0.0, 1.0) * (v / kHorizon));
+            const Rgb lit = Mix(RgbOf(kCloud), RgbOf(0xF0A08A),
+                                std::clamp(dy * 0.5 + 0.5, 0.0, 1.0) * (v / kHorizon));
             sky = Mix(sky, lit, inside * 0.85);
         }
     }
@@ -93,7 +98,7 @@ constexpr double kMoonX = 0.75;
 constexpr double kMoonY = 0.23;
 constexpr double kMoonRadius = 0.07;  // of the height
 constexpr double kHillLine = 0.80;
-constexpr double kStarCell = 20;      // pixels
+constexpr double kStarCell = 20;  // pixels
 constexpr double kStarShare = 0.16;
 constexpr uint32_t kNightTop = 0x0A1430;
 constexpr uint32_t kNightHorizon = 0x2D3A6E;
@@ -110,7 +115,8 @@ Rgb nightSky(double v)
 
 double hillTop(double x, double height)
 {
-    return kHillLine * height + 0.04 * height * std::sin(x / 90) + 0.02 * height * std::sin(x / 37 + 1);
+    return kHillLine * height + 0.04 * height * std::sin(x / 90) +
+        0.02 * height * std::sin(x / 37 + 1);
 }
 
 // A star in some cells of a grid, at a place and of a brightness of its own.
@@ -153,7 +159,7 @@ std::vector<uint32_t> nightPalette()
     return palette;
 }
 
-} // namespace
+}  // namespace
 
 // Draws dawn over the sea.
 Bitmap DrawAkebono(int width, int height)

@@ -55,13 +55,15 @@ Rgb featherColour(double x, double y)
 double waveLine(int k, double x)
 {
     constexpr double kTau = 2 * std::numbers::pi;
-    return k * kWaveSpacing + 14 * std::sin(kTau * x / 256 + k * 1.3) + 5 * std::sin(kTau * x / 128 + k * 0.7 + 1);
+    return k * kWaveSpacing + 14 * std::sin(kTau * x / 256 + k * 1.3) +
+        5 * std::sin(kTau * x / 128 + k * 0.7 + 1);
 }
 
 double waveSlope(int k, double x)
 {
     constexpr double kTau = 2 * std::numbers::pi;
-    return 14 * kTau / 256 * std::cos(kTau * x / 256 + k * 1.3) + 5 * kTau / 128 * std::cos(kTau * x / 128 + k * 0.7 + 1);
+    return 14 * kTau / 256 * std::cos(kTau * x / 256 + k * 1.3) +
+        5 * kTau / 128 * std::cos(kTau * x / 128 + k * 0.7 + 1);
 }
 
 Rgb bandColour(int band)
@@ -101,7 +103,7 @@ std::vector<uint32_t> wavePalette()
     return palette;
 }
 
-} // namespace
+}  // namespace
 
 // Draws the arrow feathers.
 Bitmap DrawYagasuri(int width, int height)

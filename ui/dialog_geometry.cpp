@@ -10,7 +10,10 @@ namespace {
 // conversion of the program).
 using Hundredths = long long;
 
-Hundredths whole(long long twips) { return twips * 100; }
+Hundredths whole(long long twips)
+{
+    return twips * 100;
+}
 
 Hundredths scaled(double factor, int twips)
 {
@@ -74,7 +77,7 @@ int fromRight(int dialogWidth, double factor, int width)
     return rounded(whole(dialogWidth) - scaled(factor, width));
 }
 
-} // namespace
+}  // namespace
 
 // The directory dialog: buttons at the right, the file list left of the directory list.
 DirectoryDialogLayout DirectoryDialogGeometry(const DialogMetrics& metrics,
@@ -217,7 +220,7 @@ std::array<bool, 5> LayoutsThatFit(const DialogMetrics& metrics,
     const int chrome = metrics.captionHeight() + metrics.menuHeight();
     for (int i = 0; i < 5; ++i) {
         fits[i] = layoutWidth[i] <= metrics.screenWidth &&
-                  layoutHeight[i] + chrome <= metrics.screenHeight;
+            layoutHeight[i] + chrome <= metrics.screenHeight;
     }
     return fits;
 }

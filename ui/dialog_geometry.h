@@ -16,8 +16,8 @@ struct DialogMetrics {
     int menuPixels = 0;     // GetSystemMetrics(SM_CYMENU)
     int twipsPerPixelX = 15;
     int twipsPerPixelY = 15;
-    int screenWidth = 0;    // twips
-    int screenHeight = 0;   // twips
+    int screenWidth = 0;   // twips
+    int screenHeight = 0;  // twips
 
     int captionHeight() const { return captionPixels * twipsPerPixelY; }
     int frameWidth() const { return frameXPixels * twipsPerPixelX; }
@@ -63,9 +63,9 @@ struct DirectoryDialogLayout {
     TwipsRect label1;
     TwipsRect label2;
     TwipsRect label3;
-    TwipsRect label4;  // "ファイルの種類(&T):"
-    TwipsSpan combo1;  // the file-type list keeps its natural height, up to combo1Room
-    int combo1Room = 0; // the height between its top and the file list's
+    TwipsRect label4;    // "ファイルの種類(&T):"
+    TwipsSpan combo1;    // the file-type list keeps its natural height, up to combo1Room
+    int combo1Room = 0;  // the height between its top and the file list's
 };
 
 DirectoryDialogLayout DirectoryDialogGeometry(const DialogMetrics& metrics,

@@ -31,7 +31,7 @@ void setUpButton(CommandButton& button, const char* caption, int left, int top, 
     button.setTabIndex(tabIndex);
 }
 
-} // namespace
+}  // namespace
 
 Form1* form1 = nullptr;
 

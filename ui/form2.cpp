@@ -17,7 +17,8 @@ constexpr const char* kTitleFont = "System";
 constexpr double kTitleFontPoints = 13.2;
 
 // What the program does, in two lines of at most 34 bytes each.
-constexpr const char* kDescription = "このプログラムは壁紙ファイルをイメージから選択することができます";
+constexpr const char* kDescription =
+    "このプログラムは壁紙ファイルをイメージから選択することができます";
 constexpr int kDescriptionLineBytes = 34;
 
 // The first credit line is padded with two ideographic spaces, which its width leaves out.
@@ -51,7 +52,7 @@ void setUpTitle(Label& label, const char* caption)
     label.setAutoSize(true);
 }
 
-} // namespace
+}  // namespace
 
 // The box is created with its controls in their order of creation and its notifications wired.
 Form2::Form2()
@@ -114,10 +115,9 @@ void Form2::breakDescription()
 void Form2::Form_Load()
 {
     breakDescription();
-    AboutBoxCaptions captions{
-        ShiftJisLength(Label1.caption()), ShiftJisLength(Label2.caption()),
-        ShiftJisLength(Label3.caption()), ShiftJisLength(Label4.caption()),
-        ShiftJisLength(Label5.caption()), ShiftJisLength(Label6.caption())};
+    AboutBoxCaptions captions{ShiftJisLength(Label1.caption()), ShiftJisLength(Label2.caption()),
+                              ShiftJisLength(Label3.caption()), ShiftJisLength(Label4.caption()),
+                              ShiftJisLength(Label5.caption()), ShiftJisLength(Label6.caption())};
     captions.titleLineHeight = Label1.height();
     const AboutBoxLayout g = AboutBoxGeometry(MeasureDialog(*this), captions);
     Place(*this, g.dialog);

@@ -54,12 +54,12 @@ void setUpLabel(Label& label, const std::string& caption, int tabIndex)
     label.setTabIndex(tabIndex);
 }
 
-} // namespace
+}  // namespace
 
 // The dialog is created with its controls in their order of creation and its notifications wired.
 Form3::Form3()
-    : Command2(*this), Command1(*this), Dir1(*this), File1(*this), Drive1(*this),
-      Label3(*this), Label2(*this), Label1(*this), Label4(*this), Combo1(*this)
+    : Command2(*this), Command1(*this), Dir1(*this), File1(*this), Drive1(*this), Label3(*this),
+      Label2(*this), Label1(*this), Label4(*this), Combo1(*this)
 {
     createControls();
     wireEvents();
@@ -107,10 +107,9 @@ void Form3::wireEvents()
 // Sizes the dialog from its font and the system metrics and centres it on the screen.
 void Form3::layOut()
 {
-    const DirectoryDialogCaptions captions{ShiftJisLength(Label1.caption()),
-                                           ShiftJisLength(Label2.caption()),
-                                           ShiftJisLength(Label3.caption()),
-                                           ShiftJisLength(Label4.caption())};
+    const DirectoryDialogCaptions captions{
+        ShiftJisLength(Label1.caption()), ShiftJisLength(Label2.caption()),
+        ShiftJisLength(Label3.caption()), ShiftJisLength(Label4.caption())};
     const DirectoryDialogLayout g = DirectoryDialogGeometry(MeasureDialog(*this), captions);
     Place(*this, g.dialog);
     Place(Command1, g.command1);

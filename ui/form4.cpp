@@ -12,8 +12,8 @@ namespace {
 constexpr const char* kButtonFont = "System";
 constexpr double kButtonFontPoints = 13.2;
 constexpr const char* kLayoutCaptions[LayoutCount] = {"3 ", "6 ", "9 ", "12 ", "24 "};
-constexpr const char* kFlagCaptions[EnvFlagCount] = {
-    "次回ｼｽﾃﾑ起動時にも表示 ", "ﾗﾝﾀﾞﾑに表示 ", "ｽﾗｲﾄﾞｼｮｰをﾘﾋﾟｰﾄして表示 "};
+constexpr const char* kFlagCaptions[EnvFlagCount] = {"次回ｼｽﾃﾑ起動時にも表示 ", "ﾗﾝﾀﾞﾑに表示 ",
+                                                     "ｽﾗｲﾄﾞｼｮｰをﾘﾋﾟｰﾄして表示 "};
 constexpr int kFlagTabIndex[EnvFlagCount] = {10, 8, 9};
 
 void setUpButton(CommandButton& button, const char* caption, int tabIndex)
@@ -23,7 +23,7 @@ void setUpButton(CommandButton& button, const char* caption, int tabIndex)
     button.setTabIndex(tabIndex);
 }
 
-} // namespace
+}  // namespace
 
 // The dialog is created with its controls, the frame first, and its notifications wired.
 Form4::Form4()

@@ -37,7 +37,7 @@ std::vector<Piece> characters(std::string_view text)
     return pieces;
 }
 
-} // namespace
+}  // namespace
 
 bool MayStartLine(char32_t c)
 {

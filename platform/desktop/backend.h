@@ -11,9 +11,9 @@
 
 struct WallpaperRequest {
     const Bitmap& picture;
-    std::string linuxPath;    // absolute; the file the picture was decoded from
+    std::string linuxPath;  // absolute; the file the picture was decoded from
     Placement placement;
-    uint32_t desktopColour;   // 0xFFRRGGBB
+    uint32_t desktopColour;  // 0xFFRRGGBB
 };
 
 class WallpaperBackend {
@@ -30,9 +30,7 @@ public:
 bool IsUtf8Text(std::string_view text);
 
 // The kinds of desktop we know.
-enum class BackendKind {
-    None, X11, Gnome, Mate, Cinnamon, Kde, Xfce, Sway, Budgie, Lxqt, Wlroots
-};
+enum class BackendKind { None, X11, Gnome, Mate, Cinnamon, Kde, Xfce, Sway, Budgie, Lxqt, Wlroots };
 
 // The environment variables the choice depends on; an empty text stands for an unset variable.
 struct DesktopEnvironment {

@@ -19,7 +19,8 @@ constexpr char kFileName[] = "desktop-wallpaper.png";
 // Larger than any monitor; a size beyond it is a fault of whoever reported it.
 constexpr int kLargestSide = 16384;
 
-std::optional<MonitorSize> crtcSize(xcb_connection_t* connection, xcb_randr_crtc_t crtc) {
+std::optional<MonitorSize> crtcSize(xcb_connection_t* connection, xcb_randr_crtc_t crtc)
+{
     if (crtc == XCB_NONE)
         return std::nullopt;
     XcbReply<xcb_randr_get_crtc_info_reply_t> info(xcb_randr_get_crtc_info_reply(
@@ -29,13 +30,15 @@ std::optional<MonitorSize> crtcSize(xcb_connection_t* connection, xcb_randr_crtc
     return MonitorSize{info->width, info->height};
 }
 
-std::optional<MonitorSize> outputSize(xcb_connection_t* connection, xcb_randr_output_t output) {
+std::optional<MonitorSize> outputSize(xcb_connection_t* connection, xcb_randr_output_t output)
+{
     XcbReply<xcb_randr_get_output_info_reply_t> info(xcb_randr_get_output_info_reply(
         connection, xcb_randr_get_output_info(connection, output, XCB_CURRENT_TIME), nullptr));
     return info ? crtcSize(connection, info->crtc) : std::nullopt;
 }
 
-std::optional<MonitorSize> randrPrimarySize(xcb_connection_t* connection, xcb_window_t root) {
+std::optional<MonitorSize> randrPrimarySize(xcb_connection_t* connection, xcb_window_t root)
+{
     if (!HasRandr(connection))
         return std::nullopt;
     XcbReply<xcb_randr_get_output_primary_reply_t> primary(xcb_randr_get_output_primary_reply(
@@ -54,7 +57,8 @@ std::optional<MonitorSize> randrPrimarySize(xcb_connection_t* connection, xcb_wi
     return std::nullopt;
 }
 
-std::optional<MonitorSize> x11PrimarySize() {
+std::optional<MonitorSize> x11PrimarySize()
+{
     XcbConnection connection;
     if (!connection.usable())
         return std::nullopt;
@@ -66,12 +70,14 @@ std::optional<MonitorSize> x11PrimarySize() {
     return MonitorSize{screen->width_in_pixels, screen->height_in_pixels};
 }
 
-bool isSane(MonitorSize size) {
+bool isSane(MonitorSize size)
+{
     return size.width > 0 && size.height > 0 && size.width <= kLargestSide &&
-           size.height <= kLargestSide;
+        size.height <= kLargestSide;
 }
 
-QString dataHome() {
+QString dataHome()
+{
     QString data = qEnvironmentVariable("XDG_DATA_HOME");
     if (data.startsWith(QLatin1Char('/')))
         return data;
@@ -80,7 +86,8 @@ QString dataHome() {
 
 // A centred picture's top-left corner lands at half the difference of the sizes, rounded down,
 // as the desktops place it; what falls outside is cut.
-void centre(const Bitmap& picture, uint32_t colour, QImage& image) {
+void centre(const Bitmap& picture, uint32_t colour, QImage& image)
+{
     image.fill(colour);
     int left = (image.width() - picture.width) / 2;
     int top = (image.height() - picture.height) / 2;
@@ -94,7 +101,8 @@ void centre(const Bitmap& picture, uint32_t colour, QImage& image) {
 }
 
 // Tiles start at the top-left corner.
-void tile(const Bitmap& picture, QImage& image) {
+void tile(const Bitmap& picture, QImage& image)
+{
     for (int y = 0; y < image.height(); ++y) {
         auto* row = reinterpret_cast<uint32_t*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x)
@@ -102,7 +110,8 @@ void tile(const Bitmap& picture, QImage& image) {
     }
 }
 
-std::optional<std::string> save(const QImage& image) {
+std::optional<std::string> save(const QImage& image)
+{
     QString directory = dataHome() + QStringLiteral("/muralo");
     if (!QDir().mkpath(directory))
         return std::nullopt;
@@ -117,7 +126,8 @@ std::optional<std::string> save(const QImage& image) {
 
 // Qt knows the screens of whatever window system the program runs on; without an application
 // object (the restore program) the X server is asked.
-std::optional<MonitorSize> PrimaryMonitorSize() {
+std::optional<MonitorSize> PrimaryMonitorSize()
+{
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
             QSize pixels = screen->geometry().size() * screen->devicePixelRatio();
@@ -132,7 +142,8 @@ std::optional<MonitorSize> PrimaryMonitorSize() {
 
 // The desktop as a person should see it on the primary monitor.
 std::optional<std::string> WriteDesktopPicture(const Bitmap& picture, MonitorSize size,
-                                               Placement placement, uint32_t colour) {
+                                               Placement placement, uint32_t colour)
+{
     if (!isSane(size) || picture.width <= 0 || picture.height <= 0 ||
         picture.pixels.size() < size_t(picture.width) * size_t(picture.height))
         return std::nullopt;

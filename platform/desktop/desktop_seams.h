@@ -14,8 +14,8 @@ struct RecordedWallpaper {
     std::string linuxPath;
     int width = 0;
     int height = 0;
-    uint32_t topLeftPixel = 0;   // 0xFFRRGGBB, a probe of the decoded picture
-    uint32_t centrePixel = 0;    // the pixel at (width / 2, height / 2)
+    uint32_t topLeftPixel = 0;  // 0xFFRRGGBB, a probe of the decoded picture
+    uint32_t centrePixel = 0;   // the pixel at (width / 2, height / 2)
     Placement placement = Placement::Centre;
     uint32_t desktopColour = 0;  // 0xFFRRGGBB
 };

@@ -35,16 +35,13 @@ struct BackgroundSchema {
 };
 
 constexpr BackgroundSchema kGnomeSchema{"org.gnome.desktop.background", "picture-uri",
-                                        PictureForm::Uri, "picture-uri-dark",
-                                        Drawing::OurOwn};
+                                        PictureForm::Uri, "picture-uri-dark", Drawing::OurOwn};
 // Budgie's window manager reads GNOME's keys and draws them itself, as GNOME Shell does.
 constexpr BackgroundSchema kBudgieSchema = kGnomeSchema;
 constexpr BackgroundSchema kMateSchema{"org.mate.background", "picture-filename",
-                                       PictureForm::FileName, nullptr,
-                                       Drawing::AsAsked};
+                                       PictureForm::FileName, nullptr, Drawing::AsAsked};
 constexpr BackgroundSchema kCinnamonSchema{"org.cinnamon.desktop.background", "picture-uri",
-                                           PictureForm::Uri, nullptr,
-                                           Drawing::AsAsked};
+                                           PictureForm::Uri, nullptr, Drawing::AsAsked};
 
 // A key the picture cannot do without refuses the whole change; the colour keys are extras
 // that older or trimmed schemas may lack.
@@ -73,7 +70,8 @@ using SettingsPtr = std::unique_ptr<GSettings, GObjectUnref>;
 using SchemaPtr = std::unique_ptr<GSettingsSchema, SchemaUnref>;
 
 // Looking the schema up first matters: g_settings_new aborts the process on a missing one.
-SchemaPtr installedSchema(const char* id) {
+SchemaPtr installedSchema(const char* id)
+{
     GSettingsSchemaSource* source = g_settings_schema_source_get_default();
     if (!source)
         return nullptr;
@@ -82,7 +80,8 @@ SchemaPtr installedSchema(const char* id) {
 
 // Without a real store (no dconf), GIO falls back to one in memory that nobody else sees:
 // the desktop would never hear of the change.
-bool storesForOthers(GSettings* settings) {
+bool storesForOthers(GSettings* settings)
+{
     GObject* backend = nullptr;
     g_object_get(settings, "backend", &backend, nullptr);
     if (!backend)
@@ -92,7 +91,8 @@ bool storesForOthers(GSettings* settings) {
     return !inMemory;
 }
 
-std::optional<std::string> pictureValue(const BackgroundSchema& schema, const std::string& path) {
+std::optional<std::string> pictureValue(const BackgroundSchema& schema, const std::string& path)
+{
     if (schema.pictureForm == PictureForm::FileName)
         return path;
     std::unique_ptr<gchar, GFree> uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
@@ -101,7 +101,8 @@ std::optional<std::string> pictureValue(const BackgroundSchema& schema, const st
     return std::string(uri.get());
 }
 
-std::string colourValue(uint32_t colour) {
+std::string colourValue(uint32_t colour)
+{
     char text[8];
     std::snprintf(text, sizeof text, "#%06x", unsigned(colour & 0xFFFFFF));
     return text;
@@ -116,8 +117,10 @@ struct Shown {
 // The user's file as it is, unless the desktop would draw it otherwise: then our drawing of
 // the desktop, zoomed (to exactly its size on the primary monitor). Where no monitor size can
 // be learnt the picture goes as it is.
-std::optional<Shown> shownPicture(const BackgroundSchema& schema, const WallpaperRequest& request) {
-    Shown asItIs{request.linuxPath, request.placement == Placement::Tile ? "wallpaper" : "centered"};
+std::optional<Shown> shownPicture(const BackgroundSchema& schema, const WallpaperRequest& request)
+{
+    Shown asItIs{request.linuxPath,
+                 request.placement == Placement::Tile ? "wallpaper" : "centered"};
     if (schema.drawing == Drawing::AsAsked)
         return asItIs;
     std::optional<MonitorSize> monitor = PrimaryMonitorSize();
@@ -131,7 +134,8 @@ std::optional<Shown> shownPicture(const BackgroundSchema& schema, const Wallpape
 }
 
 std::vector<Setting> backgroundSettings(const BackgroundSchema& schema, std::string picture,
-                                        const char* options, const WallpaperRequest& request) {
+                                        const char* options, const WallpaperRequest& request)
+{
     std::vector<Setting> settings;
     if (schema.darkPictureKey)
         settings.push_back({schema.darkPictureKey, picture, Need::Required});
@@ -142,7 +146,8 @@ std::vector<Setting> backgroundSettings(const BackgroundSchema& schema, std::str
     return settings;
 }
 
-bool isStringKey(GSettingsSchema* schema, const char* name) {
+bool isStringKey(GSettingsSchema* schema, const char* name)
+{
     if (!g_settings_schema_has_key(schema, name))
         return false;
     std::unique_ptr<GSettingsSchemaKey, KeyUnref> key(g_settings_schema_get_key(schema, name));
@@ -151,10 +156,12 @@ bool isStringKey(GSettingsSchema* schema, const char* name) {
 }
 
 // A key can take the value: it holds a string, accepts this one and may be written.
-bool accepts(GSettings* settings, GSettingsSchema* schema, const Setting& setting) {
+bool accepts(GSettings* settings, GSettingsSchema* schema, const Setting& setting)
+{
     if (!isStringKey(schema, setting.key))
         return false;
-    std::unique_ptr<GSettingsSchemaKey, KeyUnref> key(g_settings_schema_get_key(schema, setting.key));
+    std::unique_ptr<GSettingsSchemaKey, KeyUnref> key(
+        g_settings_schema_get_key(schema, setting.key));
     GVariant* value = g_variant_ref_sink(g_variant_new_string(setting.value.c_str()));
     bool inRange = g_settings_schema_key_range_check(key.get(), value);
     g_variant_unref(value);
@@ -163,7 +170,8 @@ bool accepts(GSettings* settings, GSettingsSchema* schema, const Setting& settin
 
 // Checks every key first, so that a refusal changes nothing.
 bool keepAcceptedSettings(GSettings* settings, GSettingsSchema* schema,
-                          std::vector<Setting>& wanted) {
+                          std::vector<Setting>& wanted)
+{
     std::vector<Setting> accepted;
     for (Setting& setting : wanted) {
         if (accepts(settings, schema, setting))
@@ -177,7 +185,8 @@ bool keepAcceptedSettings(GSettings* settings, GSettingsSchema* schema,
 
 // Written as one change, so that the desktop redraws once, and flushed to the store before
 // we report success.
-bool writeSettings(GSettings* settings, const std::vector<Setting>& values) {
+bool writeSettings(GSettings* settings, const std::vector<Setting>& values)
+{
     g_settings_delay(settings);
     bool written = true;
     for (const Setting& setting : values)
@@ -194,7 +203,8 @@ bool writeSettings(GSettings* settings, const std::vector<Setting>& values) {
 // What the store holds once the write has gone through, read by a settings object of its own:
 // a store that turned the change down (dconf refusing it, a lock set by the administrator)
 // gives back the old value, and then the desktop does not show our picture.
-bool storeHolds(GSettingsSchema* schema, const std::vector<Setting>& values) {
+bool storeHolds(GSettingsSchema* schema, const std::vector<Setting>& values)
+{
     SettingsPtr settings(g_settings_new_full(schema, nullptr, nullptr));
     for (const Setting& setting : values) {
         std::unique_ptr<gchar, GFree> held(g_settings_get_string(settings.get(), setting.key));
@@ -208,7 +218,8 @@ class BackgroundSettingsBackend final : public WallpaperBackend {
 public:
     explicit BackgroundSettingsBackend(const BackgroundSchema& schema) : schema_(schema) {}
 
-    bool apply(const WallpaperRequest& request) override {
+    bool apply(const WallpaperRequest& request) override
+    {
         SchemaPtr schema = installedSchema(schema_.id);
         if (!schema)
             return false;
@@ -224,7 +235,7 @@ public:
         std::vector<Setting> values =
             backgroundSettings(schema_, std::move(*picture), shown->options, request);
         return keepAcceptedSettings(settings.get(), schema.get(), values) &&
-               writeSettings(settings.get(), values) && storeHolds(schema.get(), values);
+            writeSettings(settings.get(), values) && storeHolds(schema.get(), values);
     }
 
     bool keepsWallpaperAcrossLogins() const override { return true; }
@@ -236,22 +247,28 @@ private:
 }  // namespace
 
 // The backend of one GSettings desktop.
-WallpaperBackend& GSettingsWallpaperBackend(GSettingsDesktop desktop) {
+WallpaperBackend& GSettingsWallpaperBackend(GSettingsDesktop desktop)
+{
     static BackgroundSettingsBackend gnome(kGnomeSchema);
     static BackgroundSettingsBackend budgie(kBudgieSchema);
     static BackgroundSettingsBackend mate(kMateSchema);
     static BackgroundSettingsBackend cinnamon(kCinnamonSchema);
     switch (desktop) {
-    case GSettingsDesktop::Budgie: return budgie;
-    case GSettingsDesktop::Mate: return mate;
-    case GSettingsDesktop::Cinnamon: return cinnamon;
-    case GSettingsDesktop::Gnome: break;
+    case GSettingsDesktop::Budgie:
+        return budgie;
+    case GSettingsDesktop::Mate:
+        return mate;
+    case GSettingsDesktop::Cinnamon:
+        return cinnamon;
+    case GSettingsDesktop::Gnome:
+        break;
     }
     return gnome;
 }
 
 // Test seam: a string key as the desktop would read it.
-std::optional<std::string> ReadDesktopSettingForTesting(const char* schemaId, const char* key) {
+std::optional<std::string> ReadDesktopSettingForTesting(const char* schemaId, const char* key)
+{
     SchemaPtr schema = installedSchema(schemaId);
     if (!schema || !isStringKey(schema.get(), key))
         return std::nullopt;

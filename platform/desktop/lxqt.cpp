@@ -25,19 +25,22 @@ constexpr int kRunTimeoutMs = 10000;
 constexpr int kSaveTimeoutMs = 3000;
 constexpr int kPollMs = 50;
 
-QString settingsFile() {
+QString settingsFile()
+{
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/pcmanfm-qt/%1/settings.conf").arg(QLatin1String(kProfile));
+        QStringLiteral("/pcmanfm-qt/%1/settings.conf").arg(QLatin1String(kProfile));
 }
 
-std::optional<QString> savedWallpaper() {
+std::optional<QString> savedWallpaper()
+{
     if (!QFileInfo::exists(settingsFile()))
         return std::nullopt;
     QSettings settings(settingsFile(), QSettings::IniFormat);
     return settings.value(QStringLiteral("Desktop/Wallpaper")).toString();
 }
 
-bool runPcmanfm(const QString& path, Placement placement) {
+bool runPcmanfm(const QString& path, Placement placement)
+{
     QString program = QStandardPaths::findExecutable(QString::fromLatin1(kProgram));
     if (program.isEmpty())
         return false;
@@ -45,11 +48,11 @@ bool runPcmanfm(const QString& path, Placement placement) {
     // It talks about being the first instance or not; nothing of it is for the user.
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(program, {QStringLiteral("--profile=%1").arg(QLatin1String(kProfile)),
-                            QStringLiteral("--set-wallpaper"), path,
-                            QStringLiteral("--wallpaper-mode"),
-                            placement == Placement::Tile ? QStringLiteral("tile")
-                                                         : QStringLiteral("center")});
+    process.start(
+        program,
+        {QStringLiteral("--profile=%1").arg(QLatin1String(kProfile)),
+         QStringLiteral("--set-wallpaper"), path, QStringLiteral("--wallpaper-mode"),
+         placement == Placement::Tile ? QStringLiteral("tile") : QStringLiteral("center")});
     if (!process.waitForFinished(kRunTimeoutMs)) {
         process.kill();
         process.waitForFinished();
@@ -60,7 +63,8 @@ bool runPcmanfm(const QString& path, Placement placement) {
 
 // Without a desktop running, pcmanfm-qt takes the request and forgets it: only the desktop's
 // saved settings tell that the picture arrived.
-bool desktopSaved(const QString& path) {
+bool desktopSaved(const QString& path)
+{
     QElapsedTimer waited;
     waited.start();
     while (true) {
@@ -77,7 +81,8 @@ public:
     // The path reaches pcmanfm-qt as text: one that is not UTF-8 would arrive as another name.
     // pcmanfm-qt's command line has no colour, so its own background colour shows around a
     // centred picture.
-    bool apply(const WallpaperRequest& request) override {
+    bool apply(const WallpaperRequest& request) override
+    {
         if (!IsUtf8Text(request.linuxPath))
             return false;
         QString path = QString::fromStdString(request.linuxPath);
@@ -91,7 +96,8 @@ public:
 }  // namespace
 
 // The one LXQt backend.
-WallpaperBackend& LxqtWallpaperBackend() {
+WallpaperBackend& LxqtWallpaperBackend()
+{
     static LxqtBackend backend;
     return backend;
 }

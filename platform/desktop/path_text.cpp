@@ -6,7 +6,8 @@
 
 // GLib's check is strict: no overlong forms, no surrogates, no bytes past U+10FFFF. A NUL
 // cannot be part of a path, but a length-bounded check would let one through.
-bool IsUtf8Text(std::string_view text) {
+bool IsUtf8Text(std::string_view text)
+{
     return text.find('\0') == std::string_view::npos &&
-           g_utf8_validate(text.data(), gssize(text.size()), nullptr);
+        g_utf8_validate(text.data(), gssize(text.size()), nullptr);
 }

@@ -21,7 +21,8 @@ constexpr char kMethod[] = "evaluateScript";
 
 // The shell answers a script that failed, or one it will not run (widgets locked), with an
 // error; otherwise with what the script printed.
-std::optional<std::string> runScript(const std::string& script) {
+std::optional<std::string> runScript(const std::string& script)
+{
     SessionBusConnection bus;
     if (!bus.connected())
         return std::nullopt;
@@ -37,7 +38,8 @@ class PlasmaBackend final : public WallpaperBackend {
 public:
     // Plasma decodes the URL back into text: a name that is not UTF-8 would come out as
     // another name, and the desktop would keep its old picture without a word.
-    bool apply(const WallpaperRequest& request) override {
+    bool apply(const WallpaperRequest& request) override
+    {
         if (!IsUtf8Text(request.linuxPath))
             return false;
         std::string url = FileUrl(request.linuxPath);
@@ -53,7 +55,8 @@ public:
 }  // namespace
 
 // The one Plasma backend.
-WallpaperBackend& PlasmaWallpaperBackend() {
+WallpaperBackend& PlasmaWallpaperBackend()
+{
     static PlasmaBackend backend;
     return backend;
 }

@@ -22,28 +22,33 @@ constexpr mode_t kPrivateDirectoryMode = 0700;
 
 // The runtime directory is the user's own and goes with the session, which suits a file that
 // only this session's desktop reads. A relative one is invalid by the XDG rules.
-std::optional<std::string> runtimeDirectory() {
+std::optional<std::string> runtimeDirectory()
+{
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (!runtime || runtime[0] != '/' || !IsDirectory(runtime))
         return std::nullopt;
     return std::string(runtime) + "/" + kRuntimeFolder;
 }
 
-std::optional<std::string> copyDirectory() {
+std::optional<std::string> copyDirectory()
+{
     if (std::optional<std::string> runtime = runtimeDirectory())
         return runtime;
     std::string windows = WindowsDirectoryPath();
     return IsDirectory(windows) ? std::optional(windows) : std::nullopt;
 }
 
-bool ensureDirectory(const std::string& path) {
-    return mkdir(path.c_str(), kPrivateDirectoryMode) == 0 || (errno == EEXIST && IsDirectory(path));
+bool ensureDirectory(const std::string& path)
+{
+    return mkdir(path.c_str(), kPrivateDirectoryMode) == 0 ||
+        (errno == EEXIST && IsDirectory(path));
 }
 
 }  // namespace
 
 // PNG keeps every pixel as decoded; QSaveFile writes beside the old copy and renames it over.
-std::optional<std::string> WriteWallpaperCopy(const Bitmap& picture) {
+std::optional<std::string> WriteWallpaperCopy(const Bitmap& picture)
+{
     std::optional<std::string> directory = copyDirectory();
     if (!directory || !ensureDirectory(*directory) || picture.width <= 0 || picture.height <= 0 ||
         picture.pixels.size() < size_t(picture.width) * size_t(picture.height))

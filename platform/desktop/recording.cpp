@@ -11,18 +11,21 @@ struct RecordingState {
     std::vector<RecordedWallpaper> records;
 };
 
-RecordingState& recordingState() {
+RecordingState& recordingState()
+{
     static RecordingState state;
     return state;
 }
 
-uint32_t probe(const Bitmap& picture, int x, int y) {
+uint32_t probe(const Bitmap& picture, int x, int y)
+{
     return picture.width > 0 && picture.height > 0 ? picture.pixel(x, y) : 0;
 }
 
 class RecordingBackend final : public WallpaperBackend {
 public:
-    bool apply(const WallpaperRequest& request) override {
+    bool apply(const WallpaperRequest& request) override
+    {
         RecordingState& state = recordingState();
         if (state.failing)
             return false;
@@ -41,33 +44,39 @@ public:
 }  // namespace
 
 // The one recording backend.
-WallpaperBackend& RecordingWallpaperBackend() {
+WallpaperBackend& RecordingWallpaperBackend()
+{
     static RecordingBackend backend;
     return backend;
 }
 
 // Whether the seam overrides the choice of backend.
-bool RecordingWallpaperBackendForced() {
+bool RecordingWallpaperBackendForced()
+{
     return recordingState().forced;
 }
 
 // Test seam: route every wallpaper to the recording backend.
-void UseRecordingWallpaperBackendForTesting(bool on) {
+void UseRecordingWallpaperBackendForTesting(bool on)
+{
     recordingState().forced = on;
     recordingState().records.clear();
 }
 
 // Test seam: what the recording backend accepted.
-const std::vector<RecordedWallpaper>& RecordedWallpapers() {
+const std::vector<RecordedWallpaper>& RecordedWallpapers()
+{
     return recordingState().records;
 }
 
 // Test seam: forget what was recorded.
-void ClearRecordedWallpapersForTesting() {
+void ClearRecordedWallpapersForTesting()
+{
     recordingState().records.clear();
 }
 
 // Test seam: make the recording backend refuse.
-void FailWallpaperForTesting(bool on) {
+void FailWallpaperForTesting(bool on)
+{
     recordingState().failing = on;
 }

@@ -17,12 +17,12 @@ struct NamedKind {
 
 // The values $MURALO_DESKTOP takes.
 constexpr NamedKind kBackendNames[] = {
-    {"x11", BackendKind::X11},           {"gnome", BackendKind::Gnome},
-    {"mate", BackendKind::Mate},         {"cinnamon", BackendKind::Cinnamon},
-    {"kde", BackendKind::Kde},           {"xfce", BackendKind::Xfce},
-    {"sway", BackendKind::Sway},
-    {"budgie", BackendKind::Budgie},     {"lxqt", BackendKind::Lxqt},
-    {"wayfire", BackendKind::Wlroots},   {"wlroots", BackendKind::Wlroots},
+    {"x11", BackendKind::X11},         {"gnome", BackendKind::Gnome},
+    {"mate", BackendKind::Mate},       {"cinnamon", BackendKind::Cinnamon},
+    {"kde", BackendKind::Kde},         {"xfce", BackendKind::Xfce},
+    {"sway", BackendKind::Sway},       {"budgie", BackendKind::Budgie},
+    {"lxqt", BackendKind::Lxqt},       {"wayfire", BackendKind::Wlroots},
+    {"wlroots", BackendKind::Wlroots},
 };
 
 // Names looked for in $XDG_CURRENT_DESKTOP. Desktops that also list GNOME as a fallback
@@ -38,19 +38,22 @@ constexpr NamedKind kSessionNames[] = {
     {"wlroots", BackendKind::Wlroots},   {"gnome", BackendKind::Gnome},
 };
 
-std::string environmentValue(const char* name) {
+std::string environmentValue(const char* name)
+{
     const char* value = std::getenv(name);
     return value ? value : "";
 }
 
-BackendKind backendNamed(std::string_view name) {
+BackendKind backendNamed(std::string_view name)
+{
     auto found = std::ranges::find_if(kBackendNames, [&](const NamedKind& entry) {
         return EqualsAsciiCaseBlind(entry.name, name);
     });
     return found == std::end(kBackendNames) ? BackendKind::None : found->kind;
 }
 
-BackendKind backendOfSession(std::string_view currentDesktop) {
+BackendKind backendOfSession(std::string_view currentDesktop)
+{
     auto found = std::ranges::find_if(kSessionNames, [&](const NamedKind& entry) {
         return ContainsAsciiCaseBlind(currentDesktop, entry.name);
     });
@@ -60,7 +63,8 @@ BackendKind backendOfSession(std::string_view currentDesktop) {
 }  // namespace
 
 // Reads the variables the choice depends on.
-DesktopEnvironment ReadDesktopEnvironment() {
+DesktopEnvironment ReadDesktopEnvironment()
+{
     return {environmentValue("MURALO_DESKTOP"), environmentValue("XDG_CURRENT_DESKTOP"),
             environmentValue("SWAYSOCK"), environmentValue("DISPLAY"),
             environmentValue("WAYLAND_DISPLAY")};
@@ -69,7 +73,8 @@ DesktopEnvironment ReadDesktopEnvironment() {
 // An explicit $MURALO_DESKTOP wins, even an unknown one (which gives no backend rather than a
 // guess); then the session's desktop, sway, the bare X server, and last a Wayland compositor
 // we know nothing of, which gets the swaybg that wlroots compositors run.
-BackendKind ChooseBackend(const DesktopEnvironment& environment) {
+BackendKind ChooseBackend(const DesktopEnvironment& environment)
+{
     if (!environment.muraloDesktop.empty())
         return backendNamed(environment.muraloDesktop);
     if (BackendKind session = backendOfSession(environment.xdgCurrentDesktop);

@@ -9,7 +9,8 @@
 
 class SigpipeGuard {
 public:
-    SigpipeGuard() {
+    SigpipeGuard()
+    {
         sigemptyset(&pipe_);
         sigaddset(&pipe_, SIGPIPE);
         sigset_t pending;
@@ -17,7 +18,8 @@ public:
         wasPending_ = sigismember(&pending, SIGPIPE) == 1;
         pthread_sigmask(SIG_BLOCK, &pipe_, &previous_);
     }
-    ~SigpipeGuard() {
+    ~SigpipeGuard()
+    {
         sigset_t pending;
         sigpending(&pending);
         if (!wasPending_ && sigismember(&pending, SIGPIPE) == 1) {

@@ -14,15 +14,17 @@
 
 namespace {
 
-bool isPlainPathCharacter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '/' || c == '.' || c == '_' || c == '-' || c == '+' || c == '@' || c == '%';
+bool isPlainPathCharacter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' ||
+        c == '.' || c == '_' || c == '-' || c == '+' || c == '@' || c == '%';
 }
 
 // Our copy's directory comes from the environment, so even its path is checked: only
 // characters that neither sway's command parser (quotes, ';', ',') nor wordexp (blanks, '$',
 // '`', globs, '~') give a meaning to.
-bool isPlainPath(std::string_view path) {
+bool isPlainPath(std::string_view path)
+{
     if (path.empty() || path.front() != '/')
         return false;
     for (char c : path) {
@@ -32,21 +34,24 @@ bool isPlainPath(std::string_view path) {
     return true;
 }
 
-std::string colourText(uint32_t colour) {
+std::string colourText(uint32_t colour)
+{
     char text[8];
     std::snprintf(text, sizeof text, "#%06x", unsigned(colour & 0xFFFFFF));
     return text;
 }
 
 // The colour fills what a centred picture leaves free on each output.
-std::string backgroundCommand(const std::string& copy, const WallpaperRequest& request) {
+std::string backgroundCommand(const std::string& copy, const WallpaperRequest& request)
+{
     const char* mode = request.placement == Placement::Tile ? "tile" : "center";
     return "output * bg \"" + copy + "\" " + mode + " " + colourText(request.desktopColour);
 }
 
 class SwayBackend final : public WallpaperBackend {
 public:
-    bool apply(const WallpaperRequest& request) override {
+    bool apply(const WallpaperRequest& request) override
+    {
         const char* socket = std::getenv("SWAYSOCK");
         if (!socket || !*socket)
             return false;
@@ -63,7 +68,8 @@ public:
 }  // namespace
 
 // The one sway backend.
-WallpaperBackend& SwayWallpaperBackend() {
+WallpaperBackend& SwayWallpaperBackend()
+{
     static SwayBackend backend;
     return backend;
 }

@@ -32,19 +32,22 @@ constexpr int kReplyTimeoutMs = 10000;
 // A connected socket, closed on every way out.
 class Socket {
 public:
-    explicit Socket(const std::string& path) {
+    explicit Socket(const std::string& path)
+    {
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         if (path.empty() || path.size() >= sizeof address.sun_path)
             return;
         std::memcpy(address.sun_path, path.data(), path.size());
         fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd_ >= 0 && connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        if (fd_ >= 0 &&
+            connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
             close(fd_);
             fd_ = -1;
         }
     }
-    ~Socket() {
+    ~Socket()
+    {
         if (fd_ >= 0)
             close(fd_);
     }
@@ -58,7 +61,8 @@ private:
     int fd_ = -1;
 };
 
-QByteArray frame(uint32_t type, const std::string& payload) {
+QByteArray frame(uint32_t type, const std::string& payload)
+{
     QByteArray message(kMagic, sizeof kMagic);
     uint32_t length = uint32_t(payload.size());
     message.append(reinterpret_cast<const char*>(&length), sizeof length);
@@ -68,7 +72,8 @@ QByteArray frame(uint32_t type, const std::string& payload) {
 }
 
 // MSG_NOSIGNAL: a compositor that went away must not end the program with SIGPIPE.
-bool sendAll(int fd, const QByteArray& data) {
+bool sendAll(int fd, const QByteArray& data)
+{
     for (qsizetype sent = 0; sent < data.size();) {
         ssize_t n = send(fd, data.constData() + sent, size_t(data.size() - sent), MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
@@ -80,7 +85,8 @@ bool sendAll(int fd, const QByteArray& data) {
     return true;
 }
 
-bool receiveAll(int fd, char* buffer, size_t size) {
+bool receiveAll(int fd, char* buffer, size_t size)
+{
     for (size_t got = 0; got < size;) {
         pollfd waiting{fd, POLLIN, 0};
         int ready = poll(&waiting, 1, kReplyTimeoutMs);
@@ -99,7 +105,8 @@ bool receiveAll(int fd, char* buffer, size_t size) {
 }
 
 // The payload of the reply to a message of this type.
-std::optional<QByteArray> receiveReply(int fd, uint32_t type) {
+std::optional<QByteArray> receiveReply(int fd, uint32_t type)
+{
     char header[kHeaderSize];
     if (!receiveAll(fd, header, sizeof header) || std::memcmp(header, kMagic, sizeof kMagic) != 0)
         return std::nullopt;
@@ -116,7 +123,8 @@ std::optional<QByteArray> receiveReply(int fd, uint32_t type) {
 }
 
 // [{"success": true}, ...]: one entry per command of the text.
-SwayAnswer answerOf(const QByteArray& payload) {
+SwayAnswer answerOf(const QByteArray& payload)
+{
     QJsonDocument reply = QJsonDocument::fromJson(payload);
     if (!reply.isArray() || reply.array().isEmpty())
         return SwayAnswer::NoAnswer;
@@ -132,7 +140,8 @@ SwayAnswer answerOf(const QByteArray& payload) {
 }  // namespace
 
 // One command, one reply.
-SwayAnswer RunSwayCommand(const std::string& socketPath, const std::string& command) {
+SwayAnswer RunSwayCommand(const std::string& socketPath, const std::string& command)
+{
     Socket socket(socketPath);
     if (!socket.connected() || !sendAll(socket.fd(), frame(kRunCommand, command)))
         return SwayAnswer::NoAnswer;

@@ -30,17 +30,20 @@ constexpr char kPidName[] = "swaybg.pid";
 // swaybg ends at once when it cannot draw: no layer-shell, no compositor, an unreadable file.
 constexpr unsigned long kSettleMs = 500;
 
-std::string colourText(uint32_t colour) {
+std::string colourText(uint32_t colour)
+{
     char text[8];
     std::snprintf(text, sizeof text, "#%06x", unsigned(colour & 0xFFFFFF));
     return text;
 }
 
-std::string pidFile(const std::string& copy) {
+std::string pidFile(const std::string& copy)
+{
     return std::filesystem::path(copy).parent_path() / kPidName;
 }
 
-std::vector<std::string> commandLine(pid_t pid) {
+std::vector<std::string> commandLine(pid_t pid)
+{
     std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
     std::vector<std::string> arguments;
     for (std::string argument; std::getline(in, argument, '\0');)
@@ -49,13 +52,15 @@ std::vector<std::string> commandLine(pid_t pid) {
 }
 
 // Only a swaybg that shows our copy is ours: a number in the file may have been reused.
-bool isOurSwaybg(pid_t pid, const std::string& copy) {
+bool isOurSwaybg(pid_t pid, const std::string& copy)
+{
     std::vector<std::string> arguments = commandLine(pid);
     return arguments.size() >= 3 && std::filesystem::path(arguments[0]).filename() == kProgram &&
-           arguments[1] == "-i" && arguments[2] == copy;
+        arguments[1] == "-i" && arguments[2] == copy;
 }
 
-std::optional<pid_t> recordedPid(const std::string& copy) {
+std::optional<pid_t> recordedPid(const std::string& copy)
+{
     std::ifstream in(pidFile(copy));
     long pid = 0;
     if (!(in >> pid) || pid <= 0)
@@ -63,7 +68,8 @@ std::optional<pid_t> recordedPid(const std::string& copy) {
     return pid_t(pid);
 }
 
-bool recordPid(const std::string& copy, pid_t pid) {
+bool recordPid(const std::string& copy, pid_t pid)
+{
     std::ofstream out(pidFile(copy), std::ios::trunc);
     out << pid << "\n";
     return bool(out.flush());
@@ -71,7 +77,8 @@ bool recordPid(const std::string& copy, pid_t pid) {
 
 class SwaybgBackend final : public WallpaperBackend {
 public:
-    bool apply(const WallpaperRequest& request) override {
+    bool apply(const WallpaperRequest& request) override
+    {
         QString program = QStandardPaths::findExecutable(QString::fromLatin1(kProgram));
         if (program.isEmpty() || qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
             return false;
@@ -79,7 +86,8 @@ public:
         if (!copy)
             return false;
         std::optional<pid_t> previous = recordedPid(*copy);
-        QStringList arguments{QStringLiteral("-i"), QString::fromStdString(*copy),
+        QStringList arguments{QStringLiteral("-i"),
+                              QString::fromStdString(*copy),
                               QStringLiteral("-m"),
                               request.placement == Placement::Tile ? QStringLiteral("tile")
                                                                    : QStringLiteral("center"),
@@ -103,7 +111,8 @@ public:
 }  // namespace
 
 // The one swaybg backend.
-WallpaperBackend& SwaybgWallpaperBackend() {
+WallpaperBackend& SwaybgWallpaperBackend()
+{
     static SwaybgBackend backend;
     return backend;
 }

@@ -18,24 +18,28 @@ namespace {
 constexpr uint32_t kDefaultDesktopColour = 0xFFC0C0C0;
 constexpr int16_t kProfileBufferSize = 256;
 
-std::string winIniValue(const char* section, const char* key) {
+std::string winIniValue(const char* section, const char* key)
+{
     std::array<char, kProfileBufferSize> buffer{};
     GetPrivateProfileString(section, key, "", buffer.data(), kProfileBufferSize, kWinIni);
     return buffer.data();
 }
 
-bool isBlank(char c) {
+bool isBlank(char c)
+{
     return c == ' ' || c == '\t';
 }
 
-std::string_view skipBlanks(std::string_view text) {
+std::string_view skipBlanks(std::string_view text)
+{
     while (!text.empty() && isBlank(text.front()))
         text.remove_prefix(1);
     return text;
 }
 
 // Reads a decimal number at the front of the text and removes it; nothing without digits.
-std::optional<int> takeNumber(std::string_view& text) {
+std::optional<int> takeNumber(std::string_view& text)
+{
     int value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc())
@@ -45,7 +49,8 @@ std::optional<int> takeNumber(std::string_view& text) {
 }
 
 // "r g b", three numbers 0 to 255 between blanks, as 0xFFRRGGBB.
-std::optional<uint32_t> parseColour(std::string_view text) {
+std::optional<uint32_t> parseColour(std::string_view text)
+{
     uint32_t colour = 0xFF000000;
     for (int shift : {16, 8, 0}) {
         text = skipBlanks(text);
@@ -59,47 +64,64 @@ std::optional<uint32_t> parseColour(std::string_view text) {
     return skipBlanks(text).empty() ? std::optional(colour) : std::nullopt;
 }
 
-uint32_t desktopColour() {
+uint32_t desktopColour()
+{
     return parseColour(winIniValue("colors", "Background")).value_or(kDefaultDesktopColour);
 }
 
 // Windows reads TileWallpaper as a number and tiles for any value but 0.
-Placement desktopPlacement() {
+Placement desktopPlacement()
+{
     std::string value = winIniValue("Desktop", "TileWallpaper");
     std::string_view text = skipBlanks(value);
     std::optional<int> number = takeNumber(text);
     return number && *number != 0 ? Placement::Tile : Placement::Centre;
 }
 
-WallpaperBackend* backendOfKind(BackendKind kind) {
+WallpaperBackend* backendOfKind(BackendKind kind)
+{
     switch (kind) {
-    case BackendKind::X11: return &X11RootWallpaperBackend();
-    case BackendKind::Gnome: return &GSettingsWallpaperBackend(GSettingsDesktop::Gnome);
-    case BackendKind::Mate: return &GSettingsWallpaperBackend(GSettingsDesktop::Mate);
-    case BackendKind::Cinnamon: return &GSettingsWallpaperBackend(GSettingsDesktop::Cinnamon);
-    case BackendKind::Kde: return &PlasmaWallpaperBackend();
-    case BackendKind::Xfce: return &XfceWallpaperBackend();
-    case BackendKind::Sway: return &SwayWallpaperBackend();
-    case BackendKind::Budgie: return &GSettingsWallpaperBackend(GSettingsDesktop::Budgie);
-    case BackendKind::Lxqt: return &LxqtWallpaperBackend();
-    case BackendKind::Wlroots: return &SwaybgWallpaperBackend();
-    case BackendKind::None: break;
+    case BackendKind::X11:
+        return &X11RootWallpaperBackend();
+    case BackendKind::Gnome:
+        return &GSettingsWallpaperBackend(GSettingsDesktop::Gnome);
+    case BackendKind::Mate:
+        return &GSettingsWallpaperBackend(GSettingsDesktop::Mate);
+    case BackendKind::Cinnamon:
+        return &GSettingsWallpaperBackend(GSettingsDesktop::Cinnamon);
+    case BackendKind::Kde:
+        return &PlasmaWallpaperBackend();
+    case BackendKind::Xfce:
+        return &XfceWallpaperBackend();
+    case BackendKind::Sway:
+        return &SwayWallpaperBackend();
+    case BackendKind::Budgie:
+        return &GSettingsWallpaperBackend(GSettingsDesktop::Budgie);
+    case BackendKind::Lxqt:
+        return &LxqtWallpaperBackend();
+    case BackendKind::Wlroots:
+        return &SwaybgWallpaperBackend();
+    case BackendKind::None:
+        break;
     }
     return nullptr;
 }
 
-WallpaperBackend* runningBackend() {
+WallpaperBackend* runningBackend()
+{
     if (RecordingWallpaperBackendForced())
         return &RecordingWallpaperBackend();
     return backendOfKind(ChooseBackend(ReadDesktopEnvironment()));
 }
 
-bool isDrawable(const Bitmap& picture) {
+bool isDrawable(const Bitmap& picture)
+{
     return picture.width > 0 && picture.height > 0 &&
-           picture.pixels.size() >= size_t(picture.width) * size_t(picture.height);
+        picture.pixels.size() >= size_t(picture.width) * size_t(picture.height);
 }
 
-bool setDeskWallpaper(const char* dosPath) {
+bool setDeskWallpaper(const char* dosPath)
+{
     WallpaperBackend* backend = runningBackend();
     if (!backend || !dosPath)
         return false;
@@ -119,14 +141,16 @@ bool setDeskWallpaper(const char* dosPath) {
 // Only the wallpaper action is provided; the update flags are not needed, as no backend
 // writes WIN.INI or broadcasts anything itself.
 int16_t SystemParametersInfo(uint16_t action, uint16_t /*param*/, const char* text,
-                             uint16_t /*winIni*/) {
+                             uint16_t /*winIni*/)
+{
     if (action != SPI_SETDESKWALLPAPER)
         return 0;
     return setDeskWallpaper(text) ? 1 : 0;
 }
 
 // Whether the desktop in use keeps the wallpaper for the next login by itself.
-bool WallpaperBackendKeepsPicture() {
+bool WallpaperBackendKeepsPicture()
+{
     WallpaperBackend* backend = runningBackend();
     return backend && backend->keepsWallpaperAcrossLogins();
 }

@@ -9,7 +9,8 @@
 
 namespace {
 
-std::string environmentValue(const char* name) {
+std::string environmentValue(const char* name)
+{
     const char* value = std::getenv(name);
     return value ? value : "";
 }
@@ -18,7 +19,8 @@ std::string environmentValue(const char* name) {
 
 // Qt 6 would prefer Wayland whenever $XDG_SESSION_TYPE says so, XWayland or not, and would
 // abort with no X server and no hint; both are decided here instead.
-std::string ChooseWindowSystem(const WindowSystemEnvironment& environment) {
+std::string ChooseWindowSystem(const WindowSystemEnvironment& environment)
+{
     if (!environment.qtPlatform.empty())
         return "";
     if (!environment.display.empty())
@@ -29,16 +31,17 @@ std::string ChooseWindowSystem(const WindowSystemEnvironment& environment) {
 }
 
 // Sets the choice for Qt, which reads it when the application object is made.
-void SelectWindowSystem() {
-    std::string plugin = ChooseWindowSystem({environmentValue("QT_QPA_PLATFORM"),
-                                             environmentValue("DISPLAY"),
-                                             environmentValue("WAYLAND_DISPLAY"),
-                                             environmentValue("XDG_SESSION_TYPE")});
+void SelectWindowSystem()
+{
+    std::string plugin = ChooseWindowSystem(
+        {environmentValue("QT_QPA_PLATFORM"), environmentValue("DISPLAY"),
+         environmentValue("WAYLAND_DISPLAY"), environmentValue("XDG_SESSION_TYPE")});
     if (!plugin.empty())
         setenv("QT_QPA_PLATFORM", plugin.c_str(), 1);
 }
 
 // Qt's Wayland windows report a position of 0, 0 whatever the compositor did with them.
-bool WindowSystemPlacesWindows() {
+bool WindowSystemPlacesWindows()
+{
     return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }

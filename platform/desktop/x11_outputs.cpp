@@ -6,12 +6,14 @@
 
 namespace {
 
-bool hasRandr13(xcb_connection_t* connection) {
+bool hasRandr13(xcb_connection_t* connection)
+{
     std::optional<RandrVersion> version = QueryRandrVersion(connection, 1, 3);
     return version && version->atLeast(1, 3);
 }
 
-std::vector<std::string> shownOutputNames(xcb_connection_t* connection, xcb_window_t root) {
+std::vector<std::string> shownOutputNames(xcb_connection_t* connection, xcb_window_t root)
+{
     std::vector<std::string> names;
     ScreenResources resources = CurrentScreenResources(connection, root);
     if (!resources)
@@ -22,7 +24,8 @@ std::vector<std::string> shownOutputNames(xcb_connection_t* connection, xcb_wind
             nullptr));
         if (!info || info->connection != XCB_RANDR_CONNECTION_CONNECTED || info->crtc == XCB_NONE)
             continue;
-        const char* name = reinterpret_cast<const char*>(xcb_randr_get_output_info_name(info.get()));
+        const char* name =
+            reinterpret_cast<const char*>(xcb_randr_get_output_info_name(info.get()));
         names.emplace_back(name, size_t(xcb_randr_get_output_info_name_length(info.get())));
     }
     return names;
@@ -31,7 +34,8 @@ std::vector<std::string> shownOutputNames(xcb_connection_t* connection, xcb_wind
 }  // namespace
 
 // The outputs of the default screen of $DISPLAY.
-std::vector<std::string> X11OutputNames() {
+std::vector<std::string> X11OutputNames()
+{
     XcbConnection connection;
     if (!connection.usable() || !hasRandr13(connection.get()))
         return {};

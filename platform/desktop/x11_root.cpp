@@ -39,7 +39,8 @@ struct PixelFormat {
     Channel red, green, blue;
 };
 
-std::optional<Channel> channelOf(uint32_t mask) {
+std::optional<Channel> channelOf(uint32_t mask)
+{
     if (mask == 0)
         return std::nullopt;
     Channel channel{std::countr_zero(mask), std::popcount(mask)};
@@ -49,7 +50,8 @@ std::optional<Channel> channelOf(uint32_t mask) {
     return channel;
 }
 
-const xcb_visualtype_t* rootVisual(const xcb_screen_t* screen) {
+const xcb_visualtype_t* rootVisual(const xcb_screen_t* screen)
+{
     for (auto depths = xcb_screen_allowed_depths_iterator(screen); depths.rem;
          xcb_depth_next(&depths)) {
         for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem;
@@ -61,7 +63,8 @@ const xcb_visualtype_t* rootVisual(const xcb_screen_t* screen) {
     return nullptr;
 }
 
-const xcb_format_t* imageFormat(const xcb_setup_t* setup, int depth) {
+const xcb_format_t* imageFormat(const xcb_setup_t* setup, int depth)
+{
     for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem;
          xcb_format_next(&formats)) {
         if (formats.data->depth == depth)
@@ -71,7 +74,8 @@ const xcb_format_t* imageFormat(const xcb_setup_t* setup, int depth) {
 }
 
 // TrueColor at 16, 24 or 32 bits per pixel; colour-mapped visuals are refused.
-std::optional<PixelFormat> rootPixelFormat(const xcb_setup_t* setup, const xcb_screen_t* screen) {
+std::optional<PixelFormat> rootPixelFormat(const xcb_setup_t* setup, const xcb_screen_t* screen)
+{
     const xcb_visualtype_t* visual = rootVisual(screen);
     const xcb_format_t* format = imageFormat(setup, screen->root_depth);
     if (!visual || !format || visual->_class != XCB_VISUAL_CLASS_TRUE_COLOR)
@@ -84,34 +88,44 @@ std::optional<PixelFormat> rootPixelFormat(const xcb_setup_t* setup, const xcb_s
     std::optional<Channel> blue = channelOf(visual->blue_mask);
     if (!red || !green || !blue)
         return std::nullopt;
-    return PixelFormat{screen->root_depth, bitsPerPixel / 8, format->scanline_pad,
-                       setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST, *red, *green, *blue};
+    return PixelFormat{screen->root_depth,
+                       bitsPerPixel / 8,
+                       format->scanline_pad,
+                       setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST,
+                       *red,
+                       *green,
+                       *blue};
 }
 
-uint32_t scaledChannel(uint32_t value, Channel channel) {
+uint32_t scaledChannel(uint32_t value, Channel channel)
+{
     uint32_t maximum = (uint32_t(1) << channel.bits) - 1;
     return ((value * maximum + 127) / 255) << channel.shift;
 }
 
-uint32_t devicePixel(uint32_t argb, const PixelFormat& format) {
+uint32_t devicePixel(uint32_t argb, const PixelFormat& format)
+{
     return scaledChannel((argb >> 16) & 0xFF, format.red) |
-           scaledChannel((argb >> 8) & 0xFF, format.green) | scaledChannel(argb & 0xFF, format.blue);
+        scaledChannel((argb >> 8) & 0xFF, format.green) | scaledChannel(argb & 0xFF, format.blue);
 }
 
-void storePixel(uint8_t* out, uint32_t value, const PixelFormat& format) {
+void storePixel(uint8_t* out, uint32_t value, const PixelFormat& format)
+{
     for (int i = 0; i < format.bytesPerPixel; ++i) {
         int byte = format.msbFirst ? format.bytesPerPixel - 1 - i : i;
         out[i] = uint8_t(value >> (8 * byte));
     }
 }
 
-size_t rowStride(int width, const PixelFormat& format) {
+size_t rowStride(int width, const PixelFormat& format)
+{
     size_t bits = size_t(width) * size_t(format.bytesPerPixel) * 8;
     size_t pad = size_t(std::max(format.scanlinePad, 8));
     return (bits + pad - 1) / pad * pad / 8;
 }
 
-std::optional<Rect> clipped(Rect area, const Rect& bounds) {
+std::optional<Rect> clipped(Rect area, const Rect& bounds)
+{
     int left = std::max(area.x, bounds.x);
     int top = std::max(area.y, bounds.y);
     int right = std::min(area.x + area.width, bounds.x + bounds.width);
@@ -122,7 +136,8 @@ std::optional<Rect> clipped(Rect area, const Rect& bounds) {
 }
 
 // RandR 1.5 knows monitors as the user arranged them, including ones split off by hand.
-std::vector<Rect> randrMonitors(xcb_connection_t* connection, xcb_window_t root) {
+std::vector<Rect> randrMonitors(xcb_connection_t* connection, xcb_window_t root)
+{
     std::vector<Rect> monitors;
     XcbReply<xcb_randr_get_monitors_reply_t> reply(xcb_randr_get_monitors_reply(
         connection, xcb_randr_get_monitors(connection, root, 1), nullptr));
@@ -135,7 +150,8 @@ std::vector<Rect> randrMonitors(xcb_connection_t* connection, xcb_window_t root)
 }
 
 // Older servers: every CRTC that shows something.
-std::vector<Rect> randrCrtcs(xcb_connection_t* connection, xcb_window_t root) {
+std::vector<Rect> randrCrtcs(xcb_connection_t* connection, xcb_window_t root)
+{
     std::vector<Rect> crtcs;
     ScreenResources resources = CurrentScreenResources(connection, root);
     if (!resources)
@@ -150,7 +166,8 @@ std::vector<Rect> randrCrtcs(xcb_connection_t* connection, xcb_window_t root) {
     return crtcs;
 }
 
-std::vector<Rect> randrAreas(xcb_connection_t* connection, xcb_window_t root) {
+std::vector<Rect> randrAreas(xcb_connection_t* connection, xcb_window_t root)
+{
     std::optional<RandrVersion> version = QueryRandrVersion(connection, 1, 5);
     if (version && version->atLeast(1, 5))
         return randrMonitors(connection, root);
@@ -161,7 +178,8 @@ std::vector<Rect> randrAreas(xcb_connection_t* connection, xcb_window_t root) {
 
 // The areas the picture is centred on: each monitor, or the whole root window when the
 // server does not tell. Mirrored monitors count once.
-std::vector<Rect> monitorAreas(xcb_connection_t* connection, xcb_window_t root, const Rect& whole) {
+std::vector<Rect> monitorAreas(xcb_connection_t* connection, xcb_window_t root, const Rect& whole)
+{
     std::vector<Rect> areas;
     for (const Rect& area : randrAreas(connection, root)) {
         std::optional<Rect> visible = clipped(area, whole);
@@ -173,17 +191,20 @@ std::vector<Rect> monitorAreas(xcb_connection_t* connection, xcb_window_t root, 
     return areas;
 }
 
-void paintTiledRow(const Bitmap& picture, int y, std::span<uint32_t> row) {
+void paintTiledRow(const Bitmap& picture, int y, std::span<uint32_t> row)
+{
     int sourceY = y % picture.height;
     for (size_t x = 0; x < row.size(); ++x)
         row[x] = picture.pixel(int(x % size_t(picture.width)), sourceY);
 }
 
 // A picture larger than its monitor shows its middle, cut at the monitor's edges.
-void paintCentredRow(const Bitmap& picture, const Rect& monitor, int y, std::span<uint32_t> row) {
+void paintCentredRow(const Bitmap& picture, const Rect& monitor, int y, std::span<uint32_t> row)
+{
     int left = monitor.x + (monitor.width - picture.width) / 2;
     int top = monitor.y + (monitor.height - picture.height) / 2;
-    if (y < std::max(top, monitor.y) || y >= std::min(top + picture.height, monitor.y + monitor.height))
+    if (y < std::max(top, monitor.y) ||
+        y >= std::min(top + picture.height, monitor.y + monitor.height))
         return;
     int from = std::max(left, monitor.x);
     int to = std::min(left + picture.width, monitor.x + monitor.width);
@@ -192,7 +213,8 @@ void paintCentredRow(const Bitmap& picture, const Rect& monitor, int y, std::spa
 }
 
 void paintRow(const WallpaperRequest& request, const std::vector<Rect>& monitors, int y,
-              std::span<uint32_t> row) {
+              std::span<uint32_t> row)
+{
     std::ranges::fill(row, request.desktopColour);
     if (request.placement == Placement::Tile) {
         paintTiledRow(request.picture, y, row);
@@ -205,7 +227,8 @@ void paintRow(const WallpaperRequest& request, const std::vector<Rect>& monitors
 // Draws the desktop into the pixmap in strips that each fit one request.
 bool uploadDesktop(xcb_connection_t* connection, xcb_pixmap_t pixmap, xcb_gcontext_t gc,
                    const Rect& whole, const PixelFormat& format, const WallpaperRequest& request,
-                   const std::vector<Rect>& monitors) {
+                   const std::vector<Rect>& monitors)
+{
     size_t stride = rowStride(whole.width, format);
     size_t requestBytes = size_t(xcb_get_maximum_request_length(connection)) * 4;
     if (requestBytes <= sizeof(xcb_put_image_request_t))
@@ -233,13 +256,15 @@ bool uploadDesktop(xcb_connection_t* connection, xcb_pixmap_t pixmap, xcb_gconte
     return true;
 }
 
-bool succeeded(xcb_connection_t* connection, xcb_void_cookie_t cookie) {
+bool succeeded(xcb_connection_t* connection, xcb_void_cookie_t cookie)
+{
     XcbReply<xcb_generic_error_t> error(xcb_request_check(connection, cookie));
     return !error;
 }
 
 // Waits until the server has handled everything sent; false when any of it failed.
-bool synced(xcb_connection_t* connection) {
+bool synced(xcb_connection_t* connection)
+{
     XcbReply<xcb_get_input_focus_reply_t> reply(
         xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     bool failed = !reply;
@@ -249,24 +274,28 @@ bool synced(xcb_connection_t* connection) {
 }
 
 struct RootAtoms {
-    xcb_atom_t rootPixmap = XCB_NONE;     // _XROOTPMAP_ID
-    xcb_atom_t retainedPixmap = XCB_NONE; // ESETROOT_PMAP_ID
+    xcb_atom_t rootPixmap = XCB_NONE;      // _XROOTPMAP_ID
+    xcb_atom_t retainedPixmap = XCB_NONE;  // ESETROOT_PMAP_ID
 };
 
-std::optional<RootAtoms> internRootAtoms(xcb_connection_t* connection) {
+std::optional<RootAtoms> internRootAtoms(xcb_connection_t* connection)
+{
     static constexpr char kRootPixmap[] = "_XROOTPMAP_ID";
     static constexpr char kRetainedPixmap[] = "ESETROOT_PMAP_ID";
     auto rootCookie = xcb_intern_atom(connection, 0, sizeof kRootPixmap - 1, kRootPixmap);
-    auto retainedCookie = xcb_intern_atom(connection, 0, sizeof kRetainedPixmap - 1, kRetainedPixmap);
+    auto retainedCookie =
+        xcb_intern_atom(connection, 0, sizeof kRetainedPixmap - 1, kRetainedPixmap);
     XcbReply<xcb_intern_atom_reply_t> root(xcb_intern_atom_reply(connection, rootCookie, nullptr));
-    XcbReply<xcb_intern_atom_reply_t> retained(xcb_intern_atom_reply(connection, retainedCookie, nullptr));
+    XcbReply<xcb_intern_atom_reply_t> retained(
+        xcb_intern_atom_reply(connection, retainedCookie, nullptr));
     if (!root || !retained)
         return std::nullopt;
     return RootAtoms{root->atom, retained->atom};
 }
 
 std::optional<xcb_pixmap_t> pixmapProperty(xcb_connection_t* connection, xcb_window_t root,
-                                           xcb_atom_t atom) {
+                                           xcb_atom_t atom)
+{
     XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         connection, xcb_get_property(connection, 0, root, atom, XCB_ATOM_PIXMAP, 0, 1), nullptr));
     if (!reply || reply->type != XCB_ATOM_PIXMAP || reply->format != 32 ||
@@ -279,7 +308,8 @@ std::optional<xcb_pixmap_t> pixmapProperty(xcb_connection_t* connection, xcb_win
 // convention: ESETROOT_PMAP_ID names it, it is still the root pixmap and it still exists.
 // Anything less and killing its owner could hit a client that is alive.
 std::optional<xcb_pixmap_t> leftoverPixmap(xcb_connection_t* connection, xcb_window_t root,
-                                           const RootAtoms& atoms) {
+                                           const RootAtoms& atoms)
+{
     std::optional<xcb_pixmap_t> retained = pixmapProperty(connection, root, atoms.retainedPixmap);
     if (!retained || *retained == XCB_NONE ||
         retained != pixmapProperty(connection, root, atoms.rootPixmap))
@@ -290,7 +320,8 @@ std::optional<xcb_pixmap_t> leftoverPixmap(xcb_connection_t* connection, xcb_win
 }
 
 void installBackground(xcb_connection_t* connection, xcb_window_t root, xcb_pixmap_t pixmap,
-                       const RootAtoms& atoms) {
+                       const RootAtoms& atoms)
+{
     const uint32_t background[] = {pixmap};
     xcb_change_window_attributes(connection, root, XCB_CW_BACK_PIXMAP, background);
     xcb_clear_area(connection, 0, root, 0, 0, 0, 0);
@@ -301,7 +332,8 @@ void installBackground(xcb_connection_t* connection, xcb_window_t root, xcb_pixm
 
 // Swaps the new pixmap in under a server grab, so that no other setter sees a half-done
 // change, and frees the one it replaces.
-bool replaceRootPixmap(xcb_connection_t* connection, xcb_window_t root, xcb_pixmap_t pixmap) {
+bool replaceRootPixmap(xcb_connection_t* connection, xcb_window_t root, xcb_pixmap_t pixmap)
+{
     std::optional<RootAtoms> atoms = internRootAtoms(connection);
     if (!atoms)
         return false;
@@ -320,12 +352,13 @@ bool replaceRootPixmap(xcb_connection_t* connection, xcb_window_t root, xcb_pixm
 
 bool drawDesktopPixmap(xcb_connection_t* connection, const xcb_screen_t* screen,
                        xcb_pixmap_t pixmap, const PixelFormat& format,
-                       const WallpaperRequest& request) {
+                       const WallpaperRequest& request)
+{
     Rect whole{0, 0, screen->width_in_pixels, screen->height_in_pixels};
     std::vector<Rect> monitors = monitorAreas(connection, screen->root, whole);
-    if (!succeeded(connection, xcb_create_pixmap_checked(connection, screen->root_depth, pixmap,
-                                                         screen->root, screen->width_in_pixels,
-                                                         screen->height_in_pixels)))
+    if (!succeeded(connection,
+                   xcb_create_pixmap_checked(connection, screen->root_depth, pixmap, screen->root,
+                                             screen->width_in_pixels, screen->height_in_pixels)))
         return false;
     xcb_gcontext_t gc = xcb_generate_id(connection);
     if (!succeeded(connection, xcb_create_gc_checked(connection, gc, pixmap, 0, nullptr)))
@@ -337,7 +370,8 @@ bool drawDesktopPixmap(xcb_connection_t* connection, const xcb_screen_t* screen,
 
 class X11RootBackend final : public WallpaperBackend {
 public:
-    bool apply(const WallpaperRequest& request) override {
+    bool apply(const WallpaperRequest& request) override
+    {
         if (request.picture.width <= 0 || request.picture.height <= 0)
             return false;
         XcbConnection connection;
@@ -346,7 +380,8 @@ public:
         const xcb_screen_t* screen = connection.screen();
         if (!screen)
             return false;
-        std::optional<PixelFormat> format = rootPixelFormat(xcb_get_setup(connection.get()), screen);
+        std::optional<PixelFormat> format =
+            rootPixelFormat(xcb_get_setup(connection.get()), screen);
         if (!format)
             return false;
         xcb_pixmap_t pixmap = xcb_generate_id(connection.get());
@@ -365,7 +400,8 @@ public:
 }  // namespace
 
 // The one X11 root-window backend.
-WallpaperBackend& X11RootWallpaperBackend() {
+WallpaperBackend& X11RootWallpaperBackend()
+{
     static X11RootBackend backend;
     return backend;
 }

@@ -38,18 +38,21 @@ constexpr int kImageStyleCentred = 1;
 constexpr int kImageStyleTiled = 2;
 constexpr int kColorStyleSolid = 0;
 
-QDBusMessage xfconfCall(const char* method) {
+QDBusMessage xfconfCall(const char* method)
+{
     return QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
 }
 
 // A store without the channel or /backdrop yet is one that xfdesktop has not written to.
-bool isMissingProperty(const QDBusMessage& reply) {
+bool isMissingProperty(const QDBusMessage& reply)
+{
     return reply.errorName() == QLatin1String("org.xfce.Xfconf.Error.PropertyNotFound") ||
-           reply.errorName() == QLatin1String("org.xfce.Xfconf.Error.ChannelNotFound");
+        reply.errorName() == QLatin1String("org.xfce.Xfconf.Error.ChannelNotFound");
 }
 
 // The names of every property under /backdrop; nothing when xfconfd does not answer.
-std::optional<QStringList> backdropProperties(const SessionBusConnection& bus) {
+std::optional<QStringList> backdropProperties(const SessionBusConnection& bus)
+{
     QDBusMessage call = xfconfCall("GetAllProperties");
     call << QString(kChannel) << QString(kBackdrop);
     QDBusMessage reply = bus.call(call);
@@ -61,7 +64,8 @@ std::optional<QStringList> backdropProperties(const SessionBusConnection& bus) {
 }
 
 // The monitor-and-workspace prefixes that hold a picture.
-QStringList picturePrefixes(const QStringList& properties) {
+QStringList picturePrefixes(const QStringList& properties)
+{
     QStringList prefixes;
     for (const QString& property : properties) {
         if (property.endsWith(QLatin1String(kImageKey)))
@@ -71,14 +75,17 @@ QStringList picturePrefixes(const QStringList& properties) {
 }
 
 // "VGA-1" of /backdrop/screen0/monitorVGA-1/workspace0.
-QString monitorOf(const QString& prefix) {
-    static const QRegularExpression pattern(QStringLiteral("^/backdrop/screen0/monitor(.+)/workspace\\d+$"));
+QString monitorOf(const QString& prefix)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^/backdrop/screen0/monitor(.+)/workspace\\d+$"));
     QRegularExpressionMatch match = pattern.match(prefix);
     return match.hasMatch() ? match.captured(1) : QString();
 }
 
 std::optional<QVariant> property(const SessionBusConnection& bus, const QString& channel,
-                                 const QString& name) {
+                                 const QString& name)
+{
     QDBusMessage call = xfconfCall("GetProperty");
     call << channel << name;
     QDBusMessage reply = bus.call(call);
@@ -88,7 +95,8 @@ std::optional<QVariant> property(const SessionBusConnection& bus, const QString&
 }
 
 // xfwm4's own default, from the file it reads its defaults from, for a store it never wrote.
-int defaultWorkspaceCount() {
+int defaultWorkspaceCount()
+{
     QFile defaults(QString::fromLatin1(kXfwmDefaults));
     if (!defaults.open(QIODevice::ReadOnly | QIODevice::Text))
         return 1;
@@ -103,9 +111,10 @@ int defaultWorkspaceCount() {
     return 1;
 }
 
-int workspaceCount(const SessionBusConnection& bus) {
-    std::optional<QVariant> count = property(bus, QStringLiteral("xfwm4"),
-                                             QStringLiteral("/general/workspace_count"));
+int workspaceCount(const SessionBusConnection& bus)
+{
+    std::optional<QVariant> count =
+        property(bus, QStringLiteral("xfwm4"), QStringLiteral("/general/workspace_count"));
     bool ok = false;
     int value = count ? count->toInt(&ok) : 0;
     if (!ok || value <= 0)
@@ -114,14 +123,16 @@ int workspaceCount(const SessionBusConnection& bus) {
 }
 
 // The outputs of xfce4-display-settings' active profile that are switched on.
-QStringList displayOutputs(const SessionBusConnection& bus) {
+QStringList displayOutputs(const SessionBusConnection& bus)
+{
     QDBusMessage call = xfconfCall("GetAllProperties");
     call << QStringLiteral("displays") << QStringLiteral("/");
     QDBusMessage reply = bus.call(call);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return {};
     QVariantMap all = qdbus_cast<QVariantMap>(reply.arguments().constFirst());
-    QString profile = all.value(QStringLiteral("/ActiveProfile"), QStringLiteral("Default")).toString();
+    QString profile =
+        all.value(QStringLiteral("/ActiveProfile"), QStringLiteral("Default")).toString();
     QStringList outputs;
     for (auto it = all.constBegin(); it != all.constEnd(); ++it) {
         QStringList parts = it.key().split(QLatin1Char('/'), Qt::SkipEmptyParts);
@@ -136,7 +147,8 @@ QStringList displayOutputs(const SessionBusConnection& bus) {
 // outputs of the display settings and of RandR, and, in a store that holds no picture yet,
 // the numbered first monitor of older xfdesktop releases. Pictures the store holds elsewhere
 // are written too, so that no backdrop keeps an old one.
-QStringList backdropPrefixes(const SessionBusConnection& bus, const QStringList& existing) {
+QStringList backdropPrefixes(const SessionBusConnection& bus, const QStringList& existing)
+{
     QStringList monitors;
     for (const QString& prefix : existing)
         monitors << monitorOf(prefix);
@@ -151,37 +163,43 @@ QStringList backdropPrefixes(const SessionBusConnection& bus, const QStringList&
     int workspaces = workspaceCount(bus);
     for (const QString& monitor : monitors) {
         for (int workspace = 0; workspace < workspaces; ++workspace)
-            prefixes << QStringLiteral("/backdrop/screen0/monitor%1/workspace%2").arg(monitor).arg(workspace);
+            prefixes << QStringLiteral("/backdrop/screen0/monitor%1/workspace%2")
+                            .arg(monitor)
+                            .arg(workspace);
     }
     prefixes.removeDuplicates();
     return prefixes;
 }
 
-bool setProperty(const SessionBusConnection& bus, const QString& property, const QVariant& value) {
+bool setProperty(const SessionBusConnection& bus, const QString& property, const QVariant& value)
+{
     QDBusMessage call = xfconfCall("SetProperty");
     call << QString(kChannel) << property << QVariant::fromValue(QDBusVariant(value));
     return bus.call(call).type() == QDBusMessage::ReplyMessage;
 }
 
 // xfdesktop's rgba1: red, green, blue and alpha from 0 to 1.
-QVariantList rgbaOf(uint32_t colour) {
+QVariantList rgbaOf(uint32_t colour)
+{
     auto channel = [colour](int shift) { return double((colour >> shift) & 0xFF) / 255.0; };
     return {channel(16), channel(8), channel(0), 1.0};
 }
 
 // The picture goes last, so that xfdesktop's redraw on it already has the style and colour.
 bool setBackdrop(const SessionBusConnection& bus, const QString& prefix, const QString& path,
-                 const WallpaperRequest& request) {
+                 const WallpaperRequest& request)
+{
     int imageStyle = request.placement == Placement::Tile ? kImageStyleTiled : kImageStyleCentred;
     return setProperty(bus, prefix + "/color-style", kColorStyleSolid) &&
-           setProperty(bus, prefix + "/rgba1", rgbaOf(request.desktopColour)) &&
-           setProperty(bus, prefix + "/image-style", imageStyle) &&
-           setProperty(bus, prefix + kImageKey, path);
+        setProperty(bus, prefix + "/rgba1", rgbaOf(request.desktopColour)) &&
+        setProperty(bus, prefix + "/image-style", imageStyle) &&
+        setProperty(bus, prefix + kImageKey, path);
 }
 
 class XfceBackend final : public WallpaperBackend {
 public:
-    bool apply(const WallpaperRequest& request) override {
+    bool apply(const WallpaperRequest& request) override
+    {
         // D-Bus carries UTF-8 only; a file name that is not would reach xfdesktop changed.
         if (!IsUtf8Text(request.linuxPath))
             return false;
@@ -213,7 +231,8 @@ public:
 }  // namespace
 
 // The one Xfce backend.
-WallpaperBackend& XfceWallpaperBackend() {
+WallpaperBackend& XfceWallpaperBackend()
+{
     static XfceBackend backend;
     return backend;
 }

@@ -71,7 +71,7 @@ void setProgramIcon()
         QApplication::setWindowIcon(QIcon(QPixmap::fromImage(ImageOfBitmap(*bitmap))));
 }
 
-} // namespace
+}  // namespace
 
 // One application per process: style, fonts, icon, and the ways the session ends.
 Application::Application(int& argc, char** argv)

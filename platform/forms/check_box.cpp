@@ -15,7 +15,7 @@ QCheckBox* checkBox(const Control& control)
     return static_cast<QCheckBox*>(control.widget());
 }
 
-} // namespace
+}  // namespace
 
 // The user's click raises Click.
 CheckBox::CheckBox(Form& form) : Control(form, new QCheckBox(form.clientArea()))
@@ -30,7 +30,10 @@ void CheckBox::setCaption(std::string_view caption)
     checkBox(*this)->setText(ToQString(caption));
 }
 
-std::string CheckBox::caption() const { return ToUtf8(checkBox(*this)->text()); }
+std::string CheckBox::caption() const
+{
+    return ToUtf8(checkBox(*this)->text());
+}
 
 // Values other than 0 and 1 (a hand-edited settings file) show as not ticked. A change of
 // value from code raises Click as the user's does.
@@ -44,4 +47,7 @@ void CheckBox::setValue(int16_t value)
 }
 
 // 1 ticked, 0 not.
-int16_t CheckBox::value() const { return checkBox(*this)->isChecked() ? 1 : 0; }
+int16_t CheckBox::value() const
+{
+    return checkBox(*this)->isChecked() ? 1 : 0;
+}

@@ -21,10 +21,11 @@ QComboBox* makeCombo(Form& form)
     return combo;
 }
 
-} // namespace
+}  // namespace
 
 // As tall as one line of its font, like the drive list.
-ComboBox::ComboBox(Form& form) : Control(form, makeCombo(form)), combo_(static_cast<QComboBox*>(widget()))
+ComboBox::ComboBox(Form& form)
+    : Control(form, makeCombo(form)), combo_(static_cast<QComboBox*>(widget()))
 {
     QObject::connect(combo_, &QComboBox::activated, combo_, [this](int) { Raise(Click); });
     setHeight(combo_->sizeHint().height() * Screen::twipsPerPixelY());
@@ -39,15 +40,20 @@ void ComboBox::addItem(std::string_view text)
     combo_->setCurrentIndex(chosen);
 }
 
-int ComboBox::listCount() const { return combo_->count(); }
+int ComboBox::listCount() const
+{
+    return combo_->count();
+}
 
 std::string ComboBox::list(int index) const
 {
-    return index >= 0 && index < combo_->count() ? ToUtf8(combo_->itemText(index))
-                                                 : std::string();
+    return index >= 0 && index < combo_->count() ? ToUtf8(combo_->itemText(index)) : std::string();
 }
 
-int ComboBox::listIndex() const { return combo_->currentIndex(); }
+int ComboBox::listIndex() const
+{
+    return combo_->currentIndex();
+}
 
 // A choice from code is a click as the user's is, when it changes the entry.
 void ComboBox::setListIndex(int index)
@@ -63,7 +69,10 @@ void ComboBox::setListIndex(int index)
     Raise(Click);
 }
 
-std::string ComboBox::text() const { return list(listIndex()); }
+std::string ComboBox::text() const
+{
+    return list(listIndex());
+}
 
 // The natural height follows the font.
 void ComboBox::fontChanged()

@@ -36,7 +36,7 @@ QPushButton* button(const Control& control)
     return static_cast<QPushButton*>(control.widget());
 }
 
-} // namespace
+}  // namespace
 
 // Neither default nor auto-default: Enter presses only the button with the focus.
 CommandButton::CommandButton(Form& form) : Control(form, new ButtonWidget(form.clientArea()))
@@ -59,7 +59,10 @@ void CommandButton::setCaption(std::string_view caption)
     button(*this)->setText(ToQString(caption));
 }
 
-std::string CommandButton::caption() const { return ToUtf8(button(*this)->text()); }
+std::string CommandButton::caption() const
+{
+    return ToUtf8(button(*this)->text());
+}
 
 // One cancel button per form: the last one set wins.
 void CommandButton::setCancel(bool on)

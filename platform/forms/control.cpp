@@ -20,7 +20,7 @@ void setPaletteColor(QWidget* widget, std::initializer_list<QPalette::ColorRole>
     widget->setPalette(palette);
 }
 
-} // namespace
+}  // namespace
 
 // Joins the form's tab order, untouched by Tab until given a tab index, and its stacking;
 // visible.
@@ -48,9 +48,16 @@ Control::~Control()
 }
 
 // What the controls themselves do on a change; nothing for most.
-void Control::geometryChanged() {}
-void Control::fontChanged() {}
-bool Control::takesFocus() const { return true; }
+void Control::geometryChanged()
+{
+}
+void Control::fontChanged()
+{
+}
+bool Control::takesFocus() const
+{
+    return true;
+}
 
 // Twips to pixels, each value rounded on its own.
 void Control::applyGeometry()
@@ -62,10 +69,22 @@ void Control::applyGeometry()
 }
 
 // Each setter keeps the other three values.
-void Control::setLeft(int twips) { move(twips, top_, width_, height_); }
-void Control::setTop(int twips) { move(left_, twips, width_, height_); }
-void Control::setWidth(int twips) { move(left_, top_, twips, height_); }
-void Control::setHeight(int twips) { move(left_, top_, width_, twips); }
+void Control::setLeft(int twips)
+{
+    move(twips, top_, width_, height_);
+}
+void Control::setTop(int twips)
+{
+    move(left_, twips, width_, height_);
+}
+void Control::setWidth(int twips)
+{
+    move(left_, top_, twips, height_);
+}
+void Control::setHeight(int twips)
+{
+    move(left_, top_, width_, twips);
+}
 
 // Keeps the twips as given and places the widget.
 void Control::move(int left, int top, int width, int height)
@@ -78,10 +97,22 @@ void Control::move(int left, int top, int width, int height)
 }
 
 // Visible and enabled are the control's own settings, whatever its form's.
-void Control::setVisible(bool on) { widget_->setVisible(on); }
-bool Control::visible() const { return !widget_->isHidden(); }
-void Control::setEnabled(bool on) { widget_->setEnabled(on); }
-bool Control::enabled() const { return !widget_->testAttribute(Qt::WA_ForceDisabled); }
+void Control::setVisible(bool on)
+{
+    widget_->setVisible(on);
+}
+bool Control::visible() const
+{
+    return !widget_->isHidden();
+}
+void Control::setEnabled(bool on)
+{
+    widget_->setEnabled(on);
+}
+bool Control::enabled() const
+{
+    return !widget_->testAttribute(Qt::WA_ForceDisabled);
+}
 
 // A control with a tab position takes the focus by Tab and by click; the form's order follows.
 void Control::setTabIndex(int index)
@@ -92,8 +123,14 @@ void Control::setTabIndex(int index)
 }
 
 // The focus, as the window system has it.
-void Control::setFocus() { widget_->setFocus(Qt::OtherFocusReason); }
-bool Control::hasFocus() const { return widget_->hasFocus(); }
+void Control::setFocus()
+{
+    widget_->setFocus(Qt::OtherFocusReason);
+}
+bool Control::hasFocus() const
+{
+    return widget_->hasFocus();
+}
 
 // The control paints its background in this colour; until then it shows the form's.
 void Control::setBackColor(Color color)

@@ -14,9 +14,9 @@ constexpr double kButtonPoints = 13.2;
 // IPAGothic (fonts-ipafont-gothic) first; fontconfig finds another Japanese face otherwise.
 QStringList gothicFamilies()
 {
-    return {QStringLiteral("IPAGothic"), QStringLiteral("IPAPGothic"),
+    return {QStringLiteral("IPAGothic"),        QStringLiteral("IPAPGothic"),
             QStringLiteral("Noto Sans CJK JP"), QStringLiteral("VL Gothic"),
-            QStringLiteral("TakaoGothic"), QStringLiteral("Sans Serif")};
+            QStringLiteral("TakaoGothic"),      QStringLiteral("Sans Serif")};
 }
 
 // The names the program uses for the Japanese Gothic face.
@@ -25,7 +25,7 @@ bool isGothicName(std::string_view name)
     return name == "標準ゴシック" || name == "System";
 }
 
-} // namespace
+}  // namespace
 
 // Faces not installed fall back to the Gothic families.
 QFont ProgramFont(std::string_view name, double points, FontWeight weight)

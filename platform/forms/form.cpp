@@ -29,7 +29,7 @@ int readBack(int setTwips, int pixels, int (*toPixels)(int), int (*toTwips)(int)
     return ClampCoordinate(toPixels(setTwips)) == pixels ? setTwips : toTwips(pixels);
 }
 
-} // namespace
+}  // namespace
 
 // The window exists, hidden and not loaded, from the start.
 Form::Form() : window_(std::make_unique<FormWindow>(*this))
@@ -137,12 +137,24 @@ void Form::close()
 }
 
 // Loaded from Load until the closing that Unload did not cancel.
-bool Form::isLoaded() const { return loaded_; }
-bool Form::visible() const { return window_->isVisible(); }
+bool Form::isLoaded() const
+{
+    return loaded_;
+}
+bool Form::visible() const
+{
+    return window_->isVisible();
+}
 
 // The caption is the window title.
-void Form::setCaption(std::string_view caption) { window_->setWindowTitle(ToQString(caption)); }
-std::string Form::caption() const { return ToUtf8(window_->windowTitle()); }
+void Form::setCaption(std::string_view caption)
+{
+    window_->setWindowTitle(ToQString(caption));
+}
+std::string Form::caption() const
+{
+    return ToUtf8(window_->windowTitle());
+}
 
 // A fixed frame is also a fixed size.
 void Form::setBorderStyle(BorderStyle style)
@@ -173,13 +185,28 @@ void Form::setBackColor(Color color)
 }
 
 // The system window colour until the program sets one.
-Color Form::backColor() const { return ToColor(window_->clientArea()->backColor()); }
+Color Form::backColor() const
+{
+    return ToColor(window_->clientArea()->backColor());
+}
 
 // Each setter keeps the other values; a position the user gave the window by moving it stays.
-void Form::setLeft(int twips) { move(twips, top(), width(), height()); }
-void Form::setTop(int twips) { move(left(), twips, width(), height()); }
-void Form::setWidth(int twips) { move(left(), top(), twips, height()); }
-void Form::setHeight(int twips) { move(left(), top(), width(), twips); }
+void Form::setLeft(int twips)
+{
+    move(twips, top(), width(), height());
+}
+void Form::setTop(int twips)
+{
+    move(left(), twips, width(), height());
+}
+void Form::setWidth(int twips)
+{
+    move(left(), top(), twips, height());
+}
+void Form::setHeight(int twips)
+{
+    move(left(), top(), width(), twips);
+}
 
 // The outer geometry in twips.
 void Form::move(int left, int top, int width, int height)
@@ -203,10 +230,22 @@ int Form::top() const
 }
 
 // Outer size as set (or as the user resized a sizable window), and the client area.
-int Form::width() const { return window_->widthTwips; }
-int Form::height() const { return window_->heightTwips; }
-int Form::scaleWidth() const { return PixelsToTwipsX(window_->clientArea()->width()); }
-int Form::scaleHeight() const { return PixelsToTwipsY(window_->clientArea()->height()); }
+int Form::width() const
+{
+    return window_->widthTwips;
+}
+int Form::height() const
+{
+    return window_->heightTwips;
+}
+int Form::scaleWidth() const
+{
+    return PixelsToTwipsX(window_->clientArea()->width());
+}
+int Form::scaleHeight() const
+{
+    return PixelsToTwipsY(window_->clientArea()->height());
+}
 
 // Advance of the text in the form's font.
 int Form::textWidth(std::string_view text) const
@@ -252,5 +291,11 @@ void Form::line(int x1, int y1, int x2, int y2, Color color)
 }
 
 // The Qt windows, for the controls and the tests.
-QWidget* Form::widget() const { return window_.get(); }
-QWidget* Form::clientArea() const { return window_->clientArea(); }
+QWidget* Form::widget() const
+{
+    return window_.get();
+}
+QWidget* Form::clientArea() const
+{
+    return window_->clientArea();
+}

@@ -150,8 +150,7 @@ void FormWindow::applyGeometry()
 void FormWindow::applyFlags()
 {
     Qt::WindowFlags flags = (ownedDialog ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint |
-                            Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                            Qt::WindowCloseButtonHint;
+        Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (minButton)
         flags |= Qt::WindowMinimizeButtonHint;
     if (maxButton && borderStyle == BorderStyle::Sizable)
@@ -171,9 +170,9 @@ void FormWindow::applyOwner()
 {
     const Form* main = MainFormOrNull();
     QWidget* owner = main != nullptr && main != &form_ && borderStyle == BorderStyle::FixedDouble &&
-                             main->widget()->isVisible()
-                         ? main->widget()
-                         : nullptr;
+            main->widget()->isVisible()
+        ? main->widget()
+        : nullptr;
     if (ownedDialog != (owner != nullptr)) {
         ownedDialog = owner != nullptr;
         applyFlags();
@@ -221,10 +220,9 @@ void FormWindow::leaveModalLoop()
 // A label made after a button still lies under it, so that a long caption never covers it.
 void FormWindow::stack(Control* control)
 {
-    const auto above = std::upper_bound(stacked.begin(), stacked.end(), control,
-                                        [](const Control* a, const Control* b) {
-                                            return a->stacking() < b->stacking();
-                                        });
+    const auto above = std::upper_bound(
+        stacked.begin(), stacked.end(), control,
+        [](const Control* a, const Control* b) { return a->stacking() < b->stacking(); });
     if (above == stacked.end())
         control->widget()->raise();
     else

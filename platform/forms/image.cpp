@@ -110,10 +110,12 @@ QImage imageOwning(Bitmap bitmap)
         [](void* bitmap) { delete static_cast<Bitmap*>(bitmap); }, held);
 }
 
-} // namespace
+}  // namespace
 
 // Without a picture the image paints nothing: the form's drawing shows through.
-Image::Image(Form& form) : Control(form, new PictureWidget(Click, form.clientArea())) {}
+Image::Image(Form& form) : Control(form, new PictureWidget(Click, form.clientArea()))
+{
+}
 
 // Stretched or at the natural size.
 void Image::setStretch(bool on)
@@ -208,7 +210,9 @@ uint32_t Image::renderedPixel(int x, int y) const
 }
 
 // Without a back colour the box shows the form under it.
-PictureBox::PictureBox(Form& form) : Control(form, new PictureWidget(Click, form.clientArea())) {}
+PictureBox::PictureBox(Form& form) : Control(form, new PictureWidget(Click, form.clientArea()))
+{
+}
 
 // At its own size from the top-left corner, clipped: each picture pixel on one device pixel,
 // so that a 1920-pixel picture covers 1920 pixels of the screen. The file is decoded whole here,

@@ -69,11 +69,10 @@ Qt::Alignment qtAlignment(Alignment alignment)
     return Qt::AlignLeft | Qt::AlignTop;
 }
 
-} // namespace
+}  // namespace
 
 // Plain text: a file name is never taken for markup.
-Label::Label(Form& form)
-    : Control(form, new LabelWidget(*this, form.clientArea()), Stacking::Label)
+Label::Label(Form& form) : Control(form, new LabelWidget(*this, form.clientArea()), Stacking::Label)
 {
 }
 
@@ -84,7 +83,10 @@ void Label::setCaption(std::string_view caption)
     showCaption();
 }
 
-std::string Label::caption() const { return caption_; }
+std::string Label::caption() const
+{
+    return caption_;
+}
 
 void Label::setCaptionKind(CaptionKind kind)
 {

@@ -159,7 +159,7 @@ QListWidget* makeFileList(Form& form)
     return list;
 }
 
-} // namespace
+}  // namespace
 
 // A drive list on the current directory's drive, as tall as one line of its font.
 DriveListBox::DriveListBox(Form& form)
@@ -315,8 +315,8 @@ void DirListBox::rebuild()
     const QIcon openIcon = list_->style()->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closedIcon = list_->style()->standardIcon(QStyle::SP_DirClosedIcon);
     for (const Entry& entry : entries_) {
-        auto* item = new QListWidgetItem(entry.open ? openIcon : closedIcon,
-                                           VisibleName(entry.text));
+        auto* item =
+            new QListWidgetItem(entry.open ? openIcon : closedIcon, VisibleName(entry.text));
         item->setData(kIndentRole, entry.indent);
         list_->addItem(item);
     }

@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::string_view kSeparator = "-";
 
-} // namespace
+}  // namespace
 
 // A top-level menu raises Click as it opens.
 Menu::Menu(Form& form, std::string_view caption)

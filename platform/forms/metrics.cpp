@@ -17,7 +17,7 @@ bool haveWidgets()
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
-} // namespace
+}  // namespace
 
 // Measured once on a menu bar like the main window's, in the application's font.
 int MenuBarHeightPixels()

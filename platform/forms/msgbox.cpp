@@ -57,7 +57,7 @@ void styleButtons(QMessageBox& box)
     }
 }
 
-} // namespace
+}  // namespace
 
 // A box owned by the window it reports on, so that a window manager keeps it above that window
 // (WM_TRANSIENT_FOR on X11); the end of the program closes it.

@@ -69,7 +69,7 @@ QRadioButton* radio(const Control& control)
     return static_cast<QRadioButton*>(control.widget());
 }
 
-} // namespace
+}  // namespace
 
 // Joins its form's group; the user's click turns it on.
 OptionButton::OptionButton(Form& form) : Control(form, new RadioWidget(*this, form.clientArea()))
@@ -93,7 +93,10 @@ void OptionButton::setCaption(std::string_view caption)
     showCaption();
 }
 
-std::string OptionButton::caption() const { return caption_; }
+std::string OptionButton::caption() const
+{
+    return caption_;
+}
 
 void OptionButton::setCaptionKind(CaptionKind kind)
 {
@@ -122,4 +125,7 @@ void OptionButton::setValue(bool on)
 }
 
 // Whether it is on.
-bool OptionButton::value() const { return radio(*this)->isChecked(); }
+bool OptionButton::value() const
+{
+    return radio(*this)->isChecked();
+}

@@ -20,14 +20,14 @@ struct Picture::Source {
     // lives: a control may show them without a copy.
     std::vector<std::pair<uint32_t, std::shared_ptr<const Bitmap>>> overOthers;
     bool fromFile = false;
-    bool undecodable = false;              // the file failed once and is not read again
+    bool undecodable = false;  // the file failed once and is not read again
 };
 
 namespace {
 
 const std::string kNoPath;
 
-} // namespace
+}  // namespace
 
 // Holds pixels made in memory; a null bitmap gives the empty picture.
 Picture::Picture(std::shared_ptr<const Bitmap> bitmap, std::string linuxPath)
@@ -42,16 +42,27 @@ Picture::Picture(std::shared_ptr<const Bitmap> bitmap, std::string linuxPath)
 }
 
 // Holds a checked file.
-Picture::Picture(std::shared_ptr<Source> source) : source_(std::move(source)) {}
+Picture::Picture(std::shared_ptr<Source> source) : source_(std::move(source))
+{
+}
 
 // Width in pixels; 0 for the empty picture.
-int Picture::width() const { return source_ ? source_->width : 0; }
+int Picture::width() const
+{
+    return source_ ? source_->width : 0;
+}
 
 // Height in pixels; 0 for the empty picture.
-int Picture::height() const { return source_ ? source_->height : 0; }
+int Picture::height() const
+{
+    return source_ ? source_->height : 0;
+}
 
 // The file or the picture's origin; empty for the empty picture and pixels made in memory.
-const std::string& Picture::linuxPath() const { return source_ ? source_->linuxPath : kNoPath; }
+const std::string& Picture::linuxPath() const
+{
+    return source_ ? source_->linuxPath : kNoPath;
+}
 
 // Decodes the whole file the first time natural-size pixels are asked for, and once more for
 // each other background.
@@ -112,7 +123,10 @@ Picture LoadPicture(std::string_view dosPath)
 }
 
 // The empty picture, for clearing a control.
-Picture LoadPicture() { return {}; }
+Picture LoadPicture()
+{
+    return {};
+}
 
 // The window icon, drawn once and shared by every window.
 Picture ProgramIcon()

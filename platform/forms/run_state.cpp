@@ -29,7 +29,7 @@ RunState& state()
     return run;
 }
 
-} // namespace
+}  // namespace
 
 // Keeps track of a form so that the end of the program can close it.
 void RegisterForm(Form* form)

@@ -49,7 +49,7 @@ void restoreAllOverrideCursors()
         QGuiApplication::restoreOverrideCursor();
 }
 
-} // namespace
+}  // namespace
 
 namespace Screen {
 
@@ -99,7 +99,7 @@ int twipsPerPixelY()
     return twipsPerPixel(screen != nullptr ? screen->logicalDotsPerInchY() : 0);
 }
 
-} // namespace Screen
+}  // namespace Screen
 
 // Zero restores the real screen.
 void SetScreenSizeForTesting(int widthPixels, int heightPixels)

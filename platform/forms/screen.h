@@ -16,7 +16,7 @@ int height();
 // 1440 / logical dots per inch (15 at 96 dpi).
 int twipsPerPixelX();
 int twipsPerPixelY();
-} // namespace Screen
+}  // namespace Screen
 
 // Test seam: the screen reports this size in pixels (0, 0 restores the real screen).
 void SetScreenSizeForTesting(int widthPixels, int heightPixels);

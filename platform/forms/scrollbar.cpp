@@ -62,7 +62,7 @@ QScrollBar* bar(const Control& control)
     return static_cast<QScrollBar*>(control.widget());
 }
 
-} // namespace
+}  // namespace
 
 // The range of the controls the program was made for, not Qt's 0 to 99. The thumb reports
 // its value once, when it is released.

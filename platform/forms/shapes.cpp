@@ -62,7 +62,7 @@ QPoint pixelPoint(int x, int y)
     return QPoint(ClampCoordinate(TwipsToPixelsX(x)), ClampCoordinate(TwipsToPixelsY(y)));
 }
 
-} // namespace
+}  // namespace
 
 // The frame lies under the controls drawn inside it.
 Frame::Frame(Form& form)
@@ -71,8 +71,14 @@ Frame::Frame(Form& form)
 }
 
 // The caption in the frame's top edge.
-void Frame::setCaption(std::string_view caption) { groupBox(*this)->setTitle(ToQString(caption)); }
-std::string Frame::caption() const { return ToUtf8(groupBox(*this)->title()); }
+void Frame::setCaption(std::string_view caption)
+{
+    groupBox(*this)->setTitle(ToQString(caption));
+}
+std::string Frame::caption() const
+{
+    return ToUtf8(groupBox(*this)->title());
+}
 
 // Drawn over the controls, in the text colour of the form's palette.
 Shape::Shape(Form& form)
@@ -88,10 +94,26 @@ Line::Line(Form& form)
 }
 
 // Each end point moves the line.
-void Line::setX1(int twips) { x1_ = twips; place(); }
-void Line::setY1(int twips) { y1_ = twips; place(); }
-void Line::setX2(int twips) { x2_ = twips; place(); }
-void Line::setY2(int twips) { y2_ = twips; place(); }
+void Line::setX1(int twips)
+{
+    x1_ = twips;
+    place();
+}
+void Line::setY1(int twips)
+{
+    y1_ = twips;
+    place();
+}
+void Line::setX2(int twips)
+{
+    x2_ = twips;
+    place();
+}
+void Line::setY2(int twips)
+{
+    y2_ = twips;
+    place();
+}
 
 // The control covers the pixels from one end to the other, both included.
 void Line::place()

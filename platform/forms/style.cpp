@@ -38,14 +38,14 @@ private:
     // Indicator and gap take two digit widths of the control's font.
     static int indicatorSize(const QWidget* widget)
     {
-        const QFontMetrics metrics = widget != nullptr ? widget->fontMetrics()
-                                                       : QFontMetrics(QApplication::font());
+        const QFontMetrics metrics =
+            widget != nullptr ? widget->fontMetrics() : QFontMetrics(QApplication::font());
         const int digit = metrics.horizontalAdvance(QLatin1Char('9'));
         return std::clamp(2 * digit - kLabelSpacing, kSmallestIndicator, kLargestIndicator);
     }
 };
 
-} // namespace
+}  // namespace
 
 // The application takes ownership.
 QStyle* NewProgramStyle()

@@ -14,7 +14,7 @@ bool canTakeFocus(const Control* control)
 {
     const QWidget* widget = control->widget();
     return widget->focusPolicy() != Qt::NoFocus && widget->isVisibleTo(widget->window()) &&
-           widget->isEnabled();
+        widget->isEnabled();
 }
 
 const OptionButton* asOption(const Control* control)
@@ -22,7 +22,7 @@ const OptionButton* asOption(const Control* control)
     return dynamic_cast<const OptionButton*>(control);
 }
 
-} // namespace
+}  // namespace
 
 // Controls join in creation order.
 void TabOrder::add(Control* control)

@@ -23,10 +23,22 @@ int PixelsToTwips(int pixels, int twipsPerPixel)
 }
 
 // The same at the screen's resolution.
-int TwipsToPixelsX(int twips) { return TwipsToPixels(twips, Screen::twipsPerPixelX()); }
-int TwipsToPixelsY(int twips) { return TwipsToPixels(twips, Screen::twipsPerPixelY()); }
-int PixelsToTwipsX(int pixels) { return PixelsToTwips(pixels, Screen::twipsPerPixelX()); }
-int PixelsToTwipsY(int pixels) { return PixelsToTwips(pixels, Screen::twipsPerPixelY()); }
+int TwipsToPixelsX(int twips)
+{
+    return TwipsToPixels(twips, Screen::twipsPerPixelX());
+}
+int TwipsToPixelsY(int twips)
+{
+    return TwipsToPixels(twips, Screen::twipsPerPixelY());
+}
+int PixelsToTwipsX(int pixels)
+{
+    return PixelsToTwips(pixels, Screen::twipsPerPixelX());
+}
+int PixelsToTwipsY(int pixels)
+{
+    return PixelsToTwips(pixels, Screen::twipsPerPixelY());
+}
 
 // A position X11 can carry.
 int ClampCoordinate(int pixels)

@@ -12,7 +12,7 @@ constexpr char16_t kLineBreakMark = u'\u23CE';
 bool isLineBreak(char32_t c)
 {
     return c == 0x0A || c == 0x0B || c == 0x0C || c == 0x0D || c == 0x85 || c == 0x2028 ||
-           c == 0x2029;
+        c == 0x2029;
 }
 
 // Controls, format characters (category Cf), and what Qt itself counts as no character.
@@ -20,7 +20,7 @@ bool isInvisible(char32_t c)
 {
     const QChar::Category category = QChar::category(c);
     return category == QChar::Other_Control || category == QChar::Other_Format ||
-           category == QChar::Other_Surrogate || c == 0xFFFE || c == 0xFFFF;
+        category == QChar::Other_Surrogate || c == 0xFFFE || c == 0xFFFF;
 }
 
 QString codeMark(char32_t c)
@@ -28,7 +28,7 @@ QString codeMark(char32_t c)
     return QStringLiteral("<U+%1>").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
 }
 
-} // namespace
+}  // namespace
 
 // Walks the name by code points, so that a character beyond the BMP is one character; a byte
 // that is no UTF-8 shows as the replacement character.

@@ -50,7 +50,7 @@ int mirror(const avifImage& image)
     return image.imir.mode == 0 ? 4 : 2;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<ImageSize> ProbeAvif(std::span<const uint8_t> data)
 {

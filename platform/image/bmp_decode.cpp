@@ -87,14 +87,20 @@ struct HeaderFields {
     uint32_t colorsUsed = 0;
 };
 
-uint32_t le16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
+uint32_t le16(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8;
+}
 
 uint32_t le32(const uint8_t* p)
 {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-int64_t sle32(const uint8_t* p) { return int32_t(le32(p)); }
+int64_t sle32(const uint8_t* p)
+{
+    return int32_t(le32(p));
+}
 
 uint32_t opaque(uint32_t red, uint32_t green, uint32_t blue)
 {
@@ -149,25 +155,34 @@ std::optional<PixelFormat> pixelFormat(const HeaderFields& f)
     const bool plain = f.compression == kBiRgb;
     switch (f.bitCount) {
     case 1:
-        if (plain) return PixelFormat::Indexed1;
+        if (plain)
+            return PixelFormat::Indexed1;
         break;
     case 4:
-        if (plain) return PixelFormat::Indexed4;
-        if (f.compression == kBiRle4 && f.kind != HeaderKind::Core) return PixelFormat::Rle4;
+        if (plain)
+            return PixelFormat::Indexed4;
+        if (f.compression == kBiRle4 && f.kind != HeaderKind::Core)
+            return PixelFormat::Rle4;
         break;
     case 8:
-        if (plain) return PixelFormat::Indexed8;
-        if (f.compression == kBiRle8 && f.kind != HeaderKind::Core) return PixelFormat::Rle8;
+        if (plain)
+            return PixelFormat::Indexed8;
+        if (f.compression == kBiRle8 && f.kind != HeaderKind::Core)
+            return PixelFormat::Rle8;
         break;
     case 16:
-        if ((plain || bitfields) && f.kind != HeaderKind::Core) return PixelFormat::Masks16;
+        if ((plain || bitfields) && f.kind != HeaderKind::Core)
+            return PixelFormat::Masks16;
         break;
     case 24:
-        if (plain) return PixelFormat::Bgr24;
+        if (plain)
+            return PixelFormat::Bgr24;
         break;
     case 32:
-        if (plain && f.kind != HeaderKind::Core) return PixelFormat::Bgrx32;
-        if (bitfields) return PixelFormat::Masks32;
+        if (plain && f.kind != HeaderKind::Core)
+            return PixelFormat::Bgrx32;
+        if (bitfields)
+            return PixelFormat::Masks32;
         break;
     }
     return std::nullopt;
@@ -176,11 +191,14 @@ std::optional<PixelFormat> pixelFormat(const HeaderFields& f)
 bool isIndexed(PixelFormat format)
 {
     return format == PixelFormat::Indexed1 || format == PixelFormat::Indexed4 ||
-           format == PixelFormat::Indexed8 || format == PixelFormat::Rle4 ||
-           format == PixelFormat::Rle8;
+        format == PixelFormat::Indexed8 || format == PixelFormat::Rle4 ||
+        format == PixelFormat::Rle8;
 }
 
-bool isRunLength(PixelFormat format) { return format == PixelFormat::Rle4 || format == PixelFormat::Rle8; }
+bool isRunLength(PixelFormat format)
+{
+    return format == PixelFormat::Rle4 || format == PixelFormat::Rle8;
+}
 
 ChannelMap channelFromMask(uint32_t mask)
 {
@@ -271,15 +289,21 @@ bool pixelDataPresent(const BmpLayout& layout, uint64_t fileSize)
 uint64_t bitsPerPixel(PixelFormat format)
 {
     switch (format) {
-    case PixelFormat::Indexed1: return 1;
+    case PixelFormat::Indexed1:
+        return 1;
     case PixelFormat::Indexed4:
-    case PixelFormat::Rle4: return 4;
+    case PixelFormat::Rle4:
+        return 4;
     case PixelFormat::Indexed8:
-    case PixelFormat::Rle8: return 8;
-    case PixelFormat::Masks16: return 16;
-    case PixelFormat::Bgr24: return 24;
+    case PixelFormat::Rle8:
+        return 8;
+    case PixelFormat::Masks16:
+        return 16;
+    case PixelFormat::Bgr24:
+        return 24;
     case PixelFormat::Bgrx32:
-    case PixelFormat::Masks32: return 32;
+    case PixelFormat::Masks32:
+        return 32;
     }
     return 32;
 }
@@ -465,9 +489,9 @@ private:
     bool nibbles_;
     bool runs_;           // the sink takes runs: no row is drawn
     bool drawn_ = false;  // the row holds pixels other than the initial index 0
-    int line_ = 0;  // rows finished, counted from the bottom
-    int blankRun_ = 0;  // the last rows finished, blank and not yet handed on
-    int x_ = 0;     // never beyond the width: whatever lies further right is clipped
+    int line_ = 0;        // rows finished, counted from the bottom
+    int blankRun_ = 0;    // the last rows finished, blank and not yet handed on
+    int x_ = 0;           // never beyond the width: whatever lies further right is clipped
 };
 
 bool walkPackedRows(ByteSource& source, const BmpLayout& layout, RowSink& sink)
@@ -537,7 +561,7 @@ std::optional<Bitmap> decodeFrom(ByteSource& source)
     return bitmap;
 }
 
-} // namespace
+}  // namespace
 
 // True when a picture of this size stays within kMaxBitmapBytes.
 bool FitsBitmapLimit(int width, int height)
@@ -632,7 +656,9 @@ ByteSource::ByteSource(std::span<const uint8_t> memory)
 }
 
 // A source over an open file, read on demand.
-ByteSource::ByteSource(int fd, uint64_t size) : fd_(fd), size_(size) {}
+ByteSource::ByteSource(int fd, uint64_t size) : fd_(fd), size_(size)
+{
+}
 
 // Releases a window mapped for a long row.
 ByteSource::~ByteSource()

@@ -12,7 +12,17 @@
 #include <vector>
 
 // How the pixel bytes of a row are encoded.
-enum class PixelFormat { Indexed1, Indexed4, Indexed8, Rle4, Rle8, Masks16, Bgr24, Bgrx32, Masks32 };
+enum class PixelFormat {
+    Indexed1,
+    Indexed4,
+    Indexed8,
+    Rle4,
+    Rle8,
+    Masks16,
+    Bgr24,
+    Bgrx32,
+    Masks32
+};
 
 enum class RowOrder { BottomUp, TopDown };
 
@@ -185,9 +195,9 @@ private:
     std::vector<AverageSpan> columns_;
     int bytesPerPixel_;
     size_t rowBytes_;
-    std::vector<uint32_t> lanes_;    // empty for pictures too wide for them
+    std::vector<uint32_t> lanes_;  // empty for pictures too wide for them
     uint32_t laneRows_ = 0;
-    std::vector<uint8_t> reordered_; // pixels as bytes where memory holds them the other way
+    std::vector<uint8_t> reordered_;  // pixels as bytes where memory holds them the other way
     std::vector<Sums> sums_;
     Sums uniform_;
     uint64_t rows_ = 0;

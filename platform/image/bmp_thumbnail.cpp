@@ -345,7 +345,8 @@ public:
         const std::vector<AverageSpan>& columns = sums.columns();
         columnSteps += columns.size();
         for (size_t c = 0; c < columns.size(); ++c) {
-            words_[c] += palette_[0] * uint64_t(uint32_t(columns[c].end - columns[c].begin) - drawn_[c]);
+            words_[c] +=
+                palette_[0] * uint64_t(uint32_t(columns[c].end - columns[c].begin) - drawn_[c]);
             drawn_[c] = 0;
         }
         rowDone(sums);
@@ -367,7 +368,7 @@ private:
     static uint64_t pack(uint32_t colour)
     {
         return uint64_t(colour & 0xFF) | uint64_t((colour >> 8) & 0xFF) << kFieldBits |
-               uint64_t((colour >> 16) & 0xFF) << (2 * kFieldBits);
+            uint64_t((colour >> 16) & 0xFF) << (2 * kFieldBits);
     }
 
     static void addUnpacked(uint64_t word, uint64_t times, ChannelSums& sums)
@@ -461,8 +462,7 @@ public:
         : layout_(layout), target_(target), rows_(AverageSpans(layout.height, target.height)),
           sums_(layout.width, target.width), indexed_(isIndexed(layout.format)),
           lanes_(indexed_ ? 0 : layout.width, byteOrderOf(layout.format)),
-          packed_(layout.palette, sums_),
-          step_(layout.order == RowOrder::TopDown ? 1 : -1),
+          packed_(layout.palette, sums_), step_(layout.order == RowOrder::TopDown ? 1 : -1),
           targetRow_(step_ > 0 ? 0 : target.height - 1)
     {
         if (layout.format == PixelFormat::Rle8 && packed_.takesRuns(sums_, layout.width)) {
@@ -501,7 +501,10 @@ public:
     }
 
     bool takesRuns() const override { return runs_; }
-    void runPixels(int x, int count, uint8_t index) override { packed_.addRun(sums_, x, count, index); }
+    void runPixels(int x, int count, uint8_t index) override
+    {
+        packed_.addRun(sums_, x, count, index);
+    }
     void literalPixels(int x, const uint8_t* indexes, int count) override
     {
         packed_.addLiteral(sums_, x, indexes, count);
@@ -570,7 +573,7 @@ private:
         const uint32_t* written = targetRow(targetRow_);
         sums_.write(targetRow(targetRow_));
         for (targetRow_ += step_; targetRow_ >= 0 && targetRow_ < target_.height &&
-                                  rows_[size_t(targetRow_)].begin == span.begin;
+             rows_[size_t(targetRow_)].begin == span.begin;
              targetRow_ += step_)
             std::copy(written, written + target_.width, targetRow(targetRow_));
     }
@@ -580,10 +583,10 @@ private:
     std::vector<AverageSpan> rows_;
     ColumnSums sums_;
     bool indexed_;
-    ByteLanes lanes_;      // no lanes for indexed rows
+    ByteLanes lanes_;  // no lanes for indexed rows
     PackedColumns packed_;
-    std::vector<uint8_t> indexes_;   // 1- and 4-bit rows unpacked
-    std::vector<uint32_t> pixels_;   // 16-bit and masked rows converted
+    std::vector<uint8_t> indexes_;  // 1- and 4-bit rows unpacked
+    std::vector<uint32_t> pixels_;  // 16-bit and masked rows converted
     int step_;
     int targetRow_;
     bool runs_ = false;  // 8-bit run-length rows summed run by run
@@ -630,10 +633,13 @@ std::optional<Bitmap> thumbnailFrom(ByteSource& source, int targetWidth, int tar
     return target;
 }
 
-} // namespace
+}  // namespace
 
 // The column sums added on this thread.
-uint64_t ThumbnailColumnSteps() { return columnSteps; }
+uint64_t ThumbnailColumnSteps()
+{
+    return columnSteps;
+}
 
 // Decodes bitmap bytes held in memory into a thumbnail.
 std::optional<Bitmap> DecodeBmpThumbnail(std::span<const uint8_t> data, int targetWidth,

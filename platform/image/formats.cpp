@@ -7,17 +7,20 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 14> kExtensions = {
-    "bmp", "dib", "jpg", "jpeg", "jpe", "png", "webp", "jxl", "avif", "svg", "svgz",
-    "gif", "tif", "tiff"};
+constexpr std::array<std::string_view, 14> kExtensions = {"bmp",  "dib",  "jpg", "jpeg", "jpe",
+                                                          "png",  "webp", "jxl", "avif", "svg",
+                                                          "svgz", "gif",  "tif", "tiff"};
 
 bool startsWith(std::span<const uint8_t> bytes, std::string_view signature, size_t at = 0)
 {
     return bytes.size() >= at + signature.size() &&
-           std::memcmp(bytes.data() + at, signature.data(), signature.size()) == 0;
+        std::memcmp(bytes.data() + at, signature.data(), signature.size()) == 0;
 }
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+char lowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
 
 bool endsWithCaseBlind(std::string_view name, std::string_view extension)
 {
@@ -37,7 +40,7 @@ bool isAvif(std::span<const uint8_t> head)
     if (!startsWith(head, "ftyp", 4) || head.size() < 16)
         return false;
     const uint32_t boxSize = uint32_t(head[0]) << 24 | uint32_t(head[1]) << 16 |
-                             uint32_t(head[2]) << 8 | uint32_t(head[3]);
+        uint32_t(head[2]) << 8 | uint32_t(head[3]);
     const size_t end = std::min<size_t>(boxSize, head.size());
     for (size_t at = 8; at + 4 <= end; at += 4) {
         if (at == 12)
@@ -48,7 +51,10 @@ bool isAvif(std::span<const uint8_t> head)
     return false;
 }
 
-bool isXmlSpace(uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isXmlSpace(uint8_t c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 // The length of the XML declaration, processing instruction, comment or document type at the
 // front of the text; npos when it is none of them or does not end within the text.
@@ -85,7 +91,8 @@ bool isSvg(std::span<const uint8_t> head)
         while (!text.empty() && isXmlSpace(uint8_t(text.front())))
             text.remove_prefix(1);
         if (text.starts_with("<svg"))
-            return text.size() > 4 && (isXmlSpace(uint8_t(text[4])) || text[4] == '>' || text[4] == '/');
+            return text.size() > 4 &&
+                (isXmlSpace(uint8_t(text[4])) || text[4] == '>' || text[4] == '/');
         const size_t length = prologItemLength(text);
         if (length == std::string_view::npos)
             return false;
@@ -93,7 +100,7 @@ bool isSvg(std::span<const uint8_t> head)
     }
 }
 
-} // namespace
+}  // namespace
 
 // Signatures first; SVG, a text format, last.
 ImageFormat RecogniseImageFormat(std::span<const uint8_t> head)
@@ -113,16 +120,23 @@ ImageFormat RecogniseImageFormat(std::span<const uint8_t> head)
         return ImageFormat::Avif;
     if (startsWith(head, "GIF87a") || startsWith(head, "GIF89a"))
         return ImageFormat::Gif;
-    if (startsWith(head, std::string_view("II*\0", 4)) || startsWith(head, std::string_view("MM\0*", 4)))
+    if (startsWith(head, std::string_view("II*\0", 4)) ||
+        startsWith(head, std::string_view("MM\0*", 4)))
         return ImageFormat::Tiff;
     if (startsWith(head, "\x1F\x8B") || isSvg(head))
         return ImageFormat::Svg;
     return ImageFormat::Unknown;
 }
 
-std::span<const std::string_view> PictureExtensions() { return kExtensions; }
+std::span<const std::string_view> PictureExtensions()
+{
+    return kExtensions;
+}
 
-bool IsBitmapFileName(std::string_view name) { return endsWithCaseBlind(name, "bmp"); }
+bool IsBitmapFileName(std::string_view name)
+{
+    return endsWithCaseBlind(name, "bmp");
+}
 
 bool IsPictureFileName(std::string_view name)
 {

@@ -17,7 +17,10 @@ struct HandleCloser {
 };
 using Decompressor = std::unique_ptr<void, HandleCloser>;
 
-uint32_t be16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
+uint32_t be16(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 8 | p[1];
+}
 
 uint32_t read16(const uint8_t* p, bool bigEndian)
 {
@@ -128,7 +131,7 @@ void cmykToRgb(Bitmap& picture)
     }
 }
 
-} // namespace
+}  // namespace
 
 std::optional<ImageSize> ProbeJpeg(std::span<const uint8_t> data)
 {

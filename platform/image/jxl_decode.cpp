@@ -35,8 +35,7 @@ JxlColorEncoding srgb()
 }
 
 // Runs the decoder to the basic info, and with pixels on to the end of the first frame.
-std::optional<Bitmap> run(std::span<const uint8_t> data, const DecodeGoal* goal,
-                          ImageSize* size)
+std::optional<Bitmap> run(std::span<const uint8_t> data, const DecodeGoal* goal, ImageSize* size)
 {
     Decoder decoder(JxlDecoderCreate(nullptr));
     if (!decoder)
@@ -83,8 +82,7 @@ std::optional<Bitmap> run(std::span<const uint8_t> data, const DecodeGoal* goal,
         }
         case JXL_DEC_FULL_IMAGE: {
             uint8_t* bytes = reinterpret_cast<uint8_t*>(picture.pixels.data());
-            RgbaRowOver(bytes, int(picture.pixels.size()), goal->background,
-                        picture.pixels.data());
+            RgbaRowOver(bytes, int(picture.pixels.size()), goal->background, picture.pixels.data());
             return picture;
         }
         default:
@@ -94,7 +92,7 @@ std::optional<Bitmap> run(std::span<const uint8_t> data, const DecodeGoal* goal,
     }
 }
 
-} // namespace
+}  // namespace
 
 std::optional<ImageSize> ProbeJxl(std::span<const uint8_t> data)
 {

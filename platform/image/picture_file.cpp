@@ -48,20 +48,30 @@ std::optional<ImageSize> probe(ImageFormat format, std::span<const uint8_t> data
 {
     switch (format) {
     case ImageFormat::Bmp: {
-        const std::optional<BmpLayout> layout = ParseBmpLayout(data.first(std::min(data.size(), kBmpHeadBytes)), data.size());
+        const std::optional<BmpLayout> layout =
+            ParseBmpLayout(data.first(std::min(data.size(), kBmpHeadBytes)), data.size());
         if (!layout)
             return std::nullopt;
         return ImageSize{layout->width, layout->height};
     }
-    case ImageFormat::Jpeg: return ProbeJpeg(data);
-    case ImageFormat::Png: return ProbePng(data);
-    case ImageFormat::Webp: return ProbeWebp(data);
-    case ImageFormat::Jxl: return ProbeJxl(data);
-    case ImageFormat::Avif: return ProbeAvif(data);
-    case ImageFormat::Svg: return ProbeSvg(data);
-    case ImageFormat::Gif: return ProbeWithQt(data, "gif");
-    case ImageFormat::Tiff: return ProbeWithQt(data, "tiff");
-    case ImageFormat::Unknown: break;
+    case ImageFormat::Jpeg:
+        return ProbeJpeg(data);
+    case ImageFormat::Png:
+        return ProbePng(data);
+    case ImageFormat::Webp:
+        return ProbeWebp(data);
+    case ImageFormat::Jxl:
+        return ProbeJxl(data);
+    case ImageFormat::Avif:
+        return ProbeAvif(data);
+    case ImageFormat::Svg:
+        return ProbeSvg(data);
+    case ImageFormat::Gif:
+        return ProbeWithQt(data, "gif");
+    case ImageFormat::Tiff:
+        return ProbeWithQt(data, "tiff");
+    case ImageFormat::Unknown:
+        break;
     }
     return std::nullopt;
 }
@@ -72,15 +82,24 @@ std::optional<Bitmap> decode(std::span<const uint8_t> data, const DecodeGoal& go
     case ImageFormat::Bmp:
         return goal.thumbnail() ? DecodeBmpThumbnail(data, goal.width, goal.height)
                                 : DecodeBmp(data);
-    case ImageFormat::Jpeg: return DecodeJpeg(data, goal);
-    case ImageFormat::Png: return DecodePng(data, goal);
-    case ImageFormat::Webp: return DecodeWebp(data, goal);
-    case ImageFormat::Jxl: return DecodeJxl(data, goal);
-    case ImageFormat::Avif: return DecodeAvif(data, goal);
-    case ImageFormat::Svg: return DecodeSvg(data, goal);
-    case ImageFormat::Gif: return DecodeWithQt(data, "gif", goal);
-    case ImageFormat::Tiff: return DecodeWithQt(data, "tiff", goal);
-    case ImageFormat::Unknown: break;
+    case ImageFormat::Jpeg:
+        return DecodeJpeg(data, goal);
+    case ImageFormat::Png:
+        return DecodePng(data, goal);
+    case ImageFormat::Webp:
+        return DecodeWebp(data, goal);
+    case ImageFormat::Jxl:
+        return DecodeJxl(data, goal);
+    case ImageFormat::Avif:
+        return DecodeAvif(data, goal);
+    case ImageFormat::Svg:
+        return DecodeSvg(data, goal);
+    case ImageFormat::Gif:
+        return DecodeWithQt(data, "gif", goal);
+    case ImageFormat::Tiff:
+        return DecodeWithQt(data, "tiff", goal);
+    case ImageFormat::Unknown:
+        break;
     }
     return std::nullopt;
 }
@@ -111,11 +130,12 @@ std::optional<Bitmap> loadFile(const std::string& linuxPath, const DecodeGoal& g
     return decode(*bytes, goal);
 }
 
-} // namespace
+}  // namespace
 
 std::optional<ImageInfo> ProbeImage(std::span<const uint8_t> data)
 {
-    const ImageFormat format = RecogniseImageFormat(data.first(std::min(data.size(), kFormatHeadBytes)));
+    const ImageFormat format =
+        RecogniseImageFormat(data.first(std::min(data.size(), kFormatHeadBytes)));
     const std::optional<ImageSize> size = probe(format, data);
     if (!size)
         return std::nullopt;

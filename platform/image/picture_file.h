@@ -14,7 +14,7 @@
 
 struct ImageInfo {
     ImageFormat format = ImageFormat::Unknown;
-    int width = 0;   // as shown: a JPEG turned by its orientation tag has its sides swapped
+    int width = 0;  // as shown: a JPEG turned by its orientation tag has its sides swapped
     int height = 0;
 };
 

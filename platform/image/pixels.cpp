@@ -9,7 +9,7 @@
 bool IsDecodableSize(uint64_t width, uint64_t height)
 {
     return width > 0 && height > 0 && width <= uint64_t(INT32_MAX) &&
-           height <= uint64_t(INT32_MAX) && FitsBitmapLimit(int(width), int(height));
+        height <= uint64_t(INT32_MAX) && FitsBitmapLimit(int(width), int(height));
 }
 
 void RgbaRowOver(const uint8_t* rgba, int width, uint32_t background, uint32_t* out)
@@ -27,8 +27,7 @@ void ArgbRowOver(const uint32_t* argb, int width, uint32_t background, uint32_t*
 }
 
 RowThumbnail::RowThumbnail(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight)
-    : rows_(AverageSpans(sourceHeight, targetHeight)),
-      accumulator_(sourceWidth, targetWidth, 4)
+    : rows_(AverageSpans(sourceHeight, targetHeight)), accumulator_(sourceWidth, targetWidth, 4)
 {
     target_.width = targetWidth;
     target_.height = targetHeight;
@@ -64,7 +63,10 @@ std::optional<Bitmap> FinishDecode(Bitmap picture, const DecodeGoal& goal)
     return StretchAverage(picture, goal.width, goal.height);
 }
 
-bool SwapsSides(int orientation) { return orientation >= 5 && orientation <= 8; }
+bool SwapsSides(int orientation)
+{
+    return orientation >= 5 && orientation <= 8;
+}
 
 // For each pixel shown, the stored pixel it comes from.
 Bitmap Oriented(Bitmap stored, int orientation)
@@ -80,14 +82,34 @@ Bitmap Oriented(Bitmap stored, int orientation)
         for (int ox = 0; ox < shown.width; ++ox) {
             int sx = ox, sy = oy;
             switch (orientation) {
-            case 2: sx = w - 1 - ox; break;
-            case 3: sx = w - 1 - ox; sy = h - 1 - oy; break;
-            case 4: sy = h - 1 - oy; break;
-            case 5: sx = oy; sy = ox; break;
-            case 6: sx = oy; sy = h - 1 - ox; break;
-            case 7: sx = w - 1 - oy; sy = h - 1 - ox; break;
-            case 8: sx = w - 1 - oy; sy = ox; break;
-            default: break;
+            case 2:
+                sx = w - 1 - ox;
+                break;
+            case 3:
+                sx = w - 1 - ox;
+                sy = h - 1 - oy;
+                break;
+            case 4:
+                sy = h - 1 - oy;
+                break;
+            case 5:
+                sx = oy;
+                sy = ox;
+                break;
+            case 6:
+                sx = oy;
+                sy = h - 1 - ox;
+                break;
+            case 7:
+                sx = w - 1 - oy;
+                sy = h - 1 - ox;
+                break;
+            case 8:
+                sx = w - 1 - oy;
+                sy = ox;
+                break;
+            default:
+                break;
             }
             shown.pixels[size_t(oy) * size_t(shown.width) + size_t(ox)] = stored.pixel(sx, sy);
         }

@@ -77,7 +77,7 @@ std::optional<Bitmap> decodeIntoThumbnail(spng_ctx* ctx, const spng_ihdr& header
     return thumbnail.take();
 }
 
-} // namespace
+}  // namespace
 
 std::optional<ImageSize> ProbePng(std::span<const uint8_t> data)
 {

@@ -29,7 +29,7 @@ std::optional<ImageSize> shownSize(QImageReader& reader)
     return ImageSize{size.width(), size.height()};
 }
 
-} // namespace
+}  // namespace
 
 std::optional<ImageSize> ProbeWithQt(std::span<const uint8_t> data, const char* format)
 {

@@ -16,15 +16,18 @@ constexpr uint32_t kFoldRows = 1u << 24;
 // Beyond this many bytes in a row, rows are summed straight into the columns.
 constexpr size_t kMaxLanes = size_t(1) << 20;
 
-uint32_t roundedMean(uint64_t sum, uint64_t count) { return uint32_t((sum + count / 2) / count); }
+uint32_t roundedMean(uint64_t sum, uint64_t count)
+{
+    return uint32_t((sum + count / 2) / count);
+}
 
 bool isWellFormed(const Bitmap& bitmap)
 {
     return bitmap.width > 0 && bitmap.height > 0 &&
-           bitmap.pixels.size() == size_t(bitmap.width) * size_t(bitmap.height);
+        bitmap.pixels.size() == size_t(bitmap.width) * size_t(bitmap.height);
 }
 
-} // namespace
+}  // namespace
 
 // Where each target pixel starts and ends along one axis.
 std::vector<AverageSpan> AverageSpans(int sourceLength, int targetLength)
@@ -154,8 +157,8 @@ void RowAccumulator::writeRow(uint32_t* target)
         const uint64_t width = uint64_t(column.end - column.begin);
         const uint64_t count = std::max<uint64_t>(width * rows_, 1);
         *target++ = 0xFF000000u | roundedMean(sums->red + width * uniform_.red, count) << 16 |
-                    roundedMean(sums->green + width * uniform_.green, count) << 8 |
-                    roundedMean(sums->blue + width * uniform_.blue, count);
+            roundedMean(sums->green + width * uniform_.green, count) << 8 |
+            roundedMean(sums->blue + width * uniform_.blue, count);
         ++sums;
     }
     std::fill(sums_.begin(), sums_.end(), Sums{});

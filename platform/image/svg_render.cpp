@@ -39,7 +39,8 @@ std::optional<QByteArray> documentText(std::span<const uint8_t> data)
     if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK)
         return std::nullopt;
     QByteArray text;
-    text.resize(qsizetype(std::min<size_t>(kMaxDocumentBytes, std::max<size_t>(data.size() * 4, 4096))));
+    text.resize(
+        qsizetype(std::min<size_t>(kMaxDocumentBytes, std::max<size_t>(data.size() * 4, 4096))));
     stream.next_in = const_cast<Bytef*>(data.data());
     stream.avail_in = uInt(std::min<size_t>(data.size(), UINT32_MAX));
     int result = Z_OK;
@@ -151,7 +152,7 @@ std::unique_ptr<Document> load(std::span<const uint8_t> data)
     return document;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<ImageSize> ProbeSvg(std::span<const uint8_t> data)
 {

@@ -20,7 +20,7 @@ std::optional<WebPBitstreamFeatures> features(std::span<const uint8_t> data)
     return f;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<ImageSize> ProbeWebp(std::span<const uint8_t> data)
 {

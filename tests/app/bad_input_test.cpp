@@ -57,7 +57,7 @@ struct SettingsRow {
     int16_t imageValue;
     int32_t slideShowTime;
     float mainLeft;
-    bool picturesFound;   // the picture directory of the row is reachable
+    bool picturesFound;  // the picture directory of the row is reachable
 };
 
 std::ostream& operator<<(std::ostream& out, const SettingsRow& row)
@@ -74,39 +74,59 @@ std::string junk()
     return bytes;
 }
 
-std::string env(const std::string& body) { return "[Environment]\n" + body; }
+std::string env(const std::string& body)
+{
+    return "[Environment]\n" + body;
+}
 
 const SettingsRow kSettingsRows[] = {
     {"BinaryJunk", [](const std::string&) { return junk(); }, 0, 1, 0, false},
     {"LineOfOneMebibyte",
      [](const std::string& pics) {
-         return env("Junk=" + std::string(1 << 20, 'x') + "\nDataPath=" + pics + "\nImageValue= 2\n");
+         return env("Junk=" + std::string(1 << 20, 'x') + "\nDataPath=" + pics +
+                    "\nImageValue= 2\n");
      },
      2, 1, 0, true},
     {"DuplicateSectionsAndKeys",
      [](const std::string& pics) {
-         return env("DataPath=" + pics + "\nImageValue= 1\nImageValue= 4\n")
-             + "[Environment]\nImageValue= 3\nSlideShowTime= 9\n";
+         return env("DataPath=" + pics + "\nImageValue= 1\nImageValue= 4\n") +
+             "[Environment]\nImageValue= 3\nSlideShowTime= 9\n";
      },
      1, 1, 0, true},
     {"ByteOrderMark",
-     [](const std::string& pics) { return "\xEF\xBB\xBF" + env("DataPath=" + pics + "\nImageValue= 3\n"); },
+     [](const std::string& pics) {
+         return "\xEF\xBB\xBF" + env("DataPath=" + pics + "\nImageValue= 3\n");
+     },
      3, 1, 0, true},
     {"CarriageReturnsOnly",
      [](const std::string& pics) {
          return "[Environment]\rDataPath=" + pics + "\rImageValue= 1\rSlideShowTime= 7\r";
      },
      1, 7, 0, true},
-    {"LayoutHuge", [](const std::string& pics) { return env("DataPath=" + pics + "\nImageValue=99999999\n"); }, 0, 1, 0, true},
-    {"LayoutFive", [](const std::string& pics) { return env("DataPath=" + pics + "\nImageValue=5\n"); }, 0, 1, 0, true},
-    {"LayoutNegative", [](const std::string& pics) { return env("DataPath=" + pics + "\nImageValue=-1\n"); }, 0, 1, 0, true},
-    {"IntervalZero", [](const std::string& pics) { return env("DataPath=" + pics + "\nSlideShowTime=0\n"); }, 0, 1, 0, true},
-    {"IntervalNegative", [](const std::string& pics) { return env("DataPath=" + pics + "\nSlideShowTime=-5\n"); }, 0, 1, 0, true},
+    {"LayoutHuge",
+     [](const std::string& pics) { return env("DataPath=" + pics + "\nImageValue=99999999\n"); }, 0,
+     1, 0, true},
+    {"LayoutFive",
+     [](const std::string& pics) { return env("DataPath=" + pics + "\nImageValue=5\n"); }, 0, 1, 0,
+     true},
+    {"LayoutNegative",
+     [](const std::string& pics) { return env("DataPath=" + pics + "\nImageValue=-1\n"); }, 0, 1, 0,
+     true},
+    {"IntervalZero",
+     [](const std::string& pics) { return env("DataPath=" + pics + "\nSlideShowTime=0\n"); }, 0, 1,
+     0, true},
+    {"IntervalNegative",
+     [](const std::string& pics) { return env("DataPath=" + pics + "\nSlideShowTime=-5\n"); }, 0, 1,
+     0, true},
     {"IntervalHuge",
-     [](const std::string& pics) { return env("DataPath=" + pics + "\nSlideShowTime=99999999999\n"); },
+     [](const std::string& pics) {
+         return env("DataPath=" + pics + "\nSlideShowTime=99999999999\n");
+     },
      0, 1, 0, true},
     {"PositionWithExponent",
-     [](const std::string& pics) { return env("DataPath=" + pics + "\n") + "[WindowPosition]\nMainLeft=1e30\n"; },
+     [](const std::string& pics) {
+         return env("DataPath=" + pics + "\n") + "[WindowPosition]\nMainLeft=1e30\n";
+     },
      0, 1, 1, true},
     {"LongMultiByteDirectory",
      [](const std::string&) {
@@ -116,12 +136,17 @@ const SettingsRow kSettingsRows[] = {
          return env("DataPath=" + path + "\n");
      },
      0, 1, 0, false},
-    {"DanglingDrive", [](const std::string&) { return env("DataPath=Q:\\PICS\n"); }, 0, 1, 0, false},
+    {"DanglingDrive", [](const std::string&) { return env("DataPath=Q:\\PICS\n"); }, 0, 1, 0,
+     false},
     {"SixteenMillionEmptyLines",
-     [](const std::string& pics) { return env("DataPath=" + pics + "\nImageValue= 2\n") + std::string(16'000'000, '\n'); },
+     [](const std::string& pics) {
+         return env("DataPath=" + pics + "\nImageValue= 2\n") + std::string(16'000'000, '\n');
+     },
      2, 1, 0, true},
     {"DataPathBeyondTheLargestBuffer",
-     [](const std::string&) { return env("DataPath=C:\\" + std::string(40000, 'x') + "\nImageValue= 2\n"); },
+     [](const std::string&) {
+         return env("DataPath=C:\\" + std::string(40000, 'x') + "\nImageValue= 2\n");
+     },
      2, 1, 0, false},
 };
 
@@ -133,7 +158,8 @@ TEST_P(BadSettingsTest, StartsWithSoundValuesAndLeavesASoundFile)
     writePictures(4);
     fs::create_directories(windowsDirectory() / "dosdevices");
     fs::create_directory_symlink("/", windowsDirectory() / "dosdevices" / "c:");
-    fs::create_directory_symlink("/nonexistent-muralo-drive", windowsDirectory() / "dosdevices" / "q:");
+    fs::create_directory_symlink("/nonexistent-muralo-drive",
+                                 windowsDirectory() / "dosdevices" / "q:");
     const std::string content = row.content(dosPath(pictureDirectory()));
     writeSettings(content);
     const fs::path ini = windowsDirectory() / "MURALO.INI";
@@ -196,9 +222,9 @@ void writeBytes(const fs::path& path, const std::string& bytes)
 
 struct PictureRow {
     const char* name;
-    std::function<void(const fs::path& dir)> make;   // makes B.BMP (or what the row is about)
-    bool listed;        // B.BMP appears in the list
-    bool pictureShown;  // its slot shows a picture
+    std::function<void(const fs::path& dir)> make;  // makes B.BMP (or what the row is about)
+    bool listed;                                    // B.BMP appears in the list
+    bool pictureShown;                              // its slot shows a picture
 };
 
 std::ostream& operator<<(std::ostream& out, const PictureRow& row)
@@ -207,9 +233,19 @@ std::ostream& operator<<(std::ostream& out, const PictureRow& row)
 }
 
 const PictureRow kPictureRows[] = {
-    {"TruncatedHeader", [](const fs::path& d) { writeBytes(d / "B.BMP", bmpHeader(8, 8, 24, 0, 54).substr(0, 30)); }, true, false},
-    {"TruncatedPixels", [](const fs::path& d) { writeBytes(d / "B.BMP", bmpHeader(64, 64, 24, 0, 54) + std::string(100, 'x')); }, true, false},
-    {"HugeHeader", [](const fs::path& d) { writeBytes(d / "B.BMP", bmpHeader(100000, 100000, 24, 0, 54) + std::string(64, 'x')); }, true, false},
+    {"TruncatedHeader",
+     [](const fs::path& d) { writeBytes(d / "B.BMP", bmpHeader(8, 8, 24, 0, 54).substr(0, 30)); },
+     true, false},
+    {"TruncatedPixels",
+     [](const fs::path& d) {
+         writeBytes(d / "B.BMP", bmpHeader(64, 64, 24, 0, 54) + std::string(100, 'x'));
+     },
+     true, false},
+    {"HugeHeader",
+     [](const fs::path& d) {
+         writeBytes(d / "B.BMP", bmpHeader(100000, 100000, 24, 0, 54) + std::string(64, 'x'));
+     },
+     true, false},
     {"PaletteIndexOutOfRange",
      [](const fs::path& d) {
          std::string bytes = bmpHeader(4, 1, 8, 0, 54 + 8, 2);
@@ -237,10 +273,15 @@ const PictureRow kPictureRows[] = {
      true, true},
     {"ZeroBytes", [](const fs::path& d) { writeBytes(d / "B.BMP", ""); }, true, false},
     {"PngNamedBmp",
-     [](const fs::path& d) { writeBytes(d / "B.BMP", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16) + std::string(40, '\0')); },
+     [](const fs::path& d) {
+         writeBytes(d / "B.BMP",
+                    std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16) + std::string(40, '\0'));
+     },
      true, false},
-    {"Fifo", [](const fs::path& d) { ASSERT_EQ(mkfifo((d / "B.BMP").c_str(), 0644), 0); }, false, false},
-    {"LinkToCharacterDevice", [](const fs::path& d) { fs::create_symlink("/dev/zero", d / "B.BMP"); }, false, false},
+    {"Fifo", [](const fs::path& d) { ASSERT_EQ(mkfifo((d / "B.BMP").c_str(), 0644), 0); }, false,
+     false},
+    {"LinkToCharacterDevice",
+     [](const fs::path& d) { fs::create_symlink("/dev/zero", d / "B.BMP"); }, false, false},
     {"LinkToPicture",
      [](const fs::path& d) {
          WriteSolidBmp(d / "real.dat", 8, 8, 0x336699);
@@ -319,18 +360,20 @@ TEST_F(PictureDirectoryTest, OddFileNamesAreTakenAsNamesNeverAsCommands)
 {
     const std::vector<std::string> names = {
         "with blanks.bmp", "quote's \"double\".bmp", "$(touch INJECTED).bmp",
-        "semi;colon.bmp", "new\nline.bmp", "`touch INJECTED2`.bmp",
+        "semi;colon.bmp",  "new\nline.bmp",          "`touch INJECTED2`.bmp",
     };
     for (size_t i = 0; i < names.size(); ++i)
         WriteSolidBmp(pictureDirectory() / names[i], 8, 8, ColourOfPicture(int(i) + 1));
     WriteSolidBmp(pictureDirectory() / "bad\xFF\xFEname.bmp", 8, 8, 0x010203);
     start();
 
-    ASSERT_EQ(FileCount, int(names.size())) << "a name that is not UTF-8 cannot stand in a DOS path";
+    ASSERT_EQ(FileCount, int(names.size()))
+        << "a name that is not UTF-8 cannot stand in a DOS path";
     for (int k = 0; k < FileCount; ++k) {
         form1->Opt[k].setValue(true);
         ASSERT_FALSE(RecordedWallpapers().empty());
-        EXPECT_EQ(RecordedWallpapers().back().linuxPath, (pictureDirectory() / FileList[k + 1]).string());
+        EXPECT_EQ(RecordedWallpapers().back().linuxPath,
+                  (pictureDirectory() / FileList[k + 1]).string());
         EXPECT_EQ(RecordedWallpapers().back().centrePixel & 0xFFFFFF,
                   form1->Img[k].renderedPixel(50, 32) & 0xFFFFFF);
     }
@@ -375,8 +418,8 @@ public:
         if (pipe2(fds, O_CLOEXEC) != 0)
             return false;
         const std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args = {"Xvfb", display_, "-displayfd", fd, "-screen", "0",
-                                         "640x480x24", "-nolisten", "tcp", "-noreset"};
+        std::vector<std::string> args = {"Xvfb", display_,     "-displayfd", fd,    "-screen",
+                                         "0",    "640x480x24", "-nolisten",  "tcp", "-noreset"};
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back(a.data());
@@ -425,8 +468,9 @@ private:
                 continue;
             lock_ = lock;
             display_ = ":" + number;
-            const std::string pid = std::string(10 - std::min<size_t>(10, std::to_string(getpid()).size()), ' ')
-                + std::to_string(getpid()) + "\n";
+            const std::string pid =
+                std::string(10 - std::min<size_t>(10, std::to_string(getpid()).size()), ' ') +
+                std::to_string(getpid()) + "\n";
             const bool written = write(fd, pid.data(), pid.size()) == ssize_t(pid.size());
             close(fd);
             return written;
@@ -530,8 +574,8 @@ struct FileIdentity {
     timespec modified;
     bool operator==(const FileIdentity& o) const
     {
-        return device == o.device && inode == o.inode && mode == o.mode && size == o.size
-            && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+        return device == o.device && inode == o.inode && mode == o.mode && size == o.size &&
+            modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
     }
 };
 
@@ -563,7 +607,8 @@ TEST_P(UnreadableSettingsTest, StartsOnTheDefaultsAndTheSaveFailsWithItsMessage)
     EXPECT_TRUE(RecordedMessageBoxes().empty());
     form1->Command2.press();
     EXPECT_TRUE(ProgramEnded());
-    EXPECT_EQ(prompts(), std::vector<std::string>{"環境設定を初期化ファイルに保存できませんでした"});
+    EXPECT_EQ(prompts(),
+              std::vector<std::string>{"環境設定を初期化ファイルに保存できませんでした"});
     EXPECT_TRUE(identityOf(ini) == before) << "the settings file was changed";
 }
 
@@ -637,8 +682,9 @@ TEST_F(PictureDirectoryTest, ADirectoryWhoseNameEndsInABlankComesBack)
     form1->Command2.press();
     EXPECT_TRUE(ProgramEnded());
     EXPECT_TRUE(RecordedMessageBoxes().empty());
-    EXPECT_NE(readFile(windowsDirectory() / "MURALO.INI").find("DataPath=\"" + dosPath(blank) + "\"\n"),
-              std::string::npos);
+    EXPECT_NE(
+        readFile(windowsDirectory() / "MURALO.INI").find("DataPath=\"" + dosPath(blank) + "\"\n"),
+        std::string::npos);
     endProgram();
 
     ResetSharedState();
@@ -684,7 +730,8 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const bool started = posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, envp.data()) == 0;
+        const bool started =
+            posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, envp.data()) == 0;
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
         output_ = fds[0];
@@ -777,17 +824,19 @@ TEST_F(PictureDirectoryTest, FourInstancesEndedTogetherAllSaveAndKeepTheUsersLin
     writePictures(3);
     std::string user = "[UserNotes]\n";
     for (int i = 0; i < 50000; ++i)
-        user += "Note" + std::to_string(i) + "=a line of the user's own, number " + std::to_string(i) + "\n";
+        user += "Note" + std::to_string(i) + "=a line of the user's own, number " +
+            std::to_string(i) + "\n";
     const std::string pics = dosPath(pictureDirectory());
     for (int round = 0; round < kRounds; ++round) {
         std::vector<std::unique_ptr<StartedProgram>> programs;
         for (int i = 0; i < kInstances; ++i) {
             // Each instance reads settings of its own at its start, so that each save changes
             // the file.
-            writeSettings("[Environment]\nDataPath=" + pics + "\nImageValue= " + std::to_string(i)
-                          + "\nSlideShowTime= " + std::to_string(i + 2) + "\n" + user);
+            writeSettings("[Environment]\nDataPath=" + pics + "\nImageValue= " + std::to_string(i) +
+                          "\nSlideShowTime= " + std::to_string(i + 2) + "\n" + user);
             programs.push_back(std::make_unique<StartedProgram>());
-            ASSERT_TRUE(programs.back()->start(MURALO_BIN_PATH, with({{"MURALO_BENCH_MARK_FIRST_PAINT", "1"}})));
+            ASSERT_TRUE(programs.back()->start(MURALO_BIN_PATH,
+                                               with({{"MURALO_BENCH_MARK_FIRST_PAINT", "1"}})));
             ASSERT_TRUE(programs.back()->waitForLine("muralo-first-paint", 60)) << "instance " << i;
         }
         for (const auto& program : programs)
@@ -800,10 +849,12 @@ TEST_F(PictureDirectoryTest, FourInstancesEndedTogetherAllSaveAndKeepTheUsersLin
             EXPECT_EQ(*status, 0) << "round " << round << ", instance " << i;
         }
         const std::string saved = readFile(windowsDirectory() / "MURALO.INI");
-        ASSERT_EQ(occurrences(saved, user), 1u) << "round " << round << ": the user's lines are gone; "
-                                                << saved.size() << " bytes left";
-        for (const char* key : {"\nDataPath=", "\nImageValue=", "\nSlideShowTime=", "\nSlideShowRandom=",
-                                "\nSlideShowRepeat=", "\nProfileChange=", "\nMainLeft=", "\nMainTop="})
+        ASSERT_EQ(occurrences(saved, user), 1u)
+            << "round " << round << ": the user's lines are gone; " << saved.size()
+            << " bytes left";
+        for (const char* key :
+             {"\nDataPath=", "\nImageValue=", "\nSlideShowTime=", "\nSlideShowRandom=",
+              "\nSlideShowRepeat=", "\nProfileChange=", "\nMainLeft=", "\nMainTop="})
             EXPECT_EQ(occurrences(saved, key), 1u) << "round " << round << ": " << key + 1;
         EXPECT_NE(saved.find("\nDataPath=" + pics + "\n"), std::string::npos) << "round " << round;
         std::vector<std::string> stray;
@@ -908,4 +959,4 @@ TEST_F(PictureDirectoryTest, WithoutASessionBusNothingIsLeftRunning)
     EXPECT_EQ(left, std::vector<std::string>{});
 }
 
-} // namespace
+}  // namespace

@@ -252,4 +252,4 @@ TEST_F(CaptionsTest, TheGalleryAndTheFileListKeepOddNames)
     }
 }
 
-} // namespace
+}  // namespace

@@ -145,19 +145,20 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(DialogsTest, EnterRightAfterOpeningKeepsTheDirectoryButRebuildsTheList)
 {
     startOnSecondPage();
     WriteSolidBmp(pictureDirectory() / "P031.BMP", 8, 8, 0x123456);
-    whileModal([] { form1->Command1_Click(); }, [] {
-        QWidget* dialog = shownWindow("参照ディレクトリの指定");
-        ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(Screen::mousePointer(), MousePointer::Default);
-        ASSERT_EQ(QApplication::focusWidget(), buttonIn(dialog, "OK"));
-        pressKey(Qt::Key_Return);
-    });
+    whileModal([] { form1->Command1_Click(); },
+               [] {
+                   QWidget* dialog = shownWindow("参照ディレクトリの指定");
+                   ASSERT_NE(dialog, nullptr);
+                   EXPECT_EQ(Screen::mousePointer(), MousePointer::Default);
+                   ASSERT_EQ(QApplication::focusWidget(), buttonIn(dialog, "OK"));
+                   pressKey(Qt::Key_Return);
+               });
     EXPECT_EQ(shownWindow("参照ディレクトリの指定"), nullptr);
     EXPECT_EQ(DataPath, picturesDos() + "\\");
     EXPECT_EQ(FileCount, 31);
@@ -411,8 +412,8 @@ TEST_F(DialogsTest, TheKeyboardChoosesTheGridWithTheArrowKeys)
     for (const Case& c : cases) {
         SetScreenSizeForTesting(c.screenWidth, c.screenHeight);
         writePictures(30);
-        writeSettings("[Environment]\nDataPath=" + picturesDos() + "\\\nImageValue= " +
-                      std::to_string(c.start) + "\n");
+        writeSettings("[Environment]\nDataPath=" + picturesDos() +
+                      "\\\nImageValue= " + std::to_string(c.start) + "\n");
         startProgram();
         ASSERT_NE(form1, nullptr) << c.name;
         ASSERT_EQ(ImageValue, c.start) << c.name;
@@ -423,8 +424,8 @@ TEST_F(DialogsTest, TheKeyboardChoosesTheGridWithTheArrowKeys)
             press(Qt::Key_Tab);
             QWidget* entered = QApplication::focusWidget();
             enteredAtTheGridInUse = entered != nullptr &&
-                                    static_cast<QAbstractButton*>(entered)->isChecked() &&
-                                    entered == buttonIn(dialog, kGridCaptions[c.start]);
+                static_cast<QAbstractButton*>(entered)->isChecked() &&
+                entered == buttonIn(dialog, kGridCaptions[c.start]);
             for (Qt::Key arrow : c.arrows)
                 press(arrow);
             press(Qt::Key_Tab, Qt::ShiftModifier);
@@ -646,14 +647,15 @@ TEST_F(DialogsTest, TheAboutBoxClosesOnEnterAndNotOnEsc)
     Form2 about;
     bool openAfterEsc = false;
     bool openAfterEnter = true;
-    whileModal([&] { about.showModal(); }, [&] {
-        EXPECT_EQ(Screen::mousePointer(), MousePointer::Default);
-        EXPECT_TRUE(about.Command1.hasFocus());
-        pressKey(Qt::Key_Escape);
-        openAfterEsc = about.visible();
-        pressKey(Qt::Key_Return);
-        openAfterEnter = about.visible();
-    });
+    whileModal([&] { about.showModal(); },
+               [&] {
+                   EXPECT_EQ(Screen::mousePointer(), MousePointer::Default);
+                   EXPECT_TRUE(about.Command1.hasFocus());
+                   pressKey(Qt::Key_Escape);
+                   openAfterEsc = about.visible();
+                   pressKey(Qt::Key_Return);
+                   openAfterEnter = about.visible();
+               });
     EXPECT_TRUE(openAfterEsc);
     EXPECT_FALSE(openAfterEnter);
     EXPECT_EQ(Screen::mousePointer(), MousePointer::Default);

@@ -882,8 +882,12 @@ TEST_F(FormsTest, TabFollowsTabIndexSkippingWhatCannotTakeTheFocus)
         Control* control;
         const char* name;
         int tabIndex;
-    } controls[] = {{&c4, "c4", 4},          {&a2, "a2", 2},       {&noTab, "noTab", -1},
-                    {&hidden5, "hidden5", 5}, {&label0, "label0", 0}, {&bar1, "bar1", 1},
+    } controls[] = {{&c4, "c4", 4},
+                    {&a2, "a2", 2},
+                    {&noTab, "noTab", -1},
+                    {&hidden5, "hidden5", 5},
+                    {&label0, "label0", 0},
+                    {&bar1, "bar1", 1},
                     {&disabled3, "disabled3", 3}};
     int row = 0;
     for (const auto& c : controls) {
@@ -1095,8 +1099,10 @@ TEST_F(FormsTest, StretchedImageFillsTheControl)
         const char* name;
         int x, y;
         uint32_t colour;
-    } cases[] = {{"top left", 0, 0, 0xFFFF0000},   {"top right", 100, 0, 0xFF00FF00},
-                 {"bottom left", 0, 64, 0xFF0000FF}, {"bottom right", 100, 64, 0xFFFFFFFF},
+    } cases[] = {{"top left", 0, 0, 0xFFFF0000},
+                 {"top right", 100, 0, 0xFF00FF00},
+                 {"bottom left", 0, 64, 0xFF0000FF},
+                 {"bottom right", 100, 64, 0xFFFFFFFF},
                  {"beyond the control", 101, 0, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(image.renderedPixel(c.x, c.y), c.colour) << c.name;
@@ -1400,11 +1406,31 @@ struct SilentTimerCase {
 TEST_F(FormsTest, TimerStaysSilent)
 {
     const SilentTimerCase cases[] = {
-        {"disabled", [](Form& f, Timer& t) { f.load(); t.setInterval(1); t.setEnabled(false); }},
-        {"interval 0", [](Form& f, Timer& t) { f.load(); t.setInterval(1); t.setInterval(0); }},
+        {"disabled",
+         [](Form& f, Timer& t) {
+             f.load();
+             t.setInterval(1);
+             t.setEnabled(false);
+         }},
+        {"interval 0",
+         [](Form& f, Timer& t) {
+             f.load();
+             t.setInterval(1);
+             t.setInterval(0);
+         }},
         {"form never loaded", [](Form&, Timer& t) { t.setInterval(1); }},
-        {"form closed", [](Form& f, Timer& t) { f.load(); t.setInterval(1); f.close(); }},
-        {"program ended", [](Form& f, Timer& t) { f.load(); t.setInterval(1); EndProgram(); }},
+        {"form closed",
+         [](Form& f, Timer& t) {
+             f.load();
+             t.setInterval(1);
+             f.close();
+         }},
+        {"program ended",
+         [](Form& f, Timer& t) {
+             f.load();
+             t.setInterval(1);
+             EndProgram();
+         }},
     };
     for (const SilentTimerCase& c : cases) {
         ResetProgramEndForTesting();
@@ -1499,7 +1525,7 @@ public:
     }
 };
 
-} // namespace
+}  // namespace
 
 // The box belongs to the window it reports on, and its OK button looks like every other
 // button of the program: their font, no icon, whatever the desktop's theme says.
@@ -1582,4 +1608,4 @@ TEST_F(FormsTest, ScreenSizeIsInTwips)
     EXPECT_EQ(Screen::height(), real.height() * 15);
 }
 
-} // namespace
+}  // namespace

@@ -29,8 +29,8 @@ protected:
     // The program started on the picture directory in the given layout.
     void openGallery(int layout)
     {
-        writeSettings("[Environment]\nDataPath=" + dosPath(pictureDirectory()) + "\nImageValue= "
-                      + std::to_string(layout) + "\n");
+        writeSettings("[Environment]\nDataPath=" + dosPath(pictureDirectory()) +
+                      "\nImageValue= " + std::to_string(layout) + "\n");
         startProgram();
         ASSERT_NE(form1, nullptr);
     }
@@ -38,10 +38,7 @@ protected:
     QImage clientPicture() const { return form1->clientArea()->grab().toImage(); }
 
     // The colour shown in the middle of slot k's thumbnail, 0xRRGGBB (0 when there is none).
-    uint32_t thumbnailColour(int k) const
-    {
-        return form1->Img[k].renderedPixel(50, 32) & 0xFFFFFF;
-    }
+    uint32_t thumbnailColour(int k) const { return form1->Img[k].renderedPixel(50, 32) & 0xFFFFFF; }
 };
 
 struct LayoutRow {
@@ -115,7 +112,9 @@ INSTANTIATE_TEST_SUITE_P(Layouts, LayoutGeometryTest,
                                            LayoutRow{2, 3, 3, 7158, 5478, 5580, 5040, 5352},
                                            LayoutRow{3, 3, 4, 7158, 7098, 5580, 6660, 5352},
                                            LayoutRow{4, 6, 4, 12558, 7098, 10980, 6660, 10752}),
-                         [](const auto& info) { return "Layout" + std::to_string(info.param.layout); });
+                         [](const auto& info) {
+                             return "Layout" + std::to_string(info.param.layout);
+                         });
 
 TEST_F(GalleryTest, SlotSixOpensTheSecondRowOnlyInTheWideLayout)
 {
@@ -158,15 +157,24 @@ TEST_F(GalleryTest, CellFramesAreDrawnInTheirColours)
         int x, y;
         uint32_t colour;
     } probes[] = {
-        {"outline left", 248, 150, black},      {"outline right", 364, 150, black},
-        {"outline top", 300, 116, black},       {"outline bottom", 300, 220, black},
-        {"top highlight outer", 300, 117, white}, {"top highlight inner", 300, 118, white},
-        {"left highlight outer", 249, 150, white}, {"left highlight inner", 250, 150, white},
-        {"right shadow outer", 363, 150, shadow}, {"right shadow inner", 362, 150, shadow},
-        {"bottom shadow outer", 300, 219, shadow}, {"bottom shadow inner", 300, 218, shadow},
-        {"panel", 252, 125, panel},              {"picture border left", 255, 160, black},
-        {"picture border right", 357, 160, black}, {"picture border top", 300, 135, black},
-        {"picture border bottom", 300, 201, black}, {"picture area", 300, 160, panel},
+        {"outline left", 248, 150, black},
+        {"outline right", 364, 150, black},
+        {"outline top", 300, 116, black},
+        {"outline bottom", 300, 220, black},
+        {"top highlight outer", 300, 117, white},
+        {"top highlight inner", 300, 118, white},
+        {"left highlight outer", 249, 150, white},
+        {"left highlight inner", 250, 150, white},
+        {"right shadow outer", 363, 150, shadow},
+        {"right shadow inner", 362, 150, shadow},
+        {"bottom shadow outer", 300, 219, shadow},
+        {"bottom shadow inner", 300, 218, shadow},
+        {"panel", 252, 125, panel},
+        {"picture border left", 255, 160, black},
+        {"picture border right", 357, 160, black},
+        {"picture border top", 300, 135, black},
+        {"picture border bottom", 300, 201, black},
+        {"picture area", 300, 160, panel},
         {"gap between cells", 246, 150, image.pixel(2, 2) & 0xFFFFFF},
     };
     for (const Probe& probe : probes)
@@ -335,4 +343,4 @@ TEST_F(GalleryTest, TheArrowMovesOneFileAndTheTroughOnePage)
     EXPECT_EQ(form1->Lbl[8].caption(), " 18/ 20");
 }
 
-} // namespace
+}  // namespace

@@ -77,21 +77,20 @@ bool passesAtRatio2(const std::string& test, std::string& output)
     output = text.str();
     std::remove(log.c_str());
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-           output.find("[  PASSED  ] 1 test") != std::string::npos;
+        output.find("[  PASSED  ] 1 test") != std::string::npos;
 }
 
-#define RUN_AT_RATIO_2()                                                                   \
-    do {                                                                                   \
-        if (!atRatio2()) {                                                                 \
-            const ::testing::TestInfo* info =                                              \
-                ::testing::UnitTest::GetInstance()->current_test_info();                   \
-            std::string output;                                                            \
-            EXPECT_TRUE(passesAtRatio2(std::string(info->test_suite_name()) + "." +        \
-                                           info->name(),                                   \
-                                       output))                                            \
-                << output;                                                                 \
-            return;                                                                        \
-        }                                                                                  \
+#define RUN_AT_RATIO_2()                                                                           \
+    do {                                                                                           \
+        if (!atRatio2()) {                                                                         \
+            const ::testing::TestInfo* info =                                                      \
+                ::testing::UnitTest::GetInstance()->current_test_info();                           \
+            std::string output;                                                                    \
+            EXPECT_TRUE(                                                                           \
+                passesAtRatio2(std::string(info->test_suite_name()) + "." + info->name(), output)) \
+                << output;                                                                         \
+            return;                                                                                \
+        }                                                                                          \
     } while (false)
 
 // A picture whose every pixel differs from its neighbours in every channel.
@@ -100,8 +99,9 @@ QImage variedPicture(int width, int height)
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, qRgb((x * 37 + y * 11) & 255, (x * 5 + y * 53) & 255,
-                                      (x * 91 ^ y * 23) & 255));
+            image.setPixel(
+                x, y,
+                qRgb((x * 37 + y * 11) & 255, (x * 5 + y * 53) & 255, (x * 91 ^ y * 23) & 255));
     return image;
 }
 
@@ -227,4 +227,4 @@ TEST_F(HiDpiTest, AnImageAtItsOwnSizeKeepsItsLogicalSize)
     EXPECT_EQ(wrong, 0) << "device pixels that are not their icon pixel";
 }
 
-} // namespace
+}  // namespace

@@ -53,8 +53,9 @@ QImage variedPicture(const PictureRow& row)
     QImage image(row.width, row.height, QImage::Format_RGB32);
     for (int y = 0; y < row.height; ++y)
         for (int x = 0; x < row.width; ++x)
-            image.setPixel(x, y, qRgb((x * 37 + y * 11) & 255, (x * 5 + y * 53) & 255,
-                                      (x * 91 ^ y * 23) & 255));
+            image.setPixel(
+                x, y,
+                qRgb((x * 37 + y * 11) & 255, (x * 5 + y * 53) & 255, (x * 91 ^ y * 23) & 255));
     if (row.format == QImage::Format_Indexed8)
         return image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
     return image;
@@ -157,4 +158,4 @@ TEST_F(ImageTest, AControlWithoutSizeKeepsThePictureUntilItHasOne)
     EXPECT_EQ(firstDifference(image, StretchAverage(*whole, kControlWidth, kControlHeight)), "");
 }
 
-} // namespace
+}  // namespace

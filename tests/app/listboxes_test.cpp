@@ -84,7 +84,7 @@ protected:
     Form form_;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(ListBoxTest, DirectoryListStartsOnTheCurrentDirectory)
 {

@@ -13,7 +13,7 @@ namespace {
 
 Application* application = nullptr;
 
-} // namespace
+}  // namespace
 
 Application& TestApplication()
 {

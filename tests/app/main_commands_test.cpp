@@ -28,8 +28,8 @@ protected:
     void startOn(int pictures, const std::string& extraSettings = "")
     {
         writePictures(pictures);
-        writeSettings("[Environment]\nDataPath=" + dosPath(pictureDirectory()) + "\nImageValue= 3\n"
-                      + extraSettings);
+        writeSettings("[Environment]\nDataPath=" + dosPath(pictureDirectory()) +
+                      "\nImageValue= 3\n" + extraSettings);
         startProgram();
         ASSERT_NE(form1, nullptr);
     }
@@ -206,4 +206,4 @@ TEST_F(MainCommandsTest, AFreshWindowsDirectoryGivesLayoutZeroAndTheSampleGaller
     EXPECT_EQ(DataPath.back(), '\\');
 }
 
-} // namespace
+}  // namespace

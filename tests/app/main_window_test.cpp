@@ -18,7 +18,8 @@ protected:
     void startOn(int pictures)
     {
         writePictures(pictures);
-        writeSettings("[Environment]\nDataPath=" + dosPath(pictureDirectory()) + "\nImageValue= 1\n");
+        writeSettings("[Environment]\nDataPath=" + dosPath(pictureDirectory()) +
+                      "\nImageValue= 1\n");
         startProgram();
         ASSERT_NE(form1, nullptr);
         form1->widget()->activateWindow();
@@ -35,10 +36,14 @@ TEST_F(MainWindowTest, CaptionsAndMenusAreTheProgramsOwn)
     EXPECT_EQ(f.Command3.caption(), "ｽﾗｲﾄﾞｼｮｰ");
     EXPECT_EQ(f.Command2.caption(), "終了");
     const std::pair<const Menu*, const char*> menus[] = {
-        {&f.MenuKey, "操作(&K)"},       {&f.MenuKeyRef, "参照(&B)..."},
-        {&f.MenuKeySld, "ｽﾗｲﾄﾞｼｮｰ(&S)"}, {&f.MenuKeySep001, "-"},
-        {&f.MenuKeyExit, "終了(&X)"},    {&f.MenuOpt, "ｵﾌﾟｼｮﾝ(&O)"},
-        {&f.MenuOptEnv, "環境設定(&E)..."}, {&f.MenuHelp, "ﾍﾙﾌﾟ(&H)"},
+        {&f.MenuKey, "操作(&K)"},
+        {&f.MenuKeyRef, "参照(&B)..."},
+        {&f.MenuKeySld, "ｽﾗｲﾄﾞｼｮｰ(&S)"},
+        {&f.MenuKeySep001, "-"},
+        {&f.MenuKeyExit, "終了(&X)"},
+        {&f.MenuOpt, "ｵﾌﾟｼｮﾝ(&O)"},
+        {&f.MenuOptEnv, "環境設定(&E)..."},
+        {&f.MenuHelp, "ﾍﾙﾌﾟ(&H)"},
         {&f.MenuHelpVer, "ﾊﾞｰｼﾞｮﾝ情報(&A)..."},
     };
     for (const auto& [menu, caption] : menus)
@@ -73,7 +78,8 @@ TEST_F(MainWindowTest, TabWalksCommand1Command2TheOptionButtonsTheScrollBarAndCo
                                  &form1->Command3, &form1->Command1};
     for (const Control* control : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        EXPECT_TRUE(control->hasFocus()) << "focus is on " << QApplication::focusWidget()->metaObject()->className();
+        EXPECT_TRUE(control->hasFocus())
+            << "focus is on " << QApplication::focusWidget()->metaObject()->className();
     }
 }
 
@@ -123,4 +129,4 @@ TEST_F(MainWindowTest, TheArrowKeysChooseTheNeighbouringWallpaper)
     EXPECT_EQ(SelectedNo, 3) << "Tab chooses nothing";
 }
 
-} // namespace
+}  // namespace

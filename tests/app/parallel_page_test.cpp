@@ -37,8 +37,10 @@ std::vector<SlotView> pageShown()
 {
     std::vector<SlotView> page;
     for (int k = 0; k < 24; ++k) {
-        SlotView slot{form1->Opt[k].caption(), form1->Lbl[k].caption(),
-                      !form1->Img[k].picture().isEmpty(), {}};
+        SlotView slot{form1->Opt[k].caption(),
+                      form1->Lbl[k].caption(),
+                      !form1->Img[k].picture().isEmpty(),
+                      {}};
         const int w = form1->Img[k].stretchedWidth(), h = form1->Img[k].stretchedHeight();
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
@@ -146,12 +148,27 @@ struct DamagedRow {
     bool shown;  // run-length data is drawn as far as it goes
 };
 
-std::vector<uint8_t> goodBytes() { return MakeBmp({"", Header::Info, Encoding::Rgb24}, 90, 70).bytes; }
+std::vector<uint8_t> goodBytes()
+{
+    return MakeBmp({"", Header::Info, Encoding::Rgb24}, 90, 70).bytes;
+}
 
 const DamagedRow kDamagedRows[] = {
     {"ZeroBytes", [] { return std::vector<uint8_t>{}; }, false},
-    {"CutInTheHeader", [] { auto b = goodBytes(); b.resize(30); return b; }, false},
-    {"CutInThePixels", [] { auto b = goodBytes(); b.resize(b.size() / 2); return b; }, false},
+    {"CutInTheHeader",
+     [] {
+         auto b = goodBytes();
+         b.resize(30);
+         return b;
+     },
+     false},
+    {"CutInThePixels",
+     [] {
+         auto b = goodBytes();
+         b.resize(b.size() / 2);
+         return b;
+     },
+     false},
     {"NotABitmap", [] { return std::vector<uint8_t>(200, 'x'); }, false},
     {"RunLengthClaimingMillionsOfRows",
      [] {
@@ -208,9 +225,10 @@ TEST_F(ParallelPageTest, PicturesOfEveryFormatShowAsOnTheSerialPage)
             Bitmap picture{90 + 13 * copy, 60 + 7 * copy, {}};
             for (int y = 0; y < picture.height; ++y)
                 for (int x = 0; x < picture.width; ++x)
-                    picture.pixels.push_back((x < 30 && y < 20 && copy == 1 ? 0x00000000u : 0xFF000000u) |
-                                             uint32_t(x * 255 / picture.width) << 16 |
-                                             uint32_t(y * 255 / picture.height) << 8 | uint32_t(n * 20));
+                    picture.pixels.push_back(
+                        (x < 30 && y < 20 && copy == 1 ? 0x00000000u : 0xFF000000u) |
+                        uint32_t(x * 255 / picture.width) << 16 |
+                        uint32_t(y * 255 / picture.height) << 8 | uint32_t(n * 20));
             char name[32];
             std::snprintf(name, sizeof name, "P%03d.%s", ++n, kind.extension);
             const std::string error =
@@ -240,4 +258,4 @@ TEST_F(ParallelPageTest, AFileCutAfterTheListingLeavesItsSlotEmptyEitherWay)
     EXPECT_TRUE(serial == parallel);
 }
 
-} // namespace
+}  // namespace

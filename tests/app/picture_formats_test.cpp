@@ -54,7 +54,8 @@ protected:
             char name[64];
             std::snprintf(name, sizeof name, "K%02d_%s.%s", n, kind.name, kind.extension);
             const uint32_t colour = ColourOfPicture(n);
-            EXPECT_EQ(WritePicture(solid(colour), kind.kind, (pictureDirectory() / name).string()), "");
+            EXPECT_EQ(WritePicture(solid(colour), kind.kind, (pictureDirectory() / name).string()),
+                      "");
             written.push_back({name, colour, kind.lossless});
         }
         std::ofstream(pictureDirectory() / "NOTES.TXT") << "not a picture\n";
@@ -71,7 +72,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(PictureFormatsGalleryTest, EveryFormatShowsItsThumbnailInItsColour)
 {
@@ -112,7 +113,8 @@ TEST_F(PictureFormatsGalleryTest, EveryFormatBecomesTheWallpaper)
 TEST_F(PictureFormatsGalleryTest, FileTypeZeroListsOnlyTheBitmaps)
 {
     writeEveryKind();
-    WritePicture(solid(0x123456), PictureKind::Png, (pictureDirectory() / "PNGINSIDE.BMP").string());
+    WritePicture(solid(0x123456), PictureKind::Png,
+                 (pictureDirectory() / "PNGINSIDE.BMP").string());
     openGallery(FileTypeBitmaps);
     ASSERT_EQ(FileCount, 2);
     EXPECT_EQ(FileList[1], "K01_Bmp.bmp");

@@ -19,14 +19,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void put16(std::ofstream& out, uint16_t v) { out.put(char(v & 0xFF)).put(char(v >> 8)); }
+void put16(std::ofstream& out, uint16_t v)
+{
+    out.put(char(v & 0xFF)).put(char(v >> 8));
+}
 void put32(std::ofstream& out, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
         out.put(char((v >> (8 * i)) & 0xFF));
 }
 
-} // namespace
+}  // namespace
 
 void WriteSolidBmp(const fs::path& path, int width, int height, uint32_t rgb)
 {

@@ -65,10 +65,9 @@ TEST_F(SettingsFileTest, SaveFromNothingWritesTheExampleLinesInOrder)
 
     // FileType is written last, after the window's position, into its own section.
     const std::vector<std::string> expected = {
-        "[Environment]",       "DataPath=C:\\WINDOWS", "ImageValue= 2",
-        "SlideShowTime= 5",    "SlideShowRandom= 1",   "SlideShowRepeat= 0",
-        "ProfileChange= 1",    "FileType= 1",          "[WindowPosition]",
-        "MainLeft= 1440",      "MainTop=-120",
+        "[Environment]",      "DataPath=C:\\WINDOWS", "ImageValue= 2",    "SlideShowTime= 5",
+        "SlideShowRandom= 1", "SlideShowRepeat= 0",   "ProfileChange= 1", "FileType= 1",
+        "[WindowPosition]",   "MainLeft= 1440",       "MainTop=-120",
     };
     EXPECT_EQ(nonBlankLines(readFile(iniPath())), expected);
     EXPECT_TRUE(RecordedMessageBoxes().empty());
@@ -144,8 +143,8 @@ class HandEditedSettingsTest : public SettingsFileTest,
 TEST_P(HandEditedSettingsTest, LoadsSoundValues)
 {
     const HandEdited& row = GetParam();
-    const std::string section = std::string(row.line).rfind("MainLeft", 0) == 0
-        ? "[WindowPosition]\n" : "[Environment]\n";
+    const std::string section =
+        std::string(row.line).rfind("MainLeft", 0) == 0 ? "[WindowPosition]\n" : "[Environment]\n";
     writeSettings(section + row.line + "\n");
     LoadSettings();
     EXPECT_EQ(ImageValue, row.imageValue);
@@ -161,23 +160,22 @@ TEST_P(HandEditedSettingsTest, LoadsSoundValues)
 
 INSTANTIATE_TEST_SUITE_P(
     Values, HandEditedSettingsTest,
-    ::testing::Values(
-        HandEdited{"LayoutWithBlank", "ImageValue= 2", 2, 1, 0, 0},
-        HandEdited{"LayoutWithoutBlank", "ImageValue=2", 2, 1, 0, 0},
-        HandEdited{"LayoutRoundsHalfToEven", "ImageValue=2.5", 2, 1, 0, 0},
-        HandEdited{"LayoutTooLarge", "ImageValue=99999999", 0, 1, 0, 0},
-        HandEdited{"LayoutFive", "ImageValue=5", 0, 1, 0, 0},
-        HandEdited{"LayoutNegative", "ImageValue=-1", 0, 1, 0, 0},
-        HandEdited{"IntervalText", "SlideShowTime=abc", 0, 1, 0, 0},
-        HandEdited{"IntervalZero", "SlideShowTime=0", 0, 1, 0, 0},
-        HandEdited{"IntervalNegative", "SlideShowTime=-5", 0, 1, 0, 0},
-        HandEdited{"IntervalTooLong", "SlideShowTime=75", 0, 60, 0, 0},
-        HandEdited{"IntervalBeyond32Bits", "SlideShowTime=99999999999", 0, 1, 0, 0},
-        HandEdited{"FlagTwo", "SlideShowRandom=2", 0, 1, 0, 0},
-        HandEdited{"FlagMinusOne", "SlideShowRandom=-1", 0, 1, 0, 0},
-        HandEdited{"FlagOn", "SlideShowRandom= 1", 0, 1, 1, 0},
-        HandEdited{"PositionWithExponent", "MainLeft=1e30", 0, 1, 0, 1},
-        HandEdited{"PositionNegative", "MainLeft=-120", 0, 1, 0, -120}),
+    ::testing::Values(HandEdited{"LayoutWithBlank", "ImageValue= 2", 2, 1, 0, 0},
+                      HandEdited{"LayoutWithoutBlank", "ImageValue=2", 2, 1, 0, 0},
+                      HandEdited{"LayoutRoundsHalfToEven", "ImageValue=2.5", 2, 1, 0, 0},
+                      HandEdited{"LayoutTooLarge", "ImageValue=99999999", 0, 1, 0, 0},
+                      HandEdited{"LayoutFive", "ImageValue=5", 0, 1, 0, 0},
+                      HandEdited{"LayoutNegative", "ImageValue=-1", 0, 1, 0, 0},
+                      HandEdited{"IntervalText", "SlideShowTime=abc", 0, 1, 0, 0},
+                      HandEdited{"IntervalZero", "SlideShowTime=0", 0, 1, 0, 0},
+                      HandEdited{"IntervalNegative", "SlideShowTime=-5", 0, 1, 0, 0},
+                      HandEdited{"IntervalTooLong", "SlideShowTime=75", 0, 60, 0, 0},
+                      HandEdited{"IntervalBeyond32Bits", "SlideShowTime=99999999999", 0, 1, 0, 0},
+                      HandEdited{"FlagTwo", "SlideShowRandom=2", 0, 1, 0, 0},
+                      HandEdited{"FlagMinusOne", "SlideShowRandom=-1", 0, 1, 0, 0},
+                      HandEdited{"FlagOn", "SlideShowRandom= 1", 0, 1, 1, 0},
+                      HandEdited{"PositionWithExponent", "MainLeft=1e30", 0, 1, 0, 1},
+                      HandEdited{"PositionNegative", "MainLeft=-120", 0, 1, 0, -120}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsFileTest, ALongPictureDirectoryIsReadWhole)
@@ -193,7 +191,7 @@ TEST_F(SettingsFileTest, ALongPictureDirectoryIsReadWhole)
 struct DataPathLength {
     const char* name;
     size_t bytes;
-    bool whole;   // read as it stands; else refused, as if missing
+    bool whole;  // read as it stands; else refused, as if missing
 };
 
 // Read whole however long it is, up to what the largest buffer of the API holds; a longer one
@@ -246,7 +244,7 @@ TEST_F(SettingsFileTest, AnEmptyDataPathIsLikeAMissingOne)
     EXPECT_EQ(ImageValue, 1);
 }
 
-} // namespace
+}  // namespace
 
 struct FileTypeLine {
     const char* name;
@@ -269,8 +267,7 @@ TEST_P(FileTypeSettingTest, ReadsTheChoiceOrBitmaps)
 
 INSTANTIATE_TEST_SUITE_P(
     Values, FileTypeSettingTest,
-    ::testing::Values(FileTypeLine{"Missing", "", 0},
-                      FileTypeLine{"Bitmaps", "FileType= 0", 0},
+    ::testing::Values(FileTypeLine{"Missing", "", 0}, FileTypeLine{"Bitmaps", "FileType= 0", 0},
                       FileTypeLine{"AllWithBlank", "FileType= 1", 1},
                       FileTypeLine{"AllWithoutBlank", "FileType=1", 1},
                       FileTypeLine{"Two", "FileType= 2", 0},

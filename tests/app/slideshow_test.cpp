@@ -32,8 +32,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // What a tick leaves on show, besides picture numbers 1 and up.
-constexpr int kBlackWindow = 0;   // open, Picture1 still hidden
-constexpr int kEmptyBox = -1;     // open, Picture1 visible but holding nothing
+constexpr int kBlackWindow = 0;  // open, Picture1 still hidden
+constexpr int kEmptyBox = -1;    // open, Picture1 visible but holding nothing
 constexpr int kClosed = -2;
 
 constexpr const char* kCaption = "スライドショー";
@@ -56,7 +56,8 @@ protected:
     void startOn(int count, int width = 16, int height = 12)
     {
         writePictures(count, width, height);
-        writeSettings("[Environment]\nDataPath=" + dosPath(pictureDirectory()) + "\nImageValue= 3\n");
+        writeSettings("[Environment]\nDataPath=" + dosPath(pictureDirectory()) +
+                      "\nImageValue= 3\n");
         startProgram();
         ASSERT_NE(form1, nullptr);
         SlideShowTime = 60;
@@ -222,7 +223,12 @@ INSTANTIATE_TEST_SUITE_P(
         TickCase{"RepeatFlagTwoIsOnePass", 2, 0, 2, {}, {}, {1, 2, kClosed}},
         TickCase{"RepeatFlagMinusOneIsOnePass", 2, 0, -1, {}, {}, {1, 2, kClosed}},
         TickCase{"EmptyListClosesAfterOneInterval", 0, 0, 0, {}, {}, {kClosed}},
-        TickCase{"EmptyListRepeatingStaysBlack", 0, 0, 1, {}, {},
+        TickCase{"EmptyListRepeatingStaysBlack",
+                 0,
+                 0,
+                 1,
+                 {},
+                 {},
                  {kBlackWindow, kBlackWindow, kBlackWindow}},
         TickCase{"DeletedMiddlePictureSkipped", 3, 0, 0, {2}, {}, {1, 3, kClosed}},
         // The first loadable picture of the pass still makes the box visible.
@@ -312,12 +318,12 @@ TEST_P(SlideShowClicks, AClickEndsTheShowAtOnce)
     EXPECT_FALSE(form1->visible()) << "showing the main window again is the caller's part";
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, SlideShowClicks,
-                         ::testing::Values(ClickCase{"OnTheBlackWindow", 0, ClickTarget::BlackWindow},
-                                           ClickCase{"OnThePicture", 2, ClickTarget::Picture},
-                                           ClickCase{"BesideASmallPicture", 1,
-                                                     ClickTarget::BesidePicture}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Targets, SlideShowClicks,
+    ::testing::Values(ClickCase{"OnTheBlackWindow", 0, ClickTarget::BlackWindow},
+                      ClickCase{"OnThePicture", 2, ClickTarget::Picture},
+                      ClickCase{"BesideASmallPicture", 1, ClickTarget::BesidePicture}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SlideShowTest, KeysDoNotEndTheShow)
 {
@@ -533,4 +539,4 @@ INSTANTIATE_TEST_SUITE_P(Ways, SlideShowEnding,
                                            EndingCase{"FromTheControlMenu", Ending::ControlMenu}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-} // namespace
+}  // namespace

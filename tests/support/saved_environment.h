@@ -43,4 +43,4 @@ private:
     std::map<std::string, std::string> saved_;
 };
 
-} // namespace testsupport
+}  // namespace testsupport

@@ -15,7 +15,10 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-void put8(Bytes& out, uint32_t v) { out.push_back(uint8_t(v)); }
+void put8(Bytes& out, uint32_t v)
+{
+    out.push_back(uint8_t(v));
+}
 void put16(Bytes& out, uint32_t v)
 {
     put8(out, v);
@@ -26,7 +29,10 @@ void put32(Bytes& out, uint32_t v)
     put16(out, v);
     put16(out, v >> 16);
 }
-void putZeros(Bytes& out, size_t n) { out.insert(out.end(), n, 0); }
+void putZeros(Bytes& out, size_t n)
+{
+    out.insert(out.end(), n, 0);
+}
 
 // The 40 bytes that BITMAPINFOHEADER and the OS/2 2.x header have in common.
 void putInfoFields(Bytes& out, uint32_t size, const RawBmp& raw)
@@ -80,19 +86,34 @@ Bytes infoHeader(const RawBmp& raw)
         put32(out, 0x73524742);  // 'sRGB'
         putZeros(out, 36 + 12);  // endpoints, gamma
         if (raw.header == Header::V5)
-            putZeros(out, 16);   // intent, profile, reserved
+            putZeros(out, 16);  // intent, profile, reserved
         break;
     }
     return out;
 }
 
-uint8_t red(uint32_t c) { return uint8_t(c >> 16); }
-uint8_t green(uint32_t c) { return uint8_t(c >> 8); }
-uint8_t blue(uint32_t c) { return uint8_t(c); }
+uint8_t red(uint32_t c)
+{
+    return uint8_t(c >> 16);
+}
+uint8_t green(uint32_t c)
+{
+    return uint8_t(c >> 8);
+}
+uint8_t blue(uint32_t c)
+{
+    return uint8_t(c);
+}
 
-uint32_t opaque(uint32_t r, uint32_t g, uint32_t b) { return 0xFF000000u | r << 16 | g << 8 | b; }
+uint32_t opaque(uint32_t r, uint32_t g, uint32_t b)
+{
+    return 0xFF000000u | r << 16 | g << 8 | b;
+}
 
-uint32_t spread(uint32_t value, uint32_t max) { return (value * 255 + max / 2) / max; }
+uint32_t spread(uint32_t value, uint32_t max)
+{
+    return (value * 255 + max / 2) / max;
+}
 
 uint32_t patternColour(uint32_t x, uint32_t y)
 {
@@ -108,46 +129,69 @@ uint8_t patternIndex(uint32_t x, uint32_t y, uint32_t count)
     return uint8_t(v % count);
 }
 
-uint8_t noise(uint32_t x, uint32_t y) { return uint8_t(x * 31 + y * 57 + 1); }
+uint8_t noise(uint32_t x, uint32_t y)
+{
+    return uint8_t(x * 31 + y * 57 + 1);
+}
 
 int bitsOf(Encoding e)
 {
     switch (e) {
-    case Encoding::Indexed1: return 1;
+    case Encoding::Indexed1:
+        return 1;
     case Encoding::Indexed4:
-    case Encoding::Rle4: return 4;
+    case Encoding::Rle4:
+        return 4;
     case Encoding::Indexed8:
-    case Encoding::Rle8: return 8;
+    case Encoding::Rle8:
+        return 8;
     case Encoding::Rgb555:
-    case Encoding::Masks565: return 16;
-    case Encoding::Rgb24: return 24;
-    default: return 32;
+    case Encoding::Masks565:
+        return 16;
+    case Encoding::Rgb24:
+        return 24;
+    default:
+        return 32;
     }
 }
 
-bool indexed(Encoding e) { return bitsOf(e) <= 8; }
+bool indexed(Encoding e)
+{
+    return bitsOf(e) <= 8;
+}
 
-bool runLength(Encoding e) { return e == Encoding::Rle4 || e == Encoding::Rle8; }
+bool runLength(Encoding e)
+{
+    return e == Encoding::Rle4 || e == Encoding::Rle8;
+}
 
 uint32_t compressionOf(Encoding e)
 {
     switch (e) {
-    case Encoding::Rle4: return kBiRle4;
-    case Encoding::Rle8: return kBiRle8;
+    case Encoding::Rle4:
+        return kBiRle4;
+    case Encoding::Rle8:
+        return kBiRle8;
     case Encoding::Masks565:
     case Encoding::Masks32:
-    case Encoding::Masks32Wide: return kBiBitfields;
-    default: return kBiRgb;
+    case Encoding::Masks32Wide:
+        return kBiBitfields;
+    default:
+        return kBiRgb;
     }
 }
 
 std::array<uint32_t, 4> masksOf(Encoding e)
 {
     switch (e) {
-    case Encoding::Masks565: return {0xF800, 0x07E0, 0x001F, 0};
-    case Encoding::Masks32: return {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
-    case Encoding::Masks32Wide: return {0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000};
-    default: return {0, 0, 0, 0};
+    case Encoding::Masks565:
+        return {0xF800, 0x07E0, 0x001F, 0};
+    case Encoding::Masks32:
+        return {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+    case Encoding::Masks32Wide:
+        return {0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000};
+    default:
+        return {0, 0, 0, 0};
     }
 }
 
@@ -182,8 +226,9 @@ uint32_t putColour(Bytes& out, Encoding e, uint32_t x, uint32_t y)
         put32(out, uint32_t(noise(x, y)) << 24 | r << 16 | g << 8 | b);
         return c;
     case Encoding::Masks32Wide:
-        put32(out, uint32_t(noise(x, y) & 3) << 30 | (r << 2 | (x & 3)) << 20 |
-                       (g << 2 | (y & 3)) << 10 | (b << 2 | ((x + y) & 3)));
+        put32(out,
+              uint32_t(noise(x, y) & 3) << 30 | (r << 2 | (x & 3)) << 20 |
+                  (g << 2 | (y & 3)) << 10 | (b << 2 | ((x + y) & 3)));
         return c;
     default:
         return 0;
@@ -276,7 +321,7 @@ void encodeRleRow(Bytes& out, const uint8_t* row, int width, bool nibbles)
     }
 }
 
-} // namespace
+}  // namespace
 
 // Writes file header, info header, masks, palette, gap and pixels.
 std::vector<uint8_t> WriteBmp(const RawBmp& raw)
@@ -315,7 +360,10 @@ std::vector<uint32_t> FixturePalette(int count)
 }
 
 // Prints the name alone.
-void PrintTo(const BmpVariant& variant, std::ostream* out) { *out << variant.name; }
+void PrintTo(const BmpVariant& variant, std::ostream* out)
+{
+    *out << variant.name;
+}
 
 // Each header with the encodings it can carry, and the row orders and palette quirks.
 std::vector<BmpVariant> AllVariants()
@@ -535,4 +583,4 @@ std::string TempDir::write(const std::string& name, const std::vector<uint8_t>& 
     return file;
 }
 
-} // namespace bmpfix
+}  // namespace bmpfix

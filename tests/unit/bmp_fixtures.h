@@ -21,12 +21,12 @@ enum class Encoding {
     Indexed8,
     Rle4,
     Rle8,
-    Rgb555,         // 16 bits without masks; the spare top bit is set to prove it is ignored
-    Masks565,       // 16 bits, BI_BITFIELDS
+    Rgb555,    // 16 bits without masks; the spare top bit is set to prove it is ignored
+    Masks565,  // 16 bits, BI_BITFIELDS
     Rgb24,
-    Rgb32,          // the fourth byte holds noise
-    Masks32,        // BI_BITFIELDS with the usual 8-bit masks, noise in the top byte
-    Masks32Wide,    // BI_BITFIELDS with 10-bit channels
+    Rgb32,        // the fourth byte holds noise
+    Masks32,      // BI_BITFIELDS with the usual 8-bit masks, noise in the top byte
+    Masks32Wide,  // BI_BITFIELDS with 10-bit channels
 };
 
 enum class Rows { BottomUp, TopDown };
@@ -110,4 +110,4 @@ private:
     std::string path_;
 };
 
-} // namespace bmpfix
+}  // namespace bmpfix

@@ -96,7 +96,11 @@ const MaskedPixel kMaskedPixels[] = {
     {"32_rgb_any_fourth_byte", 32, kBiRgb, {}, 0x7F654321, 0xFF654321},
     {"32_wide_full", 32, kBiBitfields, {0x3FF00000, 0xFFC00, 0x3FF}, 0x3FFFFFFF, 0xFFFFFFFF},
     {"32_wide_top_bits", 32, kBiBitfields, {0x3FF00000, 0xFFC00, 0x3FF}, 0x00000200, 0xFF000080},
-    {"32_wide_drops_low_bits", 32, kBiBitfields, {0x3FF00000, 0xFFC00, 0x3FF}, 0x000001FF,
+    {"32_wide_drops_low_bits",
+     32,
+     kBiBitfields,
+     {0x3FF00000, 0xFFC00, 0x3FF},
+     0x000001FF,
      0xFF00007F},
     {"32_swapped_masks", 32, kBiBitfields, {0xFF, 0xFF00, 0xFF0000}, 0x00112233, 0xFF332211},
 };
@@ -154,32 +158,71 @@ struct RleCase {
 
 const RleCase kRleCases[] = {
     {"end_of_line_early", Encoding::Rle8, 4, 2, {3, 5, 0, 0, 2, 7, 0, 1}, {"7700", "5550"}},
-    {"end_of_line_then_end_of_bitmap", Encoding::Rle8, 2, 2, {2, 1, 0, 0, 2, 2, 0, 0, 0, 1},
+    {"end_of_line_then_end_of_bitmap",
+     Encoding::Rle8,
+     2,
+     2,
+     {2, 1, 0, 0, 2, 2, 0, 0, 0, 1},
      {"22", "11"}},
-    {"delta_moves_right_and_up", Encoding::Rle8, 4, 3, {1, 1, 0, 2, 2, 1, 1, 3, 0, 1},
+    {"delta_moves_right_and_up",
+     Encoding::Rle8,
+     4,
+     3,
+     {1, 1, 0, 2, 2, 1, 1, 3, 0, 1},
      {"0000", "0003", "1000"}},
     {"delta_within_the_line", Encoding::Rle8, 5, 1, {1, 2, 0, 2, 2, 0, 2, 4, 0, 1}, {"20044"}},
-    {"delta_over_two_lines", Encoding::Rle8, 2, 3, {1, 6, 0, 2, 0, 2, 1, 9, 0, 1},
+    {"delta_over_two_lines",
+     Encoding::Rle8,
+     2,
+     3,
+     {1, 6, 0, 2, 0, 2, 1, 9, 0, 1},
      {"09", "00", "60"}},
     {"delta_past_the_top_stops", Encoding::Rle8, 2, 2, {1, 4, 0, 2, 0, 5, 1, 7}, {"00", "40"}},
     {"cut_delta", Encoding::Rle8, 2, 1, {1, 3, 0, 2, 1}, {"30"}},
-    {"absolute_odd_length_is_padded", Encoding::Rle8, 5, 1, {0, 3, 1, 2, 3, 0, 2, 9, 0, 1},
+    {"absolute_odd_length_is_padded",
+     Encoding::Rle8,
+     5,
+     1,
+     {0, 3, 1, 2, 3, 0, 2, 9, 0, 1},
      {"12399"}},
-    {"absolute_even_length_has_no_pad", Encoding::Rle8, 5, 1, {0, 4, 1, 2, 3, 4, 1, 8, 0, 1},
+    {"absolute_even_length_has_no_pad",
+     Encoding::Rle8,
+     5,
+     1,
+     {0, 4, 1, 2, 3, 4, 1, 8, 0, 1},
      {"12348"}},
-    {"rle4_absolute_three_nibbles", Encoding::Rle4, 4, 1, {0, 3, 0x12, 0x30, 1, 0x50, 0, 1},
+    {"rle4_absolute_three_nibbles",
+     Encoding::Rle4,
+     4,
+     1,
+     {0, 3, 0x12, 0x30, 1, 0x50, 0, 1},
      {"1235"}},
-    {"rle4_absolute_five_nibbles_padded", Encoding::Rle4, 6, 1,
-     {0, 5, 0x12, 0x34, 0x50, 0, 1, 0x60, 0, 1}, {"123456"}},
+    {"rle4_absolute_five_nibbles_padded",
+     Encoding::Rle4,
+     6,
+     1,
+     {0, 5, 0x12, 0x34, 0x50, 0, 1, 0x60, 0, 1},
+     {"123456"}},
     {"rle4_run_alternates_nibbles", Encoding::Rle4, 6, 1, {5, 0xAB, 0, 1}, {"ababa0"}},
-    {"rle4_literal_past_the_edge", Encoding::Rle4, 3, 1, {0, 5, 0x12, 0x34, 0x50, 0, 0, 1},
+    {"rle4_literal_past_the_edge",
+     Encoding::Rle4,
+     3,
+     1,
+     {0, 5, 0x12, 0x34, 0x50, 0, 0, 1},
      {"123"}},
-    {"run_past_the_edge_does_not_wrap", Encoding::Rle8, 3, 2, {5, 4, 0, 0, 1, 6, 0, 1},
+    {"run_past_the_edge_does_not_wrap",
+     Encoding::Rle8,
+     3,
+     2,
+     {5, 4, 0, 0, 1, 6, 0, 1},
      {"600", "444"}},
-    {"absolute_past_the_edge_is_clipped", Encoding::Rle8, 2, 2,
-     {0, 3, 7, 8, 9, 0, 0, 0, 1, 1, 0, 1}, {"10", "78"}},
-    {"data_past_the_top_is_ignored", Encoding::Rle8, 2, 1, {2, 3, 0, 0, 2, 5, 0, 0, 0, 1},
-     {"33"}},
+    {"absolute_past_the_edge_is_clipped",
+     Encoding::Rle8,
+     2,
+     2,
+     {0, 3, 7, 8, 9, 0, 0, 0, 1, 1, 0, 1},
+     {"10", "78"}},
+    {"data_past_the_top_is_ignored", Encoding::Rle8, 2, 1, {2, 3, 0, 0, 2, 5, 0, 0, 0, 1}, {"33"}},
     {"missing_end_of_bitmap", Encoding::Rle8, 3, 3, {3, 2, 0, 0, 1, 5}, {"000", "500", "222"}},
     {"end_of_bitmap_early", Encoding::Rle8, 2, 3, {2, 1, 0, 1, 2, 2}, {"00", "00", "11"}},
     {"cut_literal_is_ignored", Encoding::Rle8, 4, 2, {2, 3, 0, 4, 5, 6}, {"0000", "3300"}},
@@ -206,8 +249,8 @@ TEST(BmpRunLength, CornerCasesDrawWhatTheDataSays)
         Bitmap expected{c.width, c.height, {}};
         for (const char* row : c.rows)
             for (int x = 0; x < c.width; ++x)
-                expected.pixels.push_back(0xFF000000u |
-                                          palette[size_t(std::stoi(std::string(1, row[x]), nullptr, 16))]);
+                expected.pixels.push_back(
+                    0xFF000000u | palette[size_t(std::stoi(std::string(1, row[x]), nullptr, 16))]);
         const std::optional<Bitmap> b = DecodeBmp(rleFile(c, palette));
         ASSERT_TRUE(b.has_value());
         EXPECT_EQ(Difference(expected, *b), "");
@@ -255,48 +298,61 @@ std::vector<Refusal> refusals()
         {"truncated_info_header", cut(good, 30)},
         {"truncated_palette", cut(WriteBmp(indexed), 14 + 40 + 100)},
         {"truncated_pixels", cut(good, good.size() - 4)},
-        {"truncated_masks", cut(mutated(rgb, [](RawBmp& r) {
-                                    r.bitCount = 32;
-                                    r.compression = kBiBitfields;
-                                    r.pixels.clear();
-                                }), 14 + 40 + 8)},
+        {"truncated_masks",
+         cut(mutated(rgb,
+                     [](RawBmp& r) {
+                         r.bitCount = 32;
+                         r.compression = kBiBitfields;
+                         r.pixels.clear();
+                     }),
+             14 + 40 + 8)},
         {"pixel_offset_past_the_end", withWord(good, 10, uint32_t(good.size()))},
         {"rle_without_data", mutated(rle, [](RawBmp& r) { r.pixels.clear(); })},
-        {"lower_case_signature", [&] {
+        {"lower_case_signature",
+         [&] {
              Bytes b = good;
              b[0] = 'b';
              b[1] = 'm';
              return b;
          }()},
-        {"os2_bitmap_array", [&] {
+        {"os2_bitmap_array",
+         [&] {
              Bytes b = good;
              b[1] = 'A';
              return b;
          }()},
-        {"png_file", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                      0, 0, 0, 1, 0, 0, 0, 1, 8, 2, 0, 0, 0}},
+        {"png_file", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D',
+                      'R',  0,   0,   0,   1,    0,    0,    0,    1, 8, 2, 0,  0,   0}},
         {"zero_width", mutated(rgb, [](RawBmp& r) { r.width = 0; })},
         {"zero_height", mutated(rgb, [](RawBmp& r) { r.height = 0; })},
         {"negative_width", mutated(rgb, [](RawBmp& r) { r.width = -3; })},
         {"height_int_min", mutated(rgb, [](RawBmp& r) { r.height = INT_MIN; })},
         {"width_int_min", mutated(rgb, [](RawBmp& r) { r.width = INT_MIN; })},
-        {"core_zero_height", mutated(rgb, [](RawBmp& r) {
-             r.header = Header::Core;
-             r.height = 0;
-         })},
+        {"core_zero_height",
+         mutated(rgb,
+                 [](RawBmp& r) {
+                     r.header = Header::Core;
+                     r.height = 0;
+                 })},
         {"100000_square", mutated(rgb, [](RawBmp& r) { r.width = r.height = 100000; })},
-        {"100000_square_top_down", mutated(rgb, [](RawBmp& r) {
-             r.width = 100000;
-             r.height = -100000;
-         })},
-        {"just_over_256_mib", mutated(rgb, [](RawBmp& r) {
-             r.width = 8192;
-             r.height = 8193;
-         })},
-        {"widest_row_over_256_mib", mutated(rgb, [](RawBmp& r) {
-             r.width = INT_MAX;
-             r.height = 1;
-         })},
+        {"100000_square_top_down",
+         mutated(rgb,
+                 [](RawBmp& r) {
+                     r.width = 100000;
+                     r.height = -100000;
+                 })},
+        {"just_over_256_mib",
+         mutated(rgb,
+                 [](RawBmp& r) {
+                     r.width = 8192;
+                     r.height = 8193;
+                 })},
+        {"widest_row_over_256_mib",
+         mutated(rgb,
+                 [](RawBmp& r) {
+                     r.width = INT_MAX;
+                     r.height = 1;
+                 })},
         {"bi_jpeg", mutated(rgb, [](RawBmp& r) { r.compression = kBiJpeg; })},
         {"bi_png", mutated(rgb, [](RawBmp& r) { r.compression = kBiPng; })},
         {"compression_6", mutated(rgb, [](RawBmp& r) { r.compression = 6; })},
@@ -308,19 +364,25 @@ std::vector<Refusal> refusals()
         {"bit_count_0", mutated(rgb, [](RawBmp& r) { r.bitCount = 0; })},
         {"bit_count_2", mutated(indexed, [](RawBmp& r) { r.bitCount = 2; })},
         {"bit_count_64", mutated(rgb, [](RawBmp& r) { r.bitCount = 64; })},
-        {"core_16_bits", mutated(rgb, [](RawBmp& r) {
-             r.header = Header::Core;
-             r.bitCount = 16;
-         })},
-        {"os2_huffman", mutated(indexed, [](RawBmp& r) {
-             r.header = Header::Os2;
-             r.bitCount = 1;
-             r.compression = 3;
-         })},
-        {"os2_rle24", mutated(rgb, [](RawBmp& r) {
-             r.header = Header::Os2;
-             r.compression = 4;
-         })},
+        {"core_16_bits",
+         mutated(rgb,
+                 [](RawBmp& r) {
+                     r.header = Header::Core;
+                     r.bitCount = 16;
+                 })},
+        {"os2_huffman",
+         mutated(indexed,
+                 [](RawBmp& r) {
+                     r.header = Header::Os2;
+                     r.bitCount = 1;
+                     r.compression = 3;
+                 })},
+        {"os2_rle24",
+         mutated(rgb,
+                 [](RawBmp& r) {
+                     r.header = Header::Os2;
+                     r.compression = 4;
+                 })},
         {"header_size_20", withWord(good, infoStart, 20)},
         {"header_size_huge", withWord(good, infoStart, 0xFFFFFFF0)},
     };
@@ -388,8 +450,8 @@ TEST_F(BmpFileTest, SpecialFilesNamedBmpGiveNothingWithoutBlocking)
     const std::string dangling = dir.path() + "/dangling.bmp";
     std::filesystem::create_symlink(dir.path() + "/nowhere", dangling);
 
-    for (const std::string& path : {fifo, devNull, directory, empty, dangling,
-                                    dir.path() + "/missing.bmp", std::string()}) {
+    for (const std::string& path :
+         {fifo, devNull, directory, empty, dangling, dir.path() + "/missing.bmp", std::string()}) {
         SCOPED_TRACE(path);
         EXPECT_FALSE(LoadBmpFile(path).has_value());
         EXPECT_FALSE(LoadBmpThumbnail(path, 101, 65).has_value());
@@ -462,4 +524,4 @@ TEST_F(LoadPictureTest, GivesTheEmptyPictureForAnythingElse)
     EXPECT_TRUE(LoadPicture().isEmpty());
 }
 
-} // namespace
+}  // namespace

@@ -89,8 +89,8 @@ TEST(ValTest, ReadsAsFarAsANumberGoes)
 
 TEST(ValTest, ReadsBackWhatStrWrites)
 {
-    const double values[] = {0, 2, -120, 1440, 0.5, -2.5, 0.1, double(0.1f), 123456.75,
-                             -0.0001, 999999999999999.0};
+    const double values[] = {
+        0, 2, -120, 1440, 0.5, -2.5, 0.1, double(0.1f), 123456.75, -0.0001, 999999999999999.0};
     for (double value : values)
         EXPECT_EQ(Val(Str(value)), value) << Str(value);
 }
@@ -157,4 +157,4 @@ TEST(IntegerConversionTest, RoundsAndSaturates)
     }
 }
 
-} // namespace
+}  // namespace

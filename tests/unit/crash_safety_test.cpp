@@ -40,9 +40,9 @@ constexpr int kSkipped = 77;
 // shorter one (with two, the file always holds the other one and a cut write is of the same
 // length as the next).
 const std::vector<std::string> kImageValues = {"0", "1", "24", "365"};
-const std::vector<std::string> kWallpapers = {
-    "(None)", "C:\\PICS\\SEA.BMP", "H:\\壁紙\\富士山の見える海岸の朝焼けと松の木.BMP",
-    "C:\\WINDOWS\\ARCHES.BMP"};
+const std::vector<std::string> kWallpapers = {"(None)", "C:\\PICS\\SEA.BMP",
+                                              "H:\\壁紙\\富士山の見える海岸の朝焼けと松の木.BMP",
+                                              "C:\\WINDOWS\\ARCHES.BMP"};
 constexpr size_t kCycle = 3;
 
 // MURALO.INI with one ImageValue; LF line ends.
@@ -123,8 +123,8 @@ std::string checkComplete(const std::string& path, const std::vector<std::string
         if (content == state)
             return "";
     }
-    return path + " is not one of its complete states; it holds " +
-           std::to_string(content.size()) + " bytes:\n" + content;
+    return path + " is not one of its complete states; it holds " + std::to_string(content.size()) +
+        " bytes:\n" + content;
 }
 
 // Writes the two files by turns, cycling through their values from the given one, until
@@ -142,7 +142,7 @@ std::string checkComplete(const std::string& path, const std::vector<std::string
 }
 
 struct KillReport {
-    std::string failure;  // empty when every file was whole after every kill
+    std::string failure;       // empty when every file was whole after every kill
     int staleTemporaries = 0;  // kills that left a temporary file behind: a write was cut
 };
 
@@ -358,4 +358,4 @@ TEST_F(CrashSafetyTest, OnANearlyFullAndAFullFileSystemWritesStayWholeOrFailClea
     EXPECT_EQ(WEXITSTATUS(status), 0) << message;
 }
 
-} // namespace
+}  // namespace

@@ -21,7 +21,8 @@ using namespace desktoptest;
 constexpr uint32_t kColour = 0xFF0A141E;
 
 // Every pixel different, so that a shift by one shows.
-Bitmap numberedPicture(int width, int height) {
+Bitmap numberedPicture(int width, int height)
+{
     Bitmap picture{width, height, {}};
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -31,7 +32,8 @@ Bitmap numberedPicture(int width, int height) {
 
 class CentredCopyTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(directory_.made());
         environment_.set("XDG_DATA_HOME", (directory_ / "data").string());
     }
@@ -58,12 +60,14 @@ const CentreCase kCentreCases[] = {
     {"LargerBothWays", 9, 9, 4, 4, -2, -2},
 };
 
-TEST_F(CentredCopyTest, PutsThePictureInTheMiddleOfTheColour) {
+TEST_F(CentredCopyTest, PutsThePictureInTheMiddleOfTheColour)
+{
     for (const CentreCase& row : kCentreCases) {
         Bitmap picture = numberedPicture(row.pictureWidth, row.pictureHeight);
         ASSERT_EQ(WriteDesktopPicture(picture, {row.monitorWidth, row.monitorHeight},
                                       Placement::Centre, kColour),
-                  copyPath().string()) << row.name;
+                  copyPath().string())
+            << row.name;
         QImage copy(QString::fromStdString(copyPath().string()));
         ASSERT_EQ(copy.size(), QSize(row.monitorWidth, row.monitorHeight)) << row.name;
         for (int y = 0; y < row.monitorHeight; ++y) {
@@ -76,7 +80,9 @@ TEST_F(CentredCopyTest, PutsThePictureInTheMiddleOfTheColour) {
             }
         }
     }
-    EXPECT_EQ(std::distance(fs::directory_iterator(copyPath().parent_path()), fs::directory_iterator()), 1)
+    EXPECT_EQ(
+        std::distance(fs::directory_iterator(copyPath().parent_path()), fs::directory_iterator()),
+        1)
         << "the copies were not written over one another";
 }
 
@@ -92,21 +98,25 @@ const TileCase kTileCases[] = {
     {"OnePixel", 1, 1, 3, 2},
 };
 
-TEST_F(CentredCopyTest, TilesFromTheTopLeftCorner) {
+TEST_F(CentredCopyTest, TilesFromTheTopLeftCorner)
+{
     for (const TileCase& row : kTileCases) {
         Bitmap picture = numberedPicture(row.pictureWidth, row.pictureHeight);
         ASSERT_TRUE(WriteDesktopPicture(picture, {row.monitorWidth, row.monitorHeight},
-                                        Placement::Tile, kColour)) << row.name;
+                                        Placement::Tile, kColour))
+            << row.name;
         QImage copy(QString::fromStdString(copyPath().string()));
         ASSERT_EQ(copy.size(), QSize(row.monitorWidth, row.monitorHeight)) << row.name;
         for (int y = 0; y < row.monitorHeight; ++y)
             for (int x = 0; x < row.monitorWidth; ++x)
-                ASSERT_EQ(copy.pixel(x, y), picture.pixel(x % row.pictureWidth, y % row.pictureHeight))
+                ASSERT_EQ(copy.pixel(x, y),
+                          picture.pixel(x % row.pictureWidth, y % row.pictureHeight))
                     << row.name << " at " << x << "," << y;
     }
 }
 
-TEST_F(CentredCopyTest, RefusesWhatCannotBeAMonitor) {
+TEST_F(CentredCopyTest, RefusesWhatCannotBeAMonitor)
+{
     Bitmap picture = numberedPicture(2, 2);
     for (MonitorSize size : {MonitorSize{0, 10}, MonitorSize{10, -1}, MonitorSize{100000, 10}})
         EXPECT_FALSE(WriteDesktopPicture(picture, size, Placement::Centre, kColour))
@@ -114,14 +124,17 @@ TEST_F(CentredCopyTest, RefusesWhatCannotBeAMonitor) {
     EXPECT_FALSE(fs::exists(copyPath()));
 }
 
-TEST_F(CentredCopyTest, GoesBelowTheHomeWithoutXdgDataHome) {
+TEST_F(CentredCopyTest, GoesBelowTheHomeWithoutXdgDataHome)
+{
     environment_.unset("XDG_DATA_HOME");
     environment_.set("HOME", (directory_ / "home").string());
-    EXPECT_EQ(WriteDesktopPicture(numberedPicture(1, 1), {2, 2}, Placement::Centre, kColour),
-              (directory_ / "home" / ".local" / "share" / "muralo" / "desktop-wallpaper.png").string());
+    EXPECT_EQ(
+        WriteDesktopPicture(numberedPicture(1, 1), {2, 2}, Placement::Centre, kColour),
+        (directory_ / "home" / ".local" / "share" / "muralo" / "desktop-wallpaper.png").string());
 }
 
-TEST(PrimaryMonitorTest, IsTheScreenOfTheXServer) {
+TEST(PrimaryMonitorTest, IsTheScreenOfTheXServer)
+{
     if (!findOnPath("Xvfb"))
         GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
     VirtualXServer server;

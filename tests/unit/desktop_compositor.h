@@ -26,7 +26,8 @@ struct CompositorUser {
     gid_t group = 0;
 };
 
-inline std::optional<CompositorUser> compositorUser() {
+inline std::optional<CompositorUser> compositorUser()
+{
     if (geteuid() != 0)
         return CompositorUser{std::nullopt, std::nullopt, geteuid(), getegid()};
     const passwd* nobody = getpwnam("nobody");
@@ -38,7 +39,8 @@ inline std::optional<CompositorUser> compositorUser() {
 class HeadlessCompositor {
 public:
     // Starts the program with its arguments in the directory; empty on success, else why not.
-    std::string start(const fs::path& directory, std::vector<std::string> arguments) {
+    std::string start(const fs::path& directory, std::vector<std::string> arguments)
+    {
         directory_ = directory;
         user_ = compositorUser();
         if (!user_)
@@ -61,7 +63,7 @@ public:
         if (!process_.start(launch))
             return "cannot start " + launch.arguments[0];
         waitFor([&] { return !waylandDisplay().empty() || !process_.running(); },
-                  std::chrono::seconds(30));
+                std::chrono::seconds(30));
         if (waylandDisplay().empty() || !process_.running())
             return "no Wayland socket; the compositor said:\n" + readFile(log());
         return "";
@@ -73,7 +75,8 @@ public:
     fs::path home() const { return directory_ / "home"; }
     fs::path log() const { return directory_ / "compositor.log"; }
 
-    std::string waylandDisplay() const {
+    std::string waylandDisplay() const
+    {
         std::error_code ignored;
         for (const auto& entry : fs::directory_iterator(runtime(), ignored)) {
             std::string name = entry.path().filename().string();
@@ -84,7 +87,8 @@ public:
     }
 
     // The whole output as the user sees it.
-    std::optional<QImage> screenshot() const {
+    std::optional<QImage> screenshot() const
+    {
         std::optional<std::string> grim = findOnPath("grim");
         if (!grim)
             return std::nullopt;

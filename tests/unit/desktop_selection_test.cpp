@@ -10,19 +10,31 @@
 
 namespace {
 
-const char* kindName(BackendKind kind) {
+const char* kindName(BackendKind kind)
+{
     switch (kind) {
-    case BackendKind::None: return "none";
-    case BackendKind::X11: return "x11";
-    case BackendKind::Gnome: return "gnome";
-    case BackendKind::Mate: return "mate";
-    case BackendKind::Cinnamon: return "cinnamon";
-    case BackendKind::Kde: return "kde";
-    case BackendKind::Xfce: return "xfce";
-    case BackendKind::Sway: return "sway";
-    case BackendKind::Budgie: return "budgie";
-    case BackendKind::Lxqt: return "lxqt";
-    case BackendKind::Wlroots: return "wlroots";
+    case BackendKind::None:
+        return "none";
+    case BackendKind::X11:
+        return "x11";
+    case BackendKind::Gnome:
+        return "gnome";
+    case BackendKind::Mate:
+        return "mate";
+    case BackendKind::Cinnamon:
+        return "cinnamon";
+    case BackendKind::Kde:
+        return "kde";
+    case BackendKind::Xfce:
+        return "xfce";
+    case BackendKind::Sway:
+        return "sway";
+    case BackendKind::Budgie:
+        return "budgie";
+    case BackendKind::Lxqt:
+        return "lxqt";
+    case BackendKind::Wlroots:
+        return "wlroots";
     }
     return "?";
 }
@@ -33,7 +45,8 @@ struct SelectionCase {
     BackendKind expected;
 };
 
-std::ostream& operator<<(std::ostream& out, const SelectionCase& row) {
+std::ostream& operator<<(std::ostream& out, const SelectionCase& row)
+{
     return out << row.name;
 }
 
@@ -44,7 +57,9 @@ const SelectionCase kSelectionCases[] = {
     {"ExplicitMate", {"mate", "", "", ":0", ""}, BackendKind::Mate},
     {"ExplicitCinnamon", {"cinnamon", "", "", ":0", ""}, BackendKind::Cinnamon},
     // The tests' recording backend is no desktop a user can name.
-    {"ExplicitRecordingIsUnknown", {"recording", "GNOME", "/run/sway.sock", ":0", ""}, BackendKind::None},
+    {"ExplicitRecordingIsUnknown",
+     {"recording", "GNOME", "/run/sway.sock", ":0", ""},
+     BackendKind::None},
     {"ExplicitUpperCase", {"GNOME", "", "", ":0", ""}, BackendKind::Gnome},
     {"ExplicitKde", {"kde", "", "", ":0", ""}, BackendKind::Kde},
     {"ExplicitXfce", {"xfce", "", "", ":0", ""}, BackendKind::Xfce},
@@ -87,7 +102,8 @@ const SelectionCase kSelectionCases[] = {
 
 class ChooseBackendTest : public ::testing::TestWithParam<SelectionCase> {};
 
-TEST_P(ChooseBackendTest, PicksTheBackendOfTheEnvironment) {
+TEST_P(ChooseBackendTest, PicksTheBackendOfTheEnvironment)
+{
     const SelectionCase& row = GetParam();
     EXPECT_STREQ(kindName(ChooseBackend(row.environment)), kindName(row.expected)) << row.name;
 }
@@ -101,13 +117,15 @@ constexpr std::array<const char*, 5> kVariables = {"MURALO_DESKTOP", "XDG_CURREN
 // Sets the variables the choice reads and puts the old values back afterwards.
 class DesktopEnvironmentTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         for (size_t i = 0; i < kVariables.size(); ++i) {
             const char* value = std::getenv(kVariables[i]);
             saved_[i] = value ? std::optional<std::string>(value) : std::nullopt;
         }
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         for (size_t i = 0; i < kVariables.size(); ++i) {
             if (saved_[i])
                 setenv(kVariables[i], saved_[i]->c_str(), 1);
@@ -120,7 +138,8 @@ private:
     std::array<std::optional<std::string>, 5> saved_;
 };
 
-TEST_F(DesktopEnvironmentTest, ReadsEachVariableIntoItsOwnField) {
+TEST_F(DesktopEnvironmentTest, ReadsEachVariableIntoItsOwnField)
+{
     setenv("MURALO_DESKTOP", "mate", 1);
     setenv("XDG_CURRENT_DESKTOP", "X-Cinnamon", 1);
     setenv("SWAYSOCK", "/run/sway.sock", 1);
@@ -134,7 +153,8 @@ TEST_F(DesktopEnvironmentTest, ReadsEachVariableIntoItsOwnField) {
     EXPECT_EQ(environment.waylandDisplay, "wayland-3");
 }
 
-TEST_F(DesktopEnvironmentTest, UnsetVariablesReadAsEmpty) {
+TEST_F(DesktopEnvironmentTest, UnsetVariablesReadAsEmpty)
+{
     for (const char* name : kVariables)
         unsetenv(name);
     DesktopEnvironment environment = ReadDesktopEnvironment();

@@ -30,12 +30,14 @@ namespace desktoptest {
 
 namespace fs = std::filesystem;
 
-inline std::optional<std::string> environmentValue(const char* name) {
+inline std::optional<std::string> environmentValue(const char* name)
+{
     const char* value = std::getenv(name);
     return value ? std::optional<std::string>(value) : std::nullopt;
 }
 
-inline std::optional<std::string> findOnPath(const char* program) {
+inline std::optional<std::string> findOnPath(const char* program)
+{
     std::istringstream directories(environmentValue("PATH").value_or("/usr/bin:/bin"));
     for (std::string directory; std::getline(directories, directory, ':');) {
         std::string candidate = directory + "/" + program;
@@ -45,7 +47,8 @@ inline std::optional<std::string> findOnPath(const char* program) {
     return std::nullopt;
 }
 
-inline std::string readFile(const fs::path& path) {
+inline std::string readFile(const fs::path& path)
+{
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
@@ -55,12 +58,14 @@ inline std::string readFile(const fs::path& path) {
 // A directory of its own under /tmp, removed with everything in it.
 class TemporaryDirectory {
 public:
-    TemporaryDirectory() {
+    TemporaryDirectory()
+    {
         char pattern[] = "/tmp/muralo-desktop-XXXXXX";
         if (mkdtemp(pattern))
             path_ = fs::canonical(pattern);
     }
-    ~TemporaryDirectory() {
+    ~TemporaryDirectory()
+    {
         std::error_code ignored;
         if (!path_.empty())
             fs::remove_all(path_, ignored);
@@ -90,13 +95,15 @@ private:
 // optionally a working directory, a file for its output and another user to run as.
 struct Launch {
     Launch(std::vector<std::string> arguments, std::vector<std::string> environment)
-        : arguments(std::move(arguments)), environment(std::move(environment)) {}
+        : arguments(std::move(arguments)), environment(std::move(environment))
+    {
+    }
 
     std::vector<std::string> arguments;
     std::vector<std::string> environment;
     std::string directory;
-    std::string outputFile;   // empty: /dev/null
-    int keepFd = -1;          // a descriptor the program inherits
+    std::string outputFile;  // empty: /dev/null
+    int keepFd = -1;         // a descriptor the program inherits
     std::optional<uid_t> uid;
     std::optional<gid_t> gid;
 };
@@ -109,7 +116,8 @@ public:
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
 
-    bool start(const Launch& launch) {
+    bool start(const Launch& launch)
+    {
         std::vector<char*> argv = pointers(launch.arguments);
         std::vector<char*> envp = pointers(launch.environment);
         pid_ = fork();
@@ -119,7 +127,8 @@ public:
     }
 
     // The exit status once it has ended by itself.
-    std::optional<int> wait() {
+    std::optional<int> wait()
+    {
         if (pid_ <= 0)
             return std::nullopt;
         int status = 0;
@@ -131,7 +140,8 @@ public:
     }
 
     // False once it has ended (and then it is reaped).
-    bool running() {
+    bool running()
+    {
         if (pid_ <= 0)
             return false;
         if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
@@ -143,7 +153,8 @@ public:
 
     // SIGTERM, and SIGKILL for a program that is still there a few seconds later (sway,
     // now and then, hangs on its way out).
-    void stop() {
+    void stop()
+    {
         if (pid_ <= 0)
             return;
         kill(pid_, SIGTERM);
@@ -159,12 +170,12 @@ public:
         pid_ = -1;
     }
 
-
 private:
     static constexpr int kStopTries = 100;
     static constexpr useconds_t kStopPollUs = 50000;
 
-    static std::vector<char*> pointers(const std::vector<std::string>& texts) {
+    static std::vector<char*> pointers(const std::vector<std::string>& texts)
+    {
         std::vector<char*> result;
         for (const std::string& text : texts)
             result.push_back(const_cast<char*>(text.c_str()));
@@ -173,7 +184,8 @@ private:
     }
 
     [[noreturn]] static void runChild(const Launch& launch, const std::vector<char*>& argv,
-                                      const std::vector<char*>& envp) {
+                                      const std::vector<char*>& envp)
+    {
         if (launch.keepFd >= 0)
             fcntl(launch.keepFd, F_SETFD, 0);
         std::string output = launch.outputFile.empty() ? "/dev/null" : launch.outputFile;
@@ -199,7 +211,8 @@ private:
 };
 
 // Runs a program to its end and gives what it printed; nothing when it did not exit with 0.
-inline std::optional<std::string> runForOutput(Launch launch, const fs::path& outputFile) {
+inline std::optional<std::string> runForOutput(Launch launch, const fs::path& outputFile)
+{
     launch.outputFile = outputFile.string();
     Process process;
     if (!process.start(launch) || process.wait() != 0)
@@ -208,7 +221,8 @@ inline std::optional<std::string> runForOutput(Launch launch, const fs::path& ou
 }
 
 // A line a program writes to a pipe once it is ready, such as dbus-daemon's address.
-inline std::optional<std::string> readLine(int fd, int timeoutMs) {
+inline std::optional<std::string> readLine(int fd, int timeoutMs)
+{
     std::string line;
     pollfd waiting{fd, POLLIN, 0};
     while (poll(&waiting, 1, timeoutMs) > 0) {
@@ -228,7 +242,8 @@ class PrivateSessionBus {
 public:
     // services: bus name -> program to start when something calls it.
     bool start(const fs::path& directory, const std::map<std::string, std::string>& services,
-               const std::vector<std::string>& environment) {
+               const std::vector<std::string>& environment)
+    {
         std::optional<std::string> daemon = findOnPath("dbus-daemon");
         if (!daemon)
             return false;
@@ -255,19 +270,25 @@ public:
     const std::string& address() const { return address_; }
 
 private:
-    static std::string configuration(const fs::path& directory) {
-        return "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+    static std::string configuration(const fs::path& directory)
+    {
+        return "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
+               "1.0//EN\"\n"
                " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
                "<busconfig>\n"
                "  <type>session</type>\n"
-               "  <listen>unix:dir=" + directory.string() + "</listen>\n"
-               "  <servicedir>" + (directory / "services").string() + "</servicedir>\n"
-               "  <policy context=\"default\">\n"
-               "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-               "    <allow eavesdrop=\"true\"/>\n"
-               "    <allow own=\"*\"/>\n"
-               "  </policy>\n"
-               "</busconfig>\n";
+               "  <listen>unix:dir=" +
+            directory.string() +
+            "</listen>\n"
+            "  <servicedir>" +
+            (directory / "services").string() +
+            "</servicedir>\n"
+            "  <policy context=\"default\">\n"
+            "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+            "    <allow eavesdrop=\"true\"/>\n"
+            "    <allow own=\"*\"/>\n"
+            "  </policy>\n"
+            "</busconfig>\n";
     }
 
     Process daemon_;
@@ -277,7 +298,8 @@ private:
 // Polls the condition until it holds or the time is up; whether it held.
 template <typename Condition>
 bool waitFor(Condition condition, std::chrono::steady_clock::duration timeout,
-             std::chrono::milliseconds poll = std::chrono::milliseconds(50)) {
+             std::chrono::milliseconds poll = std::chrono::milliseconds(50))
+{
     for (auto deadline = std::chrono::steady_clock::now() + timeout;
          std::chrono::steady_clock::now() < deadline;) {
         if (condition())
@@ -291,14 +313,16 @@ bool waitFor(Condition condition, std::chrono::steady_clock::duration timeout,
 // tests side by side never meet.
 class VirtualXServer {
 public:
-    bool start(int width, int height, const std::vector<std::string>& extra = {}) {
+    bool start(int width, int height, const std::vector<std::string>& extra = {})
+    {
         std::optional<std::string> xvfb = findOnPath("Xvfb");
         int fds[2];
         if (!xvfb || pipe2(fds, O_CLOEXEC) != 0)
             return false;
-        std::vector<std::string> arguments = {*xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                              std::to_string(width) + "x" + std::to_string(height) + "x24",
-                                              "-nolisten", "tcp"};
+        std::vector<std::string> arguments = {
+            *xvfb,       "-displayfd", std::to_string(fds[1]),
+            "-screen",   "0",          std::to_string(width) + "x" + std::to_string(height) + "x24",
+            "-nolisten", "tcp"};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         Launch launch(arguments, {"PATH=/usr/bin:/bin"});
         launch.keepFd = fds[1];
@@ -314,7 +338,8 @@ public:
     const std::string& display() const { return display_; }
 
     // The whole screen as a person sees it, through xwd and ImageMagick's convert.
-    std::optional<QImage> screenshot(const fs::path& directory) const {
+    std::optional<QImage> screenshot(const fs::path& directory) const
+    {
         std::optional<std::string> xwd = findOnPath("xwd");
         std::optional<std::string> convert = findOnPath("convert");
         fs::path dump = directory / "screen.xwd";
@@ -324,7 +349,8 @@ public:
             !grab.start({{*xwd, "-root", "-silent", "-out", dump.string()},
                          {"PATH=/usr/bin:/bin", "DISPLAY=" + display_}}) ||
             grab.wait() != 0 ||
-            !turn.start({{*convert, "xwd:" + dump.string(), png.string()}, {"PATH=/usr/bin:/bin"}}) ||
+            !turn.start(
+                {{*convert, "xwd:" + dump.string(), png.string()}, {"PATH=/usr/bin:/bin"}}) ||
             turn.wait() != 0)
             return std::nullopt;
         QImage image(QString::fromStdString(png.string()));

@@ -23,7 +23,8 @@ const WindowSystemCase kWindowSystemCases[] = {
     {"NothingAtAllLeavesQt", {"", "", "", "tty"}, ""},
 };
 
-TEST(ChooseWindowSystemTest, X11WhereThereIsAServerElseWayland) {
+TEST(ChooseWindowSystemTest, X11WhereThereIsAServerElseWayland)
+{
     for (const WindowSystemCase& row : kWindowSystemCases)
         EXPECT_EQ(ChooseWindowSystem(row.environment), row.expected) << row.name;
 }

@@ -21,8 +21,8 @@ void expectRows(const std::vector<Row>& rows)
         EXPECT_EQ(row.actual, row.expected) << row.name;
 }
 
-void addRect(std::vector<Row>& rows, const std::string& name, const TwipsRect& rect,
-             int left, int top, int width, int height)
+void addRect(std::vector<Row>& rows, const std::string& name, const TwipsRect& rect, int left,
+             int top, int width, int height)
 {
     rows.push_back({name + ".left", rect.left, left});
     rows.push_back({name + ".top", rect.top, top});
@@ -30,8 +30,8 @@ void addRect(std::vector<Row>& rows, const std::string& name, const TwipsRect& r
     rows.push_back({name + ".height", rect.height, height});
 }
 
-void addLine(std::vector<Row>& rows, const std::string& name, const TwipsHLine& line,
-             int x1, int x2, int y)
+void addLine(std::vector<Row>& rows, const std::string& name, const TwipsHLine& line, int x1,
+             int x2, int y)
 {
     rows.push_back({name + ".x1", line.x1, x1});
     rows.push_back({name + ".x2", line.x2, x2});
@@ -58,7 +58,7 @@ DialogMetrics workedMetrics()
 // "ファイルの種類(&T):" is 19 bytes in Shift-JIS.
 constexpr DirectoryDialogCaptions kDirectoryCaptions{17, 25, 13, 19};
 
-} // namespace
+}  // namespace
 
 TEST(DirectoryDialogGeometry, WorkedExample)
 {

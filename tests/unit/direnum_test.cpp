@@ -22,9 +22,9 @@ protected:
         PlatformFixture::SetUp();
         makeDrive('d', "d");
         makeDrive('n', "gone");
-        for (const char* name : {"b.bmp", "A.BMP", "a.bmp", "c.Bmp", "Z.bmp", "_u.bmp",
-                                 "\u00E4.bmp", "\u00C4.bmp", "notes.txt", "bmp", "a.bmpx",
-                                 ".hidden.bmp", "back\\slash.bmp", "bad\xFF.bmp"})
+        for (const char* name :
+             {"b.bmp", "A.BMP", "a.bmp", "c.Bmp", "Z.bmp", "_u.bmp", "\u00E4.bmp", "\u00C4.bmp",
+              "notes.txt", "bmp", "a.bmpx", ".hidden.bmp", "back\\slash.bmp", "bad\xFF.bmp"})
             writeFile(std::string("d/pics/") + name, "x");
         makeDir("d/pics/x.bmp");
         makeDir("d/pics/.cache.bmp");
@@ -67,8 +67,8 @@ using Names = std::vector<std::string>;
 TEST_F(DirTest, MaskZeroListsOrdinaryFilesInCaseBlindOrder)
 {
     // Ties of letter case by byte order; "_" after the letters, as in upper case on NTFS.
-    const Names expected = {"A.BMP", "a.bmp", "b.bmp", "c.Bmp", "link.bmp", "Z.bmp", "_u.bmp",
-                            "\u00C4.bmp", "\u00E4.bmp"};
+    const Names expected = {"A.BMP", "a.bmp",  "b.bmp",      "c.Bmp",     "link.bmp",
+                            "Z.bmp", "_u.bmp", "\u00C4.bmp", "\u00E4.bmp"};
     EXPECT_EQ(all("D:\\PICS\\*.bmp", 0), expected);
     EXPECT_EQ(all("d:\\pics\\*.BMP", 0), expected);
 }
@@ -76,9 +76,9 @@ TEST_F(DirTest, MaskZeroListsOrdinaryFilesInCaseBlindOrder)
 TEST_F(DirTest, AttributeBitsAddHiddenNamesAndDirectories)
 {
     const Names directories = all("D:\\PICS\\*.bmp", kAttrDirectory);
-    const Names expectedDirectories = {"A.BMP", "a.bmp", "b.bmp", "c.Bmp", "dirlink.bmp",
-                                       "link.bmp", "x.bmp", "Z.bmp", "_u.bmp", "\u00C4.bmp",
-                                       "\u00E4.bmp"};
+    const Names expectedDirectories = {"A.BMP",       "a.bmp",      "b.bmp",     "c.Bmp",
+                                       "dirlink.bmp", "link.bmp",   "x.bmp",     "Z.bmp",
+                                       "_u.bmp",      "\u00C4.bmp", "\u00E4.bmp"};
     EXPECT_EQ(directories, expectedDirectories);
     const Names hidden = all("D:\\PICS\\.*", kAttrHidden | kAttrDirectory);
     EXPECT_EQ(hidden, (Names{".cache.bmp", ".hidden.bmp"}));
@@ -97,11 +97,12 @@ const PatternCase kPatternCases[] = {
     {"prefix", "D:\\small\\a*", {"a.bmp", "ab.bmp", "Ab.Txt"}},
     {"star anywhere", "D:\\small\\*b*", {"a.bmp", "ab.bmp", "Ab.Txt"}},
     {"question marks in the extension", "D:\\small\\*.t?t", {"Ab.Txt", "x.txt"}},
-    {"star-dot-star takes names without a dot", "D:\\small\\*.*",
+    {"star-dot-star takes names without a dot",
+     "D:\\small\\*.*",
      {"a.bmp", "ab.bmp", "Ab.Txt", "README", "x.txt", "\u00E4rger.doc"}},
-    {"star", "D:\\small\\*",
-     {"a.bmp", "ab.bmp", "Ab.Txt", "README", "x.txt", "\u00E4rger.doc"}},
-    {"directory alone", "D:\\small\\",
+    {"star", "D:\\small\\*", {"a.bmp", "ab.bmp", "Ab.Txt", "README", "x.txt", "\u00E4rger.doc"}},
+    {"directory alone",
+     "D:\\small\\",
      {"a.bmp", "ab.bmp", "Ab.Txt", "README", "x.txt", "\u00E4rger.doc"}},
     {"plain name case-blind", "D:\\SMALL\\readme", {"README"}},
     {"case-blind beyond ASCII", "D:\\small\\\u00C4*", {"\u00E4rger.doc"}},
@@ -155,4 +156,4 @@ TEST_F(DirTest, ManyEntriesAreAllListedInOrder)
     }
 }
 
-} // namespace
+}  // namespace

@@ -46,8 +46,10 @@ TEST_F(DosPathTest, ListsTheDriveLinksInLetterOrder)
         char letter;
         std::string target;
         bool ready;
-    } expected[] = {{'d', path("d"), true}, {'e', path("d/deep"), true},
-                    {'l', path("linked"), true}, {'n', path("gone"), false}};
+    } expected[] = {{'d', path("d"), true},
+                    {'e', path("d/deep"), true},
+                    {'l', path("linked"), true},
+                    {'n', path("gone"), false}};
     for (std::size_t i = 0; i < drives.size(); ++i) {
         EXPECT_EQ(drives[i].letter, expected[i].letter) << i;
         EXPECT_EQ(drives[i].target, expected[i].target) << expected[i].letter;
@@ -64,7 +66,7 @@ TEST_F(DosPathTest, UnreadableTargetIsNotReady)
     writeFile("plain-file", "");
     makeDrive('f', "plain-file");
     EXPECT_FALSE(FindDrive('f')->ready);
-    if (geteuid() != 0) {   // root reads every directory
+    if (geteuid() != 0) {  // root reads every directory
         chmod(path("closed").c_str(), 0);
         EXPECT_FALSE(FindDrive('u')->ready);
         chmod(path("closed").c_str(), 0755);
@@ -87,7 +89,7 @@ TEST_F(DosPathTest, WithoutDosDevicesTheDefaultDrivesApply)
 struct LinuxCase {
     const char* name;
     const char* dos;
-    std::optional<std::string> linux;   // below the temporary root
+    std::optional<std::string> linux;  // below the temporary root
 };
 
 const LinuxCase kLinuxCases[] = {
@@ -149,7 +151,7 @@ TEST_F(DosPathTest, CurrentDriveIsTheLongestPrefixOfTheCurrentDirectory)
 
 struct DosCase {
     const char* name;
-    std::string linux;   // below the temporary root
+    std::string linux;  // below the temporary root
     std::optional<std::string> dos;
 };
 
@@ -179,4 +181,4 @@ TEST_F(DosPathTest, MatchNameCaseBlindKeepsUnknownNames)
     EXPECT_EQ(MatchNameCaseBlind(path("nowhere"), "X"), "X");
 }
 
-} // namespace
+}  // namespace

@@ -98,4 +98,4 @@ TEST_F(MixedLineEndTest, AnAddedKeyKeepsTheEmptyLineAfterIt)
     }
 }
 
-} // namespace
+}  // namespace

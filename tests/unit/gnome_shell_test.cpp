@@ -33,7 +33,8 @@ constexpr int kHeight = 480;
 constexpr int kPictureWidth = 80;
 constexpr int kPictureHeight = 60;
 
-Bitmap twoColourPicture() {
+Bitmap twoColourPicture()
+{
     Bitmap picture{kPictureWidth, kPictureHeight, {}};
     for (int y = 0; y < kPictureHeight; ++y)
         for (int x = 0; x < kPictureWidth; ++x)
@@ -43,7 +44,8 @@ Bitmap twoColourPicture() {
 
 // Run only by GnomeShellTest, in a process of its own: hands the picture to the backend with
 // GIO's real store, dconf on the test's bus.
-TEST(GnomeShellChild, AppliesThePicture) {
+TEST(GnomeShellChild, AppliesThePicture)
+{
     const char* placement = std::getenv(kChildVariable);
     if (!placement)
         GTEST_SKIP() << "run by GnomeShellTest in a process of its own";
@@ -53,22 +55,23 @@ TEST(GnomeShellChild, AppliesThePicture) {
     Bitmap picture = twoColourPicture();
     Placement how = std::string(placement) == "tile" ? Placement::Tile : Placement::Centre;
     GSettingsDesktop desktop = std::string(std::getenv("MURALO_GNOME_SHELL_DESKTOP")) == "budgie"
-                                   ? GSettingsDesktop::Budgie
-                                   : GSettingsDesktop::Gnome;
-    EXPECT_TRUE(GSettingsWallpaperBackend(desktop)
-                    .apply({picture, std::getenv("MURALO_GNOME_SHELL_PICTURE"), how, kColour}));
+        ? GSettingsDesktop::Budgie
+        : GSettingsDesktop::Gnome;
+    EXPECT_TRUE(GSettingsWallpaperBackend(desktop).apply(
+        {picture, std::getenv("MURALO_GNOME_SHELL_PICTURE"), how, kColour}));
 }
 
 struct ShellCase {
     const char* name;
     const char* program;
     const char* package;
-    const char* desktop;   // MURALO_DESKTOP's name of it
-    const char* session;   // $XDG_CURRENT_DESKTOP
-    bool startsInOverview; // GNOME Shell does, until the Super key leaves it
+    const char* desktop;    // MURALO_DESKTOP's name of it
+    const char* session;    // $XDG_CURRENT_DESKTOP
+    bool startsInOverview;  // GNOME Shell does, until the Super key leaves it
 };
 
-std::ostream& operator<<(std::ostream& out, const ShellCase& row) {
+std::ostream& operator<<(std::ostream& out, const ShellCase& row)
+{
     return out << row.name;
 }
 
@@ -79,16 +82,20 @@ const ShellCase kShells[] = {
 
 class GnomeShellTest : public ::testing::TestWithParam<ShellCase> {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(directory_.made());
         const ShellCase& row = GetParam();
         std::optional<std::string> program = findOnPath(row.program);
         if (!program)
-            GTEST_SKIP() << row.program << " is not installed (Debian package " << row.package << ")";
-        for (const char* program : {"Xvfb", "xwd", "convert", "xdotool", "dbus-daemon", "gsettings"}) {
+            GTEST_SKIP() << row.program << " is not installed (Debian package " << row.package
+                         << ")";
+        for (const char* program :
+             {"Xvfb", "xwd", "convert", "xdotool", "dbus-daemon", "gsettings"}) {
             if (!findOnPath(program))
-                GTEST_SKIP() << program << " is not installed (Debian packages xvfb, x11-apps, "
-                                           "imagemagick, xdotool, dbus-daemon, libglib2.0-bin)";
+                GTEST_SKIP() << program
+                             << " is not installed (Debian packages xvfb, x11-apps, "
+                                "imagemagick, xdotool, dbus-daemon, libglib2.0-bin)";
         }
         if (access("/usr/libexec/dconf-service", X_OK) != 0)
             GTEST_SKIP() << "dconf-service is not installed (Debian package dconf-service)";
@@ -98,8 +105,8 @@ protected:
         ASSERT_TRUE(server_.start(kWidth, kHeight, {"+extension", "GLX"})) << "Xvfb did not start";
         display_ = server_.display();
         std::vector<std::string> session = sessionEnvironment();
-        ASSERT_TRUE(bus_.start(directory_ / "bus", {{"ca.desrt.dconf", "/usr/libexec/dconf-service"}},
-                               session));
+        ASSERT_TRUE(bus_.start(directory_ / "bus",
+                               {{"ca.desrt.dconf", "/usr/libexec/dconf-service"}}, session));
         ASSERT_TRUE(systemBus_.start(directory_ / "system-bus", {}, {"PATH=/usr/bin:/bin"}));
         std::vector<std::string> shell = environment();
         shell.push_back("DBUS_SYSTEM_BUS_ADDRESS=" + systemBus_.address());
@@ -110,45 +117,57 @@ protected:
         ASSERT_TRUE(shell_.start(launch));
         // Drawn once the screen is no longer the server's black; GNOME Shell starts in its
         // overview, which the Super key leaves.
-        bool drawn = waitFor([&] {
-            std::optional<QImage> shot = server_.screenshot(directory_.path());
-            return shot && shot->pixel(kWidth / 2, kHeight / 2) != 0xFF000000u && shell_.running();
-        }, std::chrono::seconds(40), std::chrono::milliseconds(200));
+        bool drawn = waitFor(
+            [&] {
+                std::optional<QImage> shot = server_.screenshot(directory_.path());
+                return shot && shot->pixel(kWidth / 2, kHeight / 2) != 0xFF000000u &&
+                    shell_.running();
+            },
+            std::chrono::seconds(40), std::chrono::milliseconds(200));
         if (!drawn || !shell_.running())
-            GTEST_SKIP() << row.program << " does not run here: " << readFile(directory_ / "shell.log");
+            GTEST_SKIP() << row.program
+                         << " does not run here: " << readFile(directory_ / "shell.log");
         std::this_thread::sleep_for(std::chrono::seconds(2));
         if (row.startsInOverview)
-            run({*findOnPath("xdotool"), "key", "super"}, {"PATH=/usr/bin:/bin", "DISPLAY=" + display_});
+            run({*findOnPath("xdotool"), "key", "super"},
+                {"PATH=/usr/bin:/bin", "DISPLAY=" + display_});
     }
 
-    std::vector<std::string> sessionEnvironment() const {
-        return {"PATH=/usr/bin:/bin", "HOME=" + (directory_ / "home").string(),
+    std::vector<std::string> sessionEnvironment() const
+    {
+        return {"PATH=/usr/bin:/bin",
+                "HOME=" + (directory_ / "home").string(),
                 "XDG_CONFIG_HOME=" + (directory_ / "config").string(),
                 "XDG_DATA_HOME=" + (directory_ / "data").string(),
-                "XDG_RUNTIME_DIR=" + (directory_ / "run").string(), "XDG_DATA_DIRS=/usr/share",
+                "XDG_RUNTIME_DIR=" + (directory_ / "run").string(),
+                "XDG_DATA_DIRS=/usr/share",
                 "DISPLAY=" + display_};
     }
 
-    std::vector<std::string> environment() const {
+    std::vector<std::string> environment() const
+    {
         std::vector<std::string> variables = sessionEnvironment();
         variables.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus_.address());
         return variables;
     }
 
-    static bool run(std::vector<std::string> arguments, std::vector<std::string> variables) {
+    static bool run(std::vector<std::string> arguments, std::vector<std::string> variables)
+    {
         Process process;
         return process.start(Launch(std::move(arguments), std::move(variables))) &&
-               process.wait() == 0;
+            process.wait() == 0;
     }
 
     // The shell's own settings tool, as a user would change the keys.
-    bool setKey(const std::string& key, const std::string& value) const {
+    bool setKey(const std::string& key, const std::string& value) const
+    {
         return run({*findOnPath("gsettings"), "set", "org.gnome.desktop.background", key, value},
                    environment());
     }
 
     // The picture as a bitmap file, which the shell reads itself where it is handed the file.
-    std::string writePicture() const {
+    std::string writePicture() const
+    {
         QImage image(kPictureWidth, kPictureHeight, QImage::Format_RGB32);
         Bitmap picture = twoColourPicture();
         for (int y = 0; y < kPictureHeight; ++y)
@@ -159,7 +178,8 @@ protected:
     }
 
     // This test program again, for the helper test alone.
-    bool applyInOwnProcess(const char* placement) const {
+    bool applyInOwnProcess(const char* placement) const
+    {
         std::vector<std::string> variables = environment();
         variables.push_back("MURALO_GNOME_SHELL_PICTURE=" + writePicture());
         variables.push_back(std::string(kChildVariable) + "=" + placement);
@@ -174,16 +194,19 @@ protected:
     }
 
     // Below the top bar, left of the picture: the colour around it.
-    bool showsCentredPictureOn(uint32_t around) {
-        return waitFor([&] {
-            std::optional<QImage> shot = server_.screenshot(directory_.path());
-            int left = (kWidth - kPictureWidth) / 2;
-            int top = (kHeight - kPictureHeight) / 2;
-            return shot && shot->pixel(left + 5, top + 5) == kLeft &&
-                   shot->pixel(left + kPictureWidth - 5, top + 5) == kRight &&
-                   shot->pixel(5, kHeight / 2) == around &&
-                   shot->pixel(kWidth - 5, kHeight - 5) == around;
-        }, std::chrono::seconds(15), std::chrono::milliseconds(200));
+    bool showsCentredPictureOn(uint32_t around)
+    {
+        return waitFor(
+            [&] {
+                std::optional<QImage> shot = server_.screenshot(directory_.path());
+                int left = (kWidth - kPictureWidth) / 2;
+                int top = (kHeight - kPictureHeight) / 2;
+                return shot && shot->pixel(left + 5, top + 5) == kLeft &&
+                    shot->pixel(left + kPictureWidth - 5, top + 5) == kRight &&
+                    shot->pixel(5, kHeight / 2) == around &&
+                    shot->pixel(kWidth - 5, kHeight - 5) == around;
+            },
+            std::chrono::seconds(15), std::chrono::milliseconds(200));
     }
 
     TemporaryDirectory directory_;
@@ -200,7 +223,8 @@ protected:
 };
 
 // What the copy is for: given the picture centred, the shell draws black around it.
-TEST_P(GnomeShellTest, TheShellDrawsBlackAroundACentredPicture) {
+TEST_P(GnomeShellTest, TheShellDrawsBlackAroundACentredPicture)
+{
     std::string file = writePicture();
     ASSERT_FALSE(file.empty());
     ASSERT_TRUE(setKey("primary-color", "#0a141e"));
@@ -211,23 +235,28 @@ TEST_P(GnomeShellTest, TheShellDrawsBlackAroundACentredPicture) {
     EXPECT_TRUE(showsCentredPictureOn(0xFF000000));
 }
 
-TEST_P(GnomeShellTest, TheDesktopColourShowsAroundACentredPicture) {
+TEST_P(GnomeShellTest, TheDesktopColourShowsAroundACentredPicture)
+{
     ASSERT_TRUE(applyInOwnProcess("centre")) << readFile(directory_ / "child.log");
-    EXPECT_TRUE(showsCentredPictureOn(kColour)) << "the shell said: " << readFile(directory_ / "shell.log");
+    EXPECT_TRUE(showsCentredPictureOn(kColour))
+        << "the shell said: " << readFile(directory_ / "shell.log");
     EXPECT_TRUE(fs::exists(directory_ / "data" / "muralo" / "desktop-wallpaper.png"));
 }
 
 // Tiles at the picture's own size from the top-left corner: 480 = 8 rows of 60 pixels, so
 // the bottom row of the screen is a tile's last.
-bool showsTiles(const QImage& shot) {
+bool showsTiles(const QImage& shot)
+{
     for (int x : {5, 35, 45, 75, 85, 600, 635})
-        if (shot.pixel(x, kHeight - 1) != ((x % kPictureWidth) < kPictureWidth / 2 ? kLeft : kRight))
+        if (shot.pixel(x, kHeight - 1) !=
+            ((x % kPictureWidth) < kPictureWidth / 2 ? kLeft : kRight))
             return false;
     return true;
 }
 
 // What the drawing is for here: handed the file tiled, GNOME Shell stretches its tiles.
-TEST_P(GnomeShellTest, TheShellStretchesSmallTiles) {
+TEST_P(GnomeShellTest, TheShellStretchesSmallTiles)
+{
     if (!GetParam().startsInOverview)
         GTEST_SKIP() << "shown for GNOME Shell; budgie-wm is handed the drawn desktop all the same";
     std::string file = writePicture();
@@ -235,18 +264,23 @@ TEST_P(GnomeShellTest, TheShellStretchesSmallTiles) {
     ASSERT_TRUE(setKey("picture-options", "wallpaper"));
     ASSERT_TRUE(setKey("picture-uri", "file://" + file));
     ASSERT_TRUE(setKey("picture-uri-dark", "file://" + file));
-    EXPECT_TRUE(waitFor([&] {
-        std::optional<QImage> shot = server_.screenshot(directory_.path());
-        return shot && shot->pixel(5, kHeight - 1) != 0xFF023C88 && !showsTiles(*shot);
-    }, std::chrono::seconds(15)));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            std::optional<QImage> shot = server_.screenshot(directory_.path());
+            return shot && shot->pixel(5, kHeight - 1) != 0xFF023C88 && !showsTiles(*shot);
+        },
+        std::chrono::seconds(15)));
 }
 
-TEST_P(GnomeShellTest, TilesAtThePicturesOwnSize) {
+TEST_P(GnomeShellTest, TilesAtThePicturesOwnSize)
+{
     ASSERT_TRUE(applyInOwnProcess("tile")) << readFile(directory_ / "child.log");
-    EXPECT_TRUE(waitFor([&] {
-        std::optional<QImage> shot = server_.screenshot(directory_.path());
-        return shot && showsTiles(*shot);
-    }, std::chrono::seconds(15)));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            std::optional<QImage> shot = server_.screenshot(directory_.path());
+            return shot && showsTiles(*shot);
+        },
+        std::chrono::seconds(15)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Shells, GnomeShellTest, ::testing::ValuesIn(kShells),

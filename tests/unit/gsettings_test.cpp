@@ -73,7 +73,8 @@ constexpr char kCinnamonSchema[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 )";
 
 // Runs a program with its arguments, no shell; true when it exits with 0.
-bool run(const std::vector<std::string>& arguments) {
+bool run(const std::vector<std::string>& arguments)
+{
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -85,10 +86,11 @@ bool run(const std::vector<std::string>& arguments) {
     }
     int status = 0;
     return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
+        WEXITSTATUS(status) == 0;
 }
 
-std::string readFile(const fs::path& path) {
+std::string readFile(const fs::path& path)
+{
     std::ifstream in(path);
     std::ostringstream text;
     text << in.rdbuf();
@@ -105,26 +107,56 @@ struct SettingsCase {
     std::vector<std::pair<const char*, const char*>> keys;
 };
 
-std::ostream& operator<<(std::ostream& out, const SettingsCase& row) {
+std::ostream& operator<<(std::ostream& out, const SettingsCase& row)
+{
     return out << row.name;
 }
 
 const SettingsCase kSettingsCases[] = {
-    {"GnomeCentred", GSettingsDesktop::Gnome, kGnomeId, Placement::Centre, 0xFF0A141E,
-     {{"picture-uri", "{uri}"}, {"picture-uri-dark", "{uri}"}, {"picture-options", "centered"},
-      {"primary-color", "#0a141e"}, {"color-shading-type", "solid"}}},
-    {"GnomeTiled", GSettingsDesktop::Gnome, kGnomeId, Placement::Tile, 0xFFC0C0C0,
-     {{"picture-uri", "{uri}"}, {"picture-uri-dark", "{uri}"}, {"picture-options", "wallpaper"},
+    {"GnomeCentred",
+     GSettingsDesktop::Gnome,
+     kGnomeId,
+     Placement::Centre,
+     0xFF0A141E,
+     {{"picture-uri", "{uri}"},
+      {"picture-uri-dark", "{uri}"},
+      {"picture-options", "centered"},
+      {"primary-color", "#0a141e"},
+      {"color-shading-type", "solid"}}},
+    {"GnomeTiled",
+     GSettingsDesktop::Gnome,
+     kGnomeId,
+     Placement::Tile,
+     0xFFC0C0C0,
+     {{"picture-uri", "{uri}"},
+      {"picture-uri-dark", "{uri}"},
+      {"picture-options", "wallpaper"},
       {"primary-color", "#c0c0c0"}}},
-    {"MateCentredByFileName", GSettingsDesktop::Mate, kMateId, Placement::Centre, 0xFFFF8000,
-     {{"picture-filename", "{path}"}, {"picture-options", "centered"},
+    {"MateCentredByFileName",
+     GSettingsDesktop::Mate,
+     kMateId,
+     Placement::Centre,
+     0xFFFF8000,
+     {{"picture-filename", "{path}"},
+      {"picture-options", "centered"},
       {"primary-color", "#ff8000"}}},
-    {"MateTiled", GSettingsDesktop::Mate, kMateId, Placement::Tile, 0xFF000000,
-     {{"picture-filename", "{path}"}, {"picture-options", "wallpaper"},
+    {"MateTiled",
+     GSettingsDesktop::Mate,
+     kMateId,
+     Placement::Tile,
+     0xFF000000,
+     {{"picture-filename", "{path}"},
+      {"picture-options", "wallpaper"},
       {"primary-color", "#000000"}}},
     // Its color-shading-type is a free text here and takes "solid" like any other.
-    {"CinnamonCentred", GSettingsDesktop::Cinnamon, kCinnamonId, Placement::Centre, 0xFF102030,
-     {{"picture-uri", "{uri}"}, {"picture-options", "centered"}, {"primary-color", "#102030"},
+    {"CinnamonCentred",
+     GSettingsDesktop::Cinnamon,
+     kCinnamonId,
+     Placement::Centre,
+     0xFF102030,
+     {{"picture-uri", "{uri}"},
+      {"picture-options", "centered"},
+      {"primary-color", "#102030"},
       {"color-shading-type", "solid"}}},
 };
 
@@ -132,7 +164,8 @@ const SettingsCase kSettingsCases[] = {
 // once, at its first use. It also keeps every other test away from the user's own settings.
 class GSettingsStore : public ::testing::Environment {
 public:
-    void SetUp() override {
+    void SetUp() override
+    {
         saved_.emplace();
         char pattern[] = "/tmp/muralo-gsettings-XXXXXX";
         if (!mkdtemp(pattern))
@@ -144,14 +177,14 @@ public:
         std::ofstream(root_ / "schemas" / "org.cinnamon.desktop.background.gschema.xml")
             << kCinnamonSchema;
         std::optional<std::string> compiler = desktoptest::findOnPath("glib-compile-schemas");
-        schemasCompiled_ =
-            compiler && run({*compiler, "--strict", (root_ / "schemas").string()});
+        schemasCompiled_ = compiler && run({*compiler, "--strict", (root_ / "schemas").string()});
         setenv("GSETTINGS_BACKEND", "keyfile", 1);
         setenv("GSETTINGS_SCHEMA_DIR", (root_ / "schemas").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         saved_.reset();
         if (!root_.empty())
             fs::remove_all(root_);
@@ -175,21 +208,25 @@ protected:
 
     static const fs::path& root() { return GSettingsStore::root(); }
 
-    static bool schemaAvailable(const char* schemaId) {
+    static bool schemaAvailable(const char* schemaId)
+    {
         return ReadDesktopSettingForTesting(schemaId, "picture-options").has_value();
     }
 
-    static std::string skipReason(const char* schemaId) {
+    static std::string skipReason(const char* schemaId)
+    {
         if (std::string(schemaId) != kGnomeId)
             return "the test's own schemas could not be compiled (glib-compile-schemas, Debian "
                    "package libglib2.0-bin)";
-        return std::string(schemaId) + " is not installed (Debian package gsettings-desktop-schemas)";
+        return std::string(schemaId) +
+            " is not installed (Debian package gsettings-desktop-schemas)";
     }
 
     static fs::path keyfile() { return root() / "config" / "glib-2.0" / "settings" / "keyfile"; }
 
     static bool apply(GSettingsDesktop desktop, const std::string& path, Placement placement,
-                      uint32_t colour) {
+                      uint32_t colour)
+    {
         Bitmap picture{2, 2, {0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000}};
         return GSettingsWallpaperBackend(desktop).apply({picture, path, placement, colour});
     }
@@ -198,7 +235,8 @@ protected:
 class GSettingsCaseTest : public GSettingsBackendTest,
                           public ::testing::WithParamInterface<SettingsCase> {};
 
-TEST_P(GSettingsCaseTest, WritesThePictureAndItsPlacementToTheStore) {
+TEST_P(GSettingsCaseTest, WritesThePictureAndItsPlacementToTheStore)
+{
     const SettingsCase& row = GetParam();
     if (!schemaAvailable(row.schemaId)) {
         ASSERT_FALSE(row.desktop != GSettingsDesktop::Gnome && GSettingsStore::schemasCompiled())
@@ -222,16 +260,18 @@ TEST_P(GSettingsCaseTest, WritesThePictureAndItsPlacementToTheStore) {
     // The desktop reads the store, not our process: the change must be on disk.
     std::string stored = readFile(keyfile());
     std::string pictureLine = row.desktop == GSettingsDesktop::Mate
-                                  ? "picture-filename='" + path + "'"
-                                  : "picture-uri='" + uri + "'";
+        ? "picture-filename='" + path + "'"
+        : "picture-uri='" + uri + "'";
     EXPECT_NE(stored.find(pictureLine), std::string::npos)
-        << row.name << ": " << keyfile() << " holds:\n" << stored;
+        << row.name << ": " << keyfile() << " holds:\n"
+        << stored;
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, GSettingsCaseTest, ::testing::ValuesIn(kSettingsCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(GSettingsBackendTest, EscapesThePathInTheUri) {
+TEST_F(GSettingsBackendTest, EscapesThePathInTheUri)
+{
     if (!schemaAvailable(kGnomeId))
         GTEST_SKIP() << skipReason(kGnomeId);
     ASSERT_TRUE(apply(GSettingsDesktop::Gnome, "/home/ユーザー/壁紙 #1.bmp", Placement::Centre,
@@ -242,15 +282,16 @@ TEST_F(GSettingsBackendTest, EscapesThePathInTheUri) {
 }
 
 // A value the schema does not take refuses the whole choice: the picture that was there stays.
-TEST_F(GSettingsBackendTest, ChangesNothingWhenOneRequiredKeyRefusesItsValue) {
+TEST_F(GSettingsBackendTest, ChangesNothingWhenOneRequiredKeyRefusesItsValue)
+{
     if (!schemaAvailable(kCinnamonId))
         GTEST_SKIP() << skipReason(kCinnamonId);
     std::string before = "file://" + (root() / "before.bmp").string();
     ASSERT_TRUE(apply(GSettingsDesktop::Cinnamon, (root() / "before.bmp").string(),
                       Placement::Centre, 0xFF010203));
 
-    EXPECT_FALSE(apply(GSettingsDesktop::Cinnamon, (root() / "after.bmp").string(),
-                       Placement::Tile, 0xFF040506));
+    EXPECT_FALSE(apply(GSettingsDesktop::Cinnamon, (root() / "after.bmp").string(), Placement::Tile,
+                       0xFF040506));
 
     EXPECT_EQ(ReadDesktopSettingForTesting(kCinnamonId, "picture-uri"), before);
     EXPECT_EQ(ReadDesktopSettingForTesting(kCinnamonId, "picture-options"), "centered");
@@ -260,7 +301,8 @@ TEST_F(GSettingsBackendTest, ChangesNothingWhenOneRequiredKeyRefusesItsValue) {
 // GSettings strings are UTF-8: such a name is refused before GIO sees it (GIO would print its
 // criticals, which G_DEBUG=fatal-criticals in the tests' environment turns into a crash), and
 // the store keeps the picture it had.
-TEST_F(GSettingsBackendTest, RefusesANameThatIsNotUtf8AndKeepsThePictureThatWasThere) {
+TEST_F(GSettingsBackendTest, RefusesANameThatIsNotUtf8AndKeepsThePictureThatWasThere)
+{
     const struct {
         GSettingsDesktop desktop;
         const char* schemaId;
@@ -283,7 +325,8 @@ TEST_F(GSettingsBackendTest, RefusesANameThatIsNotUtf8AndKeepsThePictureThatWasT
     }
 }
 
-TEST_F(GSettingsBackendTest, ReadsNothingFromASchemaThatIsNotInstalled) {
+TEST_F(GSettingsBackendTest, ReadsNothingFromASchemaThatIsNotInstalled)
+{
     EXPECT_FALSE(ReadDesktopSettingForTesting("org.example.muralo.missing", "picture-uri"));
     if (schemaAvailable(kGnomeId)) {
         EXPECT_FALSE(ReadDesktopSettingForTesting(kGnomeId, "no-such-key"));

@@ -29,16 +29,22 @@ const BreakCase kCases[] = {
     {"fits on one line", "壁紙を選ぶ", 10, {"壁紙を選ぶ"}},
     {"breaks where the width ends", "あいうえおかきくけこ", 10, {"あいうえお", "かきくけこ"}},
     {"the long-vowel mark keeps the kana before it",
-     "このプログラムは壁紙ファイルをイメージから選択することができます", 34,
+     "このプログラムは壁紙ファイルをイメージから選択することができます",
+     34,
      {"このプログラムは壁紙ファイルをイ", "メージから選択することができます"}},
     {"the full stop never starts a line", "あいうえお。かき", 10, {"あいうえ", "お。かき"}},
     {"the comma never starts a line", "あいうえお、かき", 10, {"あいうえ", "お、かき"}},
     {"a small kana never starts a line", "あいうえおっと", 10, {"あいうえ", "おっと"}},
     {"a small katakana never starts a line", "アイウエオャユ", 10, {"アイウエ", "オャユ"}},
     {"a closing bracket never starts a line", "あいうえお」か", 10, {"あいうえ", "お」か"}},
-    {"two that may not start move with the one before", "あいうえ」。か", 8, {"あいう", "え」。か"}},
+    {"two that may not start move with the one before",
+     "あいうえ」。か",
+     8,
+     {"あいう", "え」。か"}},
     {"an opening bracket never ends a line", "あいう「えお」", 8, {"あいう", "「えお」"}},
-    {"half-width characters count one, their marks stay", "ｽﾗｲﾄﾞｼｮｰ表示", 6,
+    {"half-width characters count one, their marks stay",
+     "ｽﾗｲﾄﾞｼｮｰ表示",
+     6,
      {"ｽﾗｲﾄﾞ", "ｼｮｰ表", "示"}},
     {"no place to keep the rules: breaks at the width", "ーーーーーー", 6, {"ーーー", "ーーー"}},
     {"one character wider than the line stands alone", "字字", 1, {"字", "字"}},
@@ -60,10 +66,14 @@ TEST(LineBreaking, CharactersThatMayNotBeginOrEndALine)
         bool mayEnd;
     };
     const Row rows[] = {
-        {"kanji", U'壁', true, true},       {"hiragana", U'あ', true, true},
-        {"long-vowel mark", U'ー', false, true}, {"half-width long-vowel mark", U'ｰ', false, true},
-        {"full stop", U'。', false, true},   {"comma", U'、', false, true},
-        {"small tsu", U'っ', false, true},   {"small katakana ya", U'ャ', false, true},
+        {"kanji", U'壁', true, true},
+        {"hiragana", U'あ', true, true},
+        {"long-vowel mark", U'ー', false, true},
+        {"half-width long-vowel mark", U'ｰ', false, true},
+        {"full stop", U'。', false, true},
+        {"comma", U'、', false, true},
+        {"small tsu", U'っ', false, true},
+        {"small katakana ya", U'ャ', false, true},
         {"closing corner bracket", U'」', false, true},
         {"opening corner bracket", U'「', true, false},
         {"opening parenthesis", U'（', true, false},
@@ -76,4 +86,4 @@ TEST(LineBreaking, CharactersThatMayNotBeginOrEndALine)
     }
 }
 
-} // namespace
+}  // namespace

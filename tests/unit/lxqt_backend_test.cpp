@@ -30,15 +30,17 @@ constexpr int kHeight = 240;
 
 class LxqtBackendTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(directory_.made());
         pcmanfm_ = findOnPath("pcmanfm-qt");
         if (!pcmanfm_)
             GTEST_SKIP() << "pcmanfm-qt is not installed (Debian package pcmanfm-qt)";
         for (const char* program : {"Xvfb", "xwd", "convert", "dbus-daemon"}) {
             if (!findOnPath(program))
-                GTEST_SKIP() << program << " is not installed (Debian packages xvfb, x11-apps, "
-                                           "imagemagick, dbus-daemon)";
+                GTEST_SKIP() << program
+                             << " is not installed (Debian packages xvfb, x11-apps, "
+                                "imagemagick, dbus-daemon)";
         }
         fs::create_directories(config());
         fs::create_directories(directory_ / "run");
@@ -57,7 +59,8 @@ protected:
     fs::path settingsFile() const { return config() / "pcmanfm-qt" / "lxqt" / "settings.conf"; }
 
     // LXQt's session starts its desktop so.
-    void startDesktop() {
+    void startDesktop()
+    {
         Launch launch({*pcmanfm_, "--desktop", "--profile=lxqt"},
                       {"PATH=/usr/bin:/bin", "HOME=" + directory_.path().string(),
                        "DISPLAY=" + display_, "DBUS_SESSION_BUS_ADDRESS=" + bus_.address(),
@@ -67,16 +70,17 @@ protected:
         ASSERT_TRUE(desktop_.start(launch));
         QDBusConnection connection = QDBusConnection::connectToBus(
             QString::fromStdString(bus_.address()), QStringLiteral("lxqt-test"));
-        bool registered = waitFor([&] {
-            return connection.interface()->isServiceRegistered(kService).value();
-        }, kStartTimeout);
+        bool registered =
+            waitFor([&] { return connection.interface()->isServiceRegistered(kService).value(); },
+                    kStartTimeout);
         QDBusConnection::disconnectFromBus(QStringLiteral("lxqt-test"));
         ASSERT_TRUE(registered) << "pcmanfm-qt's desktop did not start: "
                                 << readFile(directory_ / "pcmanfm.log");
     }
 
     // A picture of two colours, left and right, as a bitmap pcmanfm-qt reads.
-    std::string writePicture(const std::string& name) const {
+    std::string writePicture(const std::string& name) const
+    {
         QImage image(40, 20, QImage::Format_RGB32);
         for (int y = 0; y < 20; ++y)
             for (int x = 0; x < 40; ++x)
@@ -86,12 +90,14 @@ protected:
         return path;
     }
 
-    std::string savedWallpaper() const {
+    std::string savedWallpaper() const
+    {
         QSettings settings(QString::fromStdString(settingsFile().string()), QSettings::IniFormat);
         return settings.value("Desktop/Wallpaper").toString().toStdString();
     }
 
-    static bool apply(const std::string& path, Placement placement) {
+    static bool apply(const std::string& path, Placement placement)
+    {
         Bitmap picture{1, 1, {0xFF000000}};
         return LxqtWallpaperBackend().apply({picture, path, placement, 0xFF0A141E});
     }
@@ -126,7 +132,8 @@ const LxqtCase kLxqtCases[] = {
 
 // The picture reaches the desktop under its own name, as one argument, and stays in the
 // desktop's settings.
-TEST_F(LxqtBackendTest, TheDesktopShowsThePictureAndKeepsIt) {
+TEST_F(LxqtBackendTest, TheDesktopShowsThePictureAndKeepsIt)
+{
     startDesktop();
     for (const LxqtCase& row : kLxqtCases) {
         std::string path = writePicture(row.fileName);
@@ -137,7 +144,7 @@ TEST_F(LxqtBackendTest, TheDesktopShowsThePictureAndKeepsIt) {
         auto showsPicture = [&] {
             shot = server_.screenshot(directory_.path());
             return shot && shot->pixel(row.left + 10, row.top + 5) == 0xFFC80A0Au &&
-                   shot->pixel(row.left + 30, row.top + 15) == 0xFF0A0AC8u;
+                shot->pixel(row.left + 30, row.top + 15) == 0xFF0A0AC8u;
         };
         ASSERT_TRUE(waitFor(showsPicture, std::chrono::seconds(10))) << row.name;
         EXPECT_EQ(shot->pixel(0, 0) == 0xFFC80A0Au, row.cornerIsPicture) << row.name;
@@ -147,12 +154,14 @@ TEST_F(LxqtBackendTest, TheDesktopShowsThePictureAndKeepsIt) {
 }
 
 // Without its desktop pcmanfm-qt takes the request and forgets it: that is a refusal.
-TEST_F(LxqtBackendTest, FailsWithoutTheDesktopRunning) {
+TEST_F(LxqtBackendTest, FailsWithoutTheDesktopRunning)
+{
     EXPECT_FALSE(apply(writePicture("SEA.BMP"), Placement::Centre));
     EXPECT_NE(savedWallpaper(), (directory_ / "SEA.BMP").string());
 }
 
-TEST_F(LxqtBackendTest, RefusesANameThatIsNotUtf8) {
+TEST_F(LxqtBackendTest, RefusesANameThatIsNotUtf8)
+{
     startDesktop();
     std::string before = writePicture("SEA.BMP");
     ASSERT_TRUE(apply(before, Placement::Centre));

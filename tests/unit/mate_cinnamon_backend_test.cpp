@@ -35,34 +35,63 @@ struct DebianCase {
     std::vector<std::pair<const char*, std::string>> keys;
 };
 
-std::ostream& operator<<(std::ostream& out, const DebianCase& row) {
+std::ostream& operator<<(std::ostream& out, const DebianCase& row)
+{
     return out << row.name;
 }
 
 const DebianCase kDebianCases[] = {
-    {"MateCentred", GSettingsDesktop::Mate, "org.mate.background", "mate-desktop-common",
-     "/pics/SEA.BMP", Placement::Centre, 0xFF0A141E,
-     {{"picture-filename", "/pics/SEA.BMP"}, {"picture-options", "centered"},
-      {"primary-color", "#0a141e"}, {"color-shading-type", "solid"}}},
-    {"MateTiledJapaneseName", GSettingsDesktop::Mate, "org.mate.background",
-     "mate-desktop-common", "/home/ユーザー/壁紙 #1.bmp", Placement::Tile, 0xFFC0C0C0,
-     {{"picture-filename", "/home/ユーザー/壁紙 #1.bmp"}, {"picture-options", "wallpaper"},
-      {"primary-color", "#c0c0c0"}, {"color-shading-type", "solid"}}},
-    {"CinnamonCentred", GSettingsDesktop::Cinnamon, "org.cinnamon.desktop.background",
-     "cinnamon-desktop-data", "/pics/SEA.BMP", Placement::Centre, 0xFF102030,
-     {{"picture-uri", "file:///pics/SEA.BMP"}, {"picture-options", "centered"},
-      {"primary-color", "#102030"}, {"color-shading-type", "solid"}}},
-    {"CinnamonTiledJapaneseName", GSettingsDesktop::Cinnamon, "org.cinnamon.desktop.background",
-     "cinnamon-desktop-data", "/home/ユーザー/壁紙 #1.bmp", Placement::Tile, 0xFF000000,
+    {"MateCentred",
+     GSettingsDesktop::Mate,
+     "org.mate.background",
+     "mate-desktop-common",
+     "/pics/SEA.BMP",
+     Placement::Centre,
+     0xFF0A141E,
+     {{"picture-filename", "/pics/SEA.BMP"},
+      {"picture-options", "centered"},
+      {"primary-color", "#0a141e"},
+      {"color-shading-type", "solid"}}},
+    {"MateTiledJapaneseName",
+     GSettingsDesktop::Mate,
+     "org.mate.background",
+     "mate-desktop-common",
+     "/home/ユーザー/壁紙 #1.bmp",
+     Placement::Tile,
+     0xFFC0C0C0,
+     {{"picture-filename", "/home/ユーザー/壁紙 #1.bmp"},
+      {"picture-options", "wallpaper"},
+      {"primary-color", "#c0c0c0"},
+      {"color-shading-type", "solid"}}},
+    {"CinnamonCentred",
+     GSettingsDesktop::Cinnamon,
+     "org.cinnamon.desktop.background",
+     "cinnamon-desktop-data",
+     "/pics/SEA.BMP",
+     Placement::Centre,
+     0xFF102030,
+     {{"picture-uri", "file:///pics/SEA.BMP"},
+      {"picture-options", "centered"},
+      {"primary-color", "#102030"},
+      {"color-shading-type", "solid"}}},
+    {"CinnamonTiledJapaneseName",
+     GSettingsDesktop::Cinnamon,
+     "org.cinnamon.desktop.background",
+     "cinnamon-desktop-data",
+     "/home/ユーザー/壁紙 #1.bmp",
+     Placement::Tile,
+     0xFF000000,
      {{"picture-uri",
        "file:///home/%E3%83%A6%E3%83%BC%E3%82%B6%E3%83%BC/%E5%A3%81%E7%B4%99%20%231.bmp"},
-      {"picture-options", "wallpaper"}, {"primary-color", "#000000"},
+      {"picture-options", "wallpaper"},
+      {"primary-color", "#000000"},
       {"color-shading-type", "solid"}}},
 };
 
 // Runs in the fresh process: applies the picture on a keyfile store of its own and reports
 // every key that does not hold what it should.
-std::string checkDebianSchema(const DebianCase& row) {
+std::string checkDebianSchema(const DebianCase& row)
+{
     TemporaryDirectory store;
     if (!store.made())
         return "no temporary directory";
@@ -73,14 +102,15 @@ std::string checkDebianSchema(const DebianCase& row) {
     if (!ReadDesktopSettingForTesting(row.schemaId, "picture-options"))
         return std::string("GIO does not find ") + row.schemaId;
     Bitmap picture{1, 1, {0xFF000000}};
-    if (!GSettingsWallpaperBackend(row.desktop).apply({picture, row.path, row.placement, row.colour}))
+    if (!GSettingsWallpaperBackend(row.desktop)
+             .apply({picture, row.path, row.placement, row.colour}))
         return "the backend refused the picture";
     std::string failures;
     for (const auto& [key, wanted] : row.keys) {
         std::optional<std::string> value = ReadDesktopSettingForTesting(row.schemaId, key);
         if (value != wanted)
             failures += std::string(key) + " is '" + value.value_or("(missing)") + "', not '" +
-                        wanted + "'\n";
+                wanted + "'\n";
     }
     // The desktop reads the store, not our process.
     std::string stored = readFile(store / "config" / "glib-2.0" / "settings" / "keyfile");
@@ -89,7 +119,8 @@ std::string checkDebianSchema(const DebianCase& row) {
     return failures;
 }
 
-[[noreturn]] void runCheck(const DebianCase& row) {
+[[noreturn]] void runCheck(const DebianCase& row)
+{
     std::string failures = checkDebianSchema(row);
     std::fputs(failures.c_str(), stderr);
     std::fflush(stderr);
@@ -98,7 +129,8 @@ std::string checkDebianSchema(const DebianCase& row) {
 
 class DebianSchemaTest : public ::testing::TestWithParam<DebianCase> {};
 
-TEST_P(DebianSchemaTest, WritesThePictureThroughTheDesktopsOwnSchema) {
+TEST_P(DebianSchemaTest, WritesThePictureThroughTheDesktopsOwnSchema)
+{
     const DebianCase& row = GetParam();
     std::string schemaFile = std::string(kDebianSchemas) + "/" + row.schemaId + ".gschema.xml";
     if (access(schemaFile.c_str(), R_OK) != 0)

@@ -42,8 +42,8 @@ Bitmap quadrants(int width, int height, uint32_t alpha = 0xFF)
     Bitmap b{width, height, std::vector<uint32_t>(size_t(width) * size_t(height))};
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            const uint32_t c = y < height / 2 ? (x < width / 2 ? kRed : kGreen)
-                                              : (x < width / 2 ? kBlue : kWhite);
+            const uint32_t c =
+                y < height / 2 ? (x < width / 2 ? kRed : kGreen) : (x < width / 2 ? kBlue : kWhite);
             b.pixels[size_t(y) * size_t(width) + size_t(x)] = (c & 0xFFFFFF) | alpha << 24;
         }
     return b;
@@ -55,9 +55,9 @@ Bitmap ramps(int width, int height)
     Bitmap b{width, height, std::vector<uint32_t>(size_t(width) * size_t(height))};
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            b.pixels[size_t(y) * size_t(width) + size_t(x)] =
-                0xFF000000u | uint32_t(x * 255 / (width - 1)) << 16 |
-                uint32_t(y * 255 / (height - 1)) << 8 | uint32_t((x + y) * 7 % 256);
+            b.pixels[size_t(y) * size_t(width) + size_t(x)] = 0xFF000000u |
+                uint32_t(x * 255 / (width - 1)) << 16 | uint32_t(y * 255 / (height - 1)) << 8 |
+                uint32_t((x + y) * 7 % 256);
     return b;
 }
 
@@ -67,14 +67,16 @@ Bitmap smooth(int width, int height)
     Bitmap b{width, height, std::vector<uint32_t>(size_t(width) * size_t(height))};
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            b.pixels[size_t(y) * size_t(width) + size_t(x)] =
-                0xFF000000u | uint32_t(x * 255 / (width - 1)) << 16 |
-                uint32_t(y * 255 / (height - 1)) << 8 |
+            b.pixels[size_t(y) * size_t(width) + size_t(x)] = 0xFF000000u |
+                uint32_t(x * 255 / (width - 1)) << 16 | uint32_t(y * 255 / (height - 1)) << 8 |
                 uint32_t((x + y) * 255 / (width + height - 2));
     return b;
 }
 
-int channel(uint32_t p, int shift) { return int((p >> shift) & 0xFF); }
+int channel(uint32_t p, int shift)
+{
+    return int((p >> shift) & 0xFF);
+}
 
 int difference(uint32_t a, uint32_t b)
 {
@@ -134,17 +136,26 @@ protected:
 ImageFormat formatOf(PictureKind kind)
 {
     switch (kind) {
-    case PictureKind::Bmp: return ImageFormat::Bmp;
+    case PictureKind::Bmp:
+        return ImageFormat::Bmp;
     case PictureKind::Png:
-    case PictureKind::InterlacedPng: return ImageFormat::Png;
-    case PictureKind::Jpeg: return ImageFormat::Jpeg;
-    case PictureKind::Webp: return ImageFormat::Webp;
-    case PictureKind::Jxl: return ImageFormat::Jxl;
-    case PictureKind::Avif: return ImageFormat::Avif;
-    case PictureKind::Gif: return ImageFormat::Gif;
-    case PictureKind::Tiff: return ImageFormat::Tiff;
+    case PictureKind::InterlacedPng:
+        return ImageFormat::Png;
+    case PictureKind::Jpeg:
+        return ImageFormat::Jpeg;
+    case PictureKind::Webp:
+        return ImageFormat::Webp;
+    case PictureKind::Jxl:
+        return ImageFormat::Jxl;
+    case PictureKind::Avif:
+        return ImageFormat::Avif;
+    case PictureKind::Gif:
+        return ImageFormat::Gif;
+    case PictureKind::Tiff:
+        return ImageFormat::Tiff;
     case PictureKind::Svg:
-    case PictureKind::Svgz: return ImageFormat::Svg;
+    case PictureKind::Svgz:
+        return ImageFormat::Svg;
     }
     return ImageFormat::Unknown;
 }
@@ -221,7 +232,8 @@ TEST_P(EveryKindTest, AFileCutShortGivesNothing)
     EXPECT_FALSE(LoadImageThumbnail(file, 8, 6, kGrey));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, EveryKindTest, ::testing::ValuesIn(PictureKinds().begin(), PictureKinds().end()),
+INSTANTIATE_TEST_SUITE_P(Kinds, EveryKindTest,
+                         ::testing::ValuesIn(PictureKinds().begin(), PictureKinds().end()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 std::vector<PictureKindInfo> exactKinds()
@@ -352,12 +364,16 @@ std::vector<uint8_t> withPngSize(std::vector<uint8_t> png, uint32_t width, uint3
     return png;
 }
 
-std::vector<uint8_t> svgText(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<uint8_t> svgText(const std::string& text)
+{
+    return {text.begin(), text.end()};
+}
 
 struct LimitRow {
     const char* name;
     bool fits;  // 8000 x 8000 (244 MiB) fits; 30000 x 30000 does not
-    std::vector<uint8_t> (*bytes)(const std::vector<uint8_t>& jpeg, const std::vector<uint8_t>& png);
+    std::vector<uint8_t> (*bytes)(const std::vector<uint8_t>& jpeg,
+                                  const std::vector<uint8_t>& png);
 };
 
 // Sizes are refused from the header: the files are small and would need gigabytes decoded.
@@ -373,11 +389,14 @@ TEST_F(PictureFormatsTest, PicturesBeyondTheLimitAreRefusedFromTheHeader)
         {"Png8000", true, [](auto&, auto& p) { return withPngSize(p, 8000, 8000); }},
         {"Png30000", false, [](auto&, auto& p) { return withPngSize(p, 30000, 30000); }},
         {"PngHuge", false, [](auto&, auto& p) { return withPngSize(p, 0x7FFFFFFF, 0x7FFFFFFF); }},
-        {"Svg8000", true, [](auto&, auto&) {
+        {"Svg8000", true,
+         [](auto&, auto&) {
              return svgText("<svg xmlns='http://www.w3.org/2000/svg' width='8000' height='8000'/>");
          }},
-        {"Svg30000", false, [](auto&, auto&) {
-             return svgText("<svg xmlns='http://www.w3.org/2000/svg' width='30000' height='30000'/>");
+        {"Svg30000", false,
+         [](auto&, auto&) {
+             return svgText(
+                 "<svg xmlns='http://www.w3.org/2000/svg' width='30000' height='30000'/>");
          }},
     };
     for (const LimitRow& row : rows) {
@@ -396,9 +415,11 @@ TEST_F(PictureFormatsTest, PicturesBeyondTheLimitAreRefusedFromTheHeader)
 // An APP1 "Exif" segment holding only the orientation tag, put right after the JPEG's start.
 std::vector<uint8_t> withOrientation(const std::vector<uint8_t>& jpeg, int orientation)
 {
-    const uint8_t tiff[] = {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0,
-                            uint8_t(orientation), 0, 0, 0, 0, 0, 0, 0};
-    std::vector<uint8_t> segment = {0xFF, 0xE1, 0, uint8_t(2 + 6 + sizeof tiff), 'E', 'x', 'i', 'f', 0, 0};
+    const uint8_t tiff[] = {
+        'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, uint8_t(orientation),
+        0,   0,   0,  0, 0, 0, 0};
+    std::vector<uint8_t> segment = {0xFF, 0xE1, 0, uint8_t(2 + 6 + sizeof tiff), 'E', 'x', 'i',
+                                    'f',  0,    0};
     segment.insert(segment.end(), std::begin(tiff), std::end(tiff));
     std::vector<uint8_t> out(jpeg.begin(), jpeg.begin() + 2);
     out.insert(out.end(), segment.begin(), segment.end());
@@ -465,9 +486,9 @@ TEST_F(PictureFormatsTest, AvifRotationAndMirrorAreHonoured)
     for (const Row& row : rows) {
         const std::string file = path("r" + std::to_string(row.seen.tag) + ".avif");
         QProcess encoder;
-        encoder.start("avifenc", QStringList{"--lossless"} + row.options +
-                                     QStringList{QString::fromStdString(png),
-                                                 QString::fromStdString(file)});
+        encoder.start("avifenc",
+                      QStringList{"--lossless"} + row.options +
+                          QStringList{QString::fromStdString(png), QString::fromStdString(file)});
         ASSERT_TRUE(encoder.waitForFinished(60000));
         ASSERT_EQ(encoder.exitCode(), 0) << encoder.readAll().toStdString();
         const std::string name = row.options.join(' ').toStdString();
@@ -510,8 +531,10 @@ struct SvgRow {
     bool drawn;
 };
 
-constexpr const char* kRedPng1x1 =
-    "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==";
+constexpr const char* kRedPng1x1 = "data:image/"
+                                   "png;base64,"
+                                   "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8D"
+                                   "wHwAFBQIAX8jx0gAAAABJRU5ErkJggg==";
 
 // Without a GUI application there is no font database to draw text with: SVG is refused then,
 // not drawn half (the restore program and the tests make one).
@@ -531,7 +554,8 @@ TEST_F(PictureFormatsTest, SvgDocumentsStandAlone)
     WritePicture(quadrants(4, 4), PictureKind::Png, outside);
     const std::string image = "<image width='10' height='10' xlink:href='" + outside + "'/>";
     const std::string fileImage = "<image width='10' height='10' href='file://" + outside + "'/>";
-    const std::string dataImage = std::string("<image width='10' height='10' href='") + kRedPng1x1 + "'/>";
+    const std::string dataImage =
+        std::string("<image width='10' height='10' href='") + kRedPng1x1 + "'/>";
     const std::vector<std::pair<std::string, bool>> rows = {
         {"<rect width='10' height='10' fill='red'/>", true},
         {"<defs><rect id='a' width='10' height='10'/></defs><use xlink:href='#a'/>", true},
@@ -547,8 +571,9 @@ TEST_F(PictureFormatsTest, SvgDocumentsStandAlone)
     };
     for (const auto& [body, drawn] : rows) {
         const std::string text = "<svg xmlns='http://www.w3.org/2000/svg' "
-                                  "xmlns:xlink='http://www.w3.org/1999/xlink' width='10' "
-                                  "height='10'>" + body + "</svg>";
+                                 "xmlns:xlink='http://www.w3.org/1999/xlink' width='10' "
+                                 "height='10'>" +
+            body + "</svg>";
         EXPECT_EQ(bool(DecodeImage(svgText(text), kGrey)), drawn) << body;
         EXPECT_EQ(bool(DecodeImageThumbnail(svgText(text), 5, 5, kGrey)), drawn) << body;
     }
@@ -565,16 +590,20 @@ TEST_F(PictureFormatsTest, SvgEntitiesAreBounded)
             laughs += std::string("&") + char(name - 1) + ";";
         laughs += "'>";
     }
-    laughs += "]><svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><desc>&i;</desc></svg>";
+    laughs +=
+        "]><svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><desc>&i;</desc></svg>";
     const std::vector<std::pair<std::string, bool>> rows = {
         {"<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY c 'red'>]>"
          "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
-         "<rect width='10' height='10' fill='&c;'/></svg>", true},
+         "<rect width='10' height='10' fill='&c;'/></svg>",
+         true},
         {laughs, false},
         {"<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY x SYSTEM 'file:///etc/passwd'>]>"
-         "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><desc>&x;</desc></svg>", false},
+         "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><desc>&x;</desc></svg>",
+         false},
         {"<?xml version='1.0'?><?xml-stylesheet href='style.css'?>"
-         "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'/>", false},
+         "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'/>",
+         false},
     };
     for (const auto& [text, drawn] : rows)
         EXPECT_EQ(bool(DecodeImage(svgText(text), kGrey)), drawn) << text.substr(0, 80);
@@ -605,16 +634,27 @@ TEST(RecogniseImageFormat, ByTheFirstBytes)
         {"RiffWave", withNuls("RIFF\x10\0\0\0WAVEfmt "), ImageFormat::Unknown},
         {"JxlCodestream", "\xFF\x0A\xFA", ImageFormat::Jxl},
         {"JxlContainer", withNuls("\0\0\0\x0CJXL \r\n\x87\n"), ImageFormat::Jxl},
-        {"Avif", withNuls("\0\0\0\x18" "ftypavif\0\0\0\0avifmif1"), ImageFormat::Avif},
-        {"AvifCompatibleBrand", withNuls("\0\0\0\x18" "ftypmif1\0\0\0\0mif1avif"), ImageFormat::Avif},
-        {"Heic", withNuls("\0\0\0\x14" "ftypheic\0\0\0\0mif1"), ImageFormat::Unknown},
+        {"Avif",
+         withNuls("\0\0\0\x18"
+                  "ftypavif\0\0\0\0avifmif1"),
+         ImageFormat::Avif},
+        {"AvifCompatibleBrand",
+         withNuls("\0\0\0\x18"
+                  "ftypmif1\0\0\0\0mif1avif"),
+         ImageFormat::Avif},
+        {"Heic",
+         withNuls("\0\0\0\x14"
+                  "ftypheic\0\0\0\0mif1"),
+         ImageFormat::Unknown},
         {"Gif87", "GIF87a", ImageFormat::Gif},
         {"Gif89", "GIF89a", ImageFormat::Gif},
         {"TiffIntel", withNuls("II*\0"), ImageFormat::Tiff},
         {"TiffMotorola", withNuls("MM\0*"), ImageFormat::Tiff},
         {"SvgBare", "<svg xmlns='http://www.w3.org/2000/svg'>", ImageFormat::Svg},
-        {"SvgAfterProlog", "\xEF\xBB\xBF<?xml version='1.0'?>\n<!-- drawn -->\n"
-                           "<!DOCTYPE svg PUBLIC '-//W3C//DTD SVG 1.1//EN' 'x'>\n<svg>", ImageFormat::Svg},
+        {"SvgAfterProlog",
+         "\xEF\xBB\xBF<?xml version='1.0'?>\n<!-- drawn -->\n"
+         "<!DOCTYPE svg PUBLIC '-//W3C//DTD SVG 1.1//EN' 'x'>\n<svg>",
+         ImageFormat::Svg},
         {"SvgAfterInternalSubset", "<!DOCTYPE svg [<!ENTITY a '>'>]><svg/>", ImageFormat::Svg},
         {"Svgz", "\x1F\x8B\x08", ImageFormat::Svg},
         {"OtherXml", "<?xml version='1.0'?><html>", ImageFormat::Unknown},
@@ -631,10 +671,11 @@ TEST(RecogniseImageFormat, ByTheFirstBytes)
 TEST(PictureFileNames, EveryExtensionCaseBlind)
 {
     const std::pair<const char*, bool> rows[] = {
-        {"a.bmp", true}, {"A.BMP", true}, {"a.Jpg", true}, {"a.jpeg", true}, {"a.JPE", true},
-        {"a.png", true}, {"a.webp", true}, {"a.jxl", true}, {"a.avif", true}, {"a.svg", true},
-        {"a.svgz", true}, {"a.gif", true}, {"a.tif", true}, {"a.TIFF", true}, {"a.dib", true},
-        {"a.txt", false}, {"png", false}, {".png.txt", false}, {"apng", false}, {"a.heic", false},
+        {"a.bmp", true},  {"A.BMP", true},     {"a.Jpg", true},  {"a.jpeg", true},
+        {"a.JPE", true},  {"a.png", true},     {"a.webp", true}, {"a.jxl", true},
+        {"a.avif", true}, {"a.svg", true},     {"a.svgz", true}, {"a.gif", true},
+        {"a.tif", true},  {"a.TIFF", true},    {"a.dib", true},  {"a.txt", false},
+        {"png", false},   {".png.txt", false}, {"apng", false},  {"a.heic", false},
     };
     for (const auto& [name, picture] : rows)
         EXPECT_EQ(IsPictureFileName(name), picture) << name;
@@ -642,4 +683,4 @@ TEST(PictureFileNames, EveryExtensionCaseBlind)
     EXPECT_FALSE(IsBitmapFileName("x.png"));
 }
 
-} // namespace
+}  // namespace

@@ -29,7 +29,7 @@ struct Size {
 
 // The gallery's image control, and pictures smaller, as large, and larger than it, each way.
 constexpr Size kControl{101, 65};
-constexpr Size kPictureSizes[] = {{1, 1},    {40, 30},  {101, 65},  {150, 20},
+constexpr Size kPictureSizes[] = {{1, 1},    {40, 30},   {101, 65}, {150, 20},
                                   {60, 300}, {202, 130}, {640, 480}};
 
 // The largest difference of one channel between the two pictures; a size mismatch is 256.
@@ -41,8 +41,9 @@ int channelDifference(const Bitmap& expected, const Bitmap& actual)
     int largest = 0;
     for (size_t i = 0; i < expected.pixels.size(); ++i)
         for (int shift : {0, 8, 16})
-            largest = std::max(largest, std::abs(int((expected.pixels[i] >> shift) & 0xFF) -
-                                                  int((actual.pixels[i] >> shift) & 0xFF)));
+            largest = std::max(largest,
+                               std::abs(int((expected.pixels[i] >> shift) & 0xFF) -
+                                        int((actual.pixels[i] >> shift) & 0xFF)));
     return largest;
 }
 
@@ -78,9 +79,9 @@ TEST_P(PictureVariantTest, StretchedPixelsAreTheWholePictureAveraged)
 
         const std::optional<Bitmap> shown = picture.stretched(kControl.width, kControl.height);
         ASSERT_TRUE(shown.has_value());
-        EXPECT_LE(channelDifference(StretchAverage(f.expected, kControl.width, kControl.height),
-                                    *shown),
-                  1);
+        EXPECT_LE(
+            channelDifference(StretchAverage(f.expected, kControl.width, kControl.height), *shown),
+            1);
         ASSERT_NE(picture.bitmap(), nullptr);
         EXPECT_EQ(Difference(f.expected, *picture.bitmap()), "") << "the natural size";
     }
@@ -207,4 +208,4 @@ TEST(PictureInMemory, IsStretchedFromItsPixels)
     EXPECT_TRUE(Picture(std::shared_ptr<const Bitmap>()).isEmpty());
 }
 
-} // namespace
+}  // namespace

@@ -40,33 +40,41 @@ struct ReceivedCall {
 enum class ShellAnswer { Runs, KeepsOldPicture, NoDesktops, Fails };
 
 // Plasma's desktops as the script uses them, and its print().
-std::string fakeDesktops(ShellAnswer answer) {
+std::string fakeDesktops(ShellAnswer answer)
+{
     int count = answer == ShellAnswer::NoDesktops ? 0 : 2;
     bool writes = answer != ShellAnswer::KeepsOldPicture;
     return "var printed = '';\n"
            "function print(text) { printed += text + '\\n'; }\n"
            "var made = [];\n"
            "function desktops() { return made; }\n"
-           "for (var n = 0; n < " + std::to_string(count) + "; ++n) {\n"
-           "  made.push({ wallpaperPlugin: 'org.kde.color', currentConfigGroup: [],\n"
-           "    config: { 'Wallpaper/org.kde.image/General/Image': 'file:///old.png' },\n"
-           "    writeConfig: function (key, value) {\n"
-           "      if (" + (writes ? "true" : "false") + ")\n"
-           "        this.config[this.currentConfigGroup.join('/') + '/' + key] = value; },\n"
-           "    readConfig: function (key) {\n"
-           "      return this.config[this.currentConfigGroup.join('/') + '/' + key]; } });\n"
-           "}\n";
+           "for (var n = 0; n < " +
+        std::to_string(count) +
+        "; ++n) {\n"
+        "  made.push({ wallpaperPlugin: 'org.kde.color', currentConfigGroup: [],\n"
+        "    config: { 'Wallpaper/org.kde.image/General/Image': 'file:///old.png' },\n"
+        "    writeConfig: function (key, value) {\n"
+        "      if (" +
+        (writes ? "true" : "false") +
+        ")\n"
+        "        this.config[this.currentConfigGroup.join('/') + '/' + key] = value; },\n"
+        "    readConfig: function (key) {\n"
+        "      return this.config[this.currentConfigGroup.join('/') + '/' + key]; } });\n"
+        "}\n";
 }
 
 // Served on a thread of its own: the backend's call blocks the test's thread until the answer.
 class FakePlasmaShell final : public QDBusVirtualObject {
 public:
     FakePlasmaShell(ShellAnswer answer, std::string node, fs::path output)
-        : answer_(answer), node_(std::move(node)), output_(std::move(output)) {}
+        : answer_(answer), node_(std::move(node)), output_(std::move(output))
+    {
+    }
 
     QString introspect(const QString&) const override { return {}; }
 
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
         if (message.type() != QDBusMessage::MethodCallMessage)
             return false;
         {
@@ -78,17 +86,19 @@ public:
         // plasmashell reports a script error as a failed call.
         std::optional<std::string> printed;
         if (answer_ != ShellAnswer::Fails)
-            printed = runForOutput({{node_, "-e", fakeDesktops(answer_) +
-                                                 message.arguments().value(0).toString().toStdString() +
-                                                 "\nprocess.stdout.write(printed);"},
-                                    {"PATH=/usr/bin:/bin"}},
-                                   output_);
+            printed = runForOutput(
+                {{node_, "-e",
+                  fakeDesktops(answer_) + message.arguments().value(0).toString().toStdString() +
+                      "\nprocess.stdout.write(printed);"},
+                 {"PATH=/usr/bin:/bin"}},
+                output_);
         connection.send(printed ? message.createReply(QString::fromStdString(*printed))
                                 : message.createErrorReply(QDBusError::Failed, "ReferenceError"));
         return true;
     }
 
-    std::vector<ReceivedCall> calls() const {
+    std::vector<ReceivedCall> calls() const
+    {
         std::lock_guard lock(mutex_);
         return calls_;
     }
@@ -103,7 +113,8 @@ private:
 
 // Qt delivers D-Bus calls to an object through its thread's event loop, which needs an
 // application object. Made once: Qt allows only one per process.
-void ensureApplication() {
+void ensureApplication()
+{
     static int argc = 1;
     static char name[] = "unit_tests";
     static char* argv[] = {name, nullptr};
@@ -113,7 +124,8 @@ void ensureApplication() {
 
 class PlasmaBackendTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(directory_.made());
         if (!findOnPath("dbus-daemon"))
             GTEST_SKIP() << "dbus-daemon is not installed (Debian package dbus-daemon)";
@@ -128,7 +140,8 @@ protected:
 
     void TearDown() override { stopShell(); }
 
-    void stopShell() {
+    void stopShell()
+    {
         if (shell_) {
             {
                 QDBusConnection connection(kShellConnection);
@@ -144,7 +157,8 @@ protected:
     }
 
     // Puts the stand-in on the bus under the shell's name.
-    void startShell(ShellAnswer answer) {
+    void startShell(ShellAnswer answer)
+    {
         shell_ = new FakePlasmaShell(answer, *node_, directory_ / "printed");
         shell_->moveToThread(&thread_);
         thread_.start();
@@ -155,7 +169,8 @@ protected:
         ASSERT_TRUE(connection.registerService("org.kde.plasmashell"));
     }
 
-    static bool apply(const std::string& path, Placement placement, uint32_t colour) {
+    static bool apply(const std::string& path, Placement placement, uint32_t colour)
+    {
         Bitmap picture{1, 1, {0xFF000000}};
         return PlasmaWallpaperBackend().apply({picture, path, placement, colour});
     }
@@ -178,7 +193,8 @@ struct PlasmaCase {
     uint32_t colour;
 };
 
-std::ostream& operator<<(std::ostream& out, const PlasmaCase& row) {
+std::ostream& operator<<(std::ostream& out, const PlasmaCase& row)
+{
     return out << row.name;
 }
 
@@ -189,9 +205,11 @@ const PlasmaCase kPlasmaCases[] = {
      Placement::Centre, 0xFF000000},
 };
 
-class PlasmaCaseTest : public PlasmaBackendTest, public ::testing::WithParamInterface<PlasmaCase> {};
+class PlasmaCaseTest : public PlasmaBackendTest,
+                       public ::testing::WithParamInterface<PlasmaCase> {};
 
-TEST_P(PlasmaCaseTest, SendsTheShellOneScriptForThePicture) {
+TEST_P(PlasmaCaseTest, SendsTheShellOneScriptForThePicture)
+{
     const PlasmaCase& row = GetParam();
     startShell(ShellAnswer::Runs);
 
@@ -221,7 +239,8 @@ const RefusingShellCase kRefusingShells[] = {
 };
 
 // The shell took the script, but what its desktops hold afterwards is not our picture.
-TEST_F(PlasmaBackendTest, FailsWhenTheDesktopsDoNotShowThePicture) {
+TEST_F(PlasmaBackendTest, FailsWhenTheDesktopsDoNotShowThePicture)
+{
     for (const RefusingShellCase& row : kRefusingShells) {
         startShell(row.answer);
         EXPECT_FALSE(apply("/pics/SEA.BMP", Placement::Centre, 0xFFC0C0C0)) << row.name;
@@ -231,18 +250,21 @@ TEST_F(PlasmaBackendTest, FailsWhenTheDesktopsDoNotShowThePicture) {
 }
 
 // Plasma would decode such a URL into another name: refused before the shell hears of it.
-TEST_F(PlasmaBackendTest, RefusesANameThatIsNotUtf8WithoutCallingTheShell) {
+TEST_F(PlasmaBackendTest, RefusesANameThatIsNotUtf8WithoutCallingTheShell)
+{
     startShell(ShellAnswer::Runs);
     for (const char* path : {"/pics/\xFF.bmp", "/pics/\xC0\xAF.bmp", "/pics/\xED\xA0\x80.bmp"})
         EXPECT_FALSE(apply(path, Placement::Centre, 0xFFC0C0C0)) << path;
     EXPECT_TRUE(shell_->calls().empty());
 }
 
-TEST_F(PlasmaBackendTest, FailsWithoutAShellOnTheBus) {
+TEST_F(PlasmaBackendTest, FailsWithoutAShellOnTheBus)
+{
     EXPECT_FALSE(apply("/pics/SEA.BMP", Placement::Centre, 0xFFC0C0C0));
 }
 
-TEST_F(PlasmaBackendTest, FailsWithoutABus) {
+TEST_F(PlasmaBackendTest, FailsWithoutABus)
+{
     ScopedEnvironment noBus;
     noBus.set("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/muralo-bus");
     EXPECT_FALSE(apply("/pics/SEA.BMP", Placement::Centre, 0xFFC0C0C0));

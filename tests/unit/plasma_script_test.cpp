@@ -36,7 +36,8 @@ const UrlCase kUrlCases[] = {
     {"CommandSubstitution", "/p/$(touch x).bmp", "file:///p/%24%28touch%20x%29.bmp"},
 };
 
-TEST(FileUrlTest, PercentEncodesEveryByteButUnreservedOnesAndSlashes) {
+TEST(FileUrlTest, PercentEncodesEveryByteButUnreservedOnesAndSlashes)
+{
     for (const UrlCase& row : kUrlCases)
         EXPECT_EQ(FileUrl(row.path), row.url) << row.name;
 }
@@ -64,7 +65,8 @@ const LiteralCase kLiteralCases[] = {
     {"InjectionStaysInside", "\"); evil(); (\"", R"("\"); evil(); (\"")"},
 };
 
-TEST(JavaScriptStringLiteralTest, EscapesWhatCouldEndOrEscapeTheLiteral) {
+TEST(JavaScriptStringLiteralTest, EscapesWhatCouldEndOrEscapeTheLiteral)
+{
     for (const LiteralCase& row : kLiteralCases)
         EXPECT_EQ(JavaScriptStringLiteral(row.text), row.literal) << row.name;
 }
@@ -72,14 +74,16 @@ TEST(JavaScriptStringLiteralTest, EscapesWhatCouldEndOrEscapeTheLiteral) {
 // Node.js, run with a program text and nothing else from the environment.
 class JavaScriptEngineTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(directory_.made());
         node_ = findOnPath("node");
         if (!node_)
             GTEST_SKIP() << "Node.js is not installed (Debian package nodejs)";
     }
 
-    std::optional<std::string> evaluate(const std::string& program) {
+    std::optional<std::string> evaluate(const std::string& program)
+    {
         return runForOutput({{*node_, "-e", program}, {"PATH=/usr/bin:/bin"}},
                             directory_ / "output");
     }
@@ -91,11 +95,14 @@ private:
 
 // Whatever the text holds, the engine reads the literal back as exactly that text, and no
 // code of the text runs.
-TEST_F(JavaScriptEngineTest, ReadsEveryLiteralBackAsItsText) {
+TEST_F(JavaScriptEngineTest, ReadsEveryLiteralBackAsItsText)
+{
     for (const LiteralCase& row : kLiteralCases) {
         std::string program = "var ran = false; function evil() { ran = true; }\n"
-                              "var text = " + JavaScriptStringLiteral(row.text) + ";\n"
-                              "process.stdout.write(ran ? 'RAN' : text);";
+                              "var text = " +
+            JavaScriptStringLiteral(row.text) +
+            ";\n"
+            "process.stdout.write(ran ? 'RAN' : text);";
         EXPECT_EQ(evaluate(program), row.text) << row.name;
     }
 }
@@ -126,11 +133,13 @@ for (var n = 0; n < 3; ++n) {
 }
 )";
 
-TEST_F(JavaScriptEngineTest, TheScriptGivesEveryDesktopThePicture) {
+TEST_F(JavaScriptEngineTest, TheScriptGivesEveryDesktopThePicture)
+{
     const std::string url = FileUrl("/pics/it's \"the\" sea\\$(x).bmp");
     for (const ScriptCase& row : kScriptCases) {
-        std::string program = kFakeDesktops + PlasmaWallpaperScript(url, row.placement, 0xFF0A141E) +
-                              "\nprocess.stdout.write(JSON.stringify({made: made, printed: printed}));";
+        std::string program = kFakeDesktops +
+            PlasmaWallpaperScript(url, row.placement, 0xFF0A141E) +
+            "\nprocess.stdout.write(JSON.stringify({made: made, printed: printed}));";
         std::optional<std::string> output = evaluate(program);
         ASSERT_TRUE(output) << row.name << ": the script does not run";
         QJsonObject result = QJsonDocument::fromJson(QByteArray::fromStdString(*output)).object();
@@ -144,13 +153,15 @@ TEST_F(JavaScriptEngineTest, TheScriptGivesEveryDesktopThePicture) {
         for (const QJsonValue& value : desktops) {
             QJsonObject desktop = value.toObject();
             QJsonObject config = desktop["config"].toObject();
-            EXPECT_EQ(desktop["wallpaperPlugin"].toString().toStdString(), "org.kde.image") << row.name;
+            EXPECT_EQ(desktop["wallpaperPlugin"].toString().toStdString(), "org.kde.image")
+                << row.name;
             EXPECT_EQ(config["Wallpaper/org.kde.image/General/Image"].toString().toStdString(), url)
                 << row.name;
             EXPECT_EQ(config["Wallpaper/org.kde.image/General/FillMode"].toInt(-1), row.fillMode)
                 << row.name;
             EXPECT_EQ(config["Wallpaper/org.kde.image/General/Color"].toString().toStdString(),
-                      "#0a141e") << row.name;
+                      "#0a141e")
+                << row.name;
             EXPECT_EQ(config.size(), 3) << row.name << ": " << *output;
         }
     }
@@ -173,7 +184,8 @@ const ShowsCase kShowsCases[] = {
     {"Nothing", "", false},
 };
 
-TEST(PlasmaScriptShowsTest, EveryDesktopMustHoldTheUrl) {
+TEST(PlasmaScriptShowsTest, EveryDesktopMustHoldTheUrl)
+{
     for (const ShowsCase& row : kShowsCases)
         EXPECT_EQ(PlasmaScriptShows(row.output, "file:///a.bmp"), row.shows) << row.name;
 }

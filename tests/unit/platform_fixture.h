@@ -92,4 +92,4 @@ private:
     mode_t savedUmask = 022;
 };
 
-} // namespace platformtest
+}  // namespace platformtest

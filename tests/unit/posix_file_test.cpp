@@ -78,7 +78,9 @@ TEST_F(PosixFileTreeTest, ReadLinkGivesTheLinkTextAsWritten)
     EXPECT_EQ(ReadLink(path("missing")), std::nullopt);
 }
 
-void noteAlarm(int) {}
+void noteAlarm(int)
+{
+}
 
 // A slow reader and a timer that keeps interrupting the writer: its writes come back short or
 // with EINTR, and the whole megabyte must still arrive, in order.
@@ -91,7 +93,7 @@ TEST(PosixFileTest, WriteAllGoesOnAfterShortAndInterruptedWrites)
         data[i] = char(i * 7 % 251);
 
     struct sigaction alarm = {};
-    alarm.sa_handler = noteAlarm;   // no SA_RESTART: the write is interrupted
+    alarm.sa_handler = noteAlarm;  // no SA_RESTART: the write is interrupted
     struct sigaction previous = {};
     ASSERT_EQ(sigaction(SIGALRM, &alarm, &previous), 0);
 
@@ -132,4 +134,4 @@ TEST_F(PosixFileTreeTest, WriteAllReportsAFileThatCannotBeWritten)
     EXPECT_EQ(readFile("read-only"), "kept");
 }
 
-} // namespace
+}  // namespace

@@ -119,8 +119,8 @@ TEST_F(ProfileLockTest, WritersAtOnceLoseNoKeyAndLeaveNoTemporaryFile)
                 int status = 0;
                 ASSERT_EQ(waitpid(child, &status, 0), child);
                 ASSERT_TRUE(WIFEXITED(status)) << c.name;
-                EXPECT_EQ(WEXITSTATUS(status), 0) << c.name << ", round " << round
-                                                  << ": writes failed";
+                EXPECT_EQ(WEXITSTATUS(status), 0)
+                    << c.name << ", round " << round << ": writes failed";
             }
             int missing = 0;
             for (int w = 0; w < c.writers; ++w) {
@@ -202,4 +202,4 @@ TEST_F(ProfileLockTest, AWriterKilledWhileHoldingTheLockLeavesTheNextFreeToWrite
     }
 }
 
-} // namespace
+}  // namespace

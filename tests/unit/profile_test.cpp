@@ -41,8 +41,8 @@ protected:
                      const char* file = "WIN.INI")
     {
         std::string buffer(300, kFill);
-        const int16_t count = GetPrivateProfileString(section, key, def, buffer.data(),
-                                                      kIniBuffer, file);
+        const int16_t count =
+            GetPrivateProfileString(section, key, def, buffer.data(), kIniBuffer, file);
         EXPECT_EQ(buffer[static_cast<std::size_t>(count)], '\0');
         return buffer.substr(0, static_cast<std::size_t>(count));
     }
@@ -71,21 +71,20 @@ protected:
 };
 
 // A WIN.INI as users have them: comments, odd spacing, lines the format does not know.
-const std::string kUserWinIni =
-    "; WIN.INI of this machine\n"
-    "[windows]\n"
-    "load=\n"
-    "run = notepad.exe   \n"
-    "\n"
-    "[Desktop]\n"
-    "Pattern=(None)\n"
-    "  wallpaper =   old.bmp  \n"
-    "TileWallpaper=0\n"
-    "a line without an equals sign\n"
-    "; a comment at the end of the section\n"
-    "\n"
-    "[colors]\n"
-    "Background=0 128 128\n";
+const std::string kUserWinIni = "; WIN.INI of this machine\n"
+                                "[windows]\n"
+                                "load=\n"
+                                "run = notepad.exe   \n"
+                                "\n"
+                                "[Desktop]\n"
+                                "Pattern=(None)\n"
+                                "  wallpaper =   old.bmp  \n"
+                                "TileWallpaper=0\n"
+                                "a line without an equals sign\n"
+                                "; a comment at the end of the section\n"
+                                "\n"
+                                "[colors]\n"
+                                "Background=0 128 128\n";
 
 struct ReadCase {
     const char* name;
@@ -160,8 +159,8 @@ TEST_F(ProfileTest, CopiesAtMostSizeLessOneBytes)
         // The key's value, then the same text as the default of a missing key.
         for (const char* key : {"K", "missing"}) {
             std::string buffer(500, kFill);
-            const int16_t count = GetPrivateProfileString("S", key, text.c_str(), buffer.data(),
-                                                          c.size, "WIN.INI");
+            const int16_t count =
+                GetPrivateProfileString("S", key, text.c_str(), buffer.data(), c.size, "WIN.INI");
             const auto copied = static_cast<std::size_t>(c.copied);
             EXPECT_EQ(count, c.copied) << c.name << ", key " << key;
             EXPECT_EQ(buffer.substr(0, copied), text.substr(0, copied)) << c.name;
@@ -213,19 +212,19 @@ const WriteCase kWriteCases[] = {
      "[colors]\nBackground=0 128 128\n"},
     {"new key before the blank lines closing the section", "[windows]\nload=\n\n\n[colors]\n",
      "windows", "run", "x", "[windows]\nload=\nrun=x\n\n\n[colors]\n"},
-    {"new key in a section without keys", "[Desktop]\n\n[colors]\nX=1\n", "Desktop",
-     "Wallpaper", "a.bmp", "[Desktop]\nWallpaper=a.bmp\n\n[colors]\nX=1\n"},
+    {"new key in a section without keys", "[Desktop]\n\n[colors]\nX=1\n", "Desktop", "Wallpaper",
+     "a.bmp", "[Desktop]\nWallpaper=a.bmp\n\n[colors]\nX=1\n"},
     {"new section at the end", "[windows]\nrun=\n", "Desktop", "Wallpaper", "a.bmp",
      "[windows]\nrun=\n[Desktop]\nWallpaper=a.bmp\n"},
-    {"new section after a last line without line end", "[windows]\nrun=", "Desktop",
-     "Wallpaper", "a.bmp", "[windows]\nrun=\n[Desktop]\nWallpaper=a.bmp\n"},
-    {"new key after a last line without line end", "[Desktop]\nPattern=x", "Desktop",
-     "Wallpaper", "a.bmp", "[Desktop]\nPattern=x\nWallpaper=a.bmp"},
-    {"value exactly as given", "[Environment]\nImageValue=0\n", "Environment", "ImageValue",
-     " 2", "[Environment]\nImageValue= 2\n"},
+    {"new section after a last line without line end", "[windows]\nrun=", "Desktop", "Wallpaper",
+     "a.bmp", "[windows]\nrun=\n[Desktop]\nWallpaper=a.bmp\n"},
+    {"new key after a last line without line end", "[Desktop]\nPattern=x", "Desktop", "Wallpaper",
+     "a.bmp", "[Desktop]\nPattern=x\nWallpaper=a.bmp"},
+    {"value exactly as given", "[Environment]\nImageValue=0\n", "Environment", "ImageValue", " 2",
+     "[Environment]\nImageValue= 2\n"},
     {"quoted old value replaced", "[S]\nK=\"old\"\n", "S", "K", "new", "[S]\nK=new\n"},
-    {"spelling of section and key kept", "[desktop]\nWALLPAPER=x\n", "Desktop", "Wallpaper",
-     "y", "[desktop]\nWALLPAPER=y\n"},
+    {"spelling of section and key kept", "[desktop]\nWALLPAPER=x\n", "Desktop", "Wallpaper", "y",
+     "[desktop]\nWALLPAPER=y\n"},
     {"first of duplicate keys replaced", "[S]\nK=1\nK=2\n", "S", "K", "3", "[S]\nK=3\nK=2\n"},
     {"first of duplicate sections gets the key", "[S]\nA=1\n[S]\nB=2\n", "S", "B", "3",
      "[S]\nA=1\nB=3\n[S]\nB=2\n"},
@@ -386,9 +385,9 @@ pid_t goneProcess()
 
 struct StaleCase {
     const char* name;
-    std::string file;     // in the Windows directory
+    std::string file;  // in the Windows directory
     bool directory;
-    time_t age;           // seconds since it was last written
+    time_t age;  // seconds since it was last written
     bool removed;
 };
 
@@ -449,8 +448,10 @@ TEST_F(ProfileTest, WhatIsNotARegularFileWithinTheLimitIsUnreadableAndNeverRepla
     static const std::string keyLine = "[Desktop]\nWallpaper=old.bmp\n";
     const UnreadableCase cases[] = {
         {"a FIFO", [](const std::string& f) { ASSERT_EQ(mkfifo(f.c_str(), 0644), 0); }},
-        {"a link to /dev/zero", [](const std::string& f) { std::filesystem::create_symlink("/dev/zero", f); }},
-        {"a link to /dev/null", [](const std::string& f) { std::filesystem::create_symlink("/dev/null", f); }},
+        {"a link to /dev/zero",
+         [](const std::string& f) { std::filesystem::create_symlink("/dev/zero", f); }},
+        {"a link to /dev/null",
+         [](const std::string& f) { std::filesystem::create_symlink("/dev/null", f); }},
         {"one byte past the limit",
          [](const std::string& f) {
              writeBytes(f, keyLine + std::string(kMaxProfileFileSize + 1 - keyLine.size(), '\n'));
@@ -497,7 +498,8 @@ TEST_F(ProfileTest, AFileAtTheLimitIsReadButAWriteThatWouldPassItFails)
 TEST_F(ProfileTest, SixteenMillionEmptyLinesAreReadOnceForARunOfReads)
 {
     std::string content = "; sixteen million empty lines\n" + std::string(16'000'000, '\n');
-    content += "[Environment]\nDataPath=C:\\PICS\n" + std::string(300'000, '\n') + "ImageValue= 3\n";
+    content +=
+        "[Environment]\nDataPath=C:\\PICS\n" + std::string(300'000, '\n') + "ImageValue= 3\n";
     content += "[WindowPosition]\nMainLeft= 1440\n";
     writeFile("windir/MURALO.INI", content);
     const std::size_t before = ProfileFileReadsForTesting();
@@ -548,7 +550,7 @@ TEST_F(ProfileTest, AScopeSeesItsOwnWritesAndForgetsWhenItCloses)
 struct QuoteCase {
     const char* name;
     const char* value;
-    const char* line;       // as written into the file
+    const char* line;  // as written into the file
     const char* readsAs;
 };
 
@@ -591,4 +593,4 @@ TEST_F(ProfileTest, SameValueLeavesTheFileAlone)
     EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
 }
 
-} // namespace
+}  // namespace

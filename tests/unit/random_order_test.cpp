@@ -53,7 +53,7 @@ void PrintTo(const PermutationCase& row, std::ostream* out)
 class RandomOrderPermutation : public RandomOrderTest,
                                public ::testing::WithParamInterface<PermutationCase> {};
 
-} // namespace
+}  // namespace
 
 TEST_P(RandomOrderPermutation, FillsOnlyTheListedPositionsWithEveryNumberOnce)
 {

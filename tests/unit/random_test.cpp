@@ -58,4 +58,4 @@ TEST(RandomizeTest, DrawsDoNotRepeat)
     EXPECT_EQ(seen.size(), 10000u);
 }
 
-} // namespace
+}  // namespace

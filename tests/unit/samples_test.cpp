@@ -32,9 +32,18 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-uint32_t le16(const Bytes& b, size_t at) { return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8; }
-uint32_t le32(const Bytes& b, size_t at) { return le16(b, at) | le16(b, at + 2) << 16; }
-int32_t sle32(const Bytes& b, size_t at) { return int32_t(le32(b, at)); }
+uint32_t le16(const Bytes& b, size_t at)
+{
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8;
+}
+uint32_t le32(const Bytes& b, size_t at)
+{
+    return le16(b, at) | le16(b, at + 2) << 16;
+}
+int32_t sle32(const Bytes& b, size_t at)
+{
+    return int32_t(le32(b, at));
+}
 
 // The 16 VGA colours written out here, so that the icon is checked against the standard
 // palette and not against the table it was drawn with.
@@ -43,9 +52,18 @@ const std::set<uint32_t> kStandardVga = {
     0xFF808080, 0xFFFF0000, 0xFF00FF00, 0xFFFFFF00, 0xFF0000FF, 0xFFFF00FF, 0xFF00FFFF, 0xFFFFFFFF,
 };
 
-int red(uint32_t p) { return int((p >> 16) & 0xFF); }
-int green(uint32_t p) { return int((p >> 8) & 0xFF); }
-int blue(uint32_t p) { return int(p & 0xFF); }
+int red(uint32_t p)
+{
+    return int((p >> 16) & 0xFF);
+}
+int green(uint32_t p)
+{
+    return int((p >> 8) & 0xFF);
+}
+int blue(uint32_t p)
+{
+    return int(p & 0xFF);
+}
 
 // 16-bit pixels keep 5, 6 and 5 bits; how a decoder fills the rest is its own affair.
 uint32_t top565(uint32_t p)
@@ -60,7 +78,8 @@ std::string difference565(const Bitmap& expected, const Bitmap& actual)
     for (int y = 0; y < expected.height; ++y)
         for (int x = 0; x < expected.width; ++x)
             if (top565(expected.pixel(x, y)) != top565(actual.pixel(x, y)))
-                return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") differs in its top bits";
+                return "pixel (" + std::to_string(x) + ", " + std::to_string(y) +
+                    ") differs in its top bits";
     return {};
 }
 
@@ -91,11 +110,14 @@ struct Landmark {
 };
 
 const Landmark kLandmarks[] = {
-    {"lit gilt at the top", 0.5, 0.07, [](uint32_t p) { return red(p) > 150 && red(p) > blue(p) + 60 && green(p) > blue(p) + 30; }},
-    {"shaded gilt at the bottom", 0.5, 0.93, [](uint32_t p) { return red(p) < 190 && red(p) > blue(p) + 60; }},
+    {"lit gilt at the top", 0.5, 0.07,
+     [](uint32_t p) { return red(p) > 150 && red(p) > blue(p) + 60 && green(p) > blue(p) + 30; }},
+    {"shaded gilt at the bottom", 0.5, 0.93,
+     [](uint32_t p) { return red(p) < 190 && red(p) > blue(p) + 60; }},
     {"sun", 0.69, 0.29, [](uint32_t p) { return red(p) > 150 && green(p) < 120 && blue(p) < 100; }},
     {"sky", 0.2, 0.2, [](uint32_t p) { return blue(p) > red(p); }},
-    {"snow under the summit", 0.5, 0.36, [](uint32_t p) { return red(p) > 200 && green(p) > 200 && blue(p) > 200; }},
+    {"snow under the summit", 0.5, 0.36,
+     [](uint32_t p) { return red(p) > 200 && green(p) > 200 && blue(p) > 200; }},
     {"mountain", 0.5, 0.55, [](uint32_t p) { return blue(p) > red(p) + 60 && red(p) < 100; }},
     {"sea", 0.3, 0.85, [](uint32_t p) { return blue(p) >= red(p) && blue(p) >= green(p); }},
 };
@@ -109,15 +131,19 @@ TEST_P(ProgramIconSizeTest, DrawsTheSameSceneOpaque)
     ASSERT_EQ(icon.width, size);
     ASSERT_EQ(icon.height, size);
     ASSERT_EQ(icon.pixels.size(), size_t(size) * size_t(size));
-    EXPECT_TRUE(std::all_of(icon.pixels.begin(), icon.pixels.end(), [](uint32_t p) { return p >> 24 == 0xFF; }));
+    EXPECT_TRUE(std::all_of(icon.pixels.begin(), icon.pixels.end(),
+                            [](uint32_t p) { return p >> 24 == 0xFF; }));
     for (const Landmark& mark : kLandmarks) {
         const uint32_t p = icon.pixel(int(mark.u * size), int(mark.v * size));
-        EXPECT_TRUE(mark.looksRight(p)) << mark.name << " at size " << size << " is " << std::hex << p;
+        EXPECT_TRUE(mark.looksRight(p))
+            << mark.name << " at size " << size << " is " << std::hex << p;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(ThemeSizes, ProgramIconSizeTest, testing::Values(32, 48, 64, 128, 256),
-                         [](const testing::TestParamInfo<int>& info) { return "Size" + std::to_string(info.param); });
+                         [](const testing::TestParamInfo<int>& info) {
+                             return "Size" + std::to_string(info.param);
+                         });
 
 TEST(ProgramIconTest, OddSizesAreDrawnAndEmptyOnesAreEmpty)
 {
@@ -250,7 +276,8 @@ protected:
             result.expected = ToBitmap(picture);
         } else {
             result.expected = testColours(width, height);
-            result.bytes = EncodeBmp(result.expected, std::get<DirectFormat>(c.format), c.order).value_or(Bytes{});
+            result.bytes = EncodeBmp(result.expected, std::get<DirectFormat>(c.format), c.order)
+                               .value_or(Bytes{});
         }
         return result;
     }
@@ -264,7 +291,8 @@ TEST_P(BmpWriterTest, DecodesToThePictureAtEveryWidth)
         ASSERT_FALSE(e.bytes.empty()) << "width " << width;
         const auto decoded = DecodeBmp(e.bytes);
         ASSERT_TRUE(decoded) << "width " << width;
-        const std::string diff = sixteen ? difference565(e.expected, *decoded) : bmpfix::Difference(e.expected, *decoded);
+        const std::string diff = sixteen ? difference565(e.expected, *decoded)
+                                         : bmpfix::Difference(e.expected, *decoded);
         EXPECT_EQ(diff, "") << "width " << width;
     }
 }
@@ -292,7 +320,8 @@ TEST_P(BmpWriterTest, HeadersDescribeTheFileExactly)
         EXPECT_EQ(int(le16(b, 28)), c.bitCount);
         EXPECT_EQ(le32(b, 30), c.compression);
         EXPECT_EQ(le32(b, 34), b.size() - offBits) << "biSizeImage, width " << width;
-        EXPECT_EQ(le32(b, 46), fullPalette || c.colours == 0 ? 0u : uint32_t(c.colours)) << "biClrUsed";
+        EXPECT_EQ(le32(b, 46), fullPalette || c.colours == 0 ? 0u : uint32_t(c.colours))
+            << "biClrUsed";
         if (masks) {
             EXPECT_EQ(le32(b, 54), 0xF800u);
             EXPECT_EQ(le32(b, 58), 0x07E0u);
@@ -344,7 +373,8 @@ std::string formatName(const testing::TestParamInfo<FormatCase>& info)
 
 INSTANTIATE_TEST_SUITE_P(Uncompressed, BmpWriterTest, testing::ValuesIn(kUncompressed), formatName);
 INSTANTIATE_TEST_SUITE_P(RunLength, BmpWriterTest, testing::ValuesIn(kRunLength), formatName);
-INSTANTIATE_TEST_SUITE_P(Formats, UncompressedBmpTest, testing::ValuesIn(kUncompressed), formatName);
+INSTANTIATE_TEST_SUITE_P(Formats, UncompressedBmpTest, testing::ValuesIn(kUncompressed),
+                         formatName);
 INSTANTIATE_TEST_SUITE_P(Formats, RunLengthBmpTest, testing::ValuesIn(kRunLength), formatName);
 
 TEST(BmpWriterRefusalTest, RefusesWhatNoBitmapCanHold)
@@ -413,7 +443,7 @@ TEST_P(SampleTest, FileDecodesToTheDrawing)
     const auto decoded = DecodeBmp(*bytes);
     ASSERT_TRUE(decoded);
     const bool sixteen = std::holds_alternative<DirectFormat>(sample.format) &&
-                         std::get<DirectFormat>(sample.format) == DirectFormat::Bits16;
+        std::get<DirectFormat>(sample.format) == DirectFormat::Bits16;
     EXPECT_EQ(sixteen ? difference565(drawn, *decoded) : bmpfix::Difference(drawn, *decoded), "");
 }
 
@@ -426,7 +456,8 @@ TEST_P(TileSampleTest, RepeatsWithoutASeam)
     const Bitmap twice = sample.draw(2 * sample.width, 2 * sample.height);
     for (int y = 0; y < twice.height; ++y)
         for (int x = 0; x < twice.width; ++x)
-            ASSERT_EQ(twice.pixel(x, y), tile.pixel(x % tile.width, y % tile.height)) << "pixel (" << x << ", " << y << ")";
+            ASSERT_EQ(twice.pixel(x, y), tile.pixel(x % tile.width, y % tile.height))
+                << "pixel (" << x << ", " << y << ")";
 }
 
 TEST_P(SampleTest, NameIsUpperCaseEightDotThree)
@@ -437,7 +468,8 @@ TEST_P(SampleTest, NameIsUpperCaseEightDotThree)
     EXPECT_GE(dot, 1u);
     EXPECT_LE(dot, 8u);
     EXPECT_EQ(name.substr(dot), ".BMP");
-    EXPECT_TRUE(std::all_of(name.begin(), name.begin() + long(dot), [](char ch) { return std::isupper(ch) || std::isdigit(ch); }));
+    EXPECT_TRUE(std::all_of(name.begin(), name.begin() + long(dot),
+                            [](char ch) { return std::isupper(ch) || std::isdigit(ch); }));
 }
 
 std::vector<SampleSpec> tileSamples()
@@ -455,7 +487,9 @@ std::string sampleName(const testing::TestParamInfo<SampleSpec>& info)
     return name.substr(0, name.find('.'));
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, SampleTest, testing::ValuesIn(SampleCatalogue().begin(), SampleCatalogue().end()), sampleName);
+INSTANTIATE_TEST_SUITE_P(Catalogue, SampleTest,
+                         testing::ValuesIn(SampleCatalogue().begin(), SampleCatalogue().end()),
+                         sampleName);
 INSTANTIATE_TEST_SUITE_P(Catalogue, TileSampleTest, testing::ValuesIn(tileSamples()), sampleName);
 
 TEST(SampleCatalogueTest, ShowsEveryLayoutInAFewMegabytes)
@@ -472,7 +506,8 @@ TEST(SampleCatalogueTest, ShowsEveryLayoutInAFewMegabytes)
         else
             directFormats.insert(int(std::get<DirectFormat>(sample.format)));
         topDown = topDown || sample.order == BmpRowOrder::TopDown;
-        total += EncodeSample(sample, sample.draw(sample.width, sample.height)).value_or(Bytes{}).size();
+        total +=
+            EncodeSample(sample, sample.draw(sample.width, sample.height)).value_or(Bytes{}).size();
     }
     EXPECT_EQ(names.size(), SampleCatalogue().size()) << "file names repeat";
     EXPECT_GE(SampleCatalogue().size(), 8u);
@@ -483,4 +518,4 @@ TEST(SampleCatalogueTest, ShowsEveryLayoutInAFewMegabytes)
     EXPECT_LT(total, 4u << 20);
 }
 
-} // namespace
+}  // namespace

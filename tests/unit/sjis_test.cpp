@@ -24,7 +24,10 @@ const LengthCase kLengthCases[] = {
     {"just after the half-width range", "\uFFA0", 2},
     {"Latin-1 letter", "\u00E4", 2},
     {"character beyond the BMP", "\U0001F600", 2},
-    {"stray continuation byte", "a\x80" "b", 3},
+    {"stray continuation byte",
+     "a\x80"
+     "b",
+     3},
     {"invalid lead byte", "\xFF", 1},
     {"cut sequence", "\xE3\x81", 2},
     {"overlong slash", "\xC0\xAF", 2},
@@ -38,4 +41,4 @@ TEST(ShiftJisLengthTest, CountsOneByteForASCIIAndHalfWidthKatakana)
         EXPECT_EQ(ShiftJisLength(c.text), c.length) << c.name;
 }
 
-} // namespace
+}  // namespace

@@ -11,7 +11,10 @@ namespace {
 
 using bmpfix::Difference;
 
-uint32_t grey(uint32_t v) { return 0xFF000000u | v << 16 | v << 8 | v; }
+uint32_t grey(uint32_t v)
+{
+    return 0xFF000000u | v << 16 | v << 8 | v;
+}
 
 Bitmap greys(int width, int height, std::vector<uint32_t> values)
 {
@@ -43,7 +46,8 @@ const StretchCase kCases[] = {
      greys(2, 1, {35, 56})},  // 140/4; 222/4 = 55.5 -> 56
     {"mean_below_a_half_rounds_down", greys(4, 1, {0, 0, 0, 1}), 1, 1, greys(1, 1, {0})},
     {"mean_of_a_half_rounds_up", greys(2, 1, {0, 1}), 1, 1, greys(1, 1, {1})},
-    {"1x1_to_3x3_copies", colours(1, 1, {kA}), 3, 3, colours(3, 3, {kA, kA, kA, kA, kA, kA, kA, kA, kA})},
+    {"1x1_to_3x3_copies", colours(1, 1, {kA}), 3, 3,
+     colours(3, 3, {kA, kA, kA, kA, kA, kA, kA, kA, kA})},
     {"3x1_to_2x1_uneven_spans", greys(3, 1, {0, 100, 201}), 2, 1, greys(2, 1, {0, 151})},
     {"2x1_to_3x1_nearest_pixels", colours(2, 1, {kA, kB}), 3, 1, colours(3, 1, {kA, kA, kB})},
     {"1x3_to_1x5_nearest_rows", colours(1, 3, {kA, kB, kC}), 1, 5,
@@ -52,20 +56,19 @@ const StretchCase kCases[] = {
      colours(1, 1, {0xFF203851})},
     {"alpha_of_the_source_is_ignored", colours(1, 1, {0x00102030}), 2, 1,
      colours(2, 1, {0xFF102030, 0xFF102030})},
-    {"5x3_to_2x2_mixed_spans",
-     greys(5, 3, {0, 1, 2, 3, 4, 10, 11, 12, 13, 14, 20, 21, 22, 23, 24}), 2, 2,
-     greys(2, 2, {1, 3, 16, 18})},  // 1/2, 9/3, 62/4 = 15.5, 108/6
+    {"5x3_to_2x2_mixed_spans", greys(5, 3, {0, 1, 2, 3, 4, 10, 11, 12, 13, 14, 20, 21, 22, 23, 24}),
+     2, 2, greys(2, 2, {1, 3, 16, 18})},  // 1/2, 9/3, 62/4 = 15.5, 108/6
     {"wider_and_shorter", greys(2, 4, {0, 100, 10, 110, 20, 120, 30, 132}), 3, 1,
      greys(3, 1, {15, 15, 116})},  // columns 0, 0, 1; rows all four: 60/4, 462/4 = 115.5
-    {"same_size_is_a_copy", colours(2, 2, {kA, kB, kC, kA}), 2, 2,
-     colours(2, 2, {kA, kB, kC, kA})},
+    {"same_size_is_a_copy", colours(2, 2, {kA, kB, kC, kA}), 2, 2, colours(2, 2, {kA, kB, kC, kA})},
 };
 
 TEST(StretchAverage, WorkedCases)
 {
     for (const StretchCase& c : kCases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Difference(c.expected, StretchAverage(c.source, c.targetWidth, c.targetHeight)), "");
+        EXPECT_EQ(Difference(c.expected, StretchAverage(c.source, c.targetWidth, c.targetHeight)),
+                  "");
     }
 }
 
@@ -182,4 +185,4 @@ TEST(StretchAverage, NothingToStretchGivesAnEmptyBitmap)
     }
 }
 
-} // namespace
+}  // namespace

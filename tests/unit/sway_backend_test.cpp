@@ -39,7 +39,8 @@ constexpr auto kDrawTimeout = std::chrono::seconds(10);
 
 // A picture whose left half is one colour and right half another, so that a shifted or
 // mirrored copy shows.
-Bitmap twoColourPicture(int width, int height, uint32_t left, uint32_t right) {
+Bitmap twoColourPicture(int width, int height, uint32_t left, uint32_t right)
+{
     Bitmap picture{width, height, {}};
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -47,26 +48,29 @@ Bitmap twoColourPicture(int width, int height, uint32_t left, uint32_t right) {
     return picture;
 }
 
-std::string hex(uint32_t colour) {
+std::string hex(uint32_t colour)
+{
     std::ostringstream out;
     out << std::hex << (colour & 0xFFFFFF);
     return out.str();
 }
 
-bool canConnect(const std::string& path) {
+bool canConnect(const std::string& path)
+{
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    bool connected = fd >= 0 &&
-                     connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    bool connected =
+        fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     if (fd >= 0)
         close(fd);
     return connected;
 }
 
 // The arguments of a process, or nothing once it is gone.
-std::vector<std::string> commandLine(const fs::path& process) {
+std::vector<std::string> commandLine(const fs::path& process)
+{
     std::string text = readFile(process / "cmdline");
     std::vector<std::string> arguments;
     std::istringstream parts(text);
@@ -83,7 +87,8 @@ struct SwayUser {
     gid_t group = 0;
 };
 
-std::optional<SwayUser> swayUser() {
+std::optional<SwayUser> swayUser()
+{
     if (geteuid() != 0)
         return SwayUser{std::nullopt, std::nullopt, geteuid(), getegid()};
     const passwd* nobody = getpwnam("nobody");
@@ -94,7 +99,8 @@ std::optional<SwayUser> swayUser() {
 
 class SwayBackendTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(directory_.made());
         std::optional<std::string> sway = findOnPath("sway");
         if (!sway)
@@ -110,7 +116,8 @@ protected:
         launch.gid = user_->gid;
         ASSERT_TRUE(sway_.start(launch));
         ASSERT_TRUE(waitFor([&] { return canConnect(socketPath()); }, kStartTimeout))
-            << "sway did not open its socket; its log:\n" << readFile(directory_ / "sway.log");
+            << "sway did not open its socket; its log:\n"
+            << readFile(directory_ / "sway.log");
         environment_.set("SWAYSOCK", socketPath());
         environment_.set("XDG_RUNTIME_DIR", runtime().string());
     }
@@ -125,12 +132,14 @@ protected:
     // The picture's name, as the user's directory might hold it.
     std::string hostileName() const { return (work() / "$(touch x).bmp").string(); }
 
-    static bool apply(const Bitmap& picture, const std::string& path, Placement placement) {
+    static bool apply(const Bitmap& picture, const std::string& path, Placement placement)
+    {
         return SwayWallpaperBackend().apply({picture, path, placement, kDesktopColour});
     }
 
     template <typename Condition>
-    static bool waitFor(Condition condition, Clock::duration timeout) {
+    static bool waitFor(Condition condition, Clock::duration timeout)
+    {
         for (auto deadline = Clock::now() + timeout; Clock::now() < deadline;) {
             if (condition())
                 return true;
@@ -141,7 +150,8 @@ protected:
 
     // Whether a swaybg runs with these arguments. sway starts it through a double fork, so
     // it is nobody's child of ours; our copy's path, in this test's directory, tells ours.
-    static bool swaybgRunsWith(const std::vector<std::string>& wanted) {
+    static bool swaybgRunsWith(const std::vector<std::string>& wanted)
+    {
         std::error_code ignored;
         for (const auto& entry : fs::directory_iterator("/proc", ignored)) {
             std::vector<std::string> arguments = commandLine(entry.path());
@@ -154,7 +164,8 @@ protected:
     }
 
     // The output as the user sees it, through grim and the compositor's screencopy.
-    std::optional<QImage> screenshot() const {
+    std::optional<QImage> screenshot() const
+    {
         std::optional<std::string> grim = findOnPath("grim");
         fs::path shot = work() / "shot.png";
         Launch launch({*grim, shot.string()},
@@ -173,7 +184,8 @@ protected:
     std::optional<SwayUser> user_;
 
 private:
-    bool makeSessionDirectories() const {
+    bool makeSessionDirectories() const
+    {
         // The tree must be passable for sway's user; its own directories are its own.
         if (chmod(directory_.path().c_str(), 0755) != 0)
             return false;
@@ -187,13 +199,19 @@ private:
         return true;
     }
 
-    std::vector<std::string> swayEnvironment() const {
-        return {"PATH=/usr/bin:/bin", "HOME=" + work().string(),
-                "XDG_RUNTIME_DIR=" + runtime().string(), "SWAYSOCK=" + socketPath(),
-                "WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman"};
+    std::vector<std::string> swayEnvironment() const
+    {
+        return {"PATH=/usr/bin:/bin",
+                "HOME=" + work().string(),
+                "XDG_RUNTIME_DIR=" + runtime().string(),
+                "SWAYSOCK=" + socketPath(),
+                "WLR_BACKENDS=headless",
+                "WLR_LIBINPUT_NO_DEVICES=1",
+                "WLR_RENDERER=pixman"};
     }
 
-    std::string waylandDisplay() const {
+    std::string waylandDisplay() const
+    {
         for (const auto& entry : fs::directory_iterator(runtime())) {
             std::string name = entry.path().filename().string();
             if (name.starts_with("wayland-") && !name.ends_with(".lock"))
@@ -213,7 +231,8 @@ struct SwayCase {
     const char* mode;
 };
 
-std::ostream& operator<<(std::ostream& out, const SwayCase& row) {
+std::ostream& operator<<(std::ostream& out, const SwayCase& row)
+{
     return out << row.name;
 }
 
@@ -225,14 +244,16 @@ const SwayCase kSwayCases[] = {
 class SwayCaseTest : public SwayBackendTest, public ::testing::WithParamInterface<SwayCase> {};
 
 // sway never sees the user's name: nothing it held ran, and swaybg shows our copy.
-TEST_P(SwayCaseTest, GivesSwayTheCopyUnderOurOwnName) {
+TEST_P(SwayCaseTest, GivesSwayTheCopyUnderOurOwnName)
+{
     const SwayCase& row = GetParam();
     Bitmap picture = twoColourPicture(20, 10, 0xFFC80A0A, 0xFF0A0AC8);
 
     ASSERT_TRUE(apply(picture, hostileName(), row.placement)) << row.name;
 
     EXPECT_FALSE(fs::exists(work() / "x")) << row.name << ": sway ran a command of the file name";
-    std::vector<std::string> expected = {"-i", copyPath().string(), "-m", row.mode, "-c", "#0a141e"};
+    std::vector<std::string> expected = {"-i",     copyPath().string(), "-m", row.mode, "-c",
+                                         "#0a141e"};
     EXPECT_TRUE(waitFor([&] { return swaybgRunsWith(expected); }, kDrawTimeout))
         << row.name << ": swaybg does not show our copy";
     QImage copy(QString::fromStdString(copyPath().string()));
@@ -246,7 +267,8 @@ INSTANTIATE_TEST_SUITE_P(Placements, SwayCaseTest, ::testing::ValuesIn(kSwayCase
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The centred picture on the desktop colour, and after a second choice the second picture.
-TEST_F(SwayBackendTest, TheOutputShowsTheLastPictureCentred) {
+TEST_F(SwayBackendTest, TheOutputShowsTheLastPictureCentred)
+{
     if (!findOnPath("grim"))
         GTEST_SKIP() << "grim is not installed (Debian package grim)";
     ASSERT_TRUE(apply(twoColourPicture(20, 10, 0xFF00FF00, 0xFF00FF00), "/pics/first.bmp",
@@ -267,11 +289,11 @@ TEST_F(SwayBackendTest, TheOutputShowsTheLastPictureCentred) {
         uint32_t colour;
     };
     const Probe probes[] = {
-        {left, top, 0xFFC80A0A},          {left + 9, top + 9, 0xFFC80A0A},
-        {left + 10, top, 0xFF0A0AC8},     {left + 19, top + 9, 0xFF0A0AC8},
-        {left - 1, top, kDesktopColour},  {left + 20, top + 9, kDesktopColour},
-        {left, top - 1, kDesktopColour},  {left + 19, top + 10, kDesktopColour},
-        {0, 0, kDesktopColour},           {shot->width() - 1, shot->height() - 1, kDesktopColour},
+        {left, top, 0xFFC80A0A},         {left + 9, top + 9, 0xFFC80A0A},
+        {left + 10, top, 0xFF0A0AC8},    {left + 19, top + 9, 0xFF0A0AC8},
+        {left - 1, top, kDesktopColour}, {left + 20, top + 9, kDesktopColour},
+        {left, top - 1, kDesktopColour}, {left + 19, top + 10, kDesktopColour},
+        {0, 0, kDesktopColour},          {shot->width() - 1, shot->height() - 1, kDesktopColour},
     };
     for (const Probe& probe : probes)
         EXPECT_EQ(hex(shot->pixel(probe.x, probe.y)), hex(probe.colour))
@@ -279,13 +301,15 @@ TEST_F(SwayBackendTest, TheOutputShowsTheLastPictureCentred) {
 }
 
 // What the copy avoids is real: handed the user's name, sway runs the command in it.
-TEST_F(SwayBackendTest, SwayRunsCommandsInABackgroundPath) {
+TEST_F(SwayBackendTest, SwayRunsCommandsInABackgroundPath)
+{
     std::string command = "output * bg \"" + hostileName() + "\" center";
     EXPECT_EQ(RunSwayCommand(socketPath(), command), SwayAnswer::Success);
     EXPECT_TRUE(fs::exists(work() / "x"));
 }
 
-TEST_F(SwayBackendTest, TellsARefusedCommandFromNoAnswer) {
+TEST_F(SwayBackendTest, TellsARefusedCommandFromNoAnswer)
+{
     EXPECT_EQ(RunSwayCommand(socketPath(), "no-such-command"), SwayAnswer::Refused);
     EXPECT_EQ(RunSwayCommand(socketPath(), "output * bg /x.png center; no-such-command"),
               SwayAnswer::Refused);
@@ -293,18 +317,22 @@ TEST_F(SwayBackendTest, TellsARefusedCommandFromNoAnswer) {
               SwayAnswer::NoAnswer);
 }
 
-TEST_F(SwayBackendTest, FailsWithoutASocket) {
+TEST_F(SwayBackendTest, FailsWithoutASocket)
+{
     ScopedEnvironment noSway;
     noSway.unset("SWAYSOCK");
-    EXPECT_FALSE(apply(twoColourPicture(2, 2, 0xFF000000, 0xFF000000), "/a.bmp", Placement::Centre));
+    EXPECT_FALSE(
+        apply(twoColourPicture(2, 2, 0xFF000000, 0xFF000000), "/a.bmp", Placement::Centre));
     noSway.set("SWAYSOCK", (work() / "no-socket").string());
-    EXPECT_FALSE(apply(twoColourPicture(2, 2, 0xFF000000, 0xFF000000), "/a.bmp", Placement::Centre));
+    EXPECT_FALSE(
+        apply(twoColourPicture(2, 2, 0xFF000000, 0xFF000000), "/a.bmp", Placement::Centre));
 }
 
 // The copy alone, without a compositor: where it goes and that it holds every pixel.
 class WallpaperCopyTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(directory_.made());
         environment_.set("MURALO_WINDIR", (directory_ / "windows").string());
     }
@@ -313,12 +341,14 @@ protected:
     ScopedEnvironment environment_;
 };
 
-TEST_F(WallpaperCopyTest, GoesToAPrivateFolderOfTheRuntimeDirectory) {
+TEST_F(WallpaperCopyTest, GoesToAPrivateFolderOfTheRuntimeDirectory)
+{
     fs::create_directories(directory_ / "run");
     environment_.set("XDG_RUNTIME_DIR", (directory_ / "run").string());
     Bitmap picture = twoColourPicture(7, 3, 0xFF123456, 0xFFFEDCBA);
 
-    EXPECT_EQ(WriteWallpaperCopy(picture), (directory_ / "run" / "muralo" / "wallpaper.png").string());
+    EXPECT_EQ(WriteWallpaperCopy(picture),
+              (directory_ / "run" / "muralo" / "wallpaper.png").string());
 
     struct stat folder;
     ASSERT_EQ(stat((directory_ / "run" / "muralo").c_str(), &folder), 0);
@@ -330,7 +360,8 @@ TEST_F(WallpaperCopyTest, GoesToAPrivateFolderOfTheRuntimeDirectory) {
             EXPECT_EQ(copy.pixel(x, y), picture.pixel(x, y)) << x << "," << y;
 }
 
-TEST_F(WallpaperCopyTest, ReplacesThePreviousCopyAndLeavesNothingBeside) {
+TEST_F(WallpaperCopyTest, ReplacesThePreviousCopyAndLeavesNothingBeside)
+{
     fs::create_directories(directory_ / "run");
     environment_.set("XDG_RUNTIME_DIR", (directory_ / "run").string());
     ASSERT_TRUE(WriteWallpaperCopy(twoColourPicture(4, 4, 0xFF000000, 0xFF000000)));
@@ -357,7 +388,8 @@ const PlaceCase kPlaceCases[] = {
     {"NeitherGivesNoCopy", false, false, nullptr},
 };
 
-TEST_F(WallpaperCopyTest, FallsBackToTheWindowsDirectory) {
+TEST_F(WallpaperCopyTest, FallsBackToTheWindowsDirectory)
+{
     environment_.set("XDG_RUNTIME_DIR", (directory_ / "run").string());
     for (const PlaceCase& row : kPlaceCases) {
         fs::remove_all(directory_ / "run");

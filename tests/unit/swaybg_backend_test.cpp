@@ -23,7 +23,8 @@ constexpr uint32_t kDesktopColour = 0xFF0A141E;
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 
-Bitmap twoColourPicture(uint32_t left, uint32_t right) {
+Bitmap twoColourPicture(uint32_t left, uint32_t right)
+{
     Bitmap picture{40, 20, {}};
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 40; ++x)
@@ -32,7 +33,8 @@ Bitmap twoColourPicture(uint32_t left, uint32_t right) {
 }
 
 // The swaybg processes that show a file below the directory: ours, in this test.
-std::vector<pid_t> swaybgsBelow(const fs::path& directory) {
+std::vector<pid_t> swaybgsBelow(const fs::path& directory)
+{
     std::vector<pid_t> found;
     std::error_code ignored;
     for (const auto& entry : fs::directory_iterator("/proc", ignored)) {
@@ -47,7 +49,8 @@ std::vector<pid_t> swaybgsBelow(const fs::path& directory) {
 
 class SwaybgBackendTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(directory_.made());
         for (const char* program : {"swaybg", "grim"}) {
             if (!findOnPath(program))
@@ -55,14 +58,16 @@ protected:
         }
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         for (pid_t pid : swaybgsBelow(directory_.path()))
             kill(pid, SIGTERM);
         compositor_.stop();
     }
 
     // Starts the compositor and points the backend at it; the reason when it cannot run.
-    std::string startCompositor(std::vector<std::string> arguments) {
+    std::string startCompositor(std::vector<std::string> arguments)
+    {
         std::string failure = compositor_.start(directory_.path(), std::move(arguments));
         if (failure.empty()) {
             environment_.set("WAYLAND_DISPLAY", compositor_.waylandDisplay());
@@ -72,31 +77,38 @@ protected:
         return failure;
     }
 
-    std::string headlessSway() {
+    std::string headlessSway()
+    {
         std::optional<std::string> sway = findOnPath("sway");
         if (!sway)
             return "sway is not installed (Debian package sway)";
         std::ofstream(directory_ / "sway.config")
-            << "xwayland disable\noutput HEADLESS-1 resolution " << kWidth << "x" << kHeight << "\n";
+            << "xwayland disable\noutput HEADLESS-1 resolution " << kWidth << "x" << kHeight
+            << "\n";
         return startCompositor({*sway, "-c", (directory_ / "sway.config").string()});
     }
 
-    static bool apply(const Bitmap& picture, Placement placement) {
-        return SwaybgWallpaperBackend().apply({picture, "/pics/SEA.BMP", placement, kDesktopColour});
+    static bool apply(const Bitmap& picture, Placement placement)
+    {
+        return SwaybgWallpaperBackend().apply(
+            {picture, "/pics/SEA.BMP", placement, kDesktopColour});
     }
 
     // Waits until the output shows the probes' colours.
-    bool shows(const std::vector<std::pair<QPoint, uint32_t>>& probes) {
-        return waitFor([&] {
-            std::optional<QImage> shot = compositor_.screenshot();
-            if (!shot)
-                return false;
-            for (const auto& [point, colour] : probes) {
-                if (shot->pixel(point) != colour)
+    bool shows(const std::vector<std::pair<QPoint, uint32_t>>& probes)
+    {
+        return waitFor(
+            [&] {
+                std::optional<QImage> shot = compositor_.screenshot();
+                if (!shot)
                     return false;
-            }
-            return true;
-        }, std::chrono::seconds(10));
+                for (const auto& [point, colour] : probes) {
+                    if (shot->pixel(point) != colour)
+                        return false;
+                }
+                return true;
+            },
+            std::chrono::seconds(10));
     }
 
     TemporaryDirectory directory_;
@@ -104,7 +116,8 @@ protected:
     HeadlessCompositor compositor_;
 };
 
-TEST_F(SwaybgBackendTest, ThePictureCentredOnTheColourThenTiledByOneSwaybg) {
+TEST_F(SwaybgBackendTest, ThePictureCentredOnTheColourThenTiledByOneSwaybg)
+{
     if (std::string failure = headlessSway(); !failure.empty())
         GTEST_SKIP() << failure;
     ASSERT_TRUE(apply(twoColourPicture(0xFFC80A0A, 0xFF0A0AC8), Placement::Centre));
@@ -118,15 +131,18 @@ TEST_F(SwaybgBackendTest, ThePictureCentredOnTheColourThenTiledByOneSwaybg) {
         << "the centred picture on the desktop colour never showed";
 
     ASSERT_TRUE(apply(twoColourPicture(0xFF00C800, 0xFFC8C800), Placement::Tile));
-    EXPECT_TRUE(shows({{{5, 5}, 0xFF00C800}, {{35, 5}, 0xFFC8C800}, {{45, 25}, 0xFF00C800},
+    EXPECT_TRUE(shows({{{5, 5}, 0xFF00C800},
+                       {{35, 5}, 0xFFC8C800},
+                       {{45, 25}, 0xFF00C800},
                        {{kWidth - 1, kHeight - 1}, 0xFFC8C800}}))
         << "the tiled second picture never showed";
     EXPECT_TRUE(waitFor([&] { return swaybgsBelow(directory_.path()).size() == 1; },
-                          std::chrono::seconds(5)))
+                        std::chrono::seconds(5)))
         << "the first swaybg was left running beside the second";
 }
 
-TEST_F(SwaybgBackendTest, FailsWhereSwaybgCannotDraw) {
+TEST_F(SwaybgBackendTest, FailsWhereSwaybgCannotDraw)
+{
     fs::create_directories(directory_ / "run");
     environment_.set("XDG_RUNTIME_DIR", (directory_ / "run").string());
     environment_.set("WAYLAND_DISPLAY", "wayland-muralo-none");
@@ -138,7 +154,8 @@ TEST_F(SwaybgBackendTest, FailsWhereSwaybgCannotDraw) {
 
 // wayfire as Debian 12 has it brings no background of its own (its shell, wf-shell, is not
 // packaged), so swaybg draws there too.
-TEST_F(SwaybgBackendTest, WayfireShowsThePicture) {
+TEST_F(SwaybgBackendTest, WayfireShowsThePicture)
+{
     std::optional<std::string> wayfire = findOnPath("wayfire");
     if (!wayfire)
         GTEST_SKIP() << "wayfire is not installed (Debian package wayfire)";
@@ -146,7 +163,8 @@ TEST_F(SwaybgBackendTest, WayfireShowsThePicture) {
     std::string failure = startCompositor({*wayfire, "-c", (directory_ / "wayfire.ini").string()});
     if (!failure.empty())
         GTEST_SKIP() << "wayfire cannot run headless here (0.7 wants a DRM device even with "
-                        "wlroots' headless backend): " << failure;
+                        "wlroots' headless backend): "
+                     << failure;
     ASSERT_TRUE(apply(twoColourPicture(0xFFC80A0A, 0xFF0A0AC8), Placement::Tile));
     EXPECT_TRUE(shows({{{5, 5}, 0xFFC80A0A}, {{35, 5}, 0xFF0A0AC8}}));
 }

@@ -73,28 +73,50 @@ struct LimitRow {
 
 const LimitRow kLimitRows[] = {
     {"Bgr24RowsPastA16BitLane",
-     [] { return WriteBmp(packed(3, 600, 24, {255, 255, 255})); }, 1, 1, true},
+     [] {
+         return WriteBmp(packed(3, 600, 24, {255, 255, 255}));
+     },
+     1, 1, true},
     {"Bgrx32RowsPastA16BitLane",
-     [] { return WriteBmp(packed(2, 600, 32, {255, 255, 255, 255})); }, 1, 1, true},
+     [] {
+         return WriteBmp(packed(2, 600, 32, {255, 255, 255, 255}));
+     },
+     1, 1, true},
     {"Rgb555RowsPastA16BitLane",
-     [] { return WriteBmp(packed(2, 600, 16, {0xFF, 0x7F})); }, 1, 1, true},
+     [] {
+         return WriteBmp(packed(2, 600, 16, {0xFF, 0x7F}));
+     },
+     1, 1, true},
     {"LaneRowsInEveryTargetRow",
-     [] { return WriteBmp(packed(5, 2000, 24, {255, 255, 255})); }, 2, 3, true},
-    {"PalettePixelsPastAPackedWord",
-     [] { return WriteBmp(packed(100, 100, 8, {1})); }, 1, 1, true},
-    {"PaletteSpanWiderThanAPackedWord",
-     [] { return WriteBmp(packed(10000, 2, 8, {1})); }, 1, 1, true},
-    {"RunLengthRowsPastAPackedWord",
-     [] { return WriteBmp(runLengthWhite(300, 120)); }, 1, 1, true},
+     [] {
+         return WriteBmp(packed(5, 2000, 24, {255, 255, 255}));
+     },
+     2, 3, true},
+    {"PalettePixelsPastAPackedWord", [] { return WriteBmp(packed(100, 100, 8, {1})); }, 1, 1, true},
+    {"PaletteSpanWiderThanAPackedWord", [] { return WriteBmp(packed(10000, 2, 8, {1})); }, 1, 1,
+     true},
+    {"RunLengthRowsPastAPackedWord", [] { return WriteBmp(runLengthWhite(300, 120)); }, 1, 1, true},
     {"SpanWiderThan32BitSumsHold",
-     [] { return WriteBmp(packed(65540, 257, 24, {255, 255, 255})); }, 1, 1, true},
+     [] {
+         return WriteBmp(packed(65540, 257, 24, {255, 255, 255}));
+     },
+     1, 1, true},
     {"SpanWiderThan32BitSumsHoldVaried",
-     [] { return MakeBmp({"", Header::Info, Encoding::Rgb24}, 70000, 2).bytes; }, 1, 1, false},
+     [] {
+         return MakeBmp({"", Header::Info, Encoding::Rgb24}, 70000, 2).bytes;
+     },
+     1, 1, false},
     {"PaletteSpanWiderThanAPackedWordVaried",
-     [] { return MakeBmp({"", Header::Info, Encoding::Indexed8}, 20000, 3).bytes; }, 2, 1, false},
+     [] {
+         return MakeBmp({"", Header::Info, Encoding::Indexed8}, 20000, 3).bytes;
+     },
+     2, 1, false},
 };
 
-void PrintTo(const LimitRow& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const LimitRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class ThumbnailLimitTest : public ::testing::TestWithParam<LimitRow> {};
 
@@ -125,4 +147,4 @@ TEST_P(ThumbnailLimitTest, AveragesAsTheWholePictureStretched)
 INSTANTIATE_TEST_SUITE_P(Limits, ThumbnailLimitTest, ::testing::ValuesIn(kLimitRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
-} // namespace
+}  // namespace

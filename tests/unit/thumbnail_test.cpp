@@ -92,7 +92,8 @@ std::vector<IrregularFile> irregularFiles()
         {"sparse_rle4_1x1", sparseRleFile(Encoding::Rle4, 1, 1)},
         {"rows_wider_than_the_read_window",
          MakeBmp({"", Header::Info, Encoding::Rgb24}, 90001, 3).bytes},
-        {"rows_too_wide_for_the_lanes", MakeBmp({"", Header::Info, Encoding::Rgb24}, 400000, 2).bytes},
+        {"rows_too_wide_for_the_lanes",
+         MakeBmp({"", Header::Info, Encoding::Rgb24}, 400000, 2).bytes},
         {"palette_rows_too_wide_for_the_lanes",
          MakeBmp({"", Header::Info, Encoding::Indexed4}, 300000, 3).bytes},
         {"tall_top_down_over_many_windows",
@@ -122,4 +123,4 @@ TEST(Thumbnail, EmptyOrOversizedTargetGivesNothing)
     }
 }
 
-} // namespace
+}  // namespace

@@ -24,7 +24,10 @@ struct WorkRow {
     int targetHeight;
 };
 
-std::vector<uint8_t> endOfBitmapOnly() { return {0, 1}; }
+std::vector<uint8_t> endOfBitmapOnly()
+{
+    return {0, 1};
+}
 
 // Many end-of-line codes, then nothing: every row blank, each named by two bytes.
 std::vector<uint8_t> endOfLines(int count)
@@ -51,12 +54,19 @@ std::vector<uint8_t> deltasUp(int count)
 const WorkRow kWorkRows[] = {
     {"Rle8OneColumnOf64MiRowsEndOfBitmapOnly", 1, 67108864, kBiRle8, endOfBitmapOnly, 101, 65},
     {"Rle4WideAndTallEndOfBitmapOnly", 4096, 16384, kBiRle4, endOfBitmapOnly, 101, 65},
-    {"Rle8MissingEndOfBitmap", 3, 20000000, kBiRle8, [] { return std::vector<uint8_t>{2, 1}; }, 101, 65},
+    {"Rle8MissingEndOfBitmap", 3, 20000000, kBiRle8,
+     [] {
+         return std::vector<uint8_t>{2, 1};
+     },
+     101, 65},
     {"Rle8EndOfLineCodes", 2, 4000000, kBiRle8, [] { return endOfLines(5000); }, 101, 65},
     {"Rle8DeltasUp", 300, 200000, kBiRle8, [] { return deltasUp(3000); }, 64, 64},
 };
 
-void PrintTo(const WorkRow& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const WorkRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 RawBmp rawOf(const WorkRow& row)
 {
@@ -76,13 +86,14 @@ TEST_P(ThumbnailWorkTest, GrowsWithTheFileAndTheThumbnailNotTheClaimedHeight)
 {
     const WorkRow& row = GetParam();
     const std::vector<uint8_t> bytes = WriteBmp(rawOf(row));
-    const uint64_t bound = 4 * (uint64_t(bytes.size()) +
-                                uint64_t(row.targetWidth) * uint64_t(row.targetHeight));
+    const uint64_t bound =
+        4 * (uint64_t(bytes.size()) + uint64_t(row.targetWidth) * uint64_t(row.targetHeight));
 
     TempDir dir;
     const std::string path = dir.write("tall.bmp", bytes);
     const uint64_t before = ThumbnailColumnSteps();
-    const std::optional<Bitmap> fromFile = LoadBmpThumbnail(path, row.targetWidth, row.targetHeight);
+    const std::optional<Bitmap> fromFile =
+        LoadBmpThumbnail(path, row.targetWidth, row.targetHeight);
     const uint64_t steps = ThumbnailColumnSteps() - before;
     ASSERT_TRUE(fromFile.has_value());
     EXPECT_LE(steps, bound) << "column sums for a file of " << bytes.size() << " bytes";
@@ -110,10 +121,11 @@ TEST_P(ThumbnailWorkTest, BlankRunsAverageAsTheWholePictureStretched)
     const std::optional<Bitmap> thumbnail =
         DecodeBmpThumbnail(bytes, row.targetWidth, row.targetHeight);
     ASSERT_TRUE(thumbnail.has_value());
-    EXPECT_EQ(Difference(StretchAverage(*whole, row.targetWidth, row.targetHeight), *thumbnail), "");
+    EXPECT_EQ(Difference(StretchAverage(*whole, row.targetWidth, row.targetHeight), *thumbnail),
+              "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Claims, ThumbnailWorkTest, ::testing::ValuesIn(kWorkRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
-} // namespace
+}  // namespace

@@ -14,4 +14,4 @@ TEST(GetVersionTest, ReportsWindows310UnlessTheSeamSaysOtherwise)
     EXPECT_EQ(GetVersion(), 0x0A03);
 }
 
-} // namespace
+}  // namespace

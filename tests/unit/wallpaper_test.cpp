@@ -25,7 +25,8 @@ constexpr int kPictureHeight = 5;
 // p: is the picture drive; SEA.BMP a small 24-bit picture, TEXT.BMP no picture at all.
 class WallpaperTest : public platformtest::PlatformFixture {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         PlatformFixture::SetUp();
         bmpfix::BmpFixture sea = bmpfix::MakeBmp({"sea"}, kPictureWidth, kPictureHeight);
         sea_ = sea.expected;
@@ -37,14 +38,16 @@ protected:
         FailWallpaperForTesting(false);
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         UseRecordingWallpaperBackendForTesting(false);
         FailWallpaperForTesting(false);
         PlatformFixture::TearDown();
     }
 
     // The desktop as the environment describes it, the test seam off.
-    void useDesktop(const char* muraloDesktop) {
+    void useDesktop(const char* muraloDesktop)
+    {
         UseRecordingWallpaperBackendForTesting(false);
         unsetenv("XDG_CURRENT_DESKTOP");
         unsetenv("SWAYSOCK");
@@ -55,14 +58,16 @@ protected:
         setenv("MURALO_DESKTOP", muraloDesktop, 1);
     }
 
-    static int16_t choose(const char* dosPath) {
+    static int16_t choose(const char* dosPath)
+    {
         return SystemParametersInfo(SPI_SETDESKWALLPAPER, 0, dosPath, 0);
     }
 
     Bitmap sea_;
 };
 
-TEST_F(WallpaperTest, HandsTheDecodedPictureAndItsLinuxPathToTheDesktop) {
+TEST_F(WallpaperTest, HandsTheDecodedPictureAndItsLinuxPathToTheDesktop)
+{
     ASSERT_EQ(choose("P:\\sea.bmp"), 1);
 
     ASSERT_EQ(RecordedWallpapers().size(), 1u);
@@ -75,7 +80,8 @@ TEST_F(WallpaperTest, HandsTheDecodedPictureAndItsLinuxPathToTheDesktop) {
     EXPECT_NE(shown.topLeftPixel, shown.centrePixel) << "the fixture picture is too plain";
 }
 
-TEST_F(WallpaperTest, ChoosingTheSamePictureAgainAppliesItAgain) {
+TEST_F(WallpaperTest, ChoosingTheSamePictureAgainAppliesItAgain)
+{
     ASSERT_EQ(choose("P:\\SEA.BMP"), 1);
     ASSERT_EQ(choose("P:\\SEA.BMP"), 1);
     EXPECT_EQ(RecordedWallpapers().size(), 2u);
@@ -88,7 +94,8 @@ struct WinIniCase {
     uint32_t colour;
 };
 
-std::ostream& operator<<(std::ostream& out, const WinIniCase& row) {
+std::ostream& operator<<(std::ostream& out, const WinIniCase& row)
+{
     return out << row.name;
 }
 
@@ -110,8 +117,7 @@ const WinIniCase kWinIniCases[] = {
     {"ColourTwoNumbers", "[colors]\nBackground=1 2\n", Placement::Centre, kDefaultColour},
     {"ColourFourNumbers", "[colors]\nBackground=1 2 3 4\n", Placement::Centre, kDefaultColour},
     {"ColourWithCommas", "[colors]\nBackground=1,2,3\n", Placement::Centre, kDefaultColour},
-    {"ColourWithTrailingText", "[colors]\nBackground=1 2 3x\n", Placement::Centre,
-     kDefaultColour},
+    {"ColourWithTrailingText", "[colors]\nBackground=1 2 3x\n", Placement::Centre, kDefaultColour},
     {"ColourNamed", "[colors]\nBackground=teal\n", Placement::Centre, kDefaultColour},
     {"ColourEmpty", "[colors]\nBackground=\n", Placement::Centre, kDefaultColour},
 };
@@ -119,7 +125,8 @@ const WinIniCase kWinIniCases[] = {
 class WallpaperWinIniTest : public WallpaperTest,
                             public ::testing::WithParamInterface<WinIniCase> {};
 
-TEST_P(WallpaperWinIniTest, TakesPlacementAndDesktopColourFromWinIni) {
+TEST_P(WallpaperWinIniTest, TakesPlacementAndDesktopColourFromWinIni)
+{
     const WinIniCase& row = GetParam();
     if (row.winIni)
         writeFile("windir/WIN.INI", row.winIni);
@@ -143,7 +150,8 @@ struct RefusalCase {
     bool backendRefuses;
 };
 
-std::ostream& operator<<(std::ostream& out, const RefusalCase& row) {
+std::ostream& operator<<(std::ostream& out, const RefusalCase& row)
+{
     return out << row.name;
 }
 
@@ -162,7 +170,8 @@ const RefusalCase kRefusalCases[] = {
 class WallpaperRefusalTest : public WallpaperTest,
                              public ::testing::WithParamInterface<RefusalCase> {};
 
-TEST_P(WallpaperRefusalTest, ReturnsZeroAndShowsNothing) {
+TEST_P(WallpaperRefusalTest, ReturnsZeroAndShowsNothing)
+{
     const RefusalCase& row = GetParam();
     FailWallpaperForTesting(row.backendRefuses);
     EXPECT_EQ(SystemParametersInfo(row.action, 0, row.dosPath, 0), 0) << row.name;
@@ -172,7 +181,8 @@ TEST_P(WallpaperRefusalTest, ReturnsZeroAndShowsNothing) {
 INSTANTIATE_TEST_SUITE_P(Requests, WallpaperRefusalTest, ::testing::ValuesIn(kRefusalCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(WallpaperTest, ARefusalLeavesTheNextChoiceWorking) {
+TEST_F(WallpaperTest, ARefusalLeavesTheNextChoiceWorking)
+{
     FailWallpaperForTesting(true);
     ASSERT_EQ(choose("P:\\SEA.BMP"), 0);
     FailWallpaperForTesting(false);
@@ -182,7 +192,8 @@ TEST_F(WallpaperTest, ARefusalLeavesTheNextChoiceWorking) {
 
 // Outside the tests' seam nothing reaches the recording backend: a program started with this
 // name would report pictures as shown that no desktop got.
-TEST_F(WallpaperTest, TheEnvironmentCannotChooseTheRecordingBackend) {
+TEST_F(WallpaperTest, TheEnvironmentCannotChooseTheRecordingBackend)
+{
     useDesktop("recording");
     EXPECT_EQ(choose("P:\\SEA.BMP"), 0);
     EXPECT_TRUE(RecordedWallpapers().empty());
@@ -194,15 +205,23 @@ struct DesktopCase {
     bool keepsPicture;
 };
 
-std::ostream& operator<<(std::ostream& out, const DesktopCase& row) {
+std::ostream& operator<<(std::ostream& out, const DesktopCase& row)
+{
     return out << row.name;
 }
 
 const DesktopCase kDesktopCases[] = {
-    {"Gnome", "gnome", true},     {"Mate", "mate", true},   {"Cinnamon", "cinnamon", true},
-    {"X11", "x11", false},        {"Recording", "recording", false},
-    {"Kde", "kde", true},         {"Xfce", "xfce", true},   {"Sway", "sway", false},
-    {"Budgie", "budgie", true},   {"Lxqt", "lxqt", true},   {"Wayfire", "wayfire", false},
+    {"Gnome", "gnome", true},
+    {"Mate", "mate", true},
+    {"Cinnamon", "cinnamon", true},
+    {"X11", "x11", false},
+    {"Recording", "recording", false},
+    {"Kde", "kde", true},
+    {"Xfce", "xfce", true},
+    {"Sway", "sway", false},
+    {"Budgie", "budgie", true},
+    {"Lxqt", "lxqt", true},
+    {"Wayfire", "wayfire", false},
     {"OtherWlroots", "wlroots", false},
     {"Unknown", "amiga", false},
 };
@@ -210,7 +229,8 @@ const DesktopCase kDesktopCases[] = {
 class WallpaperDesktopTest : public WallpaperTest,
                              public ::testing::WithParamInterface<DesktopCase> {};
 
-TEST_P(WallpaperDesktopTest, KnowsWhichDesktopsKeepThePictureThemselves) {
+TEST_P(WallpaperDesktopTest, KnowsWhichDesktopsKeepThePictureThemselves)
+{
     const DesktopCase& row = GetParam();
     useDesktop(row.muraloDesktop);
     EXPECT_EQ(WallpaperBackendKeepsPicture(), row.keepsPicture) << row.name;
@@ -221,7 +241,8 @@ INSTANTIATE_TEST_SUITE_P(Desktops, WallpaperDesktopTest, ::testing::ValuesIn(kDe
 
 // Desktops whose other end is not there (no session bus, no sway socket, no X server), and one
 // we do not know, refuse the picture.
-TEST_F(WallpaperTest, FailsWhereNoBackendCanShowThePicture) {
+TEST_F(WallpaperTest, FailsWhereNoBackendCanShowThePicture)
+{
     for (const char* desktop : {"kde", "xfce", "sway", "lxqt", "wlroots", "amiga", "x11"}) {
         useDesktop(desktop);
         EXPECT_EQ(choose("P:\\SEA.BMP"), 0) << desktop;

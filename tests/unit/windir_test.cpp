@@ -28,7 +28,8 @@ protected:
             *count = written;
         EXPECT_EQ(buffer[static_cast<std::size_t>(written)], '\0');
         EXPECT_EQ(buffer.find_first_not_of(kFill, static_cast<std::size_t>(written) + 1),
-                  std::string::npos) << "written past the terminator";
+                  std::string::npos)
+            << "written past the terminator";
         return buffer.substr(0, static_cast<std::size_t>(written));
     }
 
@@ -52,7 +53,7 @@ struct LocationCase {
     const char* name;
     std::optional<std::string> windir;
     std::optional<std::string> dataHome;
-    std::string expected;   // below the temporary root
+    std::string expected;  // below the temporary root
 };
 
 TEST_F(WindowsDirectoryTest, LocationFollowsTheEnvironment)
@@ -77,7 +78,8 @@ TEST_F(WindowsDirectoryTest, ReadingNeverCreatesIt)
 {
     char buffer[16];
     EXPECT_EQ(GetPrivateProfileString("Environment", "ImageValue", " 0", buffer, sizeof buffer,
-                                      "MURALO.INI"), 2);
+                                      "MURALO.INI"),
+              2);
     EXPECT_EQ(ProfileFilePath("MURALO.INI"), path("windir/MURALO.INI"));
     EXPECT_TRUE(ToLinuxPath("H:\\"));
     ListDrives();
@@ -110,7 +112,7 @@ TEST_F(WindowsDirectoryTest, ExistingDirectoryGetsNoSamples)
 
 TEST_F(WindowsDirectoryTest, DosDevicesIsRemadeOnlyWhenMissing)
 {
-    makeDrive('d', "home");   // the user's own drive list, without c: and h:
+    makeDrive('d', "home");  // the user's own drive list, without c: and h:
     ASSERT_TRUE(EnsureWindowsDirectory());
     EXPECT_FALSE(exists("windir/dosdevices/c:"));
     EXPECT_TRUE(exists("windir/dosdevices/d:"));
@@ -198,4 +200,4 @@ TEST_F(WindowsDirectoryTest, SamplesDirectoryFromTheEnvironment)
     EXPECT_EQ(SamplesDirectory(), "") << "a missing directory means no samples";
 }
 
-} // namespace
+}  // namespace

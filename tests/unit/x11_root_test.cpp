@@ -39,7 +39,8 @@ struct FreeDeleter {
 template <typename T>
 using Reply = std::unique_ptr<T, FreeDeleter>;
 
-std::optional<std::string> findOnPath(const char* program) {
+std::optional<std::string> findOnPath(const char* program)
+{
     const char* path = std::getenv("PATH");
     std::istringstream directories(path ? path : "/usr/bin:/bin");
     for (std::string directory; std::getline(directories, directory, ':');) {
@@ -61,14 +62,15 @@ public:
 
     // Geometry as Xvfb takes it: "640x480x24". A display (":1234") makes it take that one;
     // -displayfd still tells when it accepts connections.
-    bool start(const std::string& geometry, const std::string& display = "") {
+    bool start(const std::string& geometry, const std::string& display = "")
+    {
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0)
             return false;
         std::string fd = std::to_string(fds[1]);
-        std::vector<const char*> argv = {executable_.c_str(), "-displayfd", fd.c_str(),
-                                         "-screen", "0", geometry.c_str(), "-nolisten", "tcp",
-                                         "-noreset", nullptr};
+        std::vector<const char*> argv = {
+            executable_.c_str(), "-displayfd", fd.c_str(), "-screen",  "0",
+            geometry.c_str(),    "-nolisten",  "tcp",      "-noreset", nullptr};
         if (!display.empty())
             argv.insert(argv.begin() + 1, display.c_str());
         pid_ = fork();
@@ -82,7 +84,8 @@ public:
         return started;
     }
 
-    void stop() {
+    void stop()
+    {
         if (pid_ <= 0)
             return;
         kill(pid_, SIGTERM);
@@ -93,7 +96,8 @@ public:
     const std::string& display() const { return display_; }
 
 private:
-    [[noreturn]] static void runServer(int displayFd, const std::vector<const char*>& argv) {
+    [[noreturn]] static void runServer(int displayFd, const std::vector<const char*>& argv)
+    {
         fcntl(displayFd, F_SETFD, 0);
         int devNull = open("/dev/null", O_WRONLY);
         if (devNull >= 0) {
@@ -104,7 +108,8 @@ private:
         _exit(127);
     }
 
-    bool readDisplayNumber(int fd) {
+    bool readDisplayNumber(int fd)
+    {
         std::string number;
         pollfd waiting{fd, POLLIN, 0};
         while (poll(&waiting, 1, kStartTimeoutMs) > 0) {
@@ -133,44 +138,55 @@ struct Rect {
 // (the server drops them when their client goes).
 class Viewer {
 public:
-    explicit Viewer(const std::string& display)
-        : connection_(xcb_connect(display.c_str(), nullptr)) {}
+    explicit Viewer(const std::string& display) : connection_(xcb_connect(display.c_str(), nullptr))
+    {
+    }
     ~Viewer() { xcb_disconnect(connection_); }
     Viewer(const Viewer&) = delete;
     Viewer& operator=(const Viewer&) = delete;
 
     bool usable() const { return !xcb_connection_has_error(connection_); }
     xcb_connection_t* get() const { return connection_; }
-    xcb_screen_t* screen() const { return xcb_setup_roots_iterator(xcb_get_setup(connection_)).data; }
+    xcb_screen_t* screen() const
+    {
+        return xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+    }
     xcb_window_t root() const { return screen()->root; }
 
-    xcb_atom_t atom(const char* name) const {
+    xcb_atom_t atom(const char* name) const
+    {
         Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-            connection_, xcb_intern_atom(connection_, 0, uint16_t(std::strlen(name)), name), nullptr));
+            connection_, xcb_intern_atom(connection_, 0, uint16_t(std::strlen(name)), name),
+            nullptr));
         return reply ? reply->atom : XCB_NONE;
     }
 
-    std::optional<xcb_pixmap_t> pixmapProperty(const char* name) const {
+    std::optional<xcb_pixmap_t> pixmapProperty(const char* name) const
+    {
         Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-            connection_, xcb_get_property(connection_, 0, root(), atom(name), XCB_ATOM_PIXMAP, 0, 1),
-            nullptr));
-        if (!reply || reply->type != XCB_ATOM_PIXMAP || xcb_get_property_value_length(reply.get()) != 4)
+            connection_,
+            xcb_get_property(connection_, 0, root(), atom(name), XCB_ATOM_PIXMAP, 0, 1), nullptr));
+        if (!reply || reply->type != XCB_ATOM_PIXMAP ||
+            xcb_get_property_value_length(reply.get()) != 4)
             return std::nullopt;
         return *static_cast<const xcb_pixmap_t*>(xcb_get_property_value(reply.get()));
     }
 
-    void setPixmapProperty(const char* name, xcb_pixmap_t pixmap) const {
+    void setPixmapProperty(const char* name, xcb_pixmap_t pixmap) const
+    {
         xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, root(), atom(name), XCB_ATOM_PIXMAP,
                             32, 1, &pixmap);
         sync();
     }
 
-    Reply<xcb_get_geometry_reply_t> geometry(xcb_drawable_t drawable) const {
+    Reply<xcb_get_geometry_reply_t> geometry(xcb_drawable_t drawable) const
+    {
         return Reply<xcb_get_geometry_reply_t>(
             xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, drawable), nullptr));
     }
 
-    xcb_pixmap_t makePixmap() const {
+    xcb_pixmap_t makePixmap() const
+    {
         xcb_pixmap_t pixmap = xcb_generate_id(connection_);
         xcb_create_pixmap(connection_, screen()->root_depth, pixmap, root(), 8, 8);
         sync();
@@ -178,12 +194,13 @@ public:
     }
 
     // One pixel of a drawable as 0xFFRRGGBB, widened from the root visual's channels.
-    std::optional<uint32_t> pixel(xcb_drawable_t drawable, int x, int y) const {
-        Reply<xcb_get_image_reply_t> image(xcb_get_image_reply(
-            connection_,
-            xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, int16_t(x), int16_t(y),
-                          1, 1, ~0u),
-            nullptr));
+    std::optional<uint32_t> pixel(xcb_drawable_t drawable, int x, int y) const
+    {
+        Reply<xcb_get_image_reply_t> image(
+            xcb_get_image_reply(connection_,
+                                xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable,
+                                              int16_t(x), int16_t(y), 1, 1, ~0u),
+                                nullptr));
         if (!image)
             return std::nullopt;
         const uint8_t* data = xcb_get_image_data(image.get());
@@ -194,21 +211,23 @@ public:
             value |= uint32_t(data[i]) << (8 * (msbFirst ? bytes - 1 - i : i));
         const xcb_visualtype_t* visual = rootVisual();
         return 0xFF000000 | widen(value, visual->red_mask) << 16 |
-               widen(value, visual->green_mask) << 8 | widen(value, visual->blue_mask);
+            widen(value, visual->green_mask) << 8 | widen(value, visual->blue_mask);
     }
 
     // How far a colour may come back off after passing through the narrowest channel.
-    int tolerance() const {
+    int tolerance() const
+    {
         const xcb_visualtype_t* visual = rootVisual();
-        int bits = std::min({__builtin_popcount(visual->red_mask),
-                             __builtin_popcount(visual->green_mask),
-                             __builtin_popcount(visual->blue_mask)});
+        int bits =
+            std::min({__builtin_popcount(visual->red_mask), __builtin_popcount(visual->green_mask),
+                      __builtin_popcount(visual->blue_mask)});
         return bits >= 8 ? 0 : (255 / ((1 << bits) - 1) + 1) / 2 + 1;
     }
 
     // Splits the screen into monitors as RandR 1.5 lets a user do. The first takes over the
     // screen's only output, so that the output's own monitor no longer counts.
-    bool setMonitors(const std::vector<Rect>& monitors) const {
+    bool setMonitors(const std::vector<Rect>& monitors) const
+    {
         Reply<xcb_randr_query_version_reply_t> version(xcb_randr_query_version_reply(
             connection_, xcb_randr_query_version(connection_, 1, 5), nullptr));
         Reply<xcb_randr_get_screen_resources_current_reply_t> resources(
@@ -217,7 +236,8 @@ public:
         if (!version || version->minor_version < 5 || !resources ||
             xcb_randr_get_screen_resources_current_outputs_length(resources.get()) < 1)
             return false;
-        xcb_randr_output_t output = xcb_randr_get_screen_resources_current_outputs(resources.get())[0];
+        xcb_randr_output_t output =
+            xcb_randr_get_screen_resources_current_outputs(resources.get())[0];
         for (size_t i = 0; i < monitors.size(); ++i) {
             if (!setMonitor("Monitor" + std::to_string(i), monitors[i], i == 0 ? output : XCB_NONE))
                 return false;
@@ -228,7 +248,8 @@ public:
 private:
     // Sent by hand: libxcb 1.15's xcb_randr_set_monitor miscounts the request length and
     // breaks the connection.
-    bool setMonitor(const std::string& name, const Rect& area, xcb_randr_output_t output) const {
+    bool setMonitor(const std::string& name, const Rect& area, xcb_randr_output_t output) const
+    {
         struct {
             xcb_randr_set_monitor_request_t header;
             xcb_randr_monitor_info_t info;
@@ -248,17 +269,20 @@ private:
         parts[2].iov_base = &request;
         parts[2].iov_len = output == XCB_NONE ? sizeof request - sizeof output : sizeof request;
         xcb_protocol_request_t info = {1, &xcb_randr_id, XCB_RANDR_SET_MONITOR, 1};
-        xcb_void_cookie_t cookie = {xcb_send_request(connection_, XCB_REQUEST_CHECKED, parts + 2, &info)};
+        xcb_void_cookie_t cookie = {
+            xcb_send_request(connection_, XCB_REQUEST_CHECKED, parts + 2, &info)};
         Reply<xcb_generic_error_t> error(xcb_request_check(connection_, cookie));
         return !error && usable();
     }
 
-    static uint32_t widen(uint32_t value, uint32_t mask) {
+    static uint32_t widen(uint32_t value, uint32_t mask)
+    {
         uint32_t maximum = mask >> __builtin_ctz(mask);
         return (((value & mask) >> __builtin_ctz(mask)) * 255 + maximum / 2) / maximum;
     }
 
-    const xcb_visualtype_t* rootVisual() const {
+    const xcb_visualtype_t* rootVisual() const
+    {
         for (auto depths = xcb_screen_allowed_depths_iterator(screen()); depths.rem;
              xcb_depth_next(&depths))
             for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem;
@@ -268,7 +292,8 @@ private:
         return nullptr;
     }
 
-    int bitsPerPixel() const {
+    int bitsPerPixel() const
+    {
         for (auto formats = xcb_setup_pixmap_formats_iterator(xcb_get_setup(connection_));
              formats.rem; xcb_format_next(&formats))
             if (formats.data->depth == screen()->root_depth)
@@ -276,8 +301,10 @@ private:
         return 0;
     }
 
-    void sync() const {
-        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    void sync() const
+    {
+        std::free(
+            xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
     }
 
     xcb_connection_t* connection_;
@@ -285,14 +312,16 @@ private:
 
 // Pixels look random, so that a probe that lands on another pixel of the picture (or on a
 // copy meant for another monitor) sees another colour, even through a 16-bit visual.
-uint32_t patternPixel(int x, int y, uint32_t seed) {
+uint32_t patternPixel(int x, int y, uint32_t seed)
+{
     uint32_t mixed = uint32_t(x) * 2654435761u ^ (uint32_t(y) + seed) * 2246822519u;
     mixed ^= mixed >> 15;
     mixed *= 2654435761u;
     return 0xFF000000 | (mixed >> 8);
 }
 
-Bitmap pattern(int width, int height, uint32_t seed = 1) {
+Bitmap pattern(int width, int height, uint32_t seed = 1)
+{
     Bitmap picture{width, height, {}};
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -300,7 +329,8 @@ Bitmap pattern(int width, int height, uint32_t seed = 1) {
     return picture;
 }
 
-bool nearlyEqual(uint32_t a, uint32_t b, int tolerance) {
+bool nearlyEqual(uint32_t a, uint32_t b, int tolerance)
+{
     for (int shift : {16, 8, 0}) {
         int difference = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
         if (std::abs(difference) > tolerance)
@@ -309,7 +339,8 @@ bool nearlyEqual(uint32_t a, uint32_t b, int tolerance) {
     return true;
 }
 
-std::string hex(uint32_t colour) {
+std::string hex(uint32_t colour)
+{
     std::ostringstream out;
     out << std::hex << colour;
     return out.str();
@@ -332,55 +363,103 @@ struct RootCase {
     std::vector<Probe> probes;
 };
 
-std::ostream& operator<<(std::ostream& out, const RootCase& row) {
+std::ostream& operator<<(std::ostream& out, const RootCase& row)
+{
     return out << row.name;
 }
 
 // 30 x 20 centred on 320 x 240 starts at (145, 110).
 const std::vector<Probe> kCentredProbes = {
-    {0, 0, kDesktop},    {319, 239, kDesktop}, {144, 110, kDesktop}, {145, 109, kDesktop},
-    {145, 110, 0, 0},    {174, 129, 29, 19},   {160, 120, 15, 10},   {175, 129, kDesktop},
-    {174, 130, kDesktop},
+    {0, 0, kDesktop},     {319, 239, kDesktop}, {144, 110, kDesktop},
+    {145, 109, kDesktop}, {145, 110, 0, 0},     {174, 129, 29, 19},
+    {160, 120, 15, 10},   {175, 129, kDesktop}, {174, 130, kDesktop},
 };
 
 const RootCase kRootCases[] = {
     {"CentredTrueColour24", "320x240x24", {}, Placement::Centre, 30, 20, kCentredProbes},
     {"CentredHighColour16", "320x240x16", {}, Placement::Centre, 30, 20, kCentredProbes},
     {"CentredDeepColour30", "320x240x30", {}, Placement::Centre, 30, 20, kCentredProbes},
-    {"TiledFromTopLeft", "320x240x24", {}, Placement::Tile, 30, 20,
+    {"TiledFromTopLeft",
+     "320x240x24",
+     {},
+     Placement::Tile,
+     30,
+     20,
      {{0, 0, 0, 0}, {29, 19, 29, 19}, {30, 0, 0, 0}, {31, 21, 1, 1}, {319, 239, 19, 19}}},
-    {"TiledOnTwoMonitorsIgnoresThem", "640x240x24", {{0, 0, 320, 240}, {320, 0, 320, 240}},
-     Placement::Tile, 30, 20, {{320, 0, 20, 0}, {330, 20, 0, 0}}},
+    {"TiledOnTwoMonitorsIgnoresThem",
+     "640x240x24",
+     {{0, 0, 320, 240}, {320, 0, 320, 240}},
+     Placement::Tile,
+     30,
+     20,
+     {{320, 0, 20, 0}, {330, 20, 0, 0}}},
     // 17 MB of pixels: more than one put request holds, so the rows go in strips.
-    {"TiledAcrossManyStrips", "2400x1800x24", {}, Placement::Tile, 30, 20,
-     {{0, 435, 0, 15}, {1, 436, 1, 16}, {1000, 872, 10, 12}, {2399, 1799, 29, 19},
+    {"TiledAcrossManyStrips",
+     "2400x1800x24",
+     {},
+     Placement::Tile,
+     30,
+     20,
+     {{0, 435, 0, 15},
+      {1, 436, 1, 16},
+      {1000, 872, 10, 12},
+      {2399, 1799, 29, 19},
       {1234, 1309, 4, 9}}},
-    {"LargerThanTheScreenShowsItsMiddle", "320x240x24", {}, Placement::Centre, 400, 300,
+    {"LargerThanTheScreenShowsItsMiddle",
+     "320x240x24",
+     {},
+     Placement::Centre,
+     400,
+     300,
      {{0, 0, 40, 30}, {319, 239, 359, 269}, {160, 120, 200, 150}}},
     // (320 - 30) / 2 on each half: 145 and 465.
-    {"CentredOnEachMonitor", "640x240x24", {{0, 0, 320, 240}, {320, 0, 320, 240}},
-     Placement::Centre, 30, 20,
-     {{145, 110, 0, 0}, {465, 110, 0, 0}, {494, 129, 29, 19}, {320, 120, kDesktop},
-      {305, 120, kDesktop}, {0, 0, kDesktop}, {639, 239, kDesktop}}},
+    {"CentredOnEachMonitor",
+     "640x240x24",
+     {{0, 0, 320, 240}, {320, 0, 320, 240}},
+     Placement::Centre,
+     30,
+     20,
+     {{145, 110, 0, 0},
+      {465, 110, 0, 0},
+      {494, 129, 29, 19},
+      {320, 120, kDesktop},
+      {305, 120, kDesktop},
+      {0, 0, kDesktop},
+      {639, 239, kDesktop}}},
     // Each monitor shows the middle of the picture, cut at its own edge, not its neighbour's.
-    {"WiderThanEachMonitorIsCutAtItsEdge", "640x240x24", {{0, 0, 320, 240}, {320, 0, 320, 240}},
-     Placement::Centre, 400, 100,
-     {{0, 70, 40, 0}, {319, 70, 359, 0}, {320, 70, 40, 0}, {639, 169, 359, 99},
-      {320, 69, kDesktop}, {0, 170, kDesktop}}},
-    {"MonitorsApartFromTheOrigin", "640x480x24", {{0, 0, 640, 240}, {160, 240, 320, 240}},
-     Placement::Centre, 30, 20, {{305, 110, 0, 0}, {305, 350, 0, 0}, {160, 240, kDesktop}}},
+    {"WiderThanEachMonitorIsCutAtItsEdge",
+     "640x240x24",
+     {{0, 0, 320, 240}, {320, 0, 320, 240}},
+     Placement::Centre,
+     400,
+     100,
+     {{0, 70, 40, 0},
+      {319, 70, 359, 0},
+      {320, 70, 40, 0},
+      {639, 169, 359, 99},
+      {320, 69, kDesktop},
+      {0, 170, kDesktop}}},
+    {"MonitorsApartFromTheOrigin",
+     "640x480x24",
+     {{0, 0, 640, 240}, {160, 240, 320, 240}},
+     Placement::Centre,
+     30,
+     20,
+     {{305, 110, 0, 0}, {305, 350, 0, 0}, {160, 240, kDesktop}}},
 };
 
 class X11RootTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         const char* display = std::getenv("DISPLAY");
         savedDisplay_ = display ? std::optional<std::string>(display) : std::nullopt;
         xvfbPath_ = findOnPath("Xvfb");
         if (!xvfbPath_)
             GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         server_.reset();
         if (savedDisplay_)
             setenv("DISPLAY", savedDisplay_->c_str(), 1);
@@ -389,7 +468,8 @@ protected:
     }
 
     // Starts a server and points the backend at it through $DISPLAY.
-    bool startServer(const std::string& geometry, const std::string& display = "") {
+    bool startServer(const std::string& geometry, const std::string& display = "")
+    {
         server_ = std::make_unique<Xvfb>(*xvfbPath_);
         if (!server_->start(geometry, display))
             return false;
@@ -398,17 +478,19 @@ protected:
     }
     Xvfb& server() { return *server_; }
 
-    static bool apply(const Bitmap& picture, Placement placement = Placement::Centre) {
-        return X11RootWallpaperBackend().apply({picture, "/pictures/test.bmp", placement,
-                                                kDesktopColour});
+    static bool apply(const Bitmap& picture, Placement placement = Placement::Centre)
+    {
+        return X11RootWallpaperBackend().apply(
+            {picture, "/pictures/test.bmp", placement, kDesktopColour});
     }
 
     void expectProbes(const Viewer& viewer, xcb_drawable_t drawable, const Bitmap& picture,
-                      const std::vector<Probe>& probes, const std::string& where) {
+                      const std::vector<Probe>& probes, const std::string& where)
+    {
         for (const Probe& probe : probes) {
             uint32_t wanted = probe.pictureX == kDesktop
-                                  ? kDesktopColour
-                                  : picture.pixel(probe.pictureX, probe.pictureY);
+                ? kDesktopColour
+                : picture.pixel(probe.pictureX, probe.pictureY);
             std::optional<uint32_t> got = viewer.pixel(drawable, probe.x, probe.y);
             ASSERT_TRUE(got) << where << ": no pixel at " << probe.x << "," << probe.y;
             EXPECT_TRUE(nearlyEqual(*got, wanted, viewer.tolerance()))
@@ -424,7 +506,8 @@ protected:
 
 class X11RootCaseTest : public X11RootTest, public ::testing::WithParamInterface<RootCase> {};
 
-TEST_P(X11RootCaseTest, DrawsTheDesktopIntoTheRootPixmapAndTheRootWindow) {
+TEST_P(X11RootCaseTest, DrawsTheDesktopIntoTheRootPixmapAndTheRootWindow)
+{
     const RootCase& row = GetParam();
     ASSERT_TRUE(startServer(row.geometry)) << row.name << ": Xvfb did not start";
     Viewer viewer(server().display());
@@ -445,13 +528,15 @@ TEST_P(X11RootCaseTest, DrawsTheDesktopIntoTheRootPixmapAndTheRootWindow) {
     EXPECT_EQ(geometry->height, viewer.screen()->height_in_pixels) << row.name;
     EXPECT_EQ(geometry->depth, viewer.screen()->root_depth) << row.name;
     expectProbes(viewer, *rootPixmap, picture, row.probes, std::string(row.name) + " pixmap");
-    expectProbes(viewer, viewer.root(), picture, row.probes, std::string(row.name) + " root window");
+    expectProbes(viewer, viewer.root(), picture, row.probes,
+                 std::string(row.name) + " root window");
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, X11RootCaseTest, ::testing::ValuesIn(kRootCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(X11RootTest, EachChoiceFreesThePixmapOfThePreviousOne) {
+TEST_F(X11RootTest, EachChoiceFreesThePixmapOfThePreviousOne)
+{
     ASSERT_TRUE(startServer("320x240x24")) << "Xvfb did not start";
     Viewer viewer(server().display());
     ASSERT_TRUE(viewer.usable());
@@ -483,7 +568,8 @@ struct ForeignCase {
     bool setRetainedPixmap;  // ESETROOT_PMAP_ID names another pixmap of the viewer
 };
 
-std::ostream& operator<<(std::ostream& out, const ForeignCase& row) {
+std::ostream& operator<<(std::ostream& out, const ForeignCase& row)
+{
     return out << row.name;
 }
 
@@ -497,7 +583,8 @@ const ForeignCase kForeignCases[] = {
 
 class X11RootForeignTest : public X11RootTest, public ::testing::WithParamInterface<ForeignCase> {};
 
-TEST_P(X11RootForeignTest, LeavesAnotherProgramsPixmapAndConnectionAlone) {
+TEST_P(X11RootForeignTest, LeavesAnotherProgramsPixmapAndConnectionAlone)
+{
     const ForeignCase& row = GetParam();
     ASSERT_TRUE(startServer("320x240x24")) << "Xvfb did not start";
     Viewer viewer(server().display());
@@ -521,7 +608,8 @@ TEST_P(X11RootForeignTest, LeavesAnotherProgramsPixmapAndConnectionAlone) {
 INSTANTIATE_TEST_SUITE_P(Atoms, X11RootForeignTest, ::testing::ValuesIn(kForeignCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(X11RootTest, RefusesAColourMappedScreen) {
+TEST_F(X11RootTest, RefusesAColourMappedScreen)
+{
     ASSERT_TRUE(startServer("320x240x8")) << "Xvfb did not start";
     Viewer viewer(server().display());
     ASSERT_TRUE(viewer.usable());
@@ -529,7 +617,8 @@ TEST_F(X11RootTest, RefusesAColourMappedScreen) {
     EXPECT_FALSE(viewer.pixmapProperty("_XROOTPMAP_ID"));
 }
 
-TEST_F(X11RootTest, FailsWithoutAServer) {
+TEST_F(X11RootTest, FailsWithoutAServer)
+{
     unsetenv("DISPLAY");
     EXPECT_FALSE(apply(pattern(30, 20))) << "no DISPLAY";
     setenv("DISPLAY", "not a display name", 1);
@@ -543,7 +632,8 @@ TEST_F(X11RootTest, FailsWithoutAServer) {
 class DisplayClaim {
 public:
     // Claims a free number of its own, or returns nothing.
-    std::optional<std::string> takeAny() {
+    std::optional<std::string> takeAny()
+    {
         std::random_device random;
         std::uniform_int_distribution<int> numbers(kFirstNumber, kLastNumber);
         for (int attempt = 0; attempt < kAttempts; ++attempt) {
@@ -553,7 +643,8 @@ public:
         }
         return std::nullopt;
     }
-    void release() {
+    void release()
+    {
         if (held_)
             unlink(path_.c_str());
         held_ = false;
@@ -565,7 +656,8 @@ private:
     static constexpr int kLastNumber = 30999;
     static constexpr int kAttempts = 20;
 
-    bool take(const std::string& display) {
+    bool take(const std::string& display)
+    {
         path_ = "/tmp/.X" + display.substr(1) + "-lock";
         const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
         if (fd < 0)
@@ -584,7 +676,8 @@ private:
     bool held_ = false;
 };
 
-TEST_F(X11RootTest, FailsOnceTheServerHasGone) {
+TEST_F(X11RootTest, FailsOnceTheServerHasGone)
+{
     DisplayClaim claim;
     bool started = false;
     // A number whose socket another server still has makes ours fail to start: another number.

@@ -28,10 +28,11 @@ constexpr char kChannel[] = "xfce4-desktop";
 constexpr uint32_t kColour = 0xFF0A141E;  // 10 20 30
 constexpr int kStoreWaitMs = 10000;
 
-std::optional<std::string> findXfconfd() {
-    for (const char* path : {"/usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd",
-                             "/usr/lib/aarch64-linux-gnu/xfce4/xfconf/xfconfd",
-                             "/usr/lib/xfce4/xfconf/xfconfd"}) {
+std::optional<std::string> findXfconfd()
+{
+    for (const char* path :
+         {"/usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd",
+          "/usr/lib/aarch64-linux-gnu/xfce4/xfconf/xfconfd", "/usr/lib/xfce4/xfconf/xfconfd"}) {
         if (access(path, X_OK) == 0)
             return std::string(path);
     }
@@ -43,7 +44,8 @@ std::optional<std::string> findXfconfd() {
 class XfconfSession {
 public:
     XfconfSession(const fs::path& directory, const std::string& xfconfd, const fs::path& config)
-        : name_("xfconf-reader-" + std::to_string(++count_)) {
+        : name_("xfconf-reader-" + std::to_string(++count_))
+    {
         started_ = bus_.start(directory, {{"org.xfce.Xfconf", xfconfd}},
                               {"PATH=/usr/bin:/bin", "HOME=" + directory.string(),
                                "XDG_CONFIG_HOME=" + config.string(),
@@ -52,7 +54,8 @@ public:
             connection_ = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(
                 QString::fromStdString(bus_.address()), QString::fromStdString(name_)));
     }
-    ~XfconfSession() {
+    ~XfconfSession()
+    {
         connection_.reset();
         QDBusConnection::disconnectFromBus(QString::fromStdString(name_));
     }
@@ -60,32 +63,38 @@ public:
     bool started() const { return started_ && connection_->isConnected(); }
     const std::string& address() const { return bus_.address(); }
 
-    std::optional<QVariant> property(const std::string& name) const {
+    std::optional<QVariant> property(const std::string& name) const
+    {
         QDBusMessage reply = call("GetProperty", {QString(kChannel), QString::fromStdString(name)});
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
             return std::nullopt;
         return qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant();
     }
 
-    std::vector<std::string> propertyNames() const {
+    std::vector<std::string> propertyNames() const
+    {
         QDBusMessage reply = call("GetAllProperties", {QString(kChannel), QString("/")});
         std::vector<std::string> names;
         if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
-            for (const QString& key : qdbus_cast<QVariantMap>(reply.arguments().constFirst()).keys())
+            for (const QString& key :
+                 qdbus_cast<QVariantMap>(reply.arguments().constFirst()).keys())
                 names.push_back(key.toStdString());
         }
         return names;
     }
 
     bool setProperty(const std::string& name, const QVariant& value,
-                     const char* channel = kChannel) const {
-        QDBusMessage reply = call("SetProperty", {QString(channel), QString::fromStdString(name),
-                                                  QVariant::fromValue(QDBusVariant(value))});
+                     const char* channel = kChannel) const
+    {
+        QDBusMessage reply = call("SetProperty",
+                                  {QString(channel), QString::fromStdString(name),
+                                   QVariant::fromValue(QDBusVariant(value))});
         return reply.type() == QDBusMessage::ReplyMessage;
     }
 
 private:
-    QDBusMessage call(const char* method, const QVariantList& arguments) const {
+    QDBusMessage call(const char* method, const QVariantList& arguments) const
+    {
         QDBusMessage message = QDBusMessage::createMethodCall("org.xfce.Xfconf", "/org/xfce/Xfconf",
                                                               "org.xfce.Xfconf", method);
         message.setArguments(arguments);
@@ -99,25 +108,29 @@ private:
     std::unique_ptr<QDBusConnection> connection_;
 };
 
-std::optional<std::string> stringOf(const std::optional<QVariant>& value) {
+std::optional<std::string> stringOf(const std::optional<QVariant>& value)
+{
     if (!value || value->typeId() != QMetaType::QString)
         return std::nullopt;
     return value->toString().toStdString();
 }
 
-std::optional<int> intOf(const std::optional<QVariant>& value) {
+std::optional<int> intOf(const std::optional<QVariant>& value)
+{
     if (!value || value->typeId() != QMetaType::Int)
         return std::nullopt;
     return value->toInt();
 }
 
 // xfconf's arrays come as av.
-std::optional<std::vector<double>> doublesOf(const std::optional<QVariant>& value) {
+std::optional<std::vector<double>> doublesOf(const std::optional<QVariant>& value)
+{
     if (!value || !value->canConvert<QDBusArgument>())
         return std::nullopt;
     std::vector<double> numbers;
     for (const QVariant& item : qdbus_cast<QVariantList>(value->value<QDBusArgument>())) {
-        QVariant number = item.canConvert<QDBusVariant>() ? item.value<QDBusVariant>().variant() : item;
+        QVariant number =
+            item.canConvert<QDBusVariant>() ? item.value<QDBusVariant>().variant() : item;
         if (number.typeId() != QMetaType::Double)
             return std::nullopt;
         numbers.push_back(number.toDouble());
@@ -127,7 +140,8 @@ std::optional<std::vector<double>> doublesOf(const std::optional<QVariant>& valu
 
 class XfceBackendTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(directory_.made());
         xfconfd_ = findXfconfd();
         if (!xfconfd_)
@@ -140,7 +154,8 @@ protected:
     }
 
     // A bus and xfconfd of their own on the one store, as at another login.
-    std::unique_ptr<XfconfSession> startSession(const std::string& name) {
+    std::unique_ptr<XfconfSession> startSession(const std::string& name)
+    {
         fs::create_directories(directory_ / name);
         auto session = std::make_unique<XfconfSession>(directory_ / name, *xfconfd_, config());
         if (session->started())
@@ -149,20 +164,24 @@ protected:
     }
 
     fs::path config() const { return directory_ / "config"; }
-    fs::path storeFile() const {
+    fs::path storeFile() const
+    {
         return config() / "xfce4" / "xfconf" / "xfce-perchannel-xml" / "xfce4-desktop.xml";
     }
 
-    static bool apply(const std::string& path, Placement placement) {
+    static bool apply(const std::string& path, Placement placement)
+    {
         Bitmap picture{1, 1, {0xFF000000}};
         return XfceWallpaperBackend().apply({picture, path, placement, kColour});
     }
 
     // One monitor-and-workspace as xfdesktop would draw it.
     void expectBackdrop(const std::string& prefix, const std::string& path, int imageStyle,
-                        const std::string& where) {
+                        const std::string& where)
+    {
         EXPECT_EQ(stringOf(session_->property(prefix + "/last-image")), path) << where << prefix;
-        EXPECT_EQ(intOf(session_->property(prefix + "/image-style")), imageStyle) << where << prefix;
+        EXPECT_EQ(intOf(session_->property(prefix + "/image-style")), imageStyle)
+            << where << prefix;
         EXPECT_EQ(intOf(session_->property(prefix + "/color-style")), 0) << where << prefix;
         EXPECT_EQ(doublesOf(session_->property(prefix + "/rgba1")),
                   (std::vector<double>{10 / 255.0, 20 / 255.0, 30 / 255.0, 1.0}))
@@ -180,8 +199,8 @@ private:
 
 struct XfceCase {
     const char* name;
-    std::vector<std::string> existingPrefixes;  // whose last-image holds another picture
-    std::optional<int> workspaceCount;          // xfwm4's setting; nothing: never written
+    std::vector<std::string> existingPrefixes;           // whose last-image holds another picture
+    std::optional<int> workspaceCount;                   // xfwm4's setting; nothing: never written
     std::vector<std::pair<std::string, bool>> displays;  // outputs of the display settings
     std::vector<std::string> expectedPrefixes;  // exactly those that must show ours afterwards
     std::string path;
@@ -189,11 +208,13 @@ struct XfceCase {
     int imageStyle;
 };
 
-std::ostream& operator<<(std::ostream& out, const XfceCase& row) {
+std::ostream& operator<<(std::ostream& out, const XfceCase& row)
+{
     return out << row.name;
 }
 
-std::string backdrop(const std::string& monitor, int workspace) {
+std::string backdrop(const std::string& monitor, int workspace)
+{
     return "/backdrop/screen0/monitor" + monitor + "/workspace" + std::to_string(workspace);
 }
 
@@ -203,29 +224,60 @@ const std::string kHdmi0 = backdrop("HDMI-1", 0);
 const std::string kFirst = backdrop("0", 0);
 
 const XfceCase kXfceCases[] = {
-    {"FreshStoreGetsEachWorkspaceOfTheFirstMonitor", {}, 2, {}, {kFirst, backdrop("0", 1)},
-     "/pics/SEA.BMP", Placement::Centre, 1},
-    {"EveryWorkspaceOfEveryMonitorTheStoreNames", {kVga0, kVga1, kHdmi0}, 3, {},
+    {"FreshStoreGetsEachWorkspaceOfTheFirstMonitor",
+     {},
+     2,
+     {},
+     {kFirst, backdrop("0", 1)},
+     "/pics/SEA.BMP",
+     Placement::Centre,
+     1},
+    {"EveryWorkspaceOfEveryMonitorTheStoreNames",
+     {kVga0, kVga1, kHdmi0},
+     3,
+     {},
      {kVga0, kVga1, backdrop("VGA-1", 2), kHdmi0, backdrop("HDMI-1", 1), backdrop("HDMI-1", 2)},
-     "/pics/SEA.BMP", Placement::Tile, 2},
-    {"AWorkspaceBeyondTheCountKeepsNoOldPicture", {backdrop("VGA-1", 5)}, 2, {},
-     {kVga0, kVga1, backdrop("VGA-1", 5)}, "/pics/SEA.BMP", Placement::Centre, 1},
-    {"ActiveOutputsOfTheDisplaySettings", {}, 1, {{"DP-1", true}, {"DP-2", false}},
-     {kFirst, backdrop("DP-1", 0)}, "/pics/SEA.BMP", Placement::Centre, 1},
-    {"NameWithQuotesBlanksAndJapanese", {kVga0}, 1, {}, {kVga0}, "/p/it's \"壁紙\" $(x) \\n.bmp",
-     Placement::Centre, 1},
+     "/pics/SEA.BMP",
+     Placement::Tile,
+     2},
+    {"AWorkspaceBeyondTheCountKeepsNoOldPicture",
+     {backdrop("VGA-1", 5)},
+     2,
+     {},
+     {kVga0, kVga1, backdrop("VGA-1", 5)},
+     "/pics/SEA.BMP",
+     Placement::Centre,
+     1},
+    {"ActiveOutputsOfTheDisplaySettings",
+     {},
+     1,
+     {{"DP-1", true}, {"DP-2", false}},
+     {kFirst, backdrop("DP-1", 0)},
+     "/pics/SEA.BMP",
+     Placement::Centre,
+     1},
+    {"NameWithQuotesBlanksAndJapanese",
+     {kVga0},
+     1,
+     {},
+     {kVga0},
+     "/p/it's \"壁紙\" $(x) \\n.bmp",
+     Placement::Centre,
+     1},
 };
 
 class XfceCaseTest : public XfceBackendTest, public ::testing::WithParamInterface<XfceCase> {};
 
-TEST_P(XfceCaseTest, PutsThePictureOnEveryWorkspaceOfEveryMonitor) {
+TEST_P(XfceCaseTest, PutsThePictureOnEveryWorkspaceOfEveryMonitor)
+{
     const XfceCase& row = GetParam();
     for (const std::string& prefix : row.existingPrefixes) {
         ASSERT_TRUE(session_->setProperty(prefix + "/last-image", QString("/usr/share/old.png")));
         ASSERT_TRUE(session_->setProperty(prefix + "/image-style", 5));
     }
     if (row.workspaceCount) {
-        ASSERT_TRUE(session_->setProperty("/general/workspace_count", *row.workspaceCount, "xfwm4"));
+        ASSERT_TRUE(
+            session_->setProperty("/general/workspace_count", *row.workspaceCount, "xfwm4"));
     }
     if (!row.displays.empty()) {
         ASSERT_TRUE(session_->setProperty("/ActiveProfile", QString("Default"), "displays"));
@@ -244,7 +296,8 @@ TEST_P(XfceCaseTest, PutsThePictureOnEveryWorkspaceOfEveryMonitor) {
     size_t written = 0;
     for (const std::string& name : session_->propertyNames())
         written += name.starts_with("/backdrop/screen0/");
-    EXPECT_EQ(written, 4 * row.expectedPrefixes.size()) << row.name << ": backdrops nobody asked for";
+    EXPECT_EQ(written, 4 * row.expectedPrefixes.size())
+        << row.name << ": backdrops nobody asked for";
     EXPECT_EQ(session_->property("/backdrop/single-workspace-mode"), QVariant(true)) << row.name;
     EXPECT_EQ(intOf(session_->property("/desktop-icons/style")), 2) << row.name;
 }
@@ -253,9 +306,11 @@ INSTANTIATE_TEST_SUITE_P(Stores, XfceCaseTest, ::testing::ValuesIn(kXfceCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Where xfwm4 never wrote its count, its own default counts: Debian's xfwm4 says 4.
-TEST_F(XfceBackendTest, WithoutXfwm4sSettingItsDefaultCountHolds) {
+TEST_F(XfceBackendTest, WithoutXfwm4sSettingItsDefaultCountHolds)
+{
     if (readFile("/usr/share/xfwm4/defaults").find("workspace_count=4\n") == std::string::npos)
-        GTEST_SKIP() << "xfwm4's defaults are not installed with a count of 4 (Debian package xfwm4)";
+        GTEST_SKIP()
+            << "xfwm4's defaults are not installed with a count of 4 (Debian package xfwm4)";
     ASSERT_TRUE(apply("/pics/SEA.BMP", Placement::Centre));
     for (int workspace = 0; workspace < 4; ++workspace)
         expectBackdrop(backdrop("0", workspace), "/pics/SEA.BMP", 1, "default count ");
@@ -263,13 +318,15 @@ TEST_F(XfceBackendTest, WithoutXfwm4sSettingItsDefaultCountHolds) {
 }
 
 // D-Bus takes UTF-8 only: such a name would reach xfdesktop as another name.
-TEST_F(XfceBackendTest, RefusesANameThatIsNotUtf8AndLeavesTheStoreAlone) {
+TEST_F(XfceBackendTest, RefusesANameThatIsNotUtf8AndLeavesTheStoreAlone)
+{
     ASSERT_TRUE(session_->setProperty(kVga0 + "/last-image", QString("/old.png")));
     EXPECT_FALSE(apply("/pics/\xFF.bmp", Placement::Centre));
     EXPECT_EQ(stringOf(session_->property(kVga0 + "/last-image")), "/old.png");
 }
 
-TEST_F(XfceBackendTest, ThePictureIsStillThereAtTheNextLogin) {
+TEST_F(XfceBackendTest, ThePictureIsStillThereAtTheNextLogin)
+{
     ASSERT_TRUE(apply("/pics/SEA.BMP", Placement::Centre));
     session_.reset();
     // xfconfd writes its store by itself, soon after a change and when its bus goes away.
@@ -284,7 +341,8 @@ TEST_F(XfceBackendTest, ThePictureIsStillThereAtTheNextLogin) {
 }
 
 // Newer xfdesktop names monitors after their RandR output; Xvfb's one output is "screen".
-TEST_F(XfceBackendTest, AFreshStoreAlsoGetsEveryRandrOutput) {
+TEST_F(XfceBackendTest, AFreshStoreAlsoGetsEveryRandrOutput)
+{
     if (!findOnPath("Xvfb"))
         GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
     VirtualXServer server;
@@ -297,7 +355,8 @@ TEST_F(XfceBackendTest, AFreshStoreAlsoGetsEveryRandrOutput) {
     expectBackdrop("/backdrop/screen0/monitorscreen/workspace0", "/pics/SEA.BMP", 2, "");
 }
 
-TEST_F(XfceBackendTest, FailsWithoutXfconfdOnTheBus) {
+TEST_F(XfceBackendTest, FailsWithoutXfconfdOnTheBus)
+{
     TemporaryDirectory other;
     PrivateSessionBus empty;
     ASSERT_TRUE(empty.start(other.path(), {}, {"PATH=/usr/bin:/bin"}));
