@@ -125,10 +125,12 @@ std::optional<std::string> save(const QImage& image)
 }  // namespace
 
 // Qt knows the screens of whatever window system the program runs on; without an application
-// object (the restore program) the X server is asked.
+// object, or on the offscreen platform (the restore program's, whose one screen is no monitor),
+// the X server is asked.
 std::optional<MonitorSize> PrimaryMonitorSize()
 {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
+        QGuiApplication::platformName() != QLatin1String("offscreen")) {
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
             QSize pixels = screen->geometry().size() * screen->devicePixelRatio();
             MonitorSize size{pixels.width(), pixels.height()};

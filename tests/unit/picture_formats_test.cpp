@@ -8,6 +8,7 @@
 #include "platform/image/codecs.h"
 #include "platform/image/picture_file.h"
 #include "tests/unit/platform_fixture.h"
+#include "tests/unit/qt_application.h"
 #include "tools/jpeg_writer.h"
 #include "tools/picture_files.h"
 
@@ -110,17 +111,11 @@ void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 
 class PictureFormatsTest : public platformtest::PlatformFixture {
 protected:
-    // SVG text and Qt's image plugins want a GUI application; one on the offscreen platform is
-    // made once for the process and kept.
+    // SVG text and Qt's image plugins want a GUI application.
     void SetUp() override
     {
         PlatformFixture::SetUp();
-        if (!QCoreApplication::instance()) {
-            static int argc = 3;
-            static char name[] = "unit_tests", option[] = "-platform", platform[] = "offscreen";
-            static char* argv[] = {name, option, platform, nullptr};
-            new QGuiApplication(argc, argv);
-        }
+        platformtest::EnsureQtApplication();
     }
 
     // The picture written in the kind's format; the test stops when it cannot be made.

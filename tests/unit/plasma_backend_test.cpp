@@ -8,6 +8,7 @@
 #include "platform/desktop/plasma_script.h"
 
 #include "desktop_test_support.h"
+#include "qt_application.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -112,14 +113,10 @@ private:
 };
 
 // Qt delivers D-Bus calls to an object through its thread's event loop, which needs an
-// application object. Made once: Qt allows only one per process.
+// application object.
 void ensureApplication()
 {
-    static int argc = 1;
-    static char name[] = "unit_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
+    platformtest::EnsureQtApplication();
 }
 
 class PlasmaBackendTest : public ::testing::Test {
