@@ -322,6 +322,21 @@ void addPageRows(PageTables& tables, const WorkDirectory& work,
         };
         tables.programs.addRow({label, Milliseconds(MedianOf(f.page.times)), ms(f.feh), ms(f.vips),
                                 timesSlower(f.feh, f.page), timesSlower(f.vips, f.page)});
+        if (run.allPictures) {
+            // The floor is one core; the page on one core too (the program's thread alone)
+            // shows what the workers' parallelism hides.
+            progress(std::string("page on the program's thread alone ") + set.label);
+            SetPageWorkers(0);
+            PageRun alone = run;
+            alone.peers = false;
+            alone.rounds = run.peerRounds;
+            const PageFigures serial = MeasurePage(alone);
+            SetPageWorkers(-1);
+            tables.floor.addRow({label + ", the program's thread alone, " +
+                                     std::to_string(alone.rounds) + " rounds",
+                                 timesOf(serial.page), floorsOf(serial.page),
+                                 ratiosOf(serial.page), "–"});
+        }
         if (i != 0)
             continue;
 
