@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds MURALO and its benchmark in Release, measures every figure on this machine and
 # prints one table (the README's "Performance" section shows one). Arguments go to the
-# benchmark: --rounds N (repetitions, 11 by default), --keep (keep the pictures it writes).
+# benchmark: --rounds N (repetitions, 11 by default), --keep (keep the pictures it writes),
+# --formats-only (only the JPEG and PNG page and memory rows).
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-packages.sh

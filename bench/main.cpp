@@ -41,6 +41,7 @@ struct Options {
     int profilePages = 0;  // only this many pages of one set, for perf record
     int profileSet = 0;    // which set, counted from 0 as the table lists them
     int profileClicks = 0; // only this many presses on the trough, each to the window painted
+    bool formatsOnly = false; // only the page and memory rows of the JPEG and PNG sets
 };
 
 // Anything but the options stops the run with a usage line.
@@ -52,6 +53,8 @@ Options parseOptions(int argc, char** argv)
             options.rounds = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--keep") == 0)
             options.keep = true;
+        else if (std::strcmp(argv[i], "--formats-only") == 0)
+            options.formatsOnly = true;
         else if (std::strcmp(argv[i], "--profile-pages") == 0 && i + 1 < argc)
             options.profilePages = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--profile-clicks") == 0 && i + 1 < argc)
@@ -60,7 +63,7 @@ Options parseOptions(int argc, char** argv)
             options.profileSet = std::clamp(std::atoi(argv[++i]), 0, int(SampleSets().size()) - 1);
         else
             throw std::runtime_error(
-                "usage: muralo_bench [--rounds N] [--keep] [--profile-pages N [--profile-set I]] [--profile-clicks N]");
+                "usage: muralo_bench [--rounds N] [--keep] [--formats-only] [--profile-pages N [--profile-set I]] [--profile-clicks N]");
     }
     return options;
 }
@@ -149,22 +152,45 @@ void profilePages(const WorkDirectory& work, int pages, int index, char* name)
 {
     const SampleSet& set = SampleSets()[size_t(index)];
     WriteSampleSet(work / set.folder, set);
-    startProgramOn(work, work / set.folder, name);
+    UseWindowsDirectory(work / "windows");
+    WriteSettingsFor(work / "windows", work / set.folder, IsOtherFormat(set.variant));
+    int qtArgc = 1;
+    char* qtArgv[] = {name, nullptr};
+    StartProgram(qtArgc, qtArgv);
     progress("profiling " + std::to_string(pages) + " pages");
     for (int i = 0; i < pages; ++i)
         ShowPage();
     progress("done");
 }
 
-// The 24 bitmaps of every set, in the program's order.
-std::vector<std::vector<std::string>> writeSampleSets(const WorkDirectory& work)
+// The 24 pictures of every set, in the program's order; with formatsOnly the bitmap sets
+// are left empty (and their rows out).
+std::vector<std::vector<std::string>> writeSampleSets(const WorkDirectory& work, bool formatsOnly)
 {
     std::vector<std::vector<std::string>> files;
     for (const SampleSet& set : SampleSets()) {
-        progress(std::string("writing 24 bitmaps ") + set.label);
+        if (formatsOnly && !IsOtherFormat(set.variant)) {
+            files.emplace_back();
+            continue;
+        }
+        progress(std::string("writing 24 pictures ") + set.label);
         files.push_back(WriteSampleSet(work / set.folder, set));
     }
     return files;
+}
+
+// The programs' start-up is measured on 24 one-pixel files of the set's own format, so that
+// a peer's loader for that format is started as it is on the page.
+SampleSet tinySetOf(SampleVariant variant)
+{
+    switch (variant) {
+    case SampleVariant::Jpeg90:
+        return {"24 one-pixel JPEGs", "tinyjpeg", SampleVariant::Jpeg90, 1, 1};
+    case SampleVariant::Png:
+        return {"24 one-pixel PNGs", "tinypng", SampleVariant::Png, 1, 1};
+    default:
+        return {"24 one-pixel bitmaps", "tiny24", SampleVariant::Bgr24, 1, 1};
+    }
 }
 
 // Min and median of a series, as the tables give them.
@@ -241,6 +267,10 @@ struct PageTables {
 
 std::string goalOf(const SampleSet& set)
 {
+    if (set.variant == SampleVariant::Jpeg90)
+        return "≤ vipsthumbnail";
+    if (set.variant == SampleVariant::Png)
+        return "≤ 1.5 ×";
     if (set.variant == SampleVariant::Indexed8 || set.variant == SampleVariant::Rle8)
         return "≤ 2 ×";
     return "≤ 0.6 ×";
@@ -255,21 +285,31 @@ void addPageRows(PageTables& tables, const WorkDirectory& work,
     sched_getaffinity(0, sizeof all, &all);
     for (size_t i = 0; i < SampleSets().size(); ++i) {
         const SampleSet& set = SampleSets()[i];
+        if (files[i].empty())
+            continue;
         progress(std::string("page ") + set.label);
         PageRun run;
         run.directory = work / set.folder;
         run.files = files[i];
-        run.tiny = tiny;
+        run.allPictures = IsOtherFormat(set.variant);
+        run.pngFloor = set.variant == SampleVariant::Png;
+        if (run.allPictures) {
+            const SampleSet tinySet = tinySetOf(set.variant);
+            run.tiny = WriteSampleSet(work / tinySet.folder, tinySet);
+        } else {
+            run.tiny = tiny;
+        }
         run.output = work / "peer-output";
         fs::create_directories(run.output);
         run.rounds = rounds;
         // The large sets take seconds a round for the peers; a third of the rounds do.
-        run.peerRounds = i == 0 ? rounds : std::max(3, rounds / 3);
+        run.peerRounds = set.width < 4000 ? rounds : std::max(3, rounds / 3);
         if (set.variant == SampleVariant::Rle8)
             run.floorRows = {set.width, set.height};
         const PageFigures f = MeasurePage(run);
         const std::string label = std::string(set.label);
-        tables.floor.addRow({label + ", " + std::to_string(DefaultPageWorkers()) + " workers",
+        tables.floor.addRow({label + ", " + std::to_string(DefaultPageWorkers()) + " workers" +
+                                 (run.pngFloor ? " (floor: read + libspng decode)" : ""),
                              timesOf(f.page), floorsOf(f.page), ratiosOf(f.page), goalOf(set)});
         tables.libraries.addRow({label, Ratio(MedianOf(f.page.ratios())),
                                  f.qt ? Ratio(MedianOf(f.qt->ratios())) : "–",
@@ -282,6 +322,21 @@ void addPageRows(PageTables& tables, const WorkDirectory& work,
         };
         tables.programs.addRow({label, Milliseconds(MedianOf(f.page.times)), ms(f.feh), ms(f.vips),
                                 timesSlower(f.feh, f.page), timesSlower(f.vips, f.page)});
+        if (run.allPictures) {
+            // The floor is one core; the page on one core too (the program's thread alone)
+            // shows what the workers' parallelism hides.
+            progress(std::string("page on the program's thread alone ") + set.label);
+            SetPageWorkers(0);
+            PageRun alone = run;
+            alone.peers = false;
+            alone.rounds = run.peerRounds;
+            const PageFigures serial = MeasurePage(alone);
+            SetPageWorkers(-1);
+            tables.floor.addRow({label + ", the program's thread alone, " +
+                                     std::to_string(alone.rounds) + " rounds",
+                                 timesOf(serial.page), floorsOf(serial.page),
+                                 ratiosOf(serial.page), "–"});
+        }
         if (i != 0)
             continue;
 
@@ -345,16 +400,22 @@ void addStartRow(Table& table, const WorkDirectory& work, const std::string& lis
 
 // The baseline is the program itself on a directory without pictures; one-pixel pictures
 // then show what the page's machinery takes, pictures aside.
-void addMemoryRows(Table& table, const WorkDirectory& work)
+void addMemoryRows(Table& table, const WorkDirectory& work,
+                   const std::vector<std::vector<std::string>>& files)
 {
     progress("memory");
     fs::create_directories(work / "no-pictures");
     const long empty = PagingPeakKiB(selfPath(), work / "memory-windows", work / "no-pictures");
     const SampleSet tiny{"24 one-pixel bitmaps", "tiny24", SampleVariant::Bgr24, 1, 1};
-    std::vector<SampleSet> sets = {tiny};
-    sets.insert(sets.end(), SampleSets().begin(), SampleSets().end());
+    std::vector<SampleSet> sets;
+    if (!files[0].empty())
+        sets.push_back(tiny);
+    for (size_t i = 0; i < SampleSets().size(); ++i)
+        if (!files[i].empty())
+            sets.push_back(SampleSets()[i]);
     for (const SampleSet& set : sets) {
-        const long paging = PagingPeakKiB(selfPath(), work / "memory-windows", work / set.folder);
+        const long paging = PagingPeakKiB(selfPath(), work / "memory-windows", work / set.folder,
+                                          IsOtherFormat(set.variant));
         table.addRow({"peak memory paging through " + std::string(set.label) + ", " +
                           std::to_string(DefaultPageWorkers()) + " workers",
                       MiB(paging), MiB(empty) + " (empty directory)", MiBAbove(paging - empty),
@@ -382,9 +443,23 @@ void run(const Options& options, char* name)
         progress("done, median " + Milliseconds(MedianOf(clicks.times)));
         return;
     }
-    const std::vector<std::vector<std::string>> files = writeSampleSets(work);
+    const std::vector<std::vector<std::string>> files = writeSampleSets(work, options.formatsOnly);
     const SampleSet tinySet{"24 one-pixel bitmaps", "tiny24", SampleVariant::Bgr24, 1, 1};
     const std::vector<std::string> tiny = WriteSampleSet(work / tinySet.folder, tinySet);
+    if (options.formatsOnly) {
+        startProgramOn(work, work / tinySet.folder, name);
+        PageTables pages;
+        addPageRows(pages, work, files, tiny, options.rounds);
+        Table memory({"figure", "MURALO", "floor", "MURALO ÷ floor", "goal"});
+        addMemoryRows(memory, work, files);
+        progress("done");
+        std::printf("MURALO benchmark, JPEG and PNG sets: %d rounds, min / median; peers of the "
+                    "4000×3000 set %d rounds\nMachine: %s\n\n%s\n%s\n%s\n%s",
+                    options.rounds, std::max(3, options.rounds / 3), machine().c_str(),
+                    pages.floor.markdown().c_str(), pages.libraries.markdown().c_str(),
+                    pages.programs.markdown().c_str(), memory.markdown().c_str());
+        return;
+    }
     progress("writing the list directory");
     WriteListDirectory(work / "list", files[0], kListedBitmaps, kOtherFiles);
     startProgramOn(work, work / SampleSets()[0].folder, name);
@@ -402,7 +477,7 @@ void run(const Options& options, char* name)
     first.rounds = options.rounds;
     const double pageMs = MedianOf(MeasurePage(first).page.times);
     addStartRow(other, work, work / "list", options.rounds, pageMs);
-    addMemoryRows(other, work);
+    addMemoryRows(other, work, files);
     progress("done");
     std::printf("MURALO benchmark: %d rounds, min / median; the floor reads the same 24 files "
                 "in 1 MiB read() calls into one page-aligned buffer on one core, run beside "

@@ -79,9 +79,9 @@ int showEmptyWindow(int& argc, char** argv, int width, int height)
 
 // The child pages through the directory its settings name.
 long PagingPeakKiB(const std::string& self, const std::string& windowsDirectory,
-                   const std::string& pictureDirectory)
+                   const std::string& pictureDirectory, bool allPictures)
 {
-    WriteSettingsFor(windowsDirectory, pictureDirectory);
+    WriteSettingsFor(windowsDirectory, pictureDirectory, allPictures);
     return childPeak({self, kPagingChild}, windowsDirectory);
 }
 

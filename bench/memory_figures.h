@@ -8,7 +8,7 @@
 // The peak resident size in KiB of a child paging through the directory on the 24-image
 // layout, one file per step, with windowsDirectory as its own.
 long PagingPeakKiB(const std::string& self, const std::string& windowsDirectory,
-                   const std::string& pictureDirectory);
+                   const std::string& pictureDirectory, bool allPictures = false);
 
 // The same for a child that shows one empty window of width x height pixels.
 long EmptyWindowPeakKiB(const std::string& self, const std::string& windowsDirectory, int width,

@@ -20,6 +20,7 @@
 #include <QStyleOptionSlider>
 #include <QWidget>
 
+#include <spng.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -175,9 +176,48 @@ void ReadFloor(const std::vector<std::string>& files)
     }
 }
 
+// The least a PNG thumbnailer must do: each file read whole into memory (1 MiB read() calls)
+// and decoded by libspng into one reused buffer of RGBA8, the output the program asks of it,
+// on one core.
+static void decodePngFloor(const std::vector<std::string>& files)
+{
+    static std::vector<unsigned char> file, pixels;
+    for (const std::string& path : files) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            throw std::runtime_error("cannot read " + path);
+        file.clear();
+        size_t have = 0;
+        for (;;) {
+            file.resize(have + kFloorPiece);
+            const ssize_t n = ::read(fd, file.data() + have, kFloorPiece);
+            if (n <= 0)
+                break;
+            have += size_t(n);
+        }
+        ::close(fd);
+        spng_ctx* ctx = spng_ctx_new(0);
+        size_t length = 0;
+        bool decoded = ctx && spng_set_png_buffer(ctx, file.data(), have) == 0 &&
+                       spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &length) == 0;
+        if (decoded) {
+            pixels.resize(length);
+            decoded = spng_decode_image(ctx, pixels.data(), length, SPNG_FMT_RGBA8, 0) == 0;
+        }
+        spng_ctx_free(ctx);
+        if (!decoded)
+            throw std::runtime_error("libspng cannot decode " + path);
+    }
+    asm volatile("" : : "r"(pixels.data()) : "memory");
+}
+
 // A run-length file's least work past the read: its decoded rows' bytes written once.
 void RunFloor(const PageRun& run)
 {
+    if (run.pngFloor) {
+        decodePngFloor(run.files);
+        return;
+    }
     ReadFloor(run.files);
     if (run.floorRows.width == 0)
         return;
@@ -192,7 +232,7 @@ void RunFloor(const PageRun& run)
 // The program shows the directory first, so that every round reloads the same page.
 PageFigures MeasurePage(const PageRun& run)
 {
-    ShowDirectory(run.directory);
+    ShowDirectory(run.directory, run.allPictures);
     const Thumbnail size = thumbnailSize();
     const auto floor = [&] { RunFloor(run); };
     PageFigures figures;

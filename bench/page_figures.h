@@ -29,6 +29,9 @@ struct PageRun {
     int rounds = 15;                  // for ShowPage and its floor
     int peerRounds = 15;              // for the peers, each timed once a round
     bool peers = true;
+    bool allPictures = false;         // the program lists every format (JPEG, PNG sets)
+    // PNG files: the floor decodes each file whole with libspng alone, after the read.
+    bool pngFloor = false;
     // Run-length files: the floor also writes every decoded row's bytes, width x height a
     // file, with memset into one row.
     struct Rows {
@@ -37,7 +40,8 @@ struct PageRun {
     } floorRows;
 };
 
-// The floor of a run: the read, and for run-length files the rows written.
+// The floor of a run: the read, for run-length files the rows written, for PNG files the
+// decode by libspng.
 void RunFloor(const PageRun& run);
 
 // The program must be running on the 24-image layout.

@@ -34,11 +34,13 @@ void UseWindowsDirectory(const std::string& windowsDirectory)
 }
 
 // DataPath and ImageValue 4 (24 images); everything else keeps its default.
-void WriteSettingsFor(const std::string& windowsDirectory, const std::string& pictureDirectory)
+void WriteSettingsFor(const std::string& windowsDirectory, const std::string& pictureDirectory,
+                      bool allPictures)
 {
     std::filesystem::create_directories(windowsDirectory);
     std::ofstream ini(std::filesystem::path(windowsDirectory) / "MURALO.INI", std::ios::binary);
-    ini << "[Environment]\nDataPath=" << DosPathOf(pictureDirectory) << "\nImageValue= 4\n";
+    ini << "[Environment]\nDataPath=" << DosPathOf(pictureDirectory) << "\nImageValue= 4\n"
+        << "FileType= " << (allPictures ? 1 : 0) << "\n";
     if (!ini.flush())
         throw std::runtime_error("cannot write the settings in " + windowsDirectory);
 }
@@ -56,8 +58,9 @@ void StartProgram(int& argc, char** argv)
 }
 
 // BuildFileList and the first page, as after the directory dialog.
-void ShowDirectory(const std::string& pictureDirectory)
+void ShowDirectory(const std::string& pictureDirectory, bool allPictures)
 {
+    FileType = allPictures ? FileTypeAllPictures : FileTypeBitmaps;
     DataPath = DosPathOf(pictureDirectory);
     BuildFileList();
     form1->HScroll1.setValue(1);

@@ -11,11 +11,14 @@ std::string DosPathOf(const std::string& linuxPath);
 // no sample copies, no desktop.
 void UseWindowsDirectory(const std::string& windowsDirectory);
 
-// Writes MURALO.INI for the 24-image layout over the picture directory.
-void WriteSettingsFor(const std::string& windowsDirectory, const std::string& pictureDirectory);
+// Writes MURALO.INI for the 24-image layout over the picture directory; allPictures chooses
+// every format the program reads (FileType= 1), else bitmaps only.
+void WriteSettingsFor(const std::string& windowsDirectory, const std::string& pictureDirectory,
+                      bool allPictures = false);
 
 // Makes the Application and runs StartUp; the main window then shows the first page.
 void StartProgram(int& argc, char** argv);
 
 // Points the gallery at another directory as the directory dialog does, first page shown.
-void ShowDirectory(const std::string& pictureDirectory);
+// allPictures as in WriteSettingsFor.
+void ShowDirectory(const std::string& pictureDirectory, bool allPictures = false);

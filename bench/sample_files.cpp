@@ -3,10 +3,15 @@
 
 #include "bench/sample_files.h"
 
+#include "tools/jpeg_writer.h"
+#include "tools/png_writer.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <utility>
 
@@ -228,6 +233,48 @@ void writePicture(const std::string& path, const SampleSet& set, int seed)
     out.close();
 }
 
+// The same gradients as the bitmaps', as one picture for the encoders.
+Bitmap photograph(const SampleSet& set, int seed, Noise& noise)
+{
+    Bitmap picture;
+    picture.width = set.width;
+    picture.height = set.height;
+    picture.pixels.resize(size_t(set.width) * size_t(set.height));
+    for (int y = 0; y < set.height; ++y)
+        for (int x = 0; x < set.width; ++x) {
+            uint32_t pixel = 0xFF000000u;
+            for (int c = 0; c < 3; ++c)
+                pixel |= uint32_t(channel(x, y, seed, c, noise)) << (8 * c);
+            picture.pixels[size_t(y) * size_t(set.width) + size_t(x)] = pixel;
+        }
+    return picture;
+}
+
+// JPEG and PNG files, encoded whole and then written in 1 MiB pieces as the bitmaps are.
+void writeEncoded(const std::string& path, const SampleSet& set, int seed)
+{
+    Noise noise(uint64_t(seed) * 1000003 + uint64_t(set.variant));
+    const Bitmap picture = photograph(set, seed, noise);
+    std::vector<uint8_t> bytes;
+    if (set.variant == SampleVariant::Jpeg90) {
+        std::optional<std::vector<uint8_t>> jpeg = EncodeJpeg(picture, 90);
+        if (!jpeg)
+            throw std::runtime_error("cannot encode " + path);
+        bytes = std::move(*jpeg);
+    } else {
+        // The PNG writer writes a file; it is read back and written again in large pieces.
+        const std::string scratch = path + ".part";
+        if (!WritePng(picture, scratch))
+            throw std::runtime_error("cannot write " + scratch);
+        std::ifstream in(scratch, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        fs::remove(scratch);
+    }
+    OutputFile out(path);
+    out.write(bytes);
+    out.close();
+}
+
 void touch(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -238,7 +285,12 @@ void touch(const std::string& path)
 
 } // namespace
 
-// The 1920 x 1080 set that the goals speak of, then the large ones.
+bool IsOtherFormat(SampleVariant variant)
+{
+    return variant == SampleVariant::Jpeg90 || variant == SampleVariant::Png;
+}
+
+// The 1920 x 1080 set that the goals speak of, then the large ones, then the other formats.
 const std::vector<SampleSet>& SampleSets()
 {
     static const std::vector<SampleSet> sets = {
@@ -247,20 +299,29 @@ const std::vector<SampleSet>& SampleSets()
         {"4000×3000 8-bit palette", "large8", SampleVariant::Indexed8, 4000, 3000},
         {"4000×3000 RLE8", "largerle8", SampleVariant::Rle8, 4000, 3000},
         {"4000×3000 32-bit", "large32", SampleVariant::Bgrx32, 4000, 3000},
+        {"1920×1080 JPEG q90", "hdjpeg", SampleVariant::Jpeg90, 1920, 1080},
+        {"4000×3000 JPEG q90", "largejpeg", SampleVariant::Jpeg90, 4000, 3000},
+        {"1920×1080 PNG", "hdpng", SampleVariant::Png, 1920, 1080},
     };
     return sets;
 }
 
-// Writes P001.BMP to P024.BMP, each from its own seed.
+// Writes P001.BMP to P024.BMP (.JPG, .PNG), each from its own seed.
 std::vector<std::string> WriteSampleSet(const std::string& directory, const SampleSet& set)
 {
     fs::create_directories(directory);
     std::vector<std::string> paths;
     for (int n = 1; n <= kSetSize; ++n) {
         char name[16];
-        std::snprintf(name, sizeof name, "P%03d.BMP", n);
+        const char* extension = set.variant == SampleVariant::Jpeg90 ? "JPG"
+                                : set.variant == SampleVariant::Png  ? "PNG"
+                                                                     : "BMP";
+        std::snprintf(name, sizeof name, "P%03d.%s", n, extension);
         paths.push_back((fs::path(directory) / name).string());
-        writePicture(paths.back(), set, n);
+        if (IsOtherFormat(set.variant))
+            writeEncoded(paths.back(), set, n);
+        else
+            writePicture(paths.back(), set, n);
     }
     return paths;
 }
