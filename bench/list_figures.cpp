@@ -28,7 +28,7 @@ std::vector<std::string> readNames(const std::string& directory)
     return names;
 }
 
-} // namespace
+}  // namespace
 
 // Both listings in turn, then the order of the program's list on its own.
 ListFigures MeasureList(const std::string& directory, int rounds)

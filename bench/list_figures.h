@@ -5,10 +5,10 @@
 #include <string>
 
 struct ListFigures {
-    double list = 0;       // ms for BuildFileList
-    double readdir = 0;    // ms to read the directory's names
-    int listed = 0;        // files BuildFileList found
-    double order = 0;      // ms for MakeRandomOrder over them
+    double list = 0;     // ms for BuildFileList
+    double readdir = 0;  // ms to read the directory's names
+    int listed = 0;      // files BuildFileList found
+    double order = 0;    // ms for MakeRandomOrder over them
 };
 
 // The program must be running; afterwards its list is that of directory.

@@ -38,10 +38,10 @@ constexpr int kOtherFiles = 20000;
 struct Options {
     int rounds = 15;
     bool keep = false;
-    int profilePages = 0;  // only this many pages of one set, for perf record
-    int profileSet = 0;    // which set, counted from 0 as the table lists them
-    int profileClicks = 0; // only this many presses on the trough, each to the window painted
-    bool formatsOnly = false; // only the page and memory rows of the JPEG and PNG sets
+    int profilePages = 0;      // only this many pages of one set, for perf record
+    int profileSet = 0;        // which set, counted from 0 as the table lists them
+    int profileClicks = 0;     // only this many presses on the trough, each to the window painted
+    bool formatsOnly = false;  // only the page and memory rows of the JPEG and PNG sets
 };
 
 // Anything but the options stops the run with a usage line.
@@ -62,8 +62,8 @@ Options parseOptions(int argc, char** argv)
         else if (std::strcmp(argv[i], "--profile-set") == 0 && i + 1 < argc)
             options.profileSet = std::clamp(std::atoi(argv[++i]), 0, int(SampleSets().size()) - 1);
         else
-            throw std::runtime_error(
-                "usage: muralo_bench [--rounds N] [--keep] [--formats-only] [--profile-pages N [--profile-set I]] [--profile-clicks N]");
+            throw std::runtime_error("usage: muralo_bench [--rounds N] [--keep] [--formats-only] "
+                                     "[--profile-pages N [--profile-set I]] [--profile-clicks N]");
     }
     return options;
 }
@@ -83,11 +83,14 @@ std::string machine()
     utsname system{};
     uname(&system);
     return cpuModel() + ", nproc " + std::to_string(sysconf(_SC_NPROCESSORS_ONLN)) + ", " +
-           std::to_string(sysconf(_SC_PHYS_PAGES) * sysconf(_SC_PAGESIZE) >> 30) + " GiB, Linux " +
-           system.release + ", Qt " + qVersion();
+        std::to_string(sysconf(_SC_PHYS_PAGES) * sysconf(_SC_PAGESIZE) >> 30) + " GiB, Linux " +
+        system.release + ", Qt " + qVersion();
 }
 
-std::string selfPath() { return fs::read_symlink("/proc/self/exe").string(); }
+std::string selfPath()
+{
+    return fs::read_symlink("/proc/self/exe").string();
+}
 
 // What the benchmark is doing, and since when, on the error output.
 void progress(const std::string& what)
@@ -199,9 +202,18 @@ std::string minMedian(const std::vector<double>& values, std::string (*format)(d
     return format(MinOf(values)) + " / " + format(MedianOf(values));
 }
 
-std::string timesOf(const Paired& p) { return minMedian(p.times, Milliseconds); }
-std::string floorsOf(const Paired& p) { return minMedian(p.floors, Milliseconds); }
-std::string ratiosOf(const Paired& p) { return minMedian(p.ratios(), Ratio); }
+std::string timesOf(const Paired& p)
+{
+    return minMedian(p.times, Milliseconds);
+}
+std::string floorsOf(const Paired& p)
+{
+    return minMedian(p.floors, Milliseconds);
+}
+std::string ratiosOf(const Paired& p)
+{
+    return minMedian(p.ratios(), Ratio);
+}
 
 // How many times the program's median ratio to its floor the peer's is.
 std::string timesSlower(const std::optional<Paired>& peer, const Paired& muralo)
@@ -237,8 +249,8 @@ constexpr const char* kPageChild = "--page-child";
 Paired pageInChild(const WorkDirectory& work, const std::string& folder, int rounds,
                    const EnvironmentChanges& changes)
 {
-    std::vector<std::string> argv = {selfPath(), kPageChild, work / "child-windows",
-                                     work / folder, std::to_string(rounds)};
+    std::vector<std::string> argv = {selfPath(), kPageChild, work / "child-windows", work / folder,
+                                     std::to_string(rounds)};
     EnvironmentChanges env = changes;
     env["QT_QPA_PLATFORM"] = "offscreen";
     ChildProcess child(argv, env);
@@ -311,12 +323,11 @@ void addPageRows(PageTables& tables, const WorkDirectory& work,
         tables.floor.addRow({label + ", " + std::to_string(DefaultPageWorkers()) + " workers" +
                                  (run.pngFloor ? " (floor: read + libspng decode)" : ""),
                              timesOf(f.page), floorsOf(f.page), ratiosOf(f.page), goalOf(set)});
-        tables.libraries.addRow({label, Ratio(MedianOf(f.page.ratios())),
-                                 f.qt ? Ratio(MedianOf(f.qt->ratios())) : "–",
-                                 f.qtScaled ? Ratio(MedianOf(f.qtScaled->ratios())) : "–",
-                                 f.gdk ? Ratio(MedianOf(f.gdk->ratios())) : "–",
-                                 timesSlower(f.qt, f.page), timesSlower(f.qtScaled, f.page),
-                                 timesSlower(f.gdk, f.page)});
+        tables.libraries.addRow(
+            {label, Ratio(MedianOf(f.page.ratios())), f.qt ? Ratio(MedianOf(f.qt->ratios())) : "–",
+             f.qtScaled ? Ratio(MedianOf(f.qtScaled->ratios())) : "–",
+             f.gdk ? Ratio(MedianOf(f.gdk->ratios())) : "–", timesSlower(f.qt, f.page),
+             timesSlower(f.qtScaled, f.page), timesSlower(f.gdk, f.page)});
         const auto ms = [](const std::optional<Paired>& p) {
             return p ? Milliseconds(MedianOf(p->times)) : std::string("not installed");
         };
@@ -334,8 +345,8 @@ void addPageRows(PageTables& tables, const WorkDirectory& work,
             SetPageWorkers(-1);
             tables.floor.addRow({label + ", the program's thread alone, " +
                                      std::to_string(alone.rounds) + " rounds",
-                                 timesOf(serial.page), floorsOf(serial.page),
-                                 ratiosOf(serial.page), "–"});
+                                 timesOf(serial.page), floorsOf(serial.page), ratiosOf(serial.page),
+                                 "–"});
         }
         if (i != 0)
             continue;
@@ -517,13 +528,13 @@ int runPageChild(char** argv)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 // The memory figures run this program again in a child mode; otherwise it is the benchmark.
 int main(int argc, char** argv)
 {
-    if (argc > 1 && (std::strcmp(argv[1], kPagingChild) == 0 ||
-                     std::strcmp(argv[1], kEmptyWindowChild) == 0))
+    if (argc > 1 &&
+        (std::strcmp(argv[1], kPagingChild) == 0 || std::strcmp(argv[1], kEmptyWindowChild) == 0))
         return RunMemoryChild(argc, argv);
     try {
         if (argc == 5 && std::strcmp(argv[1], kPageChild) == 0)

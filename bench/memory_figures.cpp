@@ -34,10 +34,11 @@ long peakResidentKiB()
 
 long childPeak(const std::vector<std::string>& argv, const std::string& windowsDirectory)
 {
-    ChildProcess child(argv, {{"QT_QPA_PLATFORM", "offscreen"},
-                              {"MURALO_WINDIR", windowsDirectory},
-                              {"MURALO_SAMPLES", windowsDirectory + "/no-samples"},
-                              {"MURALO_DESKTOP", "none"}});
+    ChildProcess child(argv,
+                       {{"QT_QPA_PLATFORM", "offscreen"},
+                        {"MURALO_WINDIR", windowsDirectory},
+                        {"MURALO_SAMPLES", windowsDirectory + "/no-samples"},
+                        {"MURALO_DESKTOP", "none"}});
     while (const std::optional<std::string> line = child.readLine(120000))
         if (line->rfind(kReport, 0) == 0) {
             const long peak = std::stol(line->substr(std::strlen(kReport)));
@@ -75,7 +76,7 @@ int showEmptyWindow(int& argc, char** argv, int width, int height)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 // The child pages through the directory its settings name.
 long PagingPeakKiB(const std::string& self, const std::string& windowsDirectory,

@@ -84,30 +84,40 @@ void gdkThumbnail(const std::string& path, Thumbnail size)
 std::vector<std::string> fehArguments(const std::string& feh, const std::vector<std::string>& files,
                                       const std::string& output, Thumbnail size)
 {
-    std::vector<std::string> argv = {feh, "--thumbnails", "--output-only", output + "/feh.png",
-                                     "--thumb-width", std::to_string(size.width),
-                                     "--thumb-height", std::to_string(size.height),
-                                     "--ignore-aspect", "--index-info", "", "--limit-width",
+    std::vector<std::string> argv = {feh,
+                                     "--thumbnails",
+                                     "--output-only",
+                                     output + "/feh.png",
+                                     "--thumb-width",
+                                     std::to_string(size.width),
+                                     "--thumb-height",
+                                     std::to_string(size.height),
+                                     "--ignore-aspect",
+                                     "--index-info",
+                                     "",
+                                     "--limit-width",
                                      std::to_string(size.width * 6)};
     argv.insert(argv.end(), files.begin(), files.end());
     return argv;
 }
 
 // vipsthumbnail, all files in one invocation, each shrunk on load to the control's size.
-std::vector<std::string> vipsArguments(const std::string& vips, const std::vector<std::string>& files,
+std::vector<std::string> vipsArguments(const std::string& vips,
+                                       const std::vector<std::string>& files,
                                        const std::string& output, Thumbnail size)
 {
-    std::vector<std::string> argv = {vips, "--size",
-                                     std::to_string(size.width) + "x" + std::to_string(size.height) + "!",
-                                     "-o", output + "/%s.v"};
+    std::vector<std::string> argv = {
+        vips, "--size", std::to_string(size.width) + "x" + std::to_string(size.height) + "!", "-o",
+        output + "/%s.v"};
     argv.insert(argv.end(), files.begin(), files.end());
     return argv;
 }
 
 // A program's time on the page less its time on 24 one-pixel pictures, round by round: what
 // it spends on the pictures rather than on starting.
-Paired programFigure(const std::function<std::vector<std::string>(const std::vector<std::string>&)>& argv,
-                     const PageRun& run)
+Paired programFigure(
+    const std::function<std::vector<std::string>(const std::vector<std::string>&)>& argv,
+    const PageRun& run)
 {
     const std::vector<std::string> page = argv(run.files), tiny = argv(run.tiny);
     const auto runIt = [](const std::vector<std::string>& a) {
@@ -155,12 +165,12 @@ QPoint troughPoint(QScrollBar* bar)
     option.sliderValue = bar->value();
     option.singleStep = bar->singleStep();
     option.pageStep = bar->pageStep();
-    const QRect page =
-        bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddPage, bar);
+    const QRect page = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                    QStyle::SC_ScrollBarAddPage, bar);
     return page.center();
 }
 
-} // namespace
+}  // namespace
 
 // One core's read of the files, the least any thumbnailer must do.
 void ReadFloor(const std::vector<std::string>& files)
@@ -199,7 +209,7 @@ static void decodePngFloor(const std::vector<std::string>& files)
         spng_ctx* ctx = spng_ctx_new(0);
         size_t length = 0;
         bool decoded = ctx && spng_set_png_buffer(ctx, file.data(), have) == 0 &&
-                       spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &length) == 0;
+            spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &length) == 0;
         if (decoded) {
             pixels.resize(length);
             decoded = spng_decode_image(ctx, pixels.data(), length, SPNG_FMT_RGBA8, 0) == 0;
@@ -236,7 +246,8 @@ PageFigures MeasurePage(const PageRun& run)
     const Thumbnail size = thumbnailSize();
     const auto floor = [&] { RunFloor(run); };
     PageFigures figures;
-    figures.page = RunPaired(floor, [] { ShowPage(); }, run.rounds);
+    figures.page = RunPaired(
+        floor, [] { ShowPage(); }, run.rounds);
     DoEvents();
     if (!run.peers)
         return figures;
@@ -251,10 +262,16 @@ PageFigures MeasurePage(const PageRun& run)
     figures.gdk = RunPaired(floor, each(gdkThumbnail), run.peerRounds, false);
     if (const std::optional<std::string> feh = FindProgram("feh"))
         figures.feh = programFigure(
-            [&](const std::vector<std::string>& f) { return fehArguments(*feh, f, run.output, size); }, run);
+            [&](const std::vector<std::string>& f) {
+                return fehArguments(*feh, f, run.output, size);
+            },
+            run);
     if (const std::optional<std::string> vips = FindProgram("vipsthumbnail"))
         figures.vips = programFigure(
-            [&](const std::vector<std::string>& f) { return vipsArguments(*vips, f, run.output, size); }, run);
+            [&](const std::vector<std::string>& f) {
+                return vipsArguments(*vips, f, run.output, size);
+            },
+            run);
     return figures;
 }
 

@@ -13,7 +13,7 @@
 void ReadFloor(const std::vector<std::string>& files);
 
 struct PageFigures {
-    Paired page;                 // ShowPage on the 24-image layout
+    Paired page;                     // ShowPage on the 24-image layout
     std::optional<Paired> qt;        // QImageReader to full size, then a smooth scale
     std::optional<Paired> qtScaled;  // QImageReader with setScaledSize
     std::optional<Paired> gdk;       // gdk_pixbuf_new_from_file_at_scale
@@ -22,14 +22,14 @@ struct PageFigures {
 };
 
 struct PageRun {
-    std::string directory;            // shown by the program first
-    std::vector<std::string> files;   // its 24 files in the program's order
-    std::vector<std::string> tiny;    // 24 one-pixel bitmaps: the programs' start-up
-    std::string output;               // where feh and vipsthumbnail write
-    int rounds = 15;                  // for ShowPage and its floor
-    int peerRounds = 15;              // for the peers, each timed once a round
+    std::string directory;           // shown by the program first
+    std::vector<std::string> files;  // its 24 files in the program's order
+    std::vector<std::string> tiny;   // 24 one-pixel bitmaps: the programs' start-up
+    std::string output;              // where feh and vipsthumbnail write
+    int rounds = 15;                 // for ShowPage and its floor
+    int peerRounds = 15;             // for the peers, each timed once a round
     bool peers = true;
-    bool allPictures = false;         // the program lists every format (JPEG, PNG sets)
+    bool allPictures = false;  // the program lists every format (JPEG, PNG sets)
     // PNG files: the floor decodes each file whole with libspng alone, after the read.
     bool pngFloor = false;
     // Run-length files: the floor also writes every decoded row's bytes, width x height a

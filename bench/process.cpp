@@ -51,7 +51,7 @@ void closeIfOpen(int& fd)
     fd = -1;
 }
 
-} // namespace
+}  // namespace
 
 // Spawns the child with its output, and the extra descriptor if asked, on pipes.
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const EnvironmentChanges& changes,

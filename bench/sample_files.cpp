@@ -55,9 +55,9 @@ void put32(std::vector<uint8_t>& out, uint32_t v)
 
 size_t strideOf(const SampleSet& set)
 {
-    const size_t bytesPerPixel = set.variant == SampleVariant::Bgr24    ? 3
-                                 : set.variant == SampleVariant::Bgrx32 ? 4
-                                                                        : 1;
+    const size_t bytesPerPixel = set.variant == SampleVariant::Bgr24 ? 3
+        : set.variant == SampleVariant::Bgrx32                       ? 4
+                                                                     : 1;
     return (size_t(set.width) * bytesPerPixel + 3) & ~size_t(3);
 }
 
@@ -65,9 +65,9 @@ size_t strideOf(const SampleSet& set)
 std::vector<uint8_t> headers(const SampleSet& set, uint32_t pixelBytes,
                              const std::vector<uint32_t>& palette)
 {
-    const uint16_t bits = set.variant == SampleVariant::Bgr24    ? 24
-                          : set.variant == SampleVariant::Bgrx32 ? 32
-                                                                 : 8;
+    const uint16_t bits = set.variant == SampleVariant::Bgr24 ? 24
+        : set.variant == SampleVariant::Bgrx32                ? 32
+                                                              : 8;
     const uint32_t offset = 54 + uint32_t(palette.size()) * 4;
     std::vector<uint8_t> out = {'B', 'M'};
     put32(out, offset + pixelBytes);
@@ -105,9 +105,9 @@ uint8_t channel(int x, int y, int seed, int c, Noise& noise)
 
 std::vector<uint8_t> packedRow(const SampleSet& set, int y, int seed, Noise& noise)
 {
-    const int bytesPerPixel = set.variant == SampleVariant::Bgr24    ? 3
-                              : set.variant == SampleVariant::Bgrx32 ? 4
-                                                                     : 1;
+    const int bytesPerPixel = set.variant == SampleVariant::Bgr24 ? 3
+        : set.variant == SampleVariant::Bgrx32                    ? 4
+                                                                  : 1;
     std::vector<uint8_t> row(strideOf(set), 0);
     for (int x = 0; x < set.width; ++x) {
         uint8_t* p = &row[size_t(x) * bytesPerPixel];
@@ -220,9 +220,8 @@ void writePicture(const std::string& path, const SampleSet& set, int seed)
         runLengths.push_back(0);
         runLengths.push_back(1);
     }
-    const size_t pixelBytes = set.variant == SampleVariant::Rle8
-                                  ? runLengths.size()
-                                  : strideOf(set) * size_t(set.height);
+    const size_t pixelBytes =
+        set.variant == SampleVariant::Rle8 ? runLengths.size() : strideOf(set) * size_t(set.height);
     OutputFile out(path);
     out.write(headers(set, uint32_t(pixelBytes), palette));
     if (set.variant == SampleVariant::Rle8)
@@ -283,7 +282,7 @@ void touch(const std::string& path)
     ::close(fd);
 }
 
-} // namespace
+}  // namespace
 
 bool IsOtherFormat(SampleVariant variant)
 {
@@ -314,7 +313,7 @@ std::vector<std::string> WriteSampleSet(const std::string& directory, const Samp
     for (int n = 1; n <= kSetSize; ++n) {
         char name[16];
         const char* extension = set.variant == SampleVariant::Jpeg90 ? "JPG"
-                                : set.variant == SampleVariant::Png  ? "PNG"
+            : set.variant == SampleVariant::Png                      ? "PNG"
                                                                      : "BMP";
         std::snprintf(name, sizeof name, "P%03d.%s", n, extension);
         paths.push_back((fs::path(directory) / name).string());

@@ -51,7 +51,7 @@ double timeOneStart(const std::string& executable, const EnvironmentChanges& env
     throw std::runtime_error("the program never marked its first paint");
 }
 
-} // namespace
+}  // namespace
 
 // The first run creates the Windows directory's drives; it is not counted.
 StartFigure MeasureStart(const std::string& executable, const std::string& windowsDirectory,

@@ -4,7 +4,7 @@
 #include <string>
 
 struct StartFigure {
-    double start = 0;  // ms, median
+    double start = 0;     // ms, median
     std::string display;  // "Xvfb" or "offscreen"
 };
 

@@ -32,7 +32,7 @@ std::string formatted(const char* format, double value)
     return text;
 }
 
-} // namespace
+}  // namespace
 
 // Header, separator and rows.
 std::string Table::markdown() const
@@ -62,10 +62,19 @@ std::string Milliseconds(double ms)
 }
 
 // Two decimals.
-std::string Ratio(double ratio) { return formatted("%.2f ×", ratio); }
+std::string Ratio(double ratio)
+{
+    return formatted("%.2f ×", ratio);
+}
 
 // One decimal, from KiB.
-std::string MiB(long kib) { return formatted("%.1f MiB", double(kib) / 1024); }
+std::string MiB(long kib)
+{
+    return formatted("%.1f MiB", double(kib) / 1024);
+}
 
 // The same with its sign: how much above a baseline.
-std::string MiBAbove(long kib) { return formatted("%+.1f MiB", double(kib) / 1024); }
+std::string MiBAbove(long kib)
+{
+    return formatted("%+.1f MiB", double(kib) / 1024);
+}
