@@ -9,6 +9,7 @@
 #include "platform/profile.h"
 #include "platform/version.h"
 #include "ui/form1.h"
+#include "tools/bmp_writer.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -17,46 +18,15 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-void put16(std::ofstream& out, uint16_t v)
-{
-    out.put(char(v & 0xFF)).put(char(v >> 8));
-}
-void put32(std::ofstream& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.put(char((v >> (8 * i)) & 0xFF));
-}
-
-}  // namespace
-
 void WriteSolidBmp(const fs::path& path, int width, int height, uint32_t rgb)
 {
-    const uint32_t rowBytes = (uint32_t(width) * 3 + 3) & ~3u;
-    const uint32_t imageBytes = rowBytes * uint32_t(height);
+    Bitmap picture{
+        width, height,
+        std::vector<uint32_t>(size_t(width) * size_t(height), 0xFF000000u | (rgb & 0xFFFFFFu))};
+    const std::optional<std::vector<uint8_t>> bytes = EncodeBmp(picture, DirectFormat::Bits24);
     std::ofstream out(path, std::ios::binary);
-    out.write("BM", 2);
-    put32(out, 54 + imageBytes);
-    put32(out, 0);
-    put32(out, 54);
-    put32(out, 40);
-    put32(out, uint32_t(width));
-    put32(out, uint32_t(height));
-    put16(out, 1);
-    put16(out, 24);
-    put32(out, 0);
-    put32(out, imageBytes);
-    put32(out, 2835);
-    put32(out, 2835);
-    put32(out, 0);
-    put32(out, 0);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x)
-            out.put(char(rgb & 0xFF)).put(char((rgb >> 8) & 0xFF)).put(char((rgb >> 16) & 0xFF));
-        for (uint32_t pad = uint32_t(width) * 3; pad < rowBytes; ++pad)
-            out.put(0);
-    }
+    if (bytes)
+        out.write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
 }
 
 uint32_t ColourOfPicture(int n)

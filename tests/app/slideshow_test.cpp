@@ -10,6 +10,7 @@
 #include "platform/forms/application.h"
 #include "platform/forms/screen.h"
 #include "slideshow/form5.h"
+#include "tools/bmp_writer.h"
 #include "ui/form1.h"
 
 #include <QApplication>
@@ -393,26 +394,15 @@ INSTANTIATE_TEST_SUITE_P(
 // top-left, top-right, bottom-left, bottom-right, so that any scaling or shift shows.
 void writeQuadrantBmp(const fs::path& path, int width, int height, const uint32_t (&rgb)[4])
 {
-    const auto put = [](std::ofstream& out, uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            out.put(char((value >> (8 * i)) & 0xFF));
-    };
-    const uint32_t rowBytes = (uint32_t(width) * 3 + 3) & ~3u;
-    const uint32_t imageBytes = rowBytes * uint32_t(height);
-    std::ofstream out(path, std::ios::binary);
-    out.write("BM", 2);
-    for (uint32_t field : {54 + imageBytes, 0u, 54u, 40u, uint32_t(width), uint32_t(height)})
-        put(out, field, 4);
-    put(out, 1, 2);
-    put(out, 24, 2);
-    for (uint32_t field : {0u, imageBytes, 2835u, 2835u, 0u, 0u})
-        put(out, field, 4);
-    for (int row = height - 1; row >= 0; --row) {
+    Bitmap picture{width, height, std::vector<uint32_t>(size_t(width) * size_t(height))};
+    for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            put(out, rgb[(row >= height / 2 ? 2 : 0) + (x >= width / 2 ? 1 : 0)], 3);
-        for (uint32_t pad = uint32_t(width) * 3; pad < rowBytes; ++pad)
-            out.put(0);
-    }
+            picture.pixels[size_t(y) * size_t(width) + size_t(x)] =
+                0xFF000000u | rgb[(y >= height / 2 ? 2 : 0) + (x >= width / 2 ? 1 : 0)];
+    const std::optional<std::vector<uint8_t>> bytes = EncodeBmp(picture, DirectFormat::Bits24);
+    std::ofstream out(path, std::ios::binary);
+    if (bytes)
+        out.write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
 }
 
 struct DrawingCase {

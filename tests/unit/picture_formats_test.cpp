@@ -249,6 +249,11 @@ struct AlphaRow {
     PictureKind kind;
 };
 
+void PrintTo(const AlphaRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 class AlphaTest : public PictureFormatsTest, public ::testing::WithParamInterface<AlphaRow> {};
 
 // Half-transparent red over grey and over black, whole and in thumbnails.
