@@ -11,7 +11,6 @@
 #include "bench/table.h"
 #include "bench/timing.h"
 #include "gallery/page.h"
-#include "platform/memory.h"
 #include "ui/form1.h"
 
 #include <QWidget>
@@ -534,8 +533,6 @@ int runPageChild(char** argv)
 // The memory figures run this program again in a child mode; otherwise it is the benchmark.
 int main(int argc, char** argv)
 {
-    // As the program's own main() does, so that the figures are the program's.
-    ReturnLargeBlocksToTheSystem();
     if (argc > 1 &&
         (std::strcmp(argv[1], kPagingChild) == 0 || std::strcmp(argv[1], kEmptyWindowChild) == 0))
         return RunMemoryChild(argc, argv);

@@ -1,14 +1,12 @@
 #include "core/startup.h"
 #include "platform/desktop/window_system.h"
 #include "platform/forms/application.h"
-#include "platform/memory.h"
 #include "platform/session_bus.h"
 #include "ui/form1.h"
 
 int main(int argc, char** argv)
 {
     KeepSessionBusFromAutolaunching();
-    ReturnLargeBlocksToTheSystem();
     SelectWindowSystem();
     Application application(argc, argv);
     StartUp();
