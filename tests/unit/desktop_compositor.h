@@ -36,6 +36,26 @@ inline std::optional<CompositorUser> compositorUser()
     return CompositorUser{nobody->pw_uid, nobody->pw_gid, nobody->pw_uid, nobody->pw_gid};
 }
 
+// The compositor's output as its user sees it, through grim and the screencopy protocol,
+// written to shot and read back.
+inline std::optional<QImage> GrimScreenshot(const std::string& grim, const fs::path& shot,
+                                            const fs::path& runtime,
+                                            const std::string& waylandDisplay,
+                                            const CompositorUser& user)
+{
+    Launch launch({grim, shot.string()},
+                  {"PATH=/usr/bin:/bin", "XDG_RUNTIME_DIR=" + runtime.string(),
+                   "WAYLAND_DISPLAY=" + waylandDisplay});
+    launch.uid = user.uid;
+    launch.gid = user.gid;
+    Process process;
+    if (!process.start(launch) || process.wait() != 0)
+        return std::nullopt;
+    QImage image(QString::fromStdString(shot.string()));
+    fs::remove(shot);
+    return image.isNull() ? std::nullopt : std::optional(image);
+}
+
 class HeadlessCompositor {
 public:
     // Starts the program with its arguments in the directory; empty on success, else why not.
@@ -92,18 +112,7 @@ public:
         std::optional<std::string> grim = findOnPath("grim");
         if (!grim)
             return std::nullopt;
-        fs::path shot = home() / "shot.png";
-        Launch launch({*grim, shot.string()},
-                      {"PATH=/usr/bin:/bin", "XDG_RUNTIME_DIR=" + runtime().string(),
-                       "WAYLAND_DISPLAY=" + waylandDisplay()});
-        launch.uid = user_->uid;
-        launch.gid = user_->gid;
-        Process process;
-        if (!process.start(launch) || process.wait() != 0)
-            return std::nullopt;
-        QImage image(QString::fromStdString(shot.string()));
-        fs::remove(shot);
-        return image.isNull() ? std::nullopt : std::optional(image);
+        return GrimScreenshot(*grim, home() / "shot.png", runtime(), waylandDisplay(), *user_);
     }
 
 private:

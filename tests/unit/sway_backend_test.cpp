@@ -6,6 +6,7 @@
 #include "platform/desktop/png_copy.h"
 #include "platform/desktop/sway_ipc.h"
 
+#include "desktop_compositor.h"
 #include "desktop_test_support.h"
 
 #include <QImage>
@@ -79,24 +80,6 @@ std::vector<std::string> commandLine(const fs::path& process)
     return arguments;
 }
 
-// Who runs sway: nobody when we are root, else ourselves.
-struct SwayUser {
-    std::optional<uid_t> uid;
-    std::optional<gid_t> gid;
-    uid_t owner = 0;
-    gid_t group = 0;
-};
-
-std::optional<SwayUser> swayUser()
-{
-    if (geteuid() != 0)
-        return SwayUser{std::nullopt, std::nullopt, geteuid(), getegid()};
-    const passwd* nobody = getpwnam("nobody");
-    if (!nobody || nobody->pw_uid == 0)
-        return std::nullopt;
-    return SwayUser{nobody->pw_uid, nobody->pw_gid, nobody->pw_uid, nobody->pw_gid};
-}
-
 class SwayBackendTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -105,7 +88,7 @@ protected:
         std::optional<std::string> sway = findOnPath("sway");
         if (!sway)
             GTEST_SKIP() << "sway is not installed (Debian package sway)";
-        user_ = swayUser();
+        user_ = compositorUser();
         if (!user_)
             GTEST_SKIP() << "no unprivileged user to run sway as (sway refuses root)";
         ASSERT_TRUE(makeSessionDirectories());
@@ -167,21 +150,10 @@ protected:
     std::optional<QImage> screenshot() const
     {
         std::optional<std::string> grim = findOnPath("grim");
-        fs::path shot = work() / "shot.png";
-        Launch launch({*grim, shot.string()},
-                      {"PATH=/usr/bin:/bin", "XDG_RUNTIME_DIR=" + runtime().string(),
-                       "WAYLAND_DISPLAY=" + waylandDisplay()});
-        launch.uid = user_->uid;
-        launch.gid = user_->gid;
-        Process process;
-        if (!process.start(launch) || process.wait() != 0)
-            return std::nullopt;
-        QImage image(QString::fromStdString(shot.string()));
-        fs::remove(shot);
-        return image.isNull() ? std::nullopt : std::optional(image);
+        return GrimScreenshot(*grim, work() / "shot.png", runtime(), waylandDisplay(), *user_);
     }
 
-    std::optional<SwayUser> user_;
+    std::optional<CompositorUser> user_;
 
 private:
     bool makeSessionDirectories() const
