@@ -3,6 +3,7 @@
 
 #include "bench/sample_files.h"
 
+#include "tools/bmp_headers.h"
 #include "tools/jpeg_writer.h"
 #include "tools/png_writer.h"
 
@@ -41,18 +42,6 @@ private:
     uint64_t state_;
 };
 
-void put16(std::vector<uint8_t>& out, uint32_t v)
-{
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-
-void put32(std::vector<uint8_t>& out, uint32_t v)
-{
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
-
 size_t strideOf(const SampleSet& set)
 {
     const size_t bytesPerPixel = set.variant == SampleVariant::Bgr24 ? 3
@@ -61,32 +50,20 @@ size_t strideOf(const SampleSet& set)
     return (size_t(set.width) * bytesPerPixel + 3) & ~size_t(3);
 }
 
-// File header, 40-byte info header and palette for a bottom-up picture.
-std::vector<uint8_t> headers(const SampleSet& set, uint32_t pixelBytes,
+// The headers and palette of a bottom-up picture whose pixels follow, row by row.
+std::vector<uint8_t> headers(const SampleSet& set, uint64_t pixelBytes,
                              const std::vector<uint32_t>& palette)
 {
-    const uint16_t bits = set.variant == SampleVariant::Bgr24 ? 24
-        : set.variant == SampleVariant::Bgrx32                ? 32
-                                                              : 8;
-    const uint32_t offset = 54 + uint32_t(palette.size()) * 4;
-    std::vector<uint8_t> out = {'B', 'M'};
-    put32(out, offset + pixelBytes);
-    put32(out, 0);
-    put32(out, offset);
-    put32(out, 40);
-    put32(out, uint32_t(set.width));
-    put32(out, uint32_t(set.height));
-    put16(out, 1);
-    put16(out, bits);
-    put32(out, set.variant == SampleVariant::Rle8 ? 1 : 0);
-    put32(out, pixelBytes);
-    put32(out, 2835);
-    put32(out, 2835);
-    put32(out, uint32_t(palette.size()));
-    put32(out, 0);
-    for (uint32_t colour : palette)
-        put32(out, colour);
-    return out;
+    BmpFields fields;
+    fields.width = set.width;
+    fields.height = set.height;
+    fields.bitCount = set.variant == SampleVariant::Bgr24 ? 24
+        : set.variant == SampleVariant::Bgrx32            ? 32
+                                                          : 8;
+    fields.compression = set.variant == SampleVariant::Rle8 ? kBmpRle8 : kBmpRgb;
+    fields.colorsUsed = uint32_t(palette.size());
+    fields.palette = palette;
+    return BmpFileStart(fields, pixelBytes);
 }
 
 std::vector<uint32_t> randomPalette(Noise& noise)
@@ -223,7 +200,7 @@ void writePicture(const std::string& path, const SampleSet& set, int seed)
     const size_t pixelBytes =
         set.variant == SampleVariant::Rle8 ? runLengths.size() : strideOf(set) * size_t(set.height);
     OutputFile out(path);
-    out.write(headers(set, uint32_t(pixelBytes), palette));
+    out.write(headers(set, pixelBytes, palette));
     if (set.variant == SampleVariant::Rle8)
         out.write(runLengths);
     else

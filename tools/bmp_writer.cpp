@@ -2,38 +2,14 @@
 
 #include "tools/bmp_writer.h"
 
+#include "tools/bmp_headers.h"
 #include "tools/rle.h"
 
 #include <span>
 
 namespace {
 
-constexpr uint32_t kFileHeaderBytes = 14;
-constexpr uint32_t kInfoHeaderBytes = 40;
-constexpr uint32_t kBiRgb = 0;
-constexpr uint32_t kBiRle8 = 1;
-constexpr uint32_t kBiRle4 = 2;
-constexpr uint32_t kBiBitfields = 3;
 constexpr int32_t kPixelsPerMetre = 3780;  // 96 dots per inch
-
-// What the info header says beyond the picture's size.
-struct Layout {
-    uint16_t bitCount = 0;
-    uint32_t compression = kBiRgb;
-    uint32_t coloursUsed = 0;
-};
-
-void put16(std::vector<uint8_t>& out, uint32_t value)
-{
-    out.push_back(uint8_t(value));
-    out.push_back(uint8_t(value >> 8));
-}
-
-void put32(std::vector<uint8_t>& out, uint32_t value)
-{
-    put16(out, value & 0xFFFF);
-    put16(out, value >> 16);
-}
 
 size_t strideOf(int width, int bitCount)
 {
@@ -68,33 +44,16 @@ uint16_t bitCountOf(DirectFormat format)
     return 24;
 }
 
-// The headers, the tables between them and the pixels, and the pixels: the pixel offset and
-// the file size are worked out here, from what actually follows.
-std::vector<uint8_t> assemble(int width, int height, BmpRowOrder order, const Layout& layout,
-                              std::span<const uint8_t> tables, std::span<const uint8_t> pixels)
+// A bottom-up or top-down picture at 96 dots per inch, with nothing between the tables and
+// the pixels.
+BmpFields fieldsOf(int width, int height, BmpRowOrder order, uint16_t bitCount)
 {
-    const uint32_t offBits = kFileHeaderBytes + kInfoHeaderBytes + uint32_t(tables.size());
-    std::vector<uint8_t> out;
-    out.reserve(offBits + pixels.size());
-    out.push_back('B');
-    out.push_back('M');
-    put32(out, offBits + uint32_t(pixels.size()));
-    put32(out, 0);
-    put32(out, offBits);
-    put32(out, kInfoHeaderBytes);
-    put32(out, uint32_t(width));
-    put32(out, uint32_t(order == BmpRowOrder::TopDown ? -height : height));
-    put16(out, 1);
-    put16(out, layout.bitCount);
-    put32(out, layout.compression);
-    put32(out, uint32_t(pixels.size()));
-    put32(out, kPixelsPerMetre);
-    put32(out, kPixelsPerMetre);
-    put32(out, layout.coloursUsed);
-    put32(out, 0);
-    out.insert(out.end(), tables.begin(), tables.end());
-    out.insert(out.end(), pixels.begin(), pixels.end());
-    return out;
+    BmpFields fields;
+    fields.width = width;
+    fields.height = order == BmpRowOrder::TopDown ? -height : height;
+    fields.bitCount = bitCount;
+    fields.pixelsPerMetre = kPixelsPerMetre;
+    return fields;
 }
 
 // The file's rows in their order: the top row last when bottom-up.
@@ -120,14 +79,6 @@ std::vector<uint8_t> packedIndexes(const IndexedBitmap& picture, int bitCount, B
     return pixels;
 }
 
-std::vector<uint8_t> colourTable(std::span<const uint32_t> palette)
-{
-    std::vector<uint8_t> table;
-    for (const uint32_t colour : palette)
-        put32(table, colour & 0x00FFFFFF);
-    return table;
-}
-
 std::vector<uint8_t> directPixels(const Bitmap& picture, DirectFormat format, BmpRowOrder order)
 {
     const size_t stride = strideOf(picture.width, bitCountOf(format));
@@ -140,7 +91,9 @@ std::vector<uint8_t> directPixels(const Bitmap& picture, DirectFormat format, Bm
             const uint32_t p = picture.pixel(x, y);
             const uint32_t red = (p >> 16) & 0xFF, green = (p >> 8) & 0xFF, blue = p & 0xFF;
             if (format == DirectFormat::Bits16) {
-                put16(pixels, (red >> 3) << 11 | (green >> 2) << 5 | blue >> 3);
+                const uint32_t word = (red >> 3) << 11 | (green >> 2) << 5 | blue >> 3;
+                pixels.push_back(uint8_t(word));
+                pixels.push_back(uint8_t(word >> 8));
                 continue;
             }
             pixels.push_back(uint8_t(blue));
@@ -168,25 +121,24 @@ std::optional<std::vector<uint8_t>> EncodeBmp(const IndexedBitmap& picture, Pale
     const bool runLength = format == PaletteFormat::Rle4 || format == PaletteFormat::Rle8;
     if (isEmpty(picture.width, picture.height) || (runLength && order == BmpRowOrder::TopDown))
         return std::nullopt;
-    Layout layout;
-    layout.bitCount = bitCountOf(format);
-    const size_t fullPalette = size_t(1) << layout.bitCount;
+    BmpFields fields = fieldsOf(picture.width, picture.height, order, bitCountOf(format));
+    const size_t fullPalette = size_t(1) << fields.bitCount;
     if (picture.palette.empty() || picture.palette.size() > fullPalette)
         return std::nullopt;
-    layout.coloursUsed =
+    fields.colorsUsed =
         picture.palette.size() == fullPalette ? 0 : uint32_t(picture.palette.size());
-    std::vector<uint8_t> pixels;
+    for (const uint32_t colour : picture.palette)
+        fields.palette.push_back(colour & 0x00FFFFFF);
     if (format == PaletteFormat::Rle8) {
-        layout.compression = kBiRle8;
-        pixels = EncodeRunLength(picture, RunLength::Rle8);
+        fields.compression = kBmpRle8;
+        fields.pixels = EncodeRunLength(picture, RunLength::Rle8);
     } else if (format == PaletteFormat::Rle4) {
-        layout.compression = kBiRle4;
-        pixels = EncodeRunLength(picture, RunLength::Rle4);
+        fields.compression = kBmpRle4;
+        fields.pixels = EncodeRunLength(picture, RunLength::Rle4);
     } else {
-        pixels = packedIndexes(picture, layout.bitCount, order);
+        fields.pixels = packedIndexes(picture, fields.bitCount, order);
     }
-    return assemble(picture.width, picture.height, order, layout, colourTable(picture.palette),
-                    pixels);
+    return WriteBmp(fields);
 }
 
 // Encodes a picture without a colour table.
@@ -195,15 +147,11 @@ std::optional<std::vector<uint8_t>> EncodeBmp(const Bitmap& picture, DirectForma
 {
     if (isEmpty(picture.width, picture.height))
         return std::nullopt;
-    Layout layout;
-    layout.bitCount = bitCountOf(format);
-    std::vector<uint8_t> masks;
+    BmpFields fields = fieldsOf(picture.width, picture.height, order, bitCountOf(format));
     if (format == DirectFormat::Bits16) {
-        layout.compression = kBiBitfields;
-        put32(masks, 0xF800);
-        put32(masks, 0x07E0);
-        put32(masks, 0x001F);
+        fields.compression = kBmpBitfields;
+        fields.masks = {0xF800, 0x07E0, 0x001F, 0};
     }
-    return assemble(picture.width, picture.height, order, layout, masks,
-                    directPixels(picture, format, order));
+    fields.pixels = directPixels(picture, format, order);
+    return WriteBmp(fields);
 }

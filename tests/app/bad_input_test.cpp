@@ -13,6 +13,7 @@
 #include "platform/forms/msgbox.h"
 #include "settings/settings_file.h"
 #include "ui/form1.h"
+#include "tools/bmp_headers.h"
 #include "ui/form3.h"
 
 #include <algorithm>
@@ -194,26 +195,24 @@ INSTANTIATE_TEST_SUITE_P(Rows, BadSettingsTest, ::testing::ValuesIn(kSettingsRow
 
 // ---- picture directories ---------------------------------------------------------------------
 
-std::string bmpHeader(int32_t width, int32_t height, uint16_t bits, uint32_t compression,
-                      uint32_t offset, uint32_t colours = 0)
+// A bitmap with a 40-byte header, as given: the pixels need not fit what the header says.
+std::string bmpFile(int32_t width, int32_t height, uint16_t bits, uint32_t compression,
+                    const std::vector<uint32_t>& palette, const std::string& pixels)
 {
-    std::string h(54, '\0');
-    auto put = [&](size_t at, uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            h[at + size_t(i)] = char((v >> (8 * i)) & 0xFF);
-    };
-    h[0] = 'B';
-    h[1] = 'M';
-    put(10, offset, 4);
-    put(14, 40, 4);
-    put(18, uint32_t(width), 4);
-    put(22, uint32_t(height), 4);
-    put(26, 1, 2);
-    put(28, bits, 2);
-    put(30, compression, 4);
-    put(46, colours, 4);
-    return h;
+    BmpFields fields;
+    fields.width = width;
+    fields.height = height;
+    fields.bitCount = bits;
+    fields.compression = compression;
+    fields.colorsUsed = uint32_t(palette.size());
+    fields.palette = palette;
+    fields.pixels.assign(pixels.begin(), pixels.end());
+    const std::vector<uint8_t> bytes = WriteBmp(fields);
+    return std::string(bytes.begin(), bytes.end());
 }
+
+// Two colours, for the palette rows.
+const std::vector<uint32_t> kTwoColours = {0x302010, 0x604050};
 
 void writeBytes(const fs::path& path, const std::string& bytes)
 {
@@ -234,39 +233,38 @@ std::ostream& operator<<(std::ostream& out, const PictureRow& row)
 
 const PictureRow kPictureRows[] = {
     {"TruncatedHeader",
-     [](const fs::path& d) { writeBytes(d / "B.BMP", bmpHeader(8, 8, 24, 0, 54).substr(0, 30)); },
+     [](const fs::path& d) {
+         writeBytes(d / "B.BMP", bmpFile(8, 8, 24, kBmpRgb, {}, "").substr(0, 30));
+     },
      true, false},
     {"TruncatedPixels",
      [](const fs::path& d) {
-         writeBytes(d / "B.BMP", bmpHeader(64, 64, 24, 0, 54) + std::string(100, 'x'));
+         writeBytes(d / "B.BMP", bmpFile(64, 64, 24, kBmpRgb, {}, std::string(100, 'x')));
      },
      true, false},
     {"HugeHeader",
      [](const fs::path& d) {
-         writeBytes(d / "B.BMP", bmpHeader(100000, 100000, 24, 0, 54) + std::string(64, 'x'));
+         writeBytes(d / "B.BMP", bmpFile(100000, 100000, 24, kBmpRgb, {}, std::string(64, 'x')));
      },
      true, false},
     {"PaletteIndexOutOfRange",
      [](const fs::path& d) {
-         std::string bytes = bmpHeader(4, 1, 8, 0, 54 + 8, 2);
-         bytes += std::string("\x10\x20\x30\0\x40\x50\x60\0", 8);
-         bytes += std::string("\x00\x01\xC8\xFF", 4);
-         writeBytes(d / "B.BMP", bytes);
+         writeBytes(d / "B.BMP",
+                    bmpFile(4, 1, 8, kBmpRgb, kTwoColours, std::string("\x00\x01\xC8\xFF", 4)));
      },
      true, true},
     {"RunLengthPastThePicture",
      [](const fs::path& d) {
-         std::string bytes = bmpHeader(4, 2, 8, 1, 54 + 8, 2);
-         bytes += std::string("\x10\x20\x30\0\x40\x50\x60\0", 8);
-         bytes += std::string("\xFF\x01\xFF\x01\xFF\x01\x00\x02\x7F\x7F\xFF\x01\x00\x01", 14);
-         writeBytes(d / "B.BMP", bytes);
+         writeBytes(
+             d / "B.BMP",
+             bmpFile(4, 2, 8, kBmpRle8, kTwoColours,
+                     std::string("\xFF\x01\xFF\x01\xFF\x01\x00\x02\x7F\x7F\xFF\x01\x00\x01", 14)));
      },
      true, true},
     {"RunLengthClaimingMillionsOfBlankRows",
      [](const fs::path& d) {
-         std::string bytes = bmpHeader(1, 67108864, 8, 1, 54 + 8, 2);
-         bytes += std::string("\x10\x20\x30\0\x40\x50\x60\0", 8);
-         bytes += std::string("\x00\x01", 2);
+         const std::string bytes =
+             bmpFile(1, 67108864, 8, kBmpRle8, kTwoColours, std::string("\x00\x01", 2));
          ASSERT_EQ(bytes.size(), 64u);
          writeBytes(d / "B.BMP", bytes);
      },

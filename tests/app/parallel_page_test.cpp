@@ -150,7 +150,7 @@ struct DamagedRow {
 
 std::vector<uint8_t> goodBytes()
 {
-    return MakeBmp({"", Header::Info, Encoding::Rgb24}, 90, 70).bytes;
+    return MakeBmp({"", BmpHeader::Info, Encoding::Rgb24}, 90, 70).bytes;
 }
 
 const DamagedRow kDamagedRows[] = {
@@ -172,11 +172,11 @@ const DamagedRow kDamagedRows[] = {
     {"NotABitmap", [] { return std::vector<uint8_t>(200, 'x'); }, false},
     {"RunLengthClaimingMillionsOfRows",
      [] {
-         RawBmp raw;
+         BmpFields raw;
          raw.width = 1;
          raw.height = 67108864;
          raw.bitCount = 8;
-         raw.compression = kBiRle8;
+         raw.compression = kBmpRle8;
          raw.palette = {0x102030, 0x405060};
          raw.pixels = {0, 1};
          return WriteBmp(raw);
@@ -184,7 +184,7 @@ const DamagedRow kDamagedRows[] = {
      true},
     {"RunLengthCutShort",
      [] {
-         auto b = MakeBmp({"", Header::Info, Encoding::Rle8}, 120, 80).bytes;
+         auto b = MakeBmp({"", BmpHeader::Info, Encoding::Rle8}, 120, 80).bytes;
          b.resize(b.size() * 2 / 3);
          return b;
      },
@@ -249,7 +249,7 @@ TEST_F(ParallelPageTest, PicturesOfEveryFormatShowAsOnTheSerialPage)
 // slot without a picture on either way of computing the page.
 TEST_F(ParallelPageTest, AFileCutAfterTheListingLeavesItsSlotEmptyEitherWay)
 {
-    writeVariantPage(pictureDirectory(), {"", Header::Info, Encoding::Rgb24}, 24);
+    writeVariantPage(pictureDirectory(), {"", BmpHeader::Info, Encoding::Rgb24}, 24);
     openOn24();
     fs::resize_file(pictureDirectory() / "P005.BMP", 40);
     const std::vector<SlotView> serial = pageWith(0);

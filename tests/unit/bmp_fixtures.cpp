@@ -1,5 +1,6 @@
-// Builds Windows bitmap files byte by byte, straight from the published layout of the
-// headers, so that the decoder is checked against files it did not write itself.
+// Builds the pixels of Windows bitmap files byte by byte, in every variant the decoder reads,
+// with the tools' header writer, so that the decoder is checked against files it did not
+// write itself.
 
 #include "tests/unit/bmp_fixtures.h"
 
@@ -28,68 +29,6 @@ void put32(Bytes& out, uint32_t v)
 {
     put16(out, v);
     put16(out, v >> 16);
-}
-void putZeros(Bytes& out, size_t n)
-{
-    out.insert(out.end(), n, 0);
-}
-
-// The 40 bytes that BITMAPINFOHEADER and the OS/2 2.x header have in common.
-void putInfoFields(Bytes& out, uint32_t size, const RawBmp& raw)
-{
-    put32(out, size);
-    put32(out, uint32_t(raw.width));
-    put32(out, uint32_t(raw.height));
-    put16(out, 1);
-    put16(out, raw.bitCount);
-    put32(out, raw.compression);
-    put32(out, uint32_t(raw.pixels.size()));
-    put32(out, 2835);
-    put32(out, 2835);
-    put32(out, raw.colorsUsed);
-    put32(out, 0);
-}
-
-Bytes infoHeader(const RawBmp& raw)
-{
-    Bytes out;
-    switch (raw.header) {
-    case Header::Core:
-        put32(out, 12);
-        put16(out, uint32_t(raw.width));
-        put16(out, uint32_t(raw.height));
-        put16(out, 1);
-        put16(out, raw.bitCount);
-        break;
-    case Header::Os2Short:
-        put32(out, 16);
-        put32(out, uint32_t(raw.width));
-        put32(out, uint32_t(raw.height));
-        put16(out, 1);
-        put16(out, raw.bitCount);
-        break;
-    case Header::Os2:
-        putInfoFields(out, 64, raw);
-        putZeros(out, 24);  // units, reserved, recording, rendering, sizes, encoding, id
-        break;
-    case Header::Info:
-        putInfoFields(out, 40, raw);
-        if (raw.compression == kBiBitfields)
-            for (int i = 0; i < 3; ++i)
-                put32(out, raw.masks[size_t(i)]);
-        break;
-    case Header::V4:
-    case Header::V5:
-        putInfoFields(out, raw.header == Header::V4 ? 108 : 124, raw);
-        for (uint32_t mask : raw.masks)
-            put32(out, mask);
-        put32(out, 0x73524742);  // 'sRGB'
-        putZeros(out, 36 + 12);  // endpoints, gamma
-        if (raw.header == Header::V5)
-            putZeros(out, 16);  // intent, profile, reserved
-        break;
-    }
-    return out;
 }
 
 uint8_t red(uint32_t c)
@@ -169,15 +108,15 @@ uint32_t compressionOf(Encoding e)
 {
     switch (e) {
     case Encoding::Rle4:
-        return kBiRle4;
+        return kBmpRle4;
     case Encoding::Rle8:
-        return kBiRle8;
+        return kBmpRle8;
     case Encoding::Masks565:
     case Encoding::Masks32:
     case Encoding::Masks32Wide:
-        return kBiBitfields;
+        return kBmpBitfields;
     default:
-        return kBiRgb;
+        return kBmpRgb;
     }
 }
 
@@ -323,32 +262,6 @@ void encodeRleRow(Bytes& out, const uint8_t* row, int width, bool nibbles)
 
 }  // namespace
 
-// Writes file header, info header, masks, palette, gap and pixels.
-std::vector<uint8_t> WriteBmp(const RawBmp& raw)
-{
-    const Bytes info = infoHeader(raw);
-    Bytes palette;
-    for (uint32_t c : raw.palette) {
-        put8(palette, blue(c));
-        put8(palette, green(c));
-        put8(palette, red(c));
-        if (raw.header != Header::Core)
-            put8(palette, 0);
-    }
-    const size_t offset = 14 + info.size() + palette.size() + raw.gap.size();
-    Bytes out;
-    put8(out, 'B');
-    put8(out, 'M');
-    put32(out, uint32_t(offset + raw.pixels.size()));
-    put32(out, 0);
-    put32(out, raw.offBits.value_or(uint32_t(offset)));
-    out.insert(out.end(), info.begin(), info.end());
-    out.insert(out.end(), palette.begin(), palette.end());
-    out.insert(out.end(), raw.gap.begin(), raw.gap.end());
-    out.insert(out.end(), raw.pixels.begin(), raw.pixels.end());
-    return out;
-}
-
 // Distinct colours with no black among them.
 std::vector<uint32_t> FixturePalette(int count)
 {
@@ -368,7 +281,7 @@ void PrintTo(const BmpVariant& variant, std::ostream* out)
 // Each header with the encodings it can carry, and the row orders and palette quirks.
 std::vector<BmpVariant> AllVariants()
 {
-    using enum Header;
+    using enum BmpHeader;
     using enum Encoding;
     const Rows down = Rows::TopDown;
     const Rows up = Rows::BottomUp;
@@ -422,7 +335,7 @@ std::vector<BmpVariant> AllVariants()
 BmpFixture MakeBmp(const BmpVariant& variant, int width, int height)
 {
     BmpFixture f;
-    RawBmp& raw = f.raw;
+    BmpFields& raw = f.raw;
     raw.header = variant.header;
     raw.width = width;
     raw.height = variant.rows == Rows::TopDown ? -height : height;

@@ -3,6 +3,7 @@
 // each with the picture it must decode to. Nothing binary is kept in the repository.
 
 #include "platform/image/bitmap.h"
+#include "tools/bmp_headers.h"
 
 #include <array>
 #include <cstdint>
@@ -12,8 +13,6 @@
 #include <vector>
 
 namespace bmpfix {
-
-enum class Header { Core, Os2Short, Os2, Info, V4, V5 };
 
 enum class Encoding {
     Indexed1,
@@ -31,33 +30,9 @@ enum class Encoding {
 
 enum class Rows { BottomUp, TopDown };
 
-constexpr uint32_t kBiRgb = 0;
-constexpr uint32_t kBiRle8 = 1;
-constexpr uint32_t kBiRle4 = 2;
-constexpr uint32_t kBiBitfields = 3;
-constexpr uint32_t kBiJpeg = 4;
-constexpr uint32_t kBiPng = 5;
-
-// Every field as it goes into the file, so that tests can write broken ones too.
-struct RawBmp {
-    Header header = Header::Info;
-    int32_t width = 1;
-    int32_t height = 1;  // negative: top-down
-    uint16_t bitCount = 24;
-    uint32_t compression = kBiRgb;
-    uint32_t colorsUsed = 0;
-    std::vector<uint32_t> palette;    // 0x00RRGGBB
-    std::array<uint32_t, 4> masks{};  // red, green, blue, alpha
-    std::vector<uint8_t> gap;         // bytes between the palette and the pixels
-    std::vector<uint8_t> pixels;
-    std::optional<uint32_t> offBits;  // written instead of the true pixel offset
-};
-
-std::vector<uint8_t> WriteBmp(const RawBmp& raw);
-
 struct BmpVariant {
     std::string name;
-    Header header = Header::Info;
+    BmpHeader header = BmpHeader::Info;
     Encoding encoding = Encoding::Rgb24;
     Rows rows = Rows::BottomUp;
     int colorsUsed = 0;  // palette entries written, 0 for all; pixels still use every index
@@ -66,7 +41,7 @@ struct BmpVariant {
 };
 
 struct BmpFixture {
-    RawBmp raw;
+    BmpFields raw;
     std::vector<uint8_t> bytes;
     Bitmap expected;
 };

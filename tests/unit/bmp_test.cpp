@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Variants, BmpVariantTest, ::testing::ValuesIn(AllVarian
 // A 1 x 2 picture whose file rows are red then blue.
 Bytes twoRowFile(int32_t heightField)
 {
-    RawBmp raw;
+    BmpFields raw;
     raw.width = 1;
     raw.height = heightField;
     raw.pixels = {0, 0, 255, 0, /* second row */ 255, 0, 0, 0};
@@ -82,34 +82,34 @@ struct MaskedPixel {
 // Channels narrower than 8 bits are spread over 0 to 255 rounding to nearest; wider ones
 // keep their top 8 bits.
 const MaskedPixel kMaskedPixels[] = {
-    {"555_white", 16, kBiRgb, {}, 0x7FFF, 0xFFFFFFFF},
-    {"555_top_bit_ignored", 16, kBiRgb, {}, 0x8000, kBlack},
-    {"555_ones", 16, kBiRgb, {}, 0x0421, 0xFF080808},
-    {"555_halves", 16, kBiRgb, {}, 0x4210, 0xFF848484},
-    {"555_channels_in_place", 16, kBiRgb, {}, 0x7C00, 0xFFFF0000},
-    {"565_white", 16, kBiBitfields, {0xF800, 0x07E0, 0x001F}, 0xFFFF, 0xFFFFFFFF},
-    {"565_green_6_bits", 16, kBiBitfields, {0xF800, 0x07E0, 0x001F}, 0x0020, 0xFF000400},
-    {"565_red_only", 16, kBiBitfields, {0xF800, 0x07E0, 0x001F}, 0xF800, 0xFFFF0000},
-    {"565_green_half", 16, kBiBitfields, {0xF800, 0x07E0, 0x001F}, 0x0400, 0xFF008200},
-    {"16_zero_mask_channel", 16, kBiBitfields, {0xF800, 0, 0x001F}, 0xFFFF, 0xFFFF00FF},
-    {"32_rgb_alpha_ignored", 32, kBiRgb, {}, 0x00123456, 0xFF123456},
-    {"32_rgb_any_fourth_byte", 32, kBiRgb, {}, 0x7F654321, 0xFF654321},
-    {"32_wide_full", 32, kBiBitfields, {0x3FF00000, 0xFFC00, 0x3FF}, 0x3FFFFFFF, 0xFFFFFFFF},
-    {"32_wide_top_bits", 32, kBiBitfields, {0x3FF00000, 0xFFC00, 0x3FF}, 0x00000200, 0xFF000080},
+    {"555_white", 16, kBmpRgb, {}, 0x7FFF, 0xFFFFFFFF},
+    {"555_top_bit_ignored", 16, kBmpRgb, {}, 0x8000, kBlack},
+    {"555_ones", 16, kBmpRgb, {}, 0x0421, 0xFF080808},
+    {"555_halves", 16, kBmpRgb, {}, 0x4210, 0xFF848484},
+    {"555_channels_in_place", 16, kBmpRgb, {}, 0x7C00, 0xFFFF0000},
+    {"565_white", 16, kBmpBitfields, {0xF800, 0x07E0, 0x001F}, 0xFFFF, 0xFFFFFFFF},
+    {"565_green_6_bits", 16, kBmpBitfields, {0xF800, 0x07E0, 0x001F}, 0x0020, 0xFF000400},
+    {"565_red_only", 16, kBmpBitfields, {0xF800, 0x07E0, 0x001F}, 0xF800, 0xFFFF0000},
+    {"565_green_half", 16, kBmpBitfields, {0xF800, 0x07E0, 0x001F}, 0x0400, 0xFF008200},
+    {"16_zero_mask_channel", 16, kBmpBitfields, {0xF800, 0, 0x001F}, 0xFFFF, 0xFFFF00FF},
+    {"32_rgb_alpha_ignored", 32, kBmpRgb, {}, 0x00123456, 0xFF123456},
+    {"32_rgb_any_fourth_byte", 32, kBmpRgb, {}, 0x7F654321, 0xFF654321},
+    {"32_wide_full", 32, kBmpBitfields, {0x3FF00000, 0xFFC00, 0x3FF}, 0x3FFFFFFF, 0xFFFFFFFF},
+    {"32_wide_top_bits", 32, kBmpBitfields, {0x3FF00000, 0xFFC00, 0x3FF}, 0x00000200, 0xFF000080},
     {"32_wide_drops_low_bits",
      32,
-     kBiBitfields,
+     kBmpBitfields,
      {0x3FF00000, 0xFFC00, 0x3FF},
      0x000001FF,
      0xFF00007F},
-    {"32_swapped_masks", 32, kBiBitfields, {0xFF, 0xFF00, 0xFF0000}, 0x00112233, 0xFF332211},
+    {"32_swapped_masks", 32, kBmpBitfields, {0xFF, 0xFF00, 0xFF0000}, 0x00112233, 0xFF332211},
 };
 
 TEST(BmpMasks, ChannelsAreScaledToEightBits)
 {
     for (const MaskedPixel& row : kMaskedPixels) {
         SCOPED_TRACE(row.name);
-        RawBmp raw;
+        BmpFields raw;
         raw.bitCount = row.bitCount;
         raw.compression = row.compression;
         raw.masks = row.masks;
@@ -124,7 +124,7 @@ TEST(BmpMasks, ChannelsAreScaledToEightBits)
 
 TEST(BmpPalette, PixelOffsetZeroMeansRightAfterThePalette)
 {
-    BmpFixture f = MakeBmp({"info_8bpp", Header::Info, Encoding::Indexed8}, 7, 3);
+    BmpFixture f = MakeBmp({"info_8bpp", BmpHeader::Info, Encoding::Indexed8}, 7, 3);
     f.raw.offBits = 0;
     const std::optional<Bitmap> b = DecodeBmp(WriteBmp(f.raw));
     ASSERT_TRUE(b.has_value());
@@ -133,8 +133,8 @@ TEST(BmpPalette, PixelOffsetZeroMeansRightAfterThePalette)
 
 TEST(BmpPalette, CorePaletteEntriesAreThreeBytes)
 {
-    RawBmp raw;
-    raw.header = Header::Core;
+    BmpFields raw;
+    raw.header = BmpHeader::Core;
     raw.width = 2;
     raw.bitCount = 1;
     raw.palette = {0x102030, 0xA0B0C0};
@@ -231,11 +231,11 @@ const RleCase kRleCases[] = {
 
 Bytes rleFile(const RleCase& c, const std::vector<uint32_t>& palette)
 {
-    RawBmp raw;
+    BmpFields raw;
     raw.width = c.width;
     raw.height = c.height;
     raw.bitCount = c.encoding == Encoding::Rle4 ? 4 : 8;
-    raw.compression = c.encoding == Encoding::Rle4 ? kBiRle4 : kBiRle8;
+    raw.compression = c.encoding == Encoding::Rle4 ? kBmpRle4 : kBmpRle8;
     raw.palette = palette;
     raw.pixels = c.data;
     return WriteBmp(raw);
@@ -265,7 +265,7 @@ struct Refusal {
     Bytes bytes;
 };
 
-Bytes mutated(RawBmp raw, void (*change)(RawBmp&))
+Bytes mutated(BmpFields raw, void (*change)(BmpFields&))
 {
     change(raw);
     return WriteBmp(raw);
@@ -286,9 +286,10 @@ Bytes withWord(Bytes bytes, size_t offset, uint32_t value)
 
 std::vector<Refusal> refusals()
 {
-    const RawBmp rgb = MakeBmp({"", Header::Info, Encoding::Rgb24}, 3, 3).raw;  // 36 pixel bytes
-    const RawBmp indexed = MakeBmp({"", Header::Info, Encoding::Indexed8}, 4, 2).raw;
-    const RawBmp rle = MakeBmp({"", Header::Info, Encoding::Rle8}, 4, 2).raw;
+    const BmpFields rgb =
+        MakeBmp({"", BmpHeader::Info, Encoding::Rgb24}, 3, 3).raw;  // 36 pixel bytes
+    const BmpFields indexed = MakeBmp({"", BmpHeader::Info, Encoding::Indexed8}, 4, 2).raw;
+    const BmpFields rle = MakeBmp({"", BmpHeader::Info, Encoding::Rle8}, 4, 2).raw;
     const Bytes good = WriteBmp(rgb);
     const size_t infoStart = 14;
     return {
@@ -300,14 +301,14 @@ std::vector<Refusal> refusals()
         {"truncated_pixels", cut(good, good.size() - 4)},
         {"truncated_masks",
          cut(mutated(rgb,
-                     [](RawBmp& r) {
+                     [](BmpFields& r) {
                          r.bitCount = 32;
-                         r.compression = kBiBitfields;
+                         r.compression = kBmpBitfields;
                          r.pixels.clear();
                      }),
              14 + 40 + 8)},
         {"pixel_offset_past_the_end", withWord(good, 10, uint32_t(good.size()))},
-        {"rle_without_data", mutated(rle, [](RawBmp& r) { r.pixels.clear(); })},
+        {"rle_without_data", mutated(rle, [](BmpFields& r) { r.pixels.clear(); })},
         {"lower_case_signature",
          [&] {
              Bytes b = good;
@@ -323,64 +324,65 @@ std::vector<Refusal> refusals()
          }()},
         {"png_file", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D',
                       'R',  0,   0,   0,   1,    0,    0,    0,    1, 8, 2, 0,  0,   0}},
-        {"zero_width", mutated(rgb, [](RawBmp& r) { r.width = 0; })},
-        {"zero_height", mutated(rgb, [](RawBmp& r) { r.height = 0; })},
-        {"negative_width", mutated(rgb, [](RawBmp& r) { r.width = -3; })},
-        {"height_int_min", mutated(rgb, [](RawBmp& r) { r.height = INT_MIN; })},
-        {"width_int_min", mutated(rgb, [](RawBmp& r) { r.width = INT_MIN; })},
+        {"zero_width", mutated(rgb, [](BmpFields& r) { r.width = 0; })},
+        {"zero_height", mutated(rgb, [](BmpFields& r) { r.height = 0; })},
+        {"negative_width", mutated(rgb, [](BmpFields& r) { r.width = -3; })},
+        {"height_int_min", mutated(rgb, [](BmpFields& r) { r.height = INT_MIN; })},
+        {"width_int_min", mutated(rgb, [](BmpFields& r) { r.width = INT_MIN; })},
         {"core_zero_height",
          mutated(rgb,
-                 [](RawBmp& r) {
-                     r.header = Header::Core;
+                 [](BmpFields& r) {
+                     r.header = BmpHeader::Core;
                      r.height = 0;
                  })},
-        {"100000_square", mutated(rgb, [](RawBmp& r) { r.width = r.height = 100000; })},
+        {"100000_square", mutated(rgb, [](BmpFields& r) { r.width = r.height = 100000; })},
         {"100000_square_top_down",
          mutated(rgb,
-                 [](RawBmp& r) {
+                 [](BmpFields& r) {
                      r.width = 100000;
                      r.height = -100000;
                  })},
         {"just_over_256_mib",
          mutated(rgb,
-                 [](RawBmp& r) {
+                 [](BmpFields& r) {
                      r.width = 8192;
                      r.height = 8193;
                  })},
         {"widest_row_over_256_mib",
          mutated(rgb,
-                 [](RawBmp& r) {
+                 [](BmpFields& r) {
                      r.width = INT_MAX;
                      r.height = 1;
                  })},
-        {"bi_jpeg", mutated(rgb, [](RawBmp& r) { r.compression = kBiJpeg; })},
-        {"bi_png", mutated(rgb, [](RawBmp& r) { r.compression = kBiPng; })},
-        {"compression_6", mutated(rgb, [](RawBmp& r) { r.compression = 6; })},
-        {"compression_huge", mutated(rgb, [](RawBmp& r) { r.compression = 0xFFFFFFFF; })},
-        {"bitfields_with_24_bits", mutated(rgb, [](RawBmp& r) { r.compression = kBiBitfields; })},
-        {"rle8_with_4_bits", mutated(rle, [](RawBmp& r) { r.bitCount = 4; })},
-        {"rle4_with_8_bits", mutated(rle, [](RawBmp& r) { r.compression = kBiRle4; })},
-        {"rle_top_down", mutated(rle, [](RawBmp& r) { r.height = -r.height; })},
-        {"bit_count_0", mutated(rgb, [](RawBmp& r) { r.bitCount = 0; })},
-        {"bit_count_2", mutated(indexed, [](RawBmp& r) { r.bitCount = 2; })},
-        {"bit_count_64", mutated(rgb, [](RawBmp& r) { r.bitCount = 64; })},
+        {"bi_jpeg", mutated(rgb, [](BmpFields& r) { r.compression = kBmpJpeg; })},
+        {"bi_png", mutated(rgb, [](BmpFields& r) { r.compression = kBmpPng; })},
+        {"compression_6", mutated(rgb, [](BmpFields& r) { r.compression = 6; })},
+        {"compression_huge", mutated(rgb, [](BmpFields& r) { r.compression = 0xFFFFFFFF; })},
+        {"bitfields_with_24_bits",
+         mutated(rgb, [](BmpFields& r) { r.compression = kBmpBitfields; })},
+        {"rle8_with_4_bits", mutated(rle, [](BmpFields& r) { r.bitCount = 4; })},
+        {"rle4_with_8_bits", mutated(rle, [](BmpFields& r) { r.compression = kBmpRle4; })},
+        {"rle_top_down", mutated(rle, [](BmpFields& r) { r.height = -r.height; })},
+        {"bit_count_0", mutated(rgb, [](BmpFields& r) { r.bitCount = 0; })},
+        {"bit_count_2", mutated(indexed, [](BmpFields& r) { r.bitCount = 2; })},
+        {"bit_count_64", mutated(rgb, [](BmpFields& r) { r.bitCount = 64; })},
         {"core_16_bits",
          mutated(rgb,
-                 [](RawBmp& r) {
-                     r.header = Header::Core;
+                 [](BmpFields& r) {
+                     r.header = BmpHeader::Core;
                      r.bitCount = 16;
                  })},
         {"os2_huffman",
          mutated(indexed,
-                 [](RawBmp& r) {
-                     r.header = Header::Os2;
+                 [](BmpFields& r) {
+                     r.header = BmpHeader::Os2;
                      r.bitCount = 1;
                      r.compression = 3;
                  })},
         {"os2_rle24",
          mutated(rgb,
-                 [](RawBmp& r) {
-                     r.header = Header::Os2;
+                 [](BmpFields& r) {
+                     r.header = BmpHeader::Os2;
                      r.compression = 4;
                  })},
         {"header_size_20", withWord(good, infoStart, 20)},
@@ -408,7 +410,7 @@ TEST_F(BmpRefusalTest, EveryEntryPointGivesNothing)
 
 TEST_F(BmpRefusalTest, OnlyTheFinalRowPaddingMayBeMissing)
 {
-    const Bytes good = MakeBmp({"", Header::Info, Encoding::Rgb24}, 3, 3).bytes;  // 3 pad bytes
+    const Bytes good = MakeBmp({"", BmpHeader::Info, Encoding::Rgb24}, 3, 3).bytes;  // 3 pad bytes
     EXPECT_TRUE(DecodeBmp(cut(good, good.size() - 3)).has_value());
     EXPECT_FALSE(DecodeBmp(cut(good, good.size() - 4)).has_value());
 }
@@ -416,7 +418,7 @@ TEST_F(BmpRefusalTest, OnlyTheFinalRowPaddingMayBeMissing)
 TEST_F(BmpRefusalTest, LimitIsTwoHundredFiftySixMebibytesOfPixels)
 {
     // 8192 x 8192 at one bit per pixel: an 8 MiB file whose picture is exactly at the limit.
-    RawBmp raw;
+    BmpFields raw;
     raw.width = 8192;
     raw.height = 8192;
     raw.bitCount = 1;
@@ -435,7 +437,7 @@ TEST_F(BmpRefusalTest, LimitIsTwoHundredFiftySixMebibytesOfPixels)
 class BmpFileTest : public ::testing::Test {
 protected:
     TempDir dir;
-    BmpFixture picture = MakeBmp({"", Header::Info, Encoding::Rgb24}, 5, 4);
+    BmpFixture picture = MakeBmp({"", BmpHeader::Info, Encoding::Rgb24}, 5, 4);
 };
 
 TEST_F(BmpFileTest, SpecialFilesNamedBmpGiveNothingWithoutBlocking)
@@ -475,12 +477,12 @@ struct LargeFile {
 
 // Larger than the read window, and one with rows wider than the window.
 const LargeFile kLargeFiles[] = {
-    {{"24bpp_640x480", Header::Info, Encoding::Rgb24}, {640, 480}},
-    {{"24bpp_topdown_641x479", Header::Info, Encoding::Rgb24, Rows::TopDown}, {641, 479}},
-    {{"rle8_1500x900", Header::Info, Encoding::Rle8}, {1500, 900}},
-    {{"rle4_1001x700", Header::V5, Encoding::Rle4}, {1001, 700}},
-    {{"555_700x400", Header::Info, Encoding::Rgb555}, {700, 400}},
-    {{"24bpp_rows_wider_than_window", Header::Info, Encoding::Rgb24}, {90001, 3}},
+    {{"24bpp_640x480", BmpHeader::Info, Encoding::Rgb24}, {640, 480}},
+    {{"24bpp_topdown_641x479", BmpHeader::Info, Encoding::Rgb24, Rows::TopDown}, {641, 479}},
+    {{"rle8_1500x900", BmpHeader::Info, Encoding::Rle8}, {1500, 900}},
+    {{"rle4_1001x700", BmpHeader::V5, Encoding::Rle4}, {1001, 700}},
+    {{"555_700x400", BmpHeader::Info, Encoding::Rgb555}, {700, 400}},
+    {{"24bpp_rows_wider_than_window", BmpHeader::Info, Encoding::Rgb24}, {90001, 3}},
 };
 
 TEST_F(BmpFileTest, LargeFilesReadInWindowsDecodeWhole)
@@ -498,7 +500,7 @@ class LoadPictureTest : public platformtest::PlatformFixture {};
 
 TEST_F(LoadPictureTest, MapsTheDosPathAndKeepsTheLinuxOne)
 {
-    const BmpFixture f = MakeBmp({"", Header::Info, Encoding::Indexed8}, 6, 5);
+    const BmpFixture f = MakeBmp({"", BmpHeader::Info, Encoding::Indexed8}, 6, 5);
     writeFile("pics/Sea.bmp", std::string(f.bytes.begin(), f.bytes.end()));
     makeDrive('c', "pics");
 

@@ -92,8 +92,8 @@ INSTANTIATE_TEST_SUITE_P(Variants, PictureVariantTest, ::testing::ValuesIn(AllVa
 
 TEST_F(PictureTest, PixelsAreReadWhenShownNotWhenLoaded)
 {
-    const BmpFixture first = MakeBmp({"", Header::Info, Encoding::Rgb24}, 120, 80);
-    const BmpFixture second = MakeBmp({"", Header::Info, Encoding::Indexed8}, 120, 80);
+    const BmpFixture first = MakeBmp({"", BmpHeader::Info, Encoding::Rgb24}, 120, 80);
+    const BmpFixture second = MakeBmp({"", BmpHeader::Info, Encoding::Indexed8}, 120, 80);
     const Picture picture = LoadPicture(write("P.BMP", first.bytes));
     write("P.BMP", second.bytes);
 
@@ -106,7 +106,7 @@ TEST_F(PictureTest, PixelsAreReadWhenShownNotWhenLoaded)
 
 TEST_F(PictureTest, NaturalPixelsOnceDecodedAreKeptAndStretched)
 {
-    const BmpFixture f = MakeBmp({"", Header::Info, Encoding::Indexed8}, 300, 200);
+    const BmpFixture f = MakeBmp({"", BmpHeader::Info, Encoding::Indexed8}, 300, 200);
     const Picture picture = LoadPicture(write("P.BMP", f.bytes));
     const Picture copy = picture;
     ASSERT_NE(picture.bitmap(), nullptr);
@@ -136,7 +136,7 @@ const ChangeRow kChangesAfterLoading[] = {
 
 TEST_F(PictureTest, AFileThatChangesAfterLoadingGivesNoPixels)
 {
-    const BmpFixture f = MakeBmp({"", Header::Info, Encoding::Rgb24}, 64, 48);
+    const BmpFixture f = MakeBmp({"", BmpHeader::Info, Encoding::Rgb24}, 64, 48);
     for (const ChangeRow& row : kChangesAfterLoading) {
         SCOPED_TRACE(row.name);
         const Picture picture = LoadPicture(write("P.BMP", f.bytes));
@@ -155,9 +155,9 @@ struct RefusedRow {
     std::function<std::vector<uint8_t>()> bytes;
 };
 
-RawBmp rgb24(int width, int height, size_t pixelBytes)
+BmpFields rgb24(int width, int height, size_t pixelBytes)
 {
-    RawBmp raw;
+    BmpFields raw;
     raw.width = width;
     raw.height = height;
     raw.pixels.assign(pixelBytes, 0x5A);
@@ -169,8 +169,8 @@ const RefusedRow kRefusedAtLoading[] = {
     {"LastRowCutShort", [] { return WriteBmp(rgb24(5, 4, 3 * 16 + 14)); }},
     {"JpegCompression",
      [] {
-         RawBmp raw = rgb24(4, 4, 64);
-         raw.compression = kBiJpeg;
+         BmpFields raw = rgb24(4, 4, 64);
+         raw.compression = kBmpJpeg;
          return WriteBmp(raw);
      }},
     {"TooLargeToDecode", [] { return WriteBmp(rgb24(100000, 100000, 64)); }},
@@ -196,7 +196,7 @@ TEST_F(PictureTest, WhatTheDecoderWouldRefuseIsRefusedAtLoading)
 
 TEST(PictureInMemory, IsStretchedFromItsPixels)
 {
-    const BmpFixture f = MakeBmp({"", Header::Info, Encoding::Rgb32}, 30, 20);
+    const BmpFixture f = MakeBmp({"", BmpHeader::Info, Encoding::Rgb32}, 30, 20);
     const auto bitmap = std::make_shared<const Bitmap>(f.expected);
     const Picture picture(bitmap);
     EXPECT_EQ(picture.bitmap(), bitmap.get());

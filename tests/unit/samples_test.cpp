@@ -5,6 +5,7 @@
 #include "platform/forms/picture.h"
 #include "platform/icon.h"
 #include "tests/unit/bmp_fixtures.h"
+#include "tools/bmp_headers.h"
 #include "tools/bmp_writer.h"
 #include "tools/catalogue.h"
 #include "tools/drawing.h"
@@ -403,6 +404,38 @@ TEST(BmpWriterRefusalTest, RefusesWhatNoBitmapCanHold)
     for (const Case& c : cases)
         EXPECT_FALSE(EncodeBmp(c.picture, c.format, c.order)) << c.name;
     EXPECT_FALSE(EncodeBmp(Bitmap{}, DirectFormat::Bits24));
+}
+
+uint32_t fieldAt(const std::vector<uint8_t>& bytes, size_t at)
+{
+    return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+        uint32_t(bytes[at + 3]) << 24;
+}
+
+// The benchmark writes its large pictures as the headers and then the rows one by one.
+TEST(BmpHeadersTest, AFileWrittenRowByRowIsTheWholeFileAndItsOffsetsAreItsOwn)
+{
+    for (const BmpHeader header : {BmpHeader::Core, BmpHeader::Os2Short, BmpHeader::Os2,
+                                   BmpHeader::Info, BmpHeader::V4, BmpHeader::V5}) {
+        BmpFields fields;
+        fields.header = header;
+        fields.width = 3;
+        fields.height = 2;
+        fields.bitCount = 8;
+        fields.palette = {0x102030, 0x405060, 0x708090};
+        fields.gap = {0xA5, 0xA5};
+        fields.pixels = {0, 1, 2, 0, 2, 1, 0, 0};
+        const std::vector<uint8_t> whole = WriteBmp(fields);
+        std::vector<uint8_t> streamed = BmpFileStart(fields, fields.pixels.size());
+        const size_t start = streamed.size();
+        streamed.insert(streamed.end(), fields.pixels.begin(), fields.pixels.end());
+        SCOPED_TRACE(int(header));
+        EXPECT_EQ(streamed, whole);
+        EXPECT_EQ(fieldAt(whole, 2), whole.size()) << "the file's size";
+        EXPECT_EQ(fieldAt(whole, 10), start) << "the pixels' offset";
+        const size_t entryBytes = header == BmpHeader::Core ? 3 : 4;
+        EXPECT_EQ(start, 14 + fieldAt(whole, 14) + 3 * entryBytes + 2) << "header, table, gap";
+    }
 }
 
 TEST(IndexedBitmapTest, IndexesColoursInOrderOfFirstAppearanceUpToTheLimit)

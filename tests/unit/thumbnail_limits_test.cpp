@@ -30,9 +30,9 @@ std::vector<uint8_t> repeatedRows(int width, int height, std::vector<uint8_t> pi
     return rows;
 }
 
-RawBmp packed(int width, int height, uint16_t bitCount, std::vector<uint8_t> pixel)
+BmpFields packed(int width, int height, uint16_t bitCount, std::vector<uint8_t> pixel)
 {
-    RawBmp raw;
+    BmpFields raw;
     raw.width = width;
     raw.height = height;
     raw.bitCount = bitCount;
@@ -43,13 +43,13 @@ RawBmp packed(int width, int height, uint16_t bitCount, std::vector<uint8_t> pix
 }
 
 // Run-length rows alternately drawn in white (index 1) and left blank (index 0, also white).
-RawBmp runLengthWhite(int width, int height)
+BmpFields runLengthWhite(int width, int height)
 {
-    RawBmp raw;
+    BmpFields raw;
     raw.width = width;
     raw.height = height;
     raw.bitCount = 8;
-    raw.compression = kBiRle8;
+    raw.compression = kBmpRle8;
     raw.palette = {0xFFFFFF, 0xFFFFFF};
     for (int y = 0; y < height; ++y) {
         if (y % 2 == 0)
@@ -103,12 +103,12 @@ const LimitRow kLimitRows[] = {
      1, 1, true},
     {"SpanWiderThan32BitSumsHoldVaried",
      [] {
-         return MakeBmp({"", Header::Info, Encoding::Rgb24}, 70000, 2).bytes;
+         return MakeBmp({"", BmpHeader::Info, Encoding::Rgb24}, 70000, 2).bytes;
      },
      1, 1, false},
     {"PaletteSpanWiderThanAPackedWordVaried",
      [] {
-         return MakeBmp({"", Header::Info, Encoding::Indexed8}, 20000, 3).bytes;
+         return MakeBmp({"", BmpHeader::Info, Encoding::Indexed8}, 20000, 3).bytes;
      },
      2, 1, false},
 };

@@ -71,11 +71,11 @@ struct IrregularFile {
 
 std::vector<uint8_t> sparseRleFile(Encoding encoding, int width, int height)
 {
-    RawBmp raw;
+    BmpFields raw;
     raw.width = width;
     raw.height = height;
     raw.bitCount = encoding == Encoding::Rle4 ? 4 : 8;
-    raw.compression = encoding == Encoding::Rle4 ? kBiRle4 : kBiRle8;
+    raw.compression = encoding == Encoding::Rle4 ? kBmpRle4 : kBmpRle8;
     raw.palette = FixturePalette(encoding == Encoding::Rle4 ? 16 : 256);
     raw.pixels = SparseRle(width, height, encoding);
     return WriteBmp(raw);
@@ -91,13 +91,13 @@ std::vector<IrregularFile> irregularFiles()
         {"sparse_rle4_50x200", sparseRleFile(Encoding::Rle4, 50, 200)},
         {"sparse_rle4_1x1", sparseRleFile(Encoding::Rle4, 1, 1)},
         {"rows_wider_than_the_read_window",
-         MakeBmp({"", Header::Info, Encoding::Rgb24}, 90001, 3).bytes},
+         MakeBmp({"", BmpHeader::Info, Encoding::Rgb24}, 90001, 3).bytes},
         {"rows_too_wide_for_the_lanes",
-         MakeBmp({"", Header::Info, Encoding::Rgb24}, 400000, 2).bytes},
+         MakeBmp({"", BmpHeader::Info, Encoding::Rgb24}, 400000, 2).bytes},
         {"palette_rows_too_wide_for_the_lanes",
-         MakeBmp({"", Header::Info, Encoding::Indexed4}, 300000, 3).bytes},
+         MakeBmp({"", BmpHeader::Info, Encoding::Indexed4}, 300000, 3).bytes},
         {"tall_top_down_over_many_windows",
-         MakeBmp({"", Header::Info, Encoding::Rgb32, Rows::TopDown}, 33, 5000).bytes},
+         MakeBmp({"", BmpHeader::Info, Encoding::Rgb32, Rows::TopDown}, 33, 5000).bytes},
     };
 }
 
@@ -113,7 +113,7 @@ TEST(Thumbnail, IrregularFilesEqualDecodeThenStretch)
 TEST(Thumbnail, EmptyOrOversizedTargetGivesNothing)
 {
     TempDir dir;
-    const std::vector<uint8_t> bytes = MakeBmp({"", Header::Info, Encoding::Rgb24}, 4, 4).bytes;
+    const std::vector<uint8_t> bytes = MakeBmp({"", BmpHeader::Info, Encoding::Rgb24}, 4, 4).bytes;
     const std::string file = dir.write("picture.bmp", bytes);
     const Size targets[] = {{0, 65}, {101, 0}, {-1, 65}, {65536, 1025}};
     for (const Size target : targets) {

@@ -52,15 +52,15 @@ std::vector<uint8_t> deltasUp(int count)
 }
 
 const WorkRow kWorkRows[] = {
-    {"Rle8OneColumnOf64MiRowsEndOfBitmapOnly", 1, 67108864, kBiRle8, endOfBitmapOnly, 101, 65},
-    {"Rle4WideAndTallEndOfBitmapOnly", 4096, 16384, kBiRle4, endOfBitmapOnly, 101, 65},
-    {"Rle8MissingEndOfBitmap", 3, 20000000, kBiRle8,
+    {"Rle8OneColumnOf64MiRowsEndOfBitmapOnly", 1, 67108864, kBmpRle8, endOfBitmapOnly, 101, 65},
+    {"Rle4WideAndTallEndOfBitmapOnly", 4096, 16384, kBmpRle4, endOfBitmapOnly, 101, 65},
+    {"Rle8MissingEndOfBitmap", 3, 20000000, kBmpRle8,
      [] {
          return std::vector<uint8_t>{2, 1};
      },
      101, 65},
-    {"Rle8EndOfLineCodes", 2, 4000000, kBiRle8, [] { return endOfLines(5000); }, 101, 65},
-    {"Rle8DeltasUp", 300, 200000, kBiRle8, [] { return deltasUp(3000); }, 64, 64},
+    {"Rle8EndOfLineCodes", 2, 4000000, kBmpRle8, [] { return endOfLines(5000); }, 101, 65},
+    {"Rle8DeltasUp", 300, 200000, kBmpRle8, [] { return deltasUp(3000); }, 64, 64},
 };
 
 void PrintTo(const WorkRow& row, std::ostream* out)
@@ -68,12 +68,12 @@ void PrintTo(const WorkRow& row, std::ostream* out)
     *out << row.name;
 }
 
-RawBmp rawOf(const WorkRow& row)
+BmpFields rawOf(const WorkRow& row)
 {
-    RawBmp raw;
+    BmpFields raw;
     raw.width = row.width;
     raw.height = row.height;
-    raw.bitCount = row.compression == kBiRle4 ? 4 : 8;
+    raw.bitCount = row.compression == kBmpRle4 ? 4 : 8;
     raw.compression = row.compression;
     raw.palette = {0x2468AC, 0xFEDCBA};
     raw.pixels = row.data();
@@ -112,7 +112,7 @@ TEST_P(ThumbnailWorkTest, GrowsWithTheFileAndTheThumbnailNotTheClaimedHeight)
 TEST_P(ThumbnailWorkTest, BlankRunsAverageAsTheWholePictureStretched)
 {
     const WorkRow& row = GetParam();
-    RawBmp raw = rawOf(row);
+    BmpFields raw = rawOf(row);
     raw.height = std::min(row.height, 5000);
     raw.width = std::min(row.width, 400);
     const std::vector<uint8_t> bytes = WriteBmp(raw);

@@ -1,0 +1,127 @@
+// The headers of Windows bitmap files, from the published layout of each.
+
+#include "tools/bmp_headers.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint32_t kFileHeaderBytes = 14;
+
+void put8(Bytes& out, uint32_t v)
+{
+    out.push_back(uint8_t(v));
+}
+void put16(Bytes& out, uint32_t v)
+{
+    put8(out, v);
+    put8(out, v >> 8);
+}
+void put32(Bytes& out, uint32_t v)
+{
+    put16(out, v);
+    put16(out, v >> 16);
+}
+void putZeros(Bytes& out, size_t n)
+{
+    out.insert(out.end(), n, 0);
+}
+
+// The 40 bytes that BITMAPINFOHEADER and the OS/2 2.x header have in common.
+void putInfoFields(Bytes& out, uint32_t size, const BmpFields& f, uint64_t pixelBytes)
+{
+    put32(out, size);
+    put32(out, uint32_t(f.width));
+    put32(out, uint32_t(f.height));
+    put16(out, 1);
+    put16(out, f.bitCount);
+    put32(out, f.compression);
+    put32(out, uint32_t(pixelBytes));
+    put32(out, uint32_t(f.pixelsPerMetre));
+    put32(out, uint32_t(f.pixelsPerMetre));
+    put32(out, f.colorsUsed);
+    put32(out, 0);
+}
+
+Bytes infoHeader(const BmpFields& f, uint64_t pixelBytes)
+{
+    Bytes out;
+    switch (f.header) {
+    case BmpHeader::Core:
+        put32(out, 12);
+        put16(out, uint32_t(f.width));
+        put16(out, uint32_t(f.height));
+        put16(out, 1);
+        put16(out, f.bitCount);
+        break;
+    case BmpHeader::Os2Short:
+        put32(out, 16);
+        put32(out, uint32_t(f.width));
+        put32(out, uint32_t(f.height));
+        put16(out, 1);
+        put16(out, f.bitCount);
+        break;
+    case BmpHeader::Os2:
+        putInfoFields(out, 64, f, pixelBytes);
+        putZeros(out, 24);  // units, reserved, recording, rendering, sizes, encoding, id
+        break;
+    case BmpHeader::Info:
+        putInfoFields(out, 40, f, pixelBytes);
+        if (f.compression == kBmpBitfields)
+            for (int i = 0; i < 3; ++i)
+                put32(out, f.masks[size_t(i)]);
+        break;
+    case BmpHeader::V4:
+    case BmpHeader::V5:
+        putInfoFields(out, f.header == BmpHeader::V4 ? 108 : 124, f, pixelBytes);
+        for (uint32_t mask : f.masks)
+            put32(out, mask);
+        put32(out, 0x73524742);  // 'sRGB'
+        putZeros(out, 36 + 12);  // endpoints, gamma
+        if (f.header == BmpHeader::V5)
+            putZeros(out, 16);  // intent, profile, reserved
+        break;
+    }
+    return out;
+}
+
+// Blue, green, red, and in all but the oldest header a zero byte.
+Bytes colourTable(const BmpFields& f)
+{
+    Bytes out;
+    for (uint32_t c : f.palette) {
+        put8(out, c);
+        put8(out, c >> 8);
+        put8(out, c >> 16);
+        if (f.header != BmpHeader::Core)
+            put8(out, 0);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> BmpFileStart(const BmpFields& fields, uint64_t pixelBytes)
+{
+    const Bytes info = infoHeader(fields, pixelBytes);
+    const Bytes palette = colourTable(fields);
+    const uint64_t offset = kFileHeaderBytes + info.size() + palette.size() + fields.gap.size();
+    Bytes out;
+    out.reserve(size_t(offset));
+    put8(out, 'B');
+    put8(out, 'M');
+    put32(out, uint32_t(offset + pixelBytes));
+    put32(out, 0);
+    put32(out, fields.offBits.value_or(uint32_t(offset)));
+    out.insert(out.end(), info.begin(), info.end());
+    out.insert(out.end(), palette.begin(), palette.end());
+    out.insert(out.end(), fields.gap.begin(), fields.gap.end());
+    return out;
+}
+
+std::vector<uint8_t> WriteBmp(const BmpFields& fields)
+{
+    std::vector<uint8_t> out = BmpFileStart(fields, fields.pixels.size());
+    out.insert(out.end(), fields.pixels.begin(), fields.pixels.end());
+    return out;
+}
