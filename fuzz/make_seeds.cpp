@@ -29,11 +29,11 @@ constexpr TargetSize kTargets[] = {{2, 1}, {7, 5}, {1, 6}};
 
 std::vector<uint8_t> sparseRle(Encoding encoding, int width, int height)
 {
-    RawBmp raw;
+    BmpFields raw;
     raw.width = width;
     raw.height = height;
     raw.bitCount = encoding == Encoding::Rle4 ? 4 : 8;
-    raw.compression = encoding == Encoding::Rle4 ? kBiRle4 : kBiRle8;
+    raw.compression = encoding == Encoding::Rle4 ? kBmpRle4 : kBmpRle8;
     raw.palette = FixturePalette(encoding == Encoding::Rle4 ? 16 : 6);
     raw.colorsUsed = encoding == Encoding::Rle4 ? 0 : 6;
     raw.pixels = SparseRle(width, height, encoding);
