@@ -15,6 +15,7 @@
 #include "ui/form1.h"
 #include "tools/bmp_headers.h"
 #include "ui/form3.h"
+#include "x_server.h"
 
 #include <algorithm>
 #include <chrono>
@@ -400,87 +401,6 @@ TEST_F(PictureDirectoryTest, ALinkLoopInTheDirectoryDialogEndsNowhere)
 
 // ---- the desktop -----------------------------------------------------------------------------
 
-// An Xvfb of the test's own, started without a shell on a display number it holds from before
-// the server starts until the test ends (the lock file a server keeps), so that no other
-// server takes the number over once ours has gone. Servers started with -displayfd take the
-// lowest free number and skip the lock, so the number is a high one that they do not reach.
-// -displayfd tells when ours accepts connections.
-class OwnXServer {
-public:
-    // False when no number could be claimed or the server did not start on it.
-    bool start()
-    {
-        if (!claimDisplay())
-            return false;
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0)
-            return false;
-        const std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args = {"Xvfb", display_,     "-displayfd", fd,    "-screen",
-                                         "0",    "640x480x24", "-nolisten",  "tcp", "-noreset"};
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], fds[1]);
-        if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0)
-            pid_ = 0;
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (pid_ != 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        return pid_ != 0 && ":" + number == display_;
-    }
-    void stop()
-    {
-        if (pid_ != 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-            pid_ = 0;
-        }
-    }
-    ~OwnXServer()
-    {
-        stop();
-        if (!lock_.empty())
-            unlink(lock_.c_str());
-    }
-    const std::string& display() const { return display_; }
-
-private:
-    bool claimDisplay()
-    {
-        std::random_device random;
-        std::uniform_int_distribution<int> numbers(1000, 30999);
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            const std::string number = std::to_string(numbers(random));
-            const std::string lock = "/tmp/.X" + number + "-lock";
-            const int fd = open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
-            if (fd < 0)
-                continue;
-            lock_ = lock;
-            display_ = ":" + number;
-            const std::string pid =
-                std::string(10 - std::min<size_t>(10, std::to_string(getpid()).size()), ' ') +
-                std::to_string(getpid()) + "\n";
-            const bool written = write(fd, pid.data(), pid.size()) == ssize_t(pid.size());
-            close(fd);
-            return written;
-        }
-        return false;
-    }
-
-    pid_t pid_ = 0;
-    std::string display_;
-    std::string lock_;
-};
-
 class DesktopFailureTest : public PictureDirectoryTest {
 protected:
     void SetUp() override
@@ -509,12 +429,14 @@ TEST_F(DesktopFailureTest, NoXServer)
 
 TEST_F(DesktopFailureTest, AnXServerThatGoesAway)
 {
-    if (access("/usr/bin/Xvfb", X_OK) != 0)
+    if (!XvfbServer::executable())
         GTEST_SKIP() << "Xvfb is not installed";
     setenv("MURALO_DESKTOP", "x11", 1);
     start();
-    OwnXServer server;
-    ASSERT_TRUE(server.start()) << "Xvfb did not start";
+    // On a number claimed beforehand, so that no server started beside us takes it over
+    // once ours has gone.
+    XvfbServer server;
+    ASSERT_TRUE(server.startOnClaimedDisplay()) << "Xvfb did not start";
     setenv("DISPLAY", server.display().c_str(), 1);
     chooseAndExpect(1, {});
     server.stop();
@@ -925,9 +847,10 @@ TEST_F(PictureDirectoryTest, WithoutASessionBusNothingIsLeftRunning)
 {
     if (!inPath("dbus-launch"))
         GTEST_SKIP() << "dbus-launch (dbus-x11) is not installed: no bus could be autolaunched";
-    OwnXServer server;
-    if (!server.start())
+    if (!XvfbServer::executable())
         GTEST_SKIP() << "Xvfb is not installed";
+    XvfbServer server;
+    ASSERT_TRUE(server.start()) << "Xvfb did not start";
     writePictures(2);
     writeSettings(env("DataPath=" + dosPath(pictureDirectory()) + "\n"));
     const fs::path runtime = root_ / "runtime";

@@ -3,6 +3,7 @@
 // back afterwards, programs started without a shell, and a private D-Bus session bus.
 
 #include "saved_environment.h"
+#include "x_server.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -309,33 +310,14 @@ bool waitFor(Condition condition, std::chrono::steady_clock::duration timeout,
     return condition();
 }
 
-// An Xvfb of the test's own, on a display it chooses itself (-displayfd), so that servers of
-// tests side by side never meet.
-class VirtualXServer {
+// The tests' Xvfb, with the screenshots the desktop tests compare.
+class VirtualXServer : public XvfbServer {
 public:
     bool start(int width, int height, const std::vector<std::string>& extra = {})
     {
-        std::optional<std::string> xvfb = findOnPath("Xvfb");
-        int fds[2];
-        if (!xvfb || pipe2(fds, O_CLOEXEC) != 0)
-            return false;
-        std::vector<std::string> arguments = {
-            *xvfb,       "-displayfd", std::to_string(fds[1]),
-            "-screen",   "0",          std::to_string(width) + "x" + std::to_string(height) + "x24",
-            "-nolisten", "tcp"};
-        arguments.insert(arguments.end(), extra.begin(), extra.end());
-        Launch launch(arguments, {"PATH=/usr/bin:/bin"});
-        launch.keepFd = fds[1];
-        bool started = server_.start(launch);
-        close(fds[1]);
-        std::optional<std::string> number = started ? readLine(fds[0], 30000) : std::nullopt;
-        close(fds[0]);
-        display_ = number ? ":" + *number : "";
-        return number.has_value();
+        return XvfbServer::start(std::to_string(width) + "x" + std::to_string(height) + "x24",
+                                 extra);
     }
-
-    // ":N", or empty before a successful start.
-    const std::string& display() const { return display_; }
 
     // The whole screen as a person sees it, through xwd and ImageMagick's convert.
     std::optional<QImage> screenshot(const fs::path& directory) const
@@ -347,7 +329,7 @@ public:
         Process grab, turn;
         if (!xwd || !convert ||
             !grab.start({{*xwd, "-root", "-silent", "-out", dump.string()},
-                         {"PATH=/usr/bin:/bin", "DISPLAY=" + display_}}) ||
+                         {"PATH=/usr/bin:/bin", "DISPLAY=" + display()}}) ||
             grab.wait() != 0 ||
             !turn.start(
                 {{*convert, "xwd:" + dump.string(), png.string()}, {"PATH=/usr/bin:/bin"}}) ||
@@ -356,10 +338,6 @@ public:
         QImage image(QString::fromStdString(png.string()));
         return image.isNull() ? std::nullopt : std::optional(image);
     }
-
-private:
-    Process server_;
-    std::string display_;
 };
 
 }  // namespace desktoptest

@@ -2,6 +2,7 @@
 // without a shell, read back through XCB.
 
 #include "platform/desktop/backend.h"
+#include "x_server.h"
 
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
@@ -31,104 +32,12 @@
 namespace {
 
 constexpr uint32_t kDesktopColour = 0xFF0A141E;  // 10 20 30
-constexpr int kStartTimeoutMs = 30000;
 
 struct FreeDeleter {
     void operator()(void* memory) const { std::free(memory); }
 };
 template <typename T>
 using Reply = std::unique_ptr<T, FreeDeleter>;
-
-std::optional<std::string> findOnPath(const char* program)
-{
-    const char* path = std::getenv("PATH");
-    std::istringstream directories(path ? path : "/usr/bin:/bin");
-    for (std::string directory; std::getline(directories, directory, ':');) {
-        std::string candidate = directory + "/" + program;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-    }
-    return std::nullopt;
-}
-
-// An Xvfb of our own. -displayfd makes it choose a free display and tell us once it accepts
-// connections, so nothing here guesses numbers or sleeps.
-class Xvfb {
-public:
-    explicit Xvfb(std::string executable) : executable_(std::move(executable)) {}
-    ~Xvfb() { stop(); }
-    Xvfb(const Xvfb&) = delete;
-    Xvfb& operator=(const Xvfb&) = delete;
-
-    // Geometry as Xvfb takes it: "640x480x24". A display (":1234") makes it take that one;
-    // -displayfd still tells when it accepts connections.
-    bool start(const std::string& geometry, const std::string& display = "")
-    {
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0)
-            return false;
-        std::string fd = std::to_string(fds[1]);
-        std::vector<const char*> argv = {
-            executable_.c_str(), "-displayfd", fd.c_str(), "-screen",  "0",
-            geometry.c_str(),    "-nolisten",  "tcp",      "-noreset", nullptr};
-        if (!display.empty())
-            argv.insert(argv.begin() + 1, display.c_str());
-        pid_ = fork();
-        if (pid_ == 0)
-            runServer(fds[1], argv);
-        close(fds[1]);
-        bool started = pid_ > 0 && readDisplayNumber(fds[0]);
-        close(fds[0]);
-        if (!started)
-            stop();
-        return started;
-    }
-
-    void stop()
-    {
-        if (pid_ <= 0)
-            return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-    const std::string& display() const { return display_; }
-
-private:
-    [[noreturn]] static void runServer(int displayFd, const std::vector<const char*>& argv)
-    {
-        fcntl(displayFd, F_SETFD, 0);
-        int devNull = open("/dev/null", O_WRONLY);
-        if (devNull >= 0) {
-            dup2(devNull, STDOUT_FILENO);
-            dup2(devNull, STDERR_FILENO);
-        }
-        execv(argv[0], const_cast<char* const*>(argv.data()));
-        _exit(127);
-    }
-
-    bool readDisplayNumber(int fd)
-    {
-        std::string number;
-        pollfd waiting{fd, POLLIN, 0};
-        while (poll(&waiting, 1, kStartTimeoutMs) > 0) {
-            char c;
-            if (read(fd, &c, 1) != 1)
-                return false;
-            if (c == '\n') {
-                display_ = ":" + number;
-                return !number.empty();
-            }
-            number += c;
-        }
-        return false;
-    }
-
-    std::string executable_;
-    std::string display_;
-    pid_t pid_ = -1;
-};
 
 struct Rect {
     int x, y, width, height;
@@ -454,13 +363,12 @@ protected:
     {
         const char* display = std::getenv("DISPLAY");
         savedDisplay_ = display ? std::optional<std::string>(display) : std::nullopt;
-        xvfbPath_ = findOnPath("Xvfb");
-        if (!xvfbPath_)
+        if (!XvfbServer::executable())
             GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
     }
     void TearDown() override
     {
-        server_.reset();
+        server_.stop();
         if (savedDisplay_)
             setenv("DISPLAY", savedDisplay_->c_str(), 1);
         else
@@ -468,15 +376,13 @@ protected:
     }
 
     // Starts a server and points the backend at it through $DISPLAY.
-    bool startServer(const std::string& geometry, const std::string& display = "")
+    bool startServer(const std::string& geometry)
     {
-        server_ = std::make_unique<Xvfb>(*xvfbPath_);
-        if (!server_->start(geometry, display))
+        if (!server_.start(geometry))
             return false;
-        setenv("DISPLAY", server_->display().c_str(), 1);
+        setenv("DISPLAY", server_.display().c_str(), 1);
         return true;
     }
-    Xvfb& server() { return *server_; }
 
     static bool apply(const Bitmap& picture, Placement placement = Placement::Centre)
     {
@@ -499,9 +405,8 @@ protected:
         }
     }
 
-    std::optional<std::string> xvfbPath_;
     std::optional<std::string> savedDisplay_;
-    std::unique_ptr<Xvfb> server_;
+    XvfbServer server_;
 };
 
 class X11RootCaseTest : public X11RootTest, public ::testing::WithParamInterface<RootCase> {};
@@ -510,7 +415,7 @@ TEST_P(X11RootCaseTest, DrawsTheDesktopIntoTheRootPixmapAndTheRootWindow)
 {
     const RootCase& row = GetParam();
     ASSERT_TRUE(startServer(row.geometry)) << row.name << ": Xvfb did not start";
-    Viewer viewer(server().display());
+    Viewer viewer(server_.display());
     ASSERT_TRUE(viewer.usable()) << row.name;
     if (!row.monitors.empty()) {
         ASSERT_TRUE(viewer.setMonitors(row.monitors)) << row.name << ": RandR 1.5 monitors";
@@ -538,7 +443,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, X11RootCaseTest, ::testing::ValuesIn(kRootCase
 TEST_F(X11RootTest, EachChoiceFreesThePixmapOfThePreviousOne)
 {
     ASSERT_TRUE(startServer("320x240x24")) << "Xvfb did not start";
-    Viewer viewer(server().display());
+    Viewer viewer(server_.display());
     ASSERT_TRUE(viewer.usable());
     Bitmap first = pattern(30, 20, 1);
     Bitmap second = pattern(30, 20, 2);
@@ -587,7 +492,7 @@ TEST_P(X11RootForeignTest, LeavesAnotherProgramsPixmapAndConnectionAlone)
 {
     const ForeignCase& row = GetParam();
     ASSERT_TRUE(startServer("320x240x24")) << "Xvfb did not start";
-    Viewer viewer(server().display());
+    Viewer viewer(server_.display());
     ASSERT_TRUE(viewer.usable());
     xcb_pixmap_t own = viewer.makePixmap();
     xcb_pixmap_t other = viewer.makePixmap();
@@ -611,7 +516,7 @@ INSTANTIATE_TEST_SUITE_P(Atoms, X11RootForeignTest, ::testing::ValuesIn(kForeign
 TEST_F(X11RootTest, RefusesAColourMappedScreen)
 {
     ASSERT_TRUE(startServer("320x240x8")) << "Xvfb did not start";
-    Viewer viewer(server().display());
+    Viewer viewer(server_.display());
     ASSERT_TRUE(viewer.usable());
     EXPECT_FALSE(apply(pattern(30, 20)));
     EXPECT_FALSE(viewer.pixmapProperty("_XROOTPMAP_ID"));
@@ -625,71 +530,14 @@ TEST_F(X11RootTest, FailsWithoutAServer)
     EXPECT_FALSE(apply(pattern(30, 20))) << "a DISPLAY that does not parse";
 }
 
-// Holds a display number the way a running server does (its lock file), so that no server
-// that honours the lock takes it over. Servers started with -displayfd take the lowest free
-// number and skip the lock, so the number is a high one that they do not reach, held from
-// before our server starts until the test ends: no other server can take it over in between.
-class DisplayClaim {
-public:
-    // Claims a free number of its own, or returns nothing.
-    std::optional<std::string> takeAny()
-    {
-        std::random_device random;
-        std::uniform_int_distribution<int> numbers(kFirstNumber, kLastNumber);
-        for (int attempt = 0; attempt < kAttempts; ++attempt) {
-            const std::string display = ":" + std::to_string(numbers(random));
-            if (take(display))
-                return display;
-        }
-        return std::nullopt;
-    }
-    void release()
-    {
-        if (held_)
-            unlink(path_.c_str());
-        held_ = false;
-    }
-    ~DisplayClaim() { release(); }
-
-private:
-    static constexpr int kFirstNumber = 1000;
-    static constexpr int kLastNumber = 30999;
-    static constexpr int kAttempts = 20;
-
-    bool take(const std::string& display)
-    {
-        path_ = "/tmp/.X" + display.substr(1) + "-lock";
-        const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
-        if (fd < 0)
-            return false;
-        held_ = true;
-        char pid[16];
-        const int length = std::snprintf(pid, sizeof pid, "%10d\n", int(getpid()));
-        const bool written = write(fd, pid, size_t(length)) == length;
-        close(fd);
-        if (!written)
-            release();
-        return written;
-    }
-
-    std::string path_;
-    bool held_ = false;
-};
-
 TEST_F(X11RootTest, FailsOnceTheServerHasGone)
 {
-    DisplayClaim claim;
-    bool started = false;
-    // A number whose socket another server still has makes ours fail to start: another number.
-    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
-        claim.release();
-        const std::optional<std::string> display = claim.takeAny();
-        ASSERT_TRUE(display) << "no display number could be claimed";
-        started = startServer("320x240x24", *display);
-    }
-    ASSERT_TRUE(started) << "Xvfb did not start";
+    // On a number claimed beforehand, so that no server started beside us takes it over
+    // once ours has gone.
+    ASSERT_TRUE(server_.startOnClaimedDisplay("320x240x24")) << "Xvfb did not start";
+    setenv("DISPLAY", server_.display().c_str(), 1);
     ASSERT_TRUE(apply(pattern(30, 20)));
-    server().stop();
+    server_.stop();
     EXPECT_FALSE(apply(pattern(30, 20)));
     EXPECT_FALSE(apply(pattern(30, 20))) << "a second try after the server went away";
 }
