@@ -20,6 +20,9 @@ inline constexpr std::array<Layout, 5> Layouts{{
     {6, 4, 10980, 6660, 10752},
 }};
 
+// The widest layout's columns: the main window's slots are made once, in its rows.
+inline constexpr int16_t kWidestLayoutColumns = Layouts.back().cols;
+
 inline constexpr int16_t kScrollLeft = 120;
 inline constexpr int16_t kCommand1Top = 120;
 inline constexpr int16_t kCommand3Top = 660;

@@ -63,7 +63,7 @@ void Form1::createControls()
     HScroll1.setTabIndex(26);
 
     for (int k = 0; k < SlotCount; ++k) {
-        const SlotPlace place = SlotPlacement(k / 6, k % 6);
+        const SlotPlace place = SlotPlacement(k / kWidestLayoutColumns, k % kWidestLayoutColumns);
 
         Lbl[k].move(place.left, place.labelTop, 1515, 195);
         Lbl[k].setBackColor(kWhite);

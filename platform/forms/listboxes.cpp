@@ -8,6 +8,7 @@
 #include "platform/forms/qt_convert.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/visible_text.h"
+#include "platform/posix_file.h"
 #include "platform/runtime.h"
 #include "platform/utf8.h"
 
@@ -50,11 +51,8 @@ std::string currentDosDirectory()
 std::string linuxPathOf(const std::string& target, const std::vector<std::string>& components)
 {
     std::string path = target;
-    for (const std::string& name : components) {
-        if (path.empty() || path.back() != '/')
-            path += '/';
-        path += name;
-    }
+    for (const std::string& name : components)
+        path = JoinPath(path, name);
     return path;
 }
 
