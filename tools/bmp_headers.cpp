@@ -12,16 +12,6 @@ void put8(Bytes& out, uint32_t v)
 {
     out.push_back(uint8_t(v));
 }
-void put16(Bytes& out, uint32_t v)
-{
-    put8(out, v);
-    put8(out, v >> 8);
-}
-void put32(Bytes& out, uint32_t v)
-{
-    put16(out, v);
-    put16(out, v >> 16);
-}
 void putZeros(Bytes& out, size_t n)
 {
     out.insert(out.end(), n, 0);
@@ -30,17 +20,17 @@ void putZeros(Bytes& out, size_t n)
 // The 40 bytes that BITMAPINFOHEADER and the OS/2 2.x header have in common.
 void putInfoFields(Bytes& out, uint32_t size, const BmpFields& f, uint64_t pixelBytes)
 {
-    put32(out, size);
-    put32(out, uint32_t(f.width));
-    put32(out, uint32_t(f.height));
-    put16(out, 1);
-    put16(out, f.bitCount);
-    put32(out, f.compression);
-    put32(out, uint32_t(pixelBytes));
-    put32(out, uint32_t(f.pixelsPerMetre));
-    put32(out, uint32_t(f.pixelsPerMetre));
-    put32(out, f.colorsUsed);
-    put32(out, 0);
+    PutLe32(out, size);
+    PutLe32(out, uint32_t(f.width));
+    PutLe32(out, uint32_t(f.height));
+    PutLe16(out, 1);
+    PutLe16(out, f.bitCount);
+    PutLe32(out, f.compression);
+    PutLe32(out, uint32_t(pixelBytes));
+    PutLe32(out, uint32_t(f.pixelsPerMetre));
+    PutLe32(out, uint32_t(f.pixelsPerMetre));
+    PutLe32(out, f.colorsUsed);
+    PutLe32(out, 0);
 }
 
 Bytes infoHeader(const BmpFields& f, uint64_t pixelBytes)
@@ -48,18 +38,18 @@ Bytes infoHeader(const BmpFields& f, uint64_t pixelBytes)
     Bytes out;
     switch (f.header) {
     case BmpHeader::Core:
-        put32(out, 12);
-        put16(out, uint32_t(f.width));
-        put16(out, uint32_t(f.height));
-        put16(out, 1);
-        put16(out, f.bitCount);
+        PutLe32(out, 12);
+        PutLe16(out, uint32_t(f.width));
+        PutLe16(out, uint32_t(f.height));
+        PutLe16(out, 1);
+        PutLe16(out, f.bitCount);
         break;
     case BmpHeader::Os2Short:
-        put32(out, 16);
-        put32(out, uint32_t(f.width));
-        put32(out, uint32_t(f.height));
-        put16(out, 1);
-        put16(out, f.bitCount);
+        PutLe32(out, 16);
+        PutLe32(out, uint32_t(f.width));
+        PutLe32(out, uint32_t(f.height));
+        PutLe16(out, 1);
+        PutLe16(out, f.bitCount);
         break;
     case BmpHeader::Os2:
         putInfoFields(out, 64, f, pixelBytes);
@@ -69,15 +59,15 @@ Bytes infoHeader(const BmpFields& f, uint64_t pixelBytes)
         putInfoFields(out, 40, f, pixelBytes);
         if (f.compression == kBmpBitfields)
             for (int i = 0; i < 3; ++i)
-                put32(out, f.masks[size_t(i)]);
+                PutLe32(out, f.masks[size_t(i)]);
         break;
     case BmpHeader::V4:
     case BmpHeader::V5:
         putInfoFields(out, f.header == BmpHeader::V4 ? 108 : 124, f, pixelBytes);
         for (uint32_t mask : f.masks)
-            put32(out, mask);
-        put32(out, 0x73524742);  // 'sRGB'
-        putZeros(out, 36 + 12);  // endpoints, gamma
+            PutLe32(out, mask);
+        PutLe32(out, 0x73524742);  // 'sRGB'
+        putZeros(out, 36 + 12);    // endpoints, gamma
         if (f.header == BmpHeader::V5)
             putZeros(out, 16);  // intent, profile, reserved
         break;
@@ -101,6 +91,18 @@ Bytes colourTable(const BmpFields& f)
 
 }  // namespace
 
+void PutLe16(std::vector<uint8_t>& out, uint32_t value)
+{
+    out.push_back(uint8_t(value));
+    out.push_back(uint8_t(value >> 8));
+}
+
+void PutLe32(std::vector<uint8_t>& out, uint32_t value)
+{
+    PutLe16(out, value & 0xFFFF);
+    PutLe16(out, value >> 16);
+}
+
 std::vector<uint8_t> BmpFileStart(const BmpFields& fields, uint64_t pixelBytes)
 {
     const Bytes info = infoHeader(fields, pixelBytes);
@@ -110,9 +112,9 @@ std::vector<uint8_t> BmpFileStart(const BmpFields& fields, uint64_t pixelBytes)
     out.reserve(size_t(offset));
     put8(out, 'B');
     put8(out, 'M');
-    put32(out, uint32_t(offset + pixelBytes));
-    put32(out, 0);
-    put32(out, fields.offBits.value_or(uint32_t(offset)));
+    PutLe32(out, uint32_t(offset + pixelBytes));
+    PutLe32(out, 0);
+    PutLe32(out, fields.offBits.value_or(uint32_t(offset)));
     out.insert(out.end(), info.begin(), info.end());
     out.insert(out.end(), palette.begin(), palette.end());
     out.insert(out.end(), fields.gap.begin(), fields.gap.end());

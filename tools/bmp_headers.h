@@ -33,6 +33,10 @@ struct BmpFields {
     std::optional<uint32_t> offBits;  // written instead of the true pixel offset
 };
 
+// Little-endian numbers, as bitmap files keep them, appended to out.
+void PutLe16(std::vector<uint8_t>& out, uint32_t value);
+void PutLe32(std::vector<uint8_t>& out, uint32_t value);
+
 // Everything before the pixels, for pixel data of the given size (which need not be in
 // fields.pixels: a large picture can be written row by row after it).
 std::vector<uint8_t> BmpFileStart(const BmpFields& fields, uint64_t pixelBytes);

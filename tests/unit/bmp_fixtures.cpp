@@ -20,16 +20,6 @@ void put8(Bytes& out, uint32_t v)
 {
     out.push_back(uint8_t(v));
 }
-void put16(Bytes& out, uint32_t v)
-{
-    put8(out, v);
-    put8(out, v >> 8);
-}
-void put32(Bytes& out, uint32_t v)
-{
-    put16(out, v);
-    put16(out, v >> 16);
-}
 
 uint8_t red(uint32_t c)
 {
@@ -142,12 +132,12 @@ uint32_t putColour(Bytes& out, Encoding e, uint32_t x, uint32_t y)
     switch (e) {
     case Encoding::Rgb555: {
         const uint32_t r5 = r >> 3, g5 = g >> 3, b5 = b >> 3;
-        put16(out, 0x8000 | r5 << 10 | g5 << 5 | b5);
+        PutLe16(out, 0x8000 | r5 << 10 | g5 << 5 | b5);
         return opaque(spread(r5, 31), spread(g5, 31), spread(b5, 31));
     }
     case Encoding::Masks565: {
         const uint32_t r5 = r >> 3, g6 = g >> 2, b5 = b >> 3;
-        put16(out, r5 << 11 | g6 << 5 | b5);
+        PutLe16(out, r5 << 11 | g6 << 5 | b5);
         return opaque(spread(r5, 31), spread(g6, 63), spread(b5, 31));
     }
     case Encoding::Rgb24:
@@ -162,12 +152,12 @@ uint32_t putColour(Bytes& out, Encoding e, uint32_t x, uint32_t y)
         put8(out, noise(x, y));
         return c;
     case Encoding::Masks32:
-        put32(out, uint32_t(noise(x, y)) << 24 | r << 16 | g << 8 | b);
+        PutLe32(out, uint32_t(noise(x, y)) << 24 | r << 16 | g << 8 | b);
         return c;
     case Encoding::Masks32Wide:
-        put32(out,
-              uint32_t(noise(x, y) & 3) << 30 | (r << 2 | (x & 3)) << 20 |
-                  (g << 2 | (y & 3)) << 10 | (b << 2 | ((x + y) & 3)));
+        PutLe32(out,
+                uint32_t(noise(x, y) & 3) << 30 | (r << 2 | (x & 3)) << 20 |
+                    (g << 2 | (y & 3)) << 10 | (b << 2 | ((x + y) & 3)));
         return c;
     default:
         return 0;
