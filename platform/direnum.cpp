@@ -7,12 +7,15 @@
 #include "platform/utf8.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -198,11 +201,23 @@ bool wantedKind(EntryKind kind, int attributes, Listing listing)
     return kind == EntryKind::File && listing == Listing::AsAttributesSay;
 }
 
+// A name whose kind only a stat could tell (a link, or a file system that gives no type), with
+// that kind: its target may change without the directory changing.
+struct StatDecided {
+    std::string name;
+    EntryKind kind;
+};
+
+std::atomic<std::size_t> directoryReads{0};
+
 // The directory's entries in one pass of getdents64 over a large buffer; each matching name
-// is kept with its key, in the order of the keys, ties by the names' bytes.
+// is kept with its key, in the order of the keys, ties by the names' bytes. statDecided, when
+// given, receives the matching names whose kind took a stat.
 ListedNames listDirectory(const std::string& linuxDir, std::string_view pattern, int attributes,
-                          Listing listing = Listing::AsAttributesSay)
+                          Listing listing = Listing::AsAttributesSay,
+                          std::vector<StatDecided>* statDecided = nullptr)
 {
+    ++directoryReads;
     ListedNames listed;
     const int fd = open(linuxDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -218,8 +233,12 @@ ListedNames listDirectory(const std::string& linuxDir, std::string_view pattern,
             const auto* entry = reinterpret_cast<const dirent64*>(buffer.get() + at);
             at += entry->d_reclen;
             const std::string_view name = entry->d_name;
-            if (!visible(name, attributes) || !foldName(name, key) || !matches(pattern, key) ||
-                !wantedKind(kindOf(fd, entry->d_name, entry->d_type), attributes, listing))
+            if (!visible(name, attributes) || !foldName(name, key) || !matches(pattern, key))
+                continue;
+            const EntryKind kind = kindOf(fd, entry->d_name, entry->d_type);
+            if (statDecided != nullptr && entry->d_type != DT_REG && entry->d_type != DT_DIR)
+                statDecided->push_back({std::string(name), kind});
+            if (!wantedKind(kind, attributes, listing))
                 continue;
             const std::size_t offset = listed.text.size();
             listed.entries.push_back(
@@ -237,15 +256,121 @@ ListedNames listDirectory(const std::string& linuxDir, std::string_view pattern,
     return listed;
 }
 
+// Where a DOS pattern lists: the Linux directory and the folded name pattern; nothing when
+// the directory or drive is missing or the pattern could match no name.
+struct Target {
+    std::string linuxDir;
+    std::string pattern;
+};
+
+std::optional<Target> targetOf(std::string_view pattern)
+{
+    const auto [dosDir, name] = splitPattern(pattern);
+    std::optional<std::string> folded = namePattern(name);
+    if (!folded)
+        return std::nullopt;
+    std::optional<std::string> linuxDir = ToLinuxPath(dosDir);
+    if (!linuxDir)
+        return std::nullopt;
+    return Target{std::move(*linuxDir), std::move(*folded)};
+}
+
+// What tells that a directory's entries are as they were: its identity and its times.
+struct DirectoryState {
+    dev_t device;
+    ino_t inode;
+    timespec modified;
+    timespec changed;
+
+    bool operator==(const DirectoryState& other) const
+    {
+        const auto same = [](const timespec& a, const timespec& b) {
+            return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+        };
+        return device == other.device && inode == other.inode && same(modified, other.modified) &&
+            same(changed, other.changed);
+    }
+};
+
+// A change of a directory's entries sets its modification time to the file system's clock,
+// which may step in ticks of up to two seconds (FAT); a second change within the tick of the
+// first leaves the time as it was. So a listing is only taken ahead of time for a directory
+// whose entries have been left alone for longer than that.
+constexpr time_t kSettledSeconds = 3;
+
+std::optional<DirectoryState> stateOf(const std::string& linuxDir)
+{
+    struct stat st;
+    if (stat(linuxDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return std::nullopt;
+    return DirectoryState{st.st_dev, st.st_ino, st.st_mtim, st.st_ctim};
+}
+
+bool settled(const DirectoryState& state)
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec - state.modified.tv_sec > kSettledSeconds;
+}
+
+// A listing made ahead of time on a thread of its own.
+struct Prefetch {
+    std::string pattern;
+    int attributes = 0;
+    Target target;
+    DirectoryState before{};
+    ListedNames listed;
+    std::vector<StatDecided> statDecided;
+    std::jthread thread;
+};
+
+std::unique_ptr<Prefetch> prefetch;
+
+void finish(Prefetch& ahead)
+{
+    if (ahead.thread.joinable())
+        ahead.thread.join();
+}
+
+// The listing made ahead for this very pattern, once its thread is done, when nothing it
+// depends on has changed since it began: the directory the pattern names, the directory's
+// entries, the kinds of the entries that took a stat.
+std::optional<ListedNames> takePrefetch(std::string_view pattern, int attributes)
+{
+    const std::unique_ptr<Prefetch> taken = std::move(prefetch);
+    if (!taken)
+        return std::nullopt;
+    finish(*taken);
+    if (taken->pattern != pattern || taken->attributes != attributes)
+        return std::nullopt;
+    const std::optional<Target> target = targetOf(pattern);
+    if (!target || target->linuxDir != taken->target.linuxDir)
+        return std::nullopt;
+    const std::optional<DirectoryState> now = stateOf(target->linuxDir);
+    if (!now || !(*now == taken->before))
+        return std::nullopt;
+    if (taken->statDecided.empty())
+        return std::move(taken->listed);
+    const int fd = open(target->linuxDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    const bool kindsKept =
+        std::all_of(taken->statDecided.begin(), taken->statDecided.end(), [fd](const auto& entry) {
+            return kindOf(fd, entry.name.c_str(), DT_UNKNOWN) == entry.kind;
+        });
+    close(fd);
+    if (!kindsKept)
+        return std::nullopt;
+    return std::move(taken->listed);
+}
+
 // The listing of a DOS pattern; empty when its directory or drive is missing.
 ListedNames listPattern(std::string_view pattern, int attributes)
 {
-    const auto [dosDir, name] = splitPattern(pattern);
-    const std::optional<std::string> folded = namePattern(name);
-    if (!folded)
-        return {};
-    if (const std::optional<std::string> linuxDir = ToLinuxPath(dosDir))
-        return listDirectory(*linuxDir, *folded, attributes);
+    if (std::optional<ListedNames> ahead = takePrefetch(pattern, attributes))
+        return std::move(*ahead);
+    if (const std::optional<Target> target = targetOf(pattern))
+        return listDirectory(target->linuxDir, target->pattern, attributes);
     return {};
 }
 
@@ -257,6 +382,44 @@ std::string Dir(std::string_view pattern, int attributes)
     enumeration = Enumeration();
     enumeration.listed = listPattern(pattern, attributes);
     return Dir();
+}
+
+// Lists a pattern's directory on a thread of its own while the caller goes on; the next Dir
+// with this pattern takes that listing when it still holds. The path is resolved here, so the
+// thread reads the directory and nothing else of the process.
+void PrefetchDir(std::string_view pattern, int attributes)
+{
+    if (prefetch)
+        finish(*prefetch);
+    prefetch.reset();
+    std::optional<Target> target = targetOf(pattern);
+    if (!target)
+        return;
+    const std::optional<DirectoryState> before = stateOf(target->linuxDir);
+    if (!before || !settled(*before))
+        return;
+    auto ahead = std::make_unique<Prefetch>();
+    ahead->pattern = std::string(pattern);
+    ahead->attributes = attributes;
+    ahead->target = std::move(*target);
+    ahead->before = *before;
+    Prefetch* const p = ahead.get();
+    p->thread = std::jthread([p] {
+        p->listed = listDirectory(p->target.linuxDir, p->target.pattern, p->attributes,
+                                  Listing::AsAttributesSay, &p->statDecided);
+    });
+    prefetch = std::move(ahead);
+}
+
+std::size_t DirectoryReadsForTesting()
+{
+    return directoryReads;
+}
+
+void FinishPrefetchForTesting()
+{
+    if (prefetch)
+        finish(*prefetch);
 }
 
 // Directories alone, by the same tests and in the same order; the enumeration of Dir is left

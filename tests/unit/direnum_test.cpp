@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <sys/socket.h>
@@ -286,6 +288,107 @@ TEST_F(DirTest, OrderIsThatOfTheFoldedCharacters)
         return keyA != keyB ? keyA < keyB : a < b;
     });
     EXPECT_EQ(all("D:\\MIXED\\*.BMP", 0), names) << "seed " << seed;
+}
+
+// A directory read ahead, its entries left alone for an hour: the name list as Dir gives it,
+// from the one reading.
+class PrefetchTest : public DirTest {
+protected:
+    void SetUp() override
+    {
+        DirTest::SetUp();
+        makeSettledDirectory();
+    }
+
+    // d/ahead with three bitmaps, a text and a link to a bitmap elsewhere, its last change of
+    // entries an hour ago.
+    void makeSettledDirectory() const
+    {
+        std::filesystem::remove_all(path("d/ahead"));
+        std::filesystem::remove_all(path("d/elsewhere"));
+        for (const char* name : {"b.bmp", "A.BMP", "a.bmp", "notes.txt"})
+            writeFile(std::string("d/ahead/") + name, "x");
+        writeFile("d/elsewhere/target.bmp", "x");
+        std::filesystem::create_symlink("../elsewhere/target.bmp", path("d/ahead/link.bmp"));
+        std::filesystem::last_write_time(
+            path("d/ahead"), std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    }
+};
+
+TEST_F(PrefetchTest, AnUnchangedDirectoryIsReadOnce)
+{
+    const Names expected = {"A.BMP", "a.bmp", "b.bmp", "link.bmp"};
+    const std::size_t reads = DirectoryReadsForTesting();
+    PrefetchDir("D:\\AHEAD\\*.bmp", 0);
+    EXPECT_EQ(all("D:\\AHEAD\\*.bmp", 0), expected);
+    EXPECT_EQ(DirectoryReadsForTesting(), reads + 1);
+    EXPECT_EQ(all("D:\\AHEAD\\*.bmp", 0), expected) << "a reading ahead serves one Dir only";
+    EXPECT_EQ(DirectoryReadsForTesting(), reads + 2);
+}
+
+struct ChangeCase {
+    const char* name;
+    std::function<void()> change;
+    const char* pattern;
+    int attributes;
+    Names expected;
+};
+
+TEST_F(PrefetchTest, WhatChangedSinceIsReadAgain)
+{
+    const ChangeCase cases[] = {
+        {"a name added",
+         [this] { writeFile("d/ahead/c.bmp", "x"); },
+         "D:\\AHEAD\\*.bmp",
+         0,
+         {"A.BMP", "a.bmp", "b.bmp", "c.bmp", "link.bmp"}},
+        {"a name removed",
+         [this] { std::filesystem::remove(path("d/ahead/b.bmp")); },
+         "D:\\AHEAD\\*.bmp",
+         0,
+         {"A.BMP", "a.bmp", "link.bmp"}},
+        {"a name renamed",
+         [this] { std::filesystem::rename(path("d/ahead/b.bmp"), path("d/ahead/B2.bmp")); },
+         "D:\\AHEAD\\*.bmp",
+         0,
+         {"A.BMP", "a.bmp", "B2.bmp", "link.bmp"}},
+        {"a link's target replaced by a directory, its own directory untouched",
+         [this] {
+             std::filesystem::remove(path("d/elsewhere/target.bmp"));
+             makeDir("d/elsewhere/target.bmp");
+         },
+         "D:\\AHEAD\\*.bmp",
+         0,
+         {"A.BMP", "a.bmp", "b.bmp"}},
+        {"another pattern asked for", [] {}, "D:\\AHEAD\\*.txt", 0, {"notes.txt"}},
+        {"another mask asked for",
+         [] {},
+         "D:\\AHEAD\\*.bmp",
+         kAttrDirectory,
+         {"A.BMP", "a.bmp", "b.bmp", "link.bmp"}},
+    };
+    for (const ChangeCase& c : cases) {
+        makeSettledDirectory();
+        const std::size_t reads = DirectoryReadsForTesting();
+        PrefetchDir("D:\\AHEAD\\*.bmp", 0);
+        FinishPrefetchForTesting();
+        c.change();
+        EXPECT_EQ(all(c.pattern, c.attributes), c.expected) << c.name;
+        EXPECT_EQ(DirectoryReadsForTesting(), reads + 2) << c.name;
+    }
+}
+
+// Within the file system's timestamp tick a second change could leave the directory's time as
+// the first set it, so a directory changed just now is only read when asked for.
+TEST_F(PrefetchTest, ADirectoryChangedJustNowIsNotReadAhead)
+{
+    writeFile("d/ahead/new.bmp", "x");
+    const std::size_t reads = DirectoryReadsForTesting();
+    PrefetchDir("D:\\AHEAD\\*.bmp", 0);
+    EXPECT_EQ(all("D:\\AHEAD\\*.txt", 0), (Names{"notes.txt"}));
+    EXPECT_EQ(DirectoryReadsForTesting(), reads + 1) << "only the reading asked for";
+    EXPECT_EQ(all("D:\\AHEAD\\*.bmp", 0),
+              (Names{"A.BMP", "a.bmp", "b.bmp", "link.bmp", "new.bmp"}));
 }
 
 }  // namespace
