@@ -209,6 +209,7 @@ struct StatDecided {
 };
 
 std::atomic<std::size_t> directoryReads{0};
+std::size_t readingsAheadTaken = 0;
 
 // The directory's entries in one pass of getdents64 over a large buffer; each matching name
 // is kept with its key, in the order of the keys, ties by the names' bytes. statDecided, when
@@ -349,8 +350,10 @@ std::optional<ListedNames> takePrefetch(std::string_view pattern, int attributes
     const std::optional<DirectoryState> now = stateOf(target->linuxDir);
     if (!now || !(*now == taken->before))
         return std::nullopt;
-    if (taken->statDecided.empty())
+    if (taken->statDecided.empty()) {
+        ++readingsAheadTaken;
         return std::move(taken->listed);
+    }
     const int fd = open(target->linuxDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
@@ -361,6 +364,7 @@ std::optional<ListedNames> takePrefetch(std::string_view pattern, int attributes
     close(fd);
     if (!kindsKept)
         return std::nullopt;
+    ++readingsAheadTaken;
     return std::move(taken->listed);
 }
 
@@ -414,6 +418,11 @@ void PrefetchDir(std::string_view pattern, int attributes)
 std::size_t DirectoryReadsForTesting()
 {
     return directoryReads;
+}
+
+std::size_t ReadingsAheadTakenForTesting()
+{
+    return readingsAheadTaken;
 }
 
 void FinishPrefetchForTesting()

@@ -40,8 +40,10 @@ std::string Dir();
 // directory and its links are still as they were, and reads again otherwise; the names and
 // their order are those Dir gives. A directory changed in the last seconds is not read ahead.
 void PrefetchDir(std::string_view pattern, int attributes);
-// Test seams: how many times a directory was read to list it; the end of a reading ahead.
+// Test seams: how many times a directory was read to list it, how many of those readings ahead
+// a Dir took; the end of a reading ahead.
 std::size_t DirectoryReadsForTesting();
+std::size_t ReadingsAheadTakenForTesting();
 void FinishPrefetchForTesting();
 
 // The random generator: Randomize seeds it from the clock, Rnd draws uniformly from [0, 1).

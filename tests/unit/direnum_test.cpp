@@ -319,9 +319,11 @@ TEST_F(PrefetchTest, AnUnchangedDirectoryIsReadOnce)
 {
     const Names expected = {"A.BMP", "a.bmp", "b.bmp", "link.bmp"};
     const std::size_t reads = DirectoryReadsForTesting();
+    const std::size_t taken = ReadingsAheadTakenForTesting();
     PrefetchDir("D:\\AHEAD\\*.bmp", 0);
     EXPECT_EQ(all("D:\\AHEAD\\*.bmp", 0), expected);
     EXPECT_EQ(DirectoryReadsForTesting(), reads + 1);
+    EXPECT_EQ(ReadingsAheadTakenForTesting(), taken + 1);
     EXPECT_EQ(all("D:\\AHEAD\\*.bmp", 0), expected) << "a reading ahead serves one Dir only";
     EXPECT_EQ(DirectoryReadsForTesting(), reads + 2);
 }
@@ -370,11 +372,13 @@ TEST_F(PrefetchTest, WhatChangedSinceIsReadAgain)
     for (const ChangeCase& c : cases) {
         makeSettledDirectory();
         const std::size_t reads = DirectoryReadsForTesting();
+        const std::size_t taken = ReadingsAheadTakenForTesting();
         PrefetchDir("D:\\AHEAD\\*.bmp", 0);
         FinishPrefetchForTesting();
         c.change();
         EXPECT_EQ(all(c.pattern, c.attributes), c.expected) << c.name;
         EXPECT_EQ(DirectoryReadsForTesting(), reads + 2) << c.name;
+        EXPECT_EQ(ReadingsAheadTakenForTesting(), taken) << c.name;
     }
 }
 
