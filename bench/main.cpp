@@ -417,8 +417,8 @@ void addStartRow(Table& table, const WorkDirectory& work, const std::string& lis
     table.addRow({"Qt alone (" + start.display +
                       "): a window with a menu bar and a Japanese label, to its first paint",
                   Milliseconds(start.bareWindow), floor, bareRatio, "–"});
-    table.addRow({"the program's start beyond Qt alone",
-                  Milliseconds(start.start - start.bareWindow), "–", "–", "–"});
+    table.addRow({"the program's start beyond Qt alone (median of the rounds' differences)",
+                  Milliseconds(start.beyondBare), "–", "–", "–"});
 }
 
 // The baseline is the program itself on a directory without pictures; one-pixel pictures

@@ -98,5 +98,9 @@ StartFigure MeasureStart(const std::string& windowsDirectory, const std::string&
     figure.start = MedianOf(times[0]);
     figure.bareWindow = MedianOf(times[1]);
     figure.listing = MedianOf(times[2]);
+    std::vector<double> beyond;
+    for (size_t round = 0; round < times[0].size(); ++round)
+        beyond.push_back(times[0][round] - times[1][round]);
+    figure.beyondBare = MedianOf(beyond);
     return figure;
 }

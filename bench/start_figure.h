@@ -8,6 +8,7 @@ struct StartFigure {
     double start = 0;       // ms, median: the program to the first paint of a picture
     double bareWindow = 0;  // ms, median: a window of Qt alone to its first paint
     double listing = 0;     // ms, median: `ls -f` over the directory, a process of its own
+    double beyondBare = 0;  // ms, median over the rounds of the program's time less the window's
     std::string display;    // "Xvfb" or "offscreen"
 };
 
