@@ -17,12 +17,14 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 
 #include <sched.h>
 #include <sys/utsname.h>
@@ -42,6 +44,7 @@ struct Options {
     int profileSet = 0;        // which set, counted from 0 as the table lists them
     int profileClicks = 0;     // only this many presses on the trough, each to the window painted
     bool formatsOnly = false;  // only the page and memory rows of the JPEG and PNG sets
+    bool startOnly = false;    // only the list, order and start rows
 };
 
 // Anything but the options stops the run with a usage line.
@@ -55,6 +58,8 @@ Options parseOptions(int argc, char** argv)
             options.keep = true;
         else if (std::strcmp(argv[i], "--formats-only") == 0)
             options.formatsOnly = true;
+        else if (std::strcmp(argv[i], "--start-only") == 0)
+            options.startOnly = true;
         else if (std::strcmp(argv[i], "--profile-pages") == 0 && i + 1 < argc)
             options.profilePages = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--profile-clicks") == 0 && i + 1 < argc)
@@ -62,8 +67,9 @@ Options parseOptions(int argc, char** argv)
         else if (std::strcmp(argv[i], "--profile-set") == 0 && i + 1 < argc)
             options.profileSet = std::clamp(std::atoi(argv[++i]), 0, int(SampleSets().size()) - 1);
         else
-            throw std::runtime_error("usage: muralo_bench [--rounds N] [--keep] [--formats-only] "
-                                     "[--profile-pages N [--profile-set I]] [--profile-clicks N]");
+            throw std::runtime_error(
+                "usage: muralo_bench [--rounds N] [--keep] [--formats-only] [--start-only] "
+                "[--profile-pages N [--profile-set I]] [--profile-clicks N]");
     }
     return options;
 }
@@ -389,24 +395,30 @@ void addListRows(Table& table, const std::string& listDirectory, int rounds, Lis
                   Milliseconds(list.order), "–", "–", "–"});
 }
 
-// The floor of the start: `ls -f` over the directory, a process of its own, plus the page's
-// own time measured above.
+// The floor of the start: `ls -f` over the directory, a process of its own, twice, plus the
+// page's own time measured above; beside it Qt's own start, which no program of Qt's can go
+// below.
 void addStartRow(Table& table, const WorkDirectory& work, const std::string& listDirectory,
                  int rounds, double pageMs)
 {
     progress("start");
-    const StartFigure start =
-        MeasureStart(MURALO_EXECUTABLE, work / "start-windows", listDirectory, rounds);
-    std::string floor = "–", ratio = "–";
-    if (const std::optional<std::string> ls = FindProgram("ls")) {
-        const std::vector<std::string> argv = {*ls, "-f", listDirectory};
-        const double listing = RoundRobinMedians({[&] { RunQuietly(argv); }}, rounds)[0];
-        floor = Milliseconds(listing) + " (ls -f) + " + Milliseconds(pageMs) + " (page)";
-        ratio = Ratio(start.start / (2 * listing + pageMs)) + " of 2 × ls -f + page";
+    const StartFigure start = MeasureStart(work / "start-windows", listDirectory, rounds);
+    std::string floor = "–", ratio = "–", bareRatio = "–";
+    if (start.listing > 0) {
+        const double floorMs = 2 * start.listing + pageMs;
+        floor = Milliseconds(start.listing) + " (ls -f) + " + Milliseconds(pageMs) + " (page)";
+        ratio = Ratio(start.start / floorMs) + " of 2 × ls -f + page";
+        bareRatio = Ratio(start.bareWindow / floorMs) + " of 2 × ls -f + page";
     }
     table.addRow({"start to first page painted (" + start.display + "), 24 images, " +
-                      std::to_string(kListedBitmaps) + " files",
+                      std::to_string(kListedBitmaps) + " bitmaps among " +
+                      std::to_string(kListedBitmaps + kOtherFiles) + " files",
                   Milliseconds(start.start), floor, ratio, "≤ 1 ×"});
+    table.addRow({"Qt alone (" + start.display +
+                      "): a window with a menu bar and a Japanese label, to its first paint",
+                  Milliseconds(start.bareWindow), floor, bareRatio, "–"});
+    table.addRow({"the program's start beyond Qt alone (median of the rounds' differences)",
+                  Milliseconds(start.beyondBare), "–", "–", "–"});
 }
 
 // The baseline is the program itself on a directory without pictures; one-pixel pictures
@@ -434,6 +446,36 @@ void addMemoryRows(Table& table, const WorkDirectory& work,
     }
 }
 
+// The first set and the list directory only: the list, order and start rows.
+void startRows(const Options& options, const WorkDirectory& work, char* name)
+{
+    const SampleSet& set = SampleSets()[0];
+    progress(std::string("writing 24 pictures ") + set.label);
+    const std::vector<std::string> files = WriteSampleSet(work / set.folder, set);
+    progress("writing the list directory");
+    WriteListDirectory(work / "list", files, kListedBitmaps, kOtherFiles);
+    const int64_t written = MonotonicNanoseconds();
+    startProgramOn(work, work / set.folder, name);
+    Table table({"figure", "MURALO", "floor", "MURALO ÷ floor", "goal"});
+    ListFigures list;
+    addListRows(table, work / "list", options.rounds, list);
+    PageRun first;
+    first.directory = work / set.folder;
+    first.files = files;
+    first.peers = false;
+    first.rounds = options.rounds;
+    const double pageMs = MedianOf(MeasurePage(first).page.times);
+    // A picture directory is seldom started on within seconds of its last change, and the
+    // program reads only a directory left alone for 3 s ahead; so the start waits as the full
+    // run's other rows make it wait.
+    std::this_thread::sleep_for(std::chrono::nanoseconds(
+        std::max<int64_t>(0, written + 4'000'000'000 - MonotonicNanoseconds())));
+    addStartRow(table, work, work / "list", options.rounds, pageMs);
+    progress("done");
+    std::printf("MURALO benchmark, start rows: %d rounds, medians\nMachine: %s\n\n%s",
+                options.rounds, machine().c_str(), table.markdown().c_str());
+}
+
 // Every figure in turn, then the table on the standard output.
 void run(const Options& options, char* name)
 {
@@ -452,6 +494,10 @@ void run(const Options& options, char* name)
         progress("profiling " + std::to_string(options.profileClicks) + " presses");
         const Paired clicks = MeasureClickToPainted(work / "list", files, options.profileClicks);
         progress("done, median " + Milliseconds(MedianOf(clicks.times)));
+        return;
+    }
+    if (options.startOnly) {
+        startRows(options, work, name);
         return;
     }
     const std::vector<std::vector<std::string>> files = writeSampleSets(work, options.formatsOnly);

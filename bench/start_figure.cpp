@@ -1,5 +1,6 @@
 // The program marks the first paint of a thumbnail with the monotonic clock when
-// MURALO_BENCH_MARK_FIRST_PAINT is set; the time from spawning it to that mark is its start.
+// MURALO_BENCH_MARK_FIRST_PAINT is set, and the bare window marks its first paint the same
+// way; the time from spawning either to that mark is its start.
 
 #include "bench/start_figure.h"
 
@@ -8,6 +9,7 @@
 #include "bench/timing.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -48,14 +50,14 @@ double timeOneStart(const std::string& executable, const EnvironmentChanges& env
             return double(painted - spawned) / 1e6;
         }
     }
-    throw std::runtime_error("the program never marked its first paint");
+    throw std::runtime_error(executable + " never marked its first paint");
 }
 
 }  // namespace
 
-// The first run creates the Windows directory's drives; it is not counted.
-StartFigure MeasureStart(const std::string& executable, const std::string& windowsDirectory,
-                         const std::string& pictureDirectory, int runs)
+// The first round creates the Windows directory's drives; it is not counted.
+StartFigure MeasureStart(const std::string& windowsDirectory, const std::string& pictureDirectory,
+                         int rounds)
 {
     std::filesystem::create_directories(windowsDirectory);
     WriteSettingsFor(windowsDirectory, pictureDirectory);
@@ -77,12 +79,28 @@ StartFigure MeasureStart(const std::string& executable, const std::string& windo
         environment["QT_QPA_PLATFORM"] = "offscreen";
         figure.display = "offscreen";
     }
-    std::vector<double> times;
-    for (int run = 0; run <= runs; ++run) {
-        const double time = timeOneStart(executable, environment);
-        if (run > 0)
-            times.push_back(time);
+    const std::optional<std::string> ls = FindProgram("ls");
+    const std::vector<std::string> lsArgv = {ls.value_or("ls"), "-f", pictureDirectory};
+    const std::vector<std::function<double()>> contenders = {
+        [&] { return timeOneStart(MURALO_EXECUTABLE, environment); },
+        [&] { return timeOneStart(MURALO_BARE_WINDOW, environment); },
+        [&] { return ls ? TimeOnce([&] { RunQuietly(lsArgv); }) : 0.0; },
+    };
+    std::vector<std::vector<double>> times(contenders.size());
+    for (int round = 0; round <= rounds; ++round) {
+        for (size_t i = 0; i < contenders.size(); ++i) {
+            contenders[i]();
+            const double time = contenders[i]();
+            if (round > 0)
+                times[i].push_back(time);
+        }
     }
-    figure.start = MedianOf(times);
+    figure.start = MedianOf(times[0]);
+    figure.bareWindow = MedianOf(times[1]);
+    figure.listing = MedianOf(times[2]);
+    std::vector<double> beyond;
+    for (size_t round = 0; round < times[0].size(); ++round)
+        beyond.push_back(times[0][round] - times[1][round]);
+    figure.beyondBare = MedianOf(beyond);
     return figure;
 }

@@ -52,6 +52,8 @@ void StartUp()
     LoadSettings();
     if (DataPath.empty())
         DataPath = windowsDirectory();
+    // The directory is read while the window is made; BuildFileList below takes that reading.
+    PrefetchFileList();
 
     loadMainWindow();
     FillLayoutTables();

@@ -24,22 +24,38 @@ std::string nextPicture()
     return name;
 }
 
+// DataPath as the list takes it: ending with "\".
+std::string listedDirectory()
+{
+    return DataPath.empty() || DataPath.back() != '\\' ? DataPath + '\\' : DataPath;
+}
+
+// The enumeration's pattern: the bitmaps alone, or every name for the chosen formats to pick.
+std::string enumerationPattern()
+{
+    return listedDirectory() + (FileType != FileTypeAllPictures ? "*.bmp" : "*");
+}
+
 std::string firstPicture()
 {
-    if (FileType != FileTypeAllPictures)
-        return Dir(DataPath + "*.bmp", 0);
-    const std::string name = Dir(DataPath + "*", 0);
+    const std::string name = Dir(enumerationPattern(), 0);
     return wanted(name) ? name : nextPicture();
 }
 
 }  // namespace
 
+// Has the directory read while the main window is made, so that the list costs the start
+// little more than the wait for that reading.
+void PrefetchFileList()
+{
+    PrefetchDir(enumerationPattern(), 0);
+}
+
 // Lists the pictures in enumeration order, at most FileBufferSize of them.
 void BuildFileList()
 {
     Screen::setMousePointer(MousePointer::Hourglass);
-    if (DataPath.empty() || DataPath.back() != '\\')
-        DataPath += '\\';
+    DataPath = listedDirectory();
     for (int i = 1; i <= FileBufferSize; ++i)
         FileList[i].clear();
 

@@ -3,6 +3,7 @@
 // directory enumeration, the random generator and the Shift-JIS length of a text.
 // The window-system parts of the runtime (MsgBox, LoadPicture, Screen) are in platform/forms/.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -34,6 +35,16 @@ constexpr int kAttrHidden = 2;
 constexpr int kAttrDirectory = 16;
 std::string Dir(std::string_view pattern, int attributes);
 std::string Dir();
+// Starts reading the directory of a pattern ahead, on a thread of its own, so that the program
+// can go on meanwhile. The next Dir with the same pattern and mask takes that reading when the
+// directory and its links are still as they were, and reads again otherwise; the names and
+// their order are those Dir gives. A directory changed in the last seconds is not read ahead.
+void PrefetchDir(std::string_view pattern, int attributes);
+// Test seams: how many times a directory was read to list it, how many of those readings ahead
+// a Dir took; the end of a reading ahead.
+std::size_t DirectoryReadsForTesting();
+std::size_t ReadingsAheadTakenForTesting();
+void FinishPrefetchForTesting();
 
 // The random generator: Randomize seeds it from the clock, Rnd draws uniformly from [0, 1).
 void Randomize();

@@ -684,6 +684,7 @@ public:
     }
 
     void terminate() const { kill(pid_, SIGTERM); }
+    pid_t pid() const { return pid_; }
 
     // Its exit status, or nothing when it has not ended in time.
     std::optional<int> waitForEnd(int seconds)
@@ -787,6 +788,29 @@ TEST_F(PictureDirectoryTest, FourInstancesEndedTogetherAllSaveAndKeepTheUsersLin
         if (HasFailure())
             return;
     }
+}
+
+// The start reads no picture through Qt's image plugins: the first page is bitmaps, decoded by
+// the program, and the main window's menu bar wants an icon that is drawn, not read. Loading
+// every plugin Qt has (with libtiff, libmng, ...) took a few milliseconds of each start.
+TEST_F(PictureDirectoryTest, TheStartLoadsNoImageFormatPlugin)
+{
+    writePictures(3);
+    writeSettings(env("DataPath=" + dosPath(pictureDirectory()) + "\nImageValue= 4\n"));
+    StartedProgram program;
+    ASSERT_TRUE(program.start(MURALO_BIN_PATH, with({{"MURALO_BENCH_MARK_FIRST_PAINT", "1"}})));
+    ASSERT_TRUE(program.waitForLine("muralo-first-paint", 60));
+    std::ifstream maps("/proc/" + std::to_string(program.pid()) + "/maps");
+    std::vector<std::string> plugins;
+    for (std::string line; std::getline(maps, line);) {
+        const size_t at = line.find("/plugins/imageformats/");
+        if (at != std::string::npos &&
+            std::find(plugins.begin(), plugins.end(), line.substr(at)) == plugins.end())
+            plugins.push_back(line.substr(at));
+    }
+    EXPECT_EQ(plugins, std::vector<std::string>{});
+    program.terminate();
+    EXPECT_EQ(program.waitForEnd(60), std::optional<int>(0));
 }
 
 // muralo-restore at login over a WIN.INI that is not a file: it ends at once, with nothing to

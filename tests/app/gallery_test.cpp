@@ -11,6 +11,7 @@
 #include "platform/forms/application.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/screen.h"
+#include "platform/runtime.h"
 #include "platform/winapi.h"
 #include "ui/form1.h"
 
@@ -18,7 +19,10 @@
 #include <QScrollBar>
 #include <QWidget>
 
+#include <array>
+#include <chrono>
 #include <fstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -229,6 +233,70 @@ TEST_F(GalleryTest, TheBufferHoldsExactly6000Names)
     EXPECT_EQ(FileCount, 6000);
     EXPECT_EQ(FileList[6000], "F05999.bmp");
     EXPECT_EQ(form1->HScroll1.max(), 6000);
+}
+
+struct SettledStartRow {
+    const char* name;
+    int fileType;
+    int bitmaps;  // P001.BMP to P024.BMP, then E25.bmp on; lower.bmp and UPPER.BmP besides
+    int16_t count;
+    const char* first;
+    const char* last;
+    const char* message;  // empty for none
+};
+
+// At the start the directory is read while the window is made. Over a directory whose entries
+// were last changed an hour ago, that one reading gives the list, the order, the limit and the
+// messages a rebuild by the directory dialog gives.
+TEST_F(GalleryTest, TheStartReadsASettledDirectoryOnceAndListsItAsARebuildDoes)
+{
+    const SettledStartRow rows[] = {
+        {"bitmaps among other files", 0, 30, 32, "E25.bmp", "UPPER.BmP", ""},
+        {"every format chosen", 1, 30, 34, "a.png", "UPPER.BmP", ""},
+        {"one bitmap over the buffer", 0, 5999, 6000, "E100.bmp", "P024.BMP",
+         "壁紙ファイルがバッファサイズを越えました　バッファへの格納を中断します"},
+    };
+    for (const SettledStartRow& row : rows) {
+        fs::remove_all(pictureDirectory());
+        fs::create_directories(pictureDirectory() / "folder.bmp");
+        writePictures(std::min(row.bitmaps, 24));
+        for (int n = 25; n <= row.bitmaps; ++n)
+            std::ofstream(pictureDirectory() / ("E" + std::to_string(n) + ".bmp")) << "";
+        for (const char* other : {"lower.bmp", "UPPER.BmP", "note.txt", "a.png", "b.JPG", ".h.bmp"})
+            std::ofstream(pictureDirectory() / other) << "";
+        fs::last_write_time(pictureDirectory(),
+                            fs::file_time_type::clock::now() - std::chrono::hours(1));
+        writeSettings("[Environment]\nDataPath=" + dosPath(pictureDirectory()) +
+                      "\nImageValue= 4\nFileType= " + std::to_string(row.fileType) + "\n");
+        const std::size_t reads = DirectoryReadsForTesting();
+        const std::size_t taken = ReadingsAheadTakenForTesting();
+        startProgram();
+        ASSERT_NE(form1, nullptr) << row.name;
+        EXPECT_EQ(DirectoryReadsForTesting(), reads + 1) << row.name;
+        EXPECT_EQ(ReadingsAheadTakenForTesting(), taken + 1) << row.name << ": read at the start";
+        EXPECT_EQ(FileCount, row.count) << row.name;
+        const std::vector<std::string> atStart(FileList.begin() + 1,
+                                               FileList.begin() + 1 + FileCount);
+        const std::vector<RecordedMessage> messagesAtStart = RecordedMessageBoxes();
+
+        RecordedMessageBoxes().clear();
+        BuildFileList();
+        EXPECT_EQ(DirectoryReadsForTesting(), reads + 2) << row.name;
+        EXPECT_EQ(ReadingsAheadTakenForTesting(), taken + 1) << row.name;
+        EXPECT_EQ(std::vector<std::string>(FileList.begin() + 1, FileList.begin() + 1 + FileCount),
+                  atStart)
+            << row.name;
+        ASSERT_EQ(messagesAtStart.size(), std::string(row.message).empty() ? 0u : 1u) << row.name;
+        if (!messagesAtStart.empty()) {
+            EXPECT_EQ(messagesAtStart[0].prompt, row.message) << row.name;
+            ASSERT_EQ(RecordedMessageBoxes().size(), 1u) << row.name;
+            EXPECT_EQ(RecordedMessageBoxes()[0].prompt, row.message) << row.name;
+        }
+        EXPECT_EQ(FileList[1], row.first) << row.name;
+        EXPECT_EQ(FileList[FileCount], row.last) << row.name;
+        RecordedMessageBoxes().clear();
+        endProgram();
+    }
 }
 
 TEST_F(GalleryTest, ARebuildForgetsTheChoiceAndLeavesNoStaleNames)
