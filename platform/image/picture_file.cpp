@@ -1,6 +1,7 @@
 // Pictures of every format: the format from the first bytes, then its probe or decoder.
-// Windows bitmaps keep their own path, which reads files through a bounded window; the other
-// formats are compressed, so their files are read whole (bounded) and decoded from memory.
+// Windows bitmaps keep their own path, which reads files through a bounded window; JPEG and
+// PNG files, the large ones of most directories, are decoded as they are read, a piece at a
+// time; the files of the other formats are read whole (bounded) and decoded from memory.
 
 #include "platform/image/picture_file.h"
 
@@ -124,6 +125,13 @@ std::optional<Bitmap> loadFile(const std::string& linuxPath, const DecodeGoal& g
     if (*format == ImageFormat::Bmp)
         return goal.thumbnail() ? LoadBmpThumbnail(linuxPath, goal.width, goal.height)
                                 : LoadBmpFile(linuxPath);
+    if (*format == ImageFormat::Jpeg || *format == ImageFormat::Png) {
+        if (file.size() > kMaxCompressedBytes)
+            return std::nullopt;
+        FileStream stream(file.fd(), file.size());
+        return *format == ImageFormat::Jpeg ? DecodeJpegStream(stream, goal)
+                                            : DecodePngStream(stream, goal);
+    }
     const std::optional<std::vector<uint8_t>> bytes = readFile(file, file.size());
     if (!bytes)
         return std::nullopt;
