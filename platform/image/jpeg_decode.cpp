@@ -115,8 +115,7 @@ std::optional<Header> readHeader(tjhandle handle, std::span<const uint8_t> data)
 // full size when none does); of the reductions that give that same size, the largest, as the
 // TurboJPEG API would take for it. The reduced picture is then exactly the one TurboJPEG
 // decodes at that size.
-std::pair<tjscalingfactor, bool> scaleFor(int sourceWidth, int sourceHeight, int width,
-                                          int height)
+std::pair<tjscalingfactor, bool> scaleFor(int sourceWidth, int sourceHeight, int width, int height)
 {
     tjscalingfactor best{1, 1};
     int count = 0;
@@ -132,7 +131,8 @@ std::pair<tjscalingfactor, bool> scaleFor(int sourceWidth, int sourceHeight, int
         if (uint64_t(f.num) * best.denom < uint64_t(best.num) * f.denom)
             best = f;
     }
-    const int scaledWidth = TJSCALED(sourceWidth, best), scaledHeight = TJSCALED(sourceHeight, best);
+    const int scaledWidth = TJSCALED(sourceWidth, best),
+              scaledHeight = TJSCALED(sourceHeight, best);
     for (int i = 0; i < count; ++i)
         if (TJSCALED(sourceWidth, factors[i]) <= scaledWidth &&
             TJSCALED(sourceHeight, factors[i]) <= scaledHeight)
@@ -285,8 +285,8 @@ int savedOrientation(const jpeg_decompress_struct& info)
 // The colour spaces the probe accepts; CMYK and YCCK come out as CMYK, the others as RGB.
 bool isKnownColourSpace(J_COLOR_SPACE space)
 {
-    return space == JCS_GRAYSCALE || space == JCS_RGB || space == JCS_YCbCr ||
-        space == JCS_CMYK || space == JCS_YCCK;
+    return space == JCS_GRAYSCALE || space == JCS_RGB || space == JCS_YCbCr || space == JCS_CMYK ||
+        space == JCS_YCCK;
 }
 
 // Decodes from the source the decompressor was given. A thumbnail of a picture stored as
@@ -307,9 +307,9 @@ std::optional<Bitmap> decode(Decompressor& decompressor, const DecodeGoal& goal)
     const int orientation = savedOrientation(info);
     if (goal.thumbnail()) {
         const bool swapped = SwapsSides(orientation);
-        const auto [scale, known] = scaleFor(int(info.image_width), int(info.image_height),
-                                             swapped ? goal.height : goal.width,
-                                             swapped ? goal.width : goal.height);
+        const auto [scale, known] =
+            scaleFor(int(info.image_width), int(info.image_height),
+                     swapped ? goal.height : goal.width, swapped ? goal.width : goal.height);
         if (!known)
             return std::nullopt;
         info.scale_num = unsigned(scale.num);
@@ -330,7 +330,8 @@ std::optional<Bitmap> decode(Decompressor& decompressor, const DecodeGoal& goal)
             uint32_t* row = rowAt(y);
             JSAMPROW rows[1] = {reinterpret_cast<JSAMPROW>(row)};
             JDIMENSION got = 0;
-            if (!decompressor.run([&](j_decompress_ptr d) { got = jpeg_read_scanlines(d, rows, 1); }) ||
+            if (!decompressor.run(
+                    [&](j_decompress_ptr d) { got = jpeg_read_scanlines(d, rows, 1); }) ||
                 got != 1)
                 return false;
             if (cmyk)

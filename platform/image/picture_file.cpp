@@ -17,8 +17,10 @@ namespace {
 // A compressed file larger than the pictures we decode could ever need is not read.
 constexpr uint64_t kMaxCompressedBytes = kMaxBitmapBytes;
 // Most formats name their size in the first few hundred bytes; a JPEG may carry large
-// segments (profiles, previews) before its frame header.
+// segments (profiles, previews) before its frame header. JPEG and PNG are first tried on the
+// head a stream's piece holds, so that a page's workers do not each hold the larger head.
 constexpr size_t kProbeHeadBytes = 256 * 1024;
+constexpr size_t kFirstProbeHeadBytes = FileStream::kPieceBytes;
 
 bool readAt(int fd, uint8_t* into, size_t length)
 {
@@ -166,10 +168,18 @@ std::optional<ImageInfo> ReadImageInfo(const std::string& linuxPath)
             return std::nullopt;
         return ImageInfo{*format, layout->width, layout->height};
     }
-    std::optional<std::vector<uint8_t>> bytes = readFile(file, kProbeHeadBytes);
+    const bool streamed = *format == ImageFormat::Jpeg || *format == ImageFormat::Png;
+    std::optional<std::vector<uint8_t>> bytes =
+        readFile(file, streamed ? kFirstProbeHeadBytes : kProbeHeadBytes);
     if (!bytes)
         return std::nullopt;
     std::optional<ImageSize> size = probe(*format, *bytes);
+    if (!size && streamed && bytes->size() < file.size()) {
+        bytes = readFile(file, kProbeHeadBytes);
+        if (!bytes)
+            return std::nullopt;
+        size = probe(*format, *bytes);
+    }
     if (!size && bytes->size() < file.size()) {
         bytes = readFile(file, file.size());
         if (!bytes)

@@ -116,6 +116,6 @@ std::optional<Bitmap> DecodePng(std::span<const uint8_t> data, const DecodeGoal&
 
 std::optional<Bitmap> DecodePngStream(FileStream& stream, const DecodeGoal& goal)
 {
-    return decode(open([&](spng_ctx* ctx) { return spng_set_png_stream(ctx, readStream, &stream); }),
-                  goal);
+    return decode(
+        open([&](spng_ctx* ctx) { return spng_set_png_stream(ctx, readStream, &stream); }), goal);
 }
