@@ -229,6 +229,49 @@ INSTANTIATE_TEST_SUITE_P(
         JpegRow{"ThumbnailLargerThanThePicture", 120, 80, TJSAMP_420, false, 202, 130}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A CMYK JPEG as Photoshop writes it (inverted: 255 is no ink), left half one colour, right
+// half another: its colours from a file and from memory, whole and as a thumbnail.
+TEST_F(StreamedDecodeTest, CmykJpegShowsItsColours)
+{
+    const int width = 64, height = 32;
+    std::vector<uint8_t> cmyk(size_t(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = &cmyk[(size_t(y) * width + size_t(x)) * 4];
+            const bool left = x < width / 2;
+            // Left: red 200, green 100, blue 50 with no black; right: the same inks at half.
+            p[0] = 200;
+            p[1] = 100;
+            p[2] = 50;
+            p[3] = left ? 255 : 128;
+        }
+    tjhandle handle = tjInitCompress();
+    unsigned char* out = nullptr;
+    unsigned long length = 0;
+    ASSERT_EQ(tjCompress2(handle, cmyk.data(), width, width * 4, height, TJPF_CMYK, &out, &length,
+                          TJSAMP_444, 98, 0),
+              0);
+    const std::vector<uint8_t> jpeg(out, out + length);
+    tjFree(out);
+    tjDestroy(handle);
+    writeBytes(path("cmyk.jpg"), jpeg);
+
+    auto near = [](uint32_t p, int r, int g, int b) {
+        return std::abs(int((p >> 16) & 0xFF) - r) <= 4 &&
+            std::abs(int((p >> 8) & 0xFF) - g) <= 4 && std::abs(int(p & 0xFF) - b) <= 4;
+    };
+    const std::optional<Bitmap> whole = LoadImageFile(path("cmyk.jpg"), kGrey);
+    ASSERT_TRUE(whole);
+    EXPECT_TRUE(near(whole->pixel(8, 16), 200, 100, 50)) << std::hex << whole->pixel(8, 16);
+    EXPECT_TRUE(near(whole->pixel(56, 16), 100, 50, 25)) << std::hex << whole->pixel(56, 16);
+    const std::optional<Bitmap> thumbnail = LoadImageThumbnail(path("cmyk.jpg"), 2, 1, kGrey);
+    const std::optional<Bitmap> fromMemory = DecodeImageThumbnail(jpeg, 2, 1, kGrey);
+    ASSERT_TRUE(thumbnail && fromMemory);
+    EXPECT_EQ(thumbnail->pixels, fromMemory->pixels);
+    EXPECT_TRUE(near(thumbnail->pixel(0, 0), 200, 100, 50)) << std::hex << thumbnail->pixel(0, 0);
+    EXPECT_TRUE(near(thumbnail->pixel(1, 0), 100, 50, 25)) << std::hex << thumbnail->pixel(1, 0);
+}
+
 // Large segments before the frame are passed over across several pieces, the orientation
 // behind them is read, and a head of 256 KiB without the frame sends the probe to the whole
 // file: the same size and pixels as the bytes without those segments, from memory.
