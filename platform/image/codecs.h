@@ -7,6 +7,7 @@
 #include "platform/image/bmp_format.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -73,11 +74,40 @@ Bitmap Oriented(Bitmap stored, int orientation);
 // The natural picture for a natural goal, its average into the goal's size for a thumbnail.
 std::optional<Bitmap> FinishDecode(Bitmap picture, const DecodeGoal& goal);
 
+// A file read from its start in pieces of a fixed size, for the decoders that take their bytes
+// as a stream: a compressed picture is decoded as it is read, and no more than one piece of it
+// is ever held, however large the file.
+class FileStream {
+public:
+    // Small enough that a page of workers holds little, large enough that reading costs
+    // nothing beside decoding.
+    static constexpr size_t kPieceBytes = 64 * 1024;
+
+    FileStream(int fd, uint64_t size);
+
+    // The bytes after those already taken, at most a piece; empty at the end of the file or
+    // when it cannot be read. They stay valid until the next call.
+    std::span<const uint8_t> next();
+    // Passes over count bytes without reading them.
+    void skip(uint64_t count);
+    // Exactly length bytes into `into`; false when the file ends or fails first.
+    bool read(uint8_t* into, size_t length);
+
+private:
+    int fd_ = -1;
+    uint64_t size_ = 0;
+    uint64_t offset_ = 0;  // of the first byte not yet read from the file
+    std::unique_ptr<uint8_t[]> piece_;
+    std::span<const uint8_t> rest_;  // of the last piece, not yet taken
+};
+
 // One pair per format: the size from the headers, and the decode.
 std::optional<ImageSize> ProbeJpeg(std::span<const uint8_t> data);
 std::optional<Bitmap> DecodeJpeg(std::span<const uint8_t> data, const DecodeGoal& goal);
+std::optional<Bitmap> DecodeJpegStream(FileStream& stream, const DecodeGoal& goal);
 std::optional<ImageSize> ProbePng(std::span<const uint8_t> data);
 std::optional<Bitmap> DecodePng(std::span<const uint8_t> data, const DecodeGoal& goal);
+std::optional<Bitmap> DecodePngStream(FileStream& stream, const DecodeGoal& goal);
 std::optional<ImageSize> ProbeWebp(std::span<const uint8_t> data);
 std::optional<Bitmap> DecodeWebp(std::span<const uint8_t> data, const DecodeGoal& goal);
 std::optional<ImageSize> ProbeJxl(std::span<const uint8_t> data);

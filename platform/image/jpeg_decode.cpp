@@ -1,12 +1,21 @@
 // JPEG through libjpeg-turbo: the size from the frame header, the EXIF orientation from the
 // APP1 segment, and thumbnails through the scaled IDCT (1/2 to 1/8) at the smallest scale that
-// still covers the thumbnail, then averaged exactly.
+// still covers the thumbnail, then averaged exactly. The probe reads the headers through the
+// TurboJPEG API; the decoder runs the library's classic API, which takes its input as a stream
+// (from memory, or from a file a piece at a time) and hands out the picture a row at a time,
+// so that a thumbnail holds neither the file nor the reduced picture whole.
 
 #include "platform/image/codecs.h"
 
+#include <cstdio>  // jpeglib.h wants FILE declared
+
+#include <jerror.h>
+#include <jpeglib.h>
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <csetjmp>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -15,7 +24,7 @@ namespace {
 struct HandleCloser {
     void operator()(void* handle) const { tjDestroy(handle); }
 };
-using Decompressor = std::unique_ptr<void, HandleCloser>;
+using TurboHandle = std::unique_ptr<void, HandleCloser>;
 
 uint32_t be16(const uint8_t* p)
 {
@@ -102,40 +111,263 @@ std::optional<Header> readHeader(tjhandle handle, std::span<const uint8_t> data)
     return header;
 }
 
-// The smallest reduction of the scaled IDCT whose result still covers width x height; the
-// full size when none does.
-tjscalingfactor scaleFor(const Header& header, int width, int height)
+// The smallest reduction of the scaled IDCT whose result still covers width x height (the
+// full size when none does); of the reductions that give that same size, the largest, as the
+// TurboJPEG API would take for it. The reduced picture is then exactly the one TurboJPEG
+// decodes at that size.
+std::pair<tjscalingfactor, bool> scaleFor(int sourceWidth, int sourceHeight, int width, int height)
 {
     tjscalingfactor best{1, 1};
     int count = 0;
     const tjscalingfactor* factors = tjGetScalingFactors(&count);
-    for (int i = 0; factors && i < count; ++i) {
+    if (!factors)
+        return {best, false};
+    for (int i = 0; i < count; ++i) {
         const tjscalingfactor f = factors[i];
         if (f.num > f.denom)
             continue;
-        if (TJSCALED(header.width, f) < width || TJSCALED(header.height, f) < height)
+        if (TJSCALED(sourceWidth, f) < width || TJSCALED(sourceHeight, f) < height)
             continue;
         if (uint64_t(f.num) * best.denom < uint64_t(best.num) * f.denom)
             best = f;
     }
-    return best;
+    const int scaledWidth = TJSCALED(sourceWidth, best),
+              scaledHeight = TJSCALED(sourceHeight, best);
+    for (int i = 0; i < count; ++i)
+        if (TJSCALED(sourceWidth, factors[i]) <= scaledWidth &&
+            TJSCALED(sourceHeight, factors[i]) <= scaledHeight)
+            return {factors[i], true};
+    return {best, true};
 }
 
-// Photoshop and most other writers store CMYK inverted (the Adobe convention).
-void cmykToRgb(Bitmap& picture)
+// Photoshop and most other writers store CMYK inverted (the Adobe convention). In place: the
+// bytes C, M, Y, K of each pixel become 0xFFRRGGBB.
+void cmykRow(uint32_t* row, int width)
 {
-    for (uint32_t& p : picture.pixels) {
+    for (int x = 0; x < width; ++x) {
+        const uint32_t p = row[x];
         const uint32_t c = p & 0xFF, m = (p >> 8) & 0xFF, y = (p >> 16) & 0xFF, k = p >> 24;
-        p = 0xFF000000u | ((c * k + 127) / 255) << 16 | ((m * k + 127) / 255) << 8 |
+        row[x] = 0xFF000000u | ((c * k + 127) / 255) << 16 | ((m * k + 127) / 255) << 8 |
             ((y * k + 127) / 255);
     }
+}
+
+// The library's errors, and its warnings (a file cut short, damaged data), end the decode: a
+// damaged file is refused, not shown half grey. They leave through a jump back to the step
+// that was running; between a step's start and the jump run only the library's code and the
+// stream's reads, which own nothing that would need freeing.
+struct ErrorExit {
+    jpeg_error_mgr manager;  // first: the library's pointer to it is a pointer to this
+    std::jmp_buf escape;
+};
+
+[[noreturn]] void giveUp(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<ErrorExit*>(info->err)->escape, 1);
+}
+
+void message(j_common_ptr info, int level)
+{
+    if (level < 0)
+        giveUp(info);
+}
+
+void silent(j_common_ptr)
+{
+}
+
+// The input from a file, a piece at a time.
+struct StreamSource {
+    jpeg_source_mgr manager;  // first, as above
+    FileStream* stream = nullptr;
+};
+
+const JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
+
+void startStream(j_decompress_ptr)
+{
+}
+
+// At the end of the file: the warning refuses it. The end marker after it is what the
+// library's own sources give, for a warning that would not stop.
+boolean fillFromStream(j_decompress_ptr info)
+{
+    StreamSource& source = *reinterpret_cast<StreamSource*>(info->src);
+    const std::span<const uint8_t> piece = source.stream->next();
+    if (piece.empty()) {
+        WARNMS(info, JWRN_JPEG_EOF);
+        source.manager.next_input_byte = kEndOfImage;
+        source.manager.bytes_in_buffer = sizeof kEndOfImage;
+        return TRUE;
+    }
+    source.manager.next_input_byte = piece.data();
+    source.manager.bytes_in_buffer = piece.size();
+    return TRUE;
+}
+
+// Segments the decoder does not want (large profiles, previews) are passed over unread.
+void skipInStream(j_decompress_ptr info, long count)
+{
+    StreamSource& source = *reinterpret_cast<StreamSource*>(info->src);
+    if (count <= 0)
+        return;
+    if (size_t(count) <= source.manager.bytes_in_buffer) {
+        source.manager.next_input_byte += count;
+        source.manager.bytes_in_buffer -= size_t(count);
+        return;
+    }
+    source.stream->skip(uint64_t(count) - source.manager.bytes_in_buffer);
+    source.manager.next_input_byte = nullptr;
+    source.manager.bytes_in_buffer = 0;
+}
+
+void endStream(j_decompress_ptr)
+{
+}
+
+// One decompression, freed with the object.
+class Decompressor {
+public:
+    Decompressor()
+    {
+        std::memset(&info_, 0, sizeof info_);
+        info_.err = jpeg_std_error(&error_.manager);
+        error_.manager.error_exit = giveUp;
+        error_.manager.emit_message = message;
+        error_.manager.output_message = silent;
+    }
+    ~Decompressor() { jpeg_destroy_decompress(&info_); }
+    Decompressor(const Decompressor&) = delete;
+    Decompressor& operator=(const Decompressor&) = delete;
+
+    jpeg_decompress_struct& info() { return info_; }
+
+    // Runs one step of the library; false when it gave up.
+    template <typename Step>
+    bool run(Step&& step)
+    {
+        if (setjmp(error_.escape) != 0)
+            return false;
+        step(&info_);
+        return true;
+    }
+
+    // Within a step: the input comes from the stream.
+    void readFrom(FileStream& stream)
+    {
+        source_.manager.init_source = startStream;
+        source_.manager.fill_input_buffer = fillFromStream;
+        source_.manager.skip_input_data = skipInStream;
+        source_.manager.resync_to_restart = jpeg_resync_to_restart;
+        source_.manager.term_source = endStream;
+        source_.manager.next_input_byte = nullptr;
+        source_.manager.bytes_in_buffer = 0;
+        source_.stream = &stream;
+        info_.src = &source_.manager;
+    }
+
+private:
+    ErrorExit error_{};
+    jpeg_decompress_struct info_;
+    StreamSource source_{};
+};
+
+// The orientation of the first "Exif" APP1 segment before the scan, as the probe reads it.
+int savedOrientation(const jpeg_decompress_struct& info)
+{
+    for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next)
+        if (m->marker == JPEG_APP0 + 1 && m->data_length >= 6 &&
+            std::equal(m->data, m->data + 6, "Exif\0\0"))
+            return tiffOrientation(std::span<const uint8_t>(m->data + 6, m->data_length - 6));
+    return 1;
+}
+
+// The colour spaces the probe accepts; CMYK and YCCK come out as CMYK, the others as RGB.
+bool isKnownColourSpace(J_COLOR_SPACE space)
+{
+    return space == JCS_GRAYSCALE || space == JCS_RGB || space == JCS_YCbCr || space == JCS_CMYK ||
+        space == JCS_YCCK;
+}
+
+// Decodes from the source the decompressor was given. A thumbnail of a picture stored as
+// shown adds each reduced row into the thumbnail as it comes; a turned one, and the natural
+// size, are decoded whole.
+std::optional<Bitmap> decode(Decompressor& decompressor, const DecodeGoal& goal)
+{
+    jpeg_decompress_struct& info = decompressor.info();
+    int status = 0;
+    if (!decompressor.run([&](j_decompress_ptr d) {
+            jpeg_save_markers(d, JPEG_APP0 + 1, 0xFFFF);
+            status = jpeg_read_header(d, TRUE);
+        }))
+        return std::nullopt;
+    if (status != JPEG_HEADER_OK || !isKnownColourSpace(info.jpeg_color_space) ||
+        !IsDecodableSize(info.image_width, info.image_height))
+        return std::nullopt;
+    const int orientation = savedOrientation(info);
+    if (goal.thumbnail()) {
+        const bool swapped = SwapsSides(orientation);
+        const auto [scale, known] =
+            scaleFor(int(info.image_width), int(info.image_height),
+                     swapped ? goal.height : goal.width, swapped ? goal.width : goal.height);
+        if (!known)
+            return std::nullopt;
+        info.scale_num = unsigned(scale.num);
+        info.scale_denom = unsigned(scale.denom);
+    }
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
+    if (!decompressor.run([](j_decompress_ptr d) { jpeg_start_decompress(d); }))
+        return std::nullopt;
+    const int width = int(info.output_width), height = int(info.output_height);
+    if (width <= 0 || height <= 0 || info.output_components != 4)
+        return std::nullopt;
+
+    // Each row in turn into `into`, made 0xFFRRGGBB, then handed to `take`.
+    auto readRows = [&](auto rowAt, auto take) {
+        while (info.output_scanline < info.output_height) {
+            const int y = int(info.output_scanline);
+            uint32_t* row = rowAt(y);
+            JSAMPROW rows[1] = {reinterpret_cast<JSAMPROW>(row)};
+            JDIMENSION got = 0;
+            if (!decompressor.run(
+                    [&](j_decompress_ptr d) { got = jpeg_read_scanlines(d, rows, 1); }) ||
+                got != 1)
+                return false;
+            if (cmyk)
+                cmykRow(row, width);
+            else
+                for (int x = 0; x < width; ++x)
+                    row[x] |= 0xFF000000u;
+            take(row);
+        }
+        return decompressor.run([](j_decompress_ptr d) { jpeg_finish_decompress(d); });
+    };
+
+    if (goal.thumbnail() && !(orientation >= 2 && orientation <= 8)) {
+        RowThumbnail thumbnail(width, height, goal.width, goal.height);
+        std::vector<uint32_t> row(static_cast<size_t>(width));
+        if (!readRows([&](int) { return row.data(); },
+                      [&](const uint32_t* pixels) { thumbnail.addRow(pixels); }) ||
+            !thumbnail.complete())
+            return std::nullopt;
+        return thumbnail.take();
+    }
+    Bitmap stored;
+    stored.width = width;
+    stored.height = height;
+    stored.pixels.resize(size_t(width) * size_t(height));
+    if (!readRows([&](int y) { return stored.pixels.data() + size_t(y) * size_t(width); },
+                  [](const uint32_t*) {}))
+        return std::nullopt;
+    return FinishDecode(Oriented(std::move(stored), orientation), goal);
 }
 
 }  // namespace
 
 std::optional<ImageSize> ProbeJpeg(std::span<const uint8_t> data)
 {
-    Decompressor handle(tjInitDecompress());
+    TurboHandle handle(tjInitDecompress());
     if (!handle)
         return std::nullopt;
     const std::optional<Header> header = readHeader(handle.get(), data);
@@ -146,34 +378,24 @@ std::optional<ImageSize> ProbeJpeg(std::span<const uint8_t> data)
     return ImageSize{header->width, header->height};
 }
 
-// A file the library warns about (cut short, damaged data) is refused, not shown half grey.
 std::optional<Bitmap> DecodeJpeg(std::span<const uint8_t> data, const DecodeGoal& goal)
 {
-    Decompressor handle(tjInitDecompress());
-    if (!handle)
+    Decompressor decompressor;
+    if (!decompressor.run([&](j_decompress_ptr d) {
+            jpeg_create_decompress(d);
+            jpeg_mem_src(d, data.data(), (unsigned long)data.size());
+        }))
         return std::nullopt;
-    const std::optional<Header> header = readHeader(handle.get(), data);
-    if (!header)
+    return decode(decompressor, goal);
+}
+
+std::optional<Bitmap> DecodeJpegStream(FileStream& stream, const DecodeGoal& goal)
+{
+    Decompressor decompressor;
+    if (!decompressor.run([&](j_decompress_ptr d) {
+            jpeg_create_decompress(d);
+            decompressor.readFrom(stream);
+        }))
         return std::nullopt;
-    const int orientation = exifOrientation(data);
-    tjscalingfactor scale{1, 1};
-    if (goal.thumbnail())
-        scale = SwapsSides(orientation) ? scaleFor(*header, goal.height, goal.width)
-                                        : scaleFor(*header, goal.width, goal.height);
-    Bitmap stored;
-    stored.width = TJSCALED(header->width, scale);
-    stored.height = TJSCALED(header->height, scale);
-    stored.pixels.resize(size_t(stored.width) * size_t(stored.height));
-    const bool cmyk = header->colourspace == TJCS_CMYK || header->colourspace == TJCS_YCCK;
-    if (tjDecompress2(handle.get(), data.data(), (unsigned long)data.size(),
-                      reinterpret_cast<unsigned char*>(stored.pixels.data()), stored.width,
-                      stored.width * 4, stored.height, cmyk ? TJPF_CMYK : TJPF_BGRX,
-                      TJFLAG_STOPONWARNING) != 0)
-        return std::nullopt;
-    if (cmyk)
-        cmykToRgb(stored);
-    else
-        for (uint32_t& p : stored.pixels)
-            p |= 0xFF000000u;
-    return FinishDecode(Oriented(std::move(stored), orientation), goal);
+    return decode(decompressor, goal);
 }

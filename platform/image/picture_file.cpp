@@ -1,6 +1,7 @@
 // Pictures of every format: the format from the first bytes, then its probe or decoder.
-// Windows bitmaps keep their own path, which reads files through a bounded window; the other
-// formats are compressed, so their files are read whole (bounded) and decoded from memory.
+// Windows bitmaps keep their own path, which reads files through a bounded window; JPEG and
+// PNG files, the large ones of most directories, are decoded as they are read, a piece at a
+// time; the files of the other formats are read whole (bounded) and decoded from memory.
 
 #include "platform/image/picture_file.h"
 
@@ -16,8 +17,10 @@ namespace {
 // A compressed file larger than the pictures we decode could ever need is not read.
 constexpr uint64_t kMaxCompressedBytes = kMaxBitmapBytes;
 // Most formats name their size in the first few hundred bytes; a JPEG may carry large
-// segments (profiles, previews) before its frame header.
+// segments (profiles, previews) before its frame header. JPEG and PNG are first tried on the
+// head a stream's piece holds, so that a page's workers do not each hold the larger head.
 constexpr size_t kProbeHeadBytes = 256 * 1024;
+constexpr size_t kFirstProbeHeadBytes = FileStream::kPieceBytes;
 
 bool readAt(int fd, uint8_t* into, size_t length)
 {
@@ -124,6 +127,13 @@ std::optional<Bitmap> loadFile(const std::string& linuxPath, const DecodeGoal& g
     if (*format == ImageFormat::Bmp)
         return goal.thumbnail() ? LoadBmpThumbnail(linuxPath, goal.width, goal.height)
                                 : LoadBmpFile(linuxPath);
+    if (*format == ImageFormat::Jpeg || *format == ImageFormat::Png) {
+        if (file.size() > kMaxCompressedBytes)
+            return std::nullopt;
+        FileStream stream(file.fd(), file.size());
+        return *format == ImageFormat::Jpeg ? DecodeJpegStream(stream, goal)
+                                            : DecodePngStream(stream, goal);
+    }
     const std::optional<std::vector<uint8_t>> bytes = readFile(file, file.size());
     if (!bytes)
         return std::nullopt;
@@ -158,10 +168,18 @@ std::optional<ImageInfo> ReadImageInfo(const std::string& linuxPath)
             return std::nullopt;
         return ImageInfo{*format, layout->width, layout->height};
     }
-    std::optional<std::vector<uint8_t>> bytes = readFile(file, kProbeHeadBytes);
+    const bool streamed = *format == ImageFormat::Jpeg || *format == ImageFormat::Png;
+    std::optional<std::vector<uint8_t>> bytes =
+        readFile(file, streamed ? kFirstProbeHeadBytes : kProbeHeadBytes);
     if (!bytes)
         return std::nullopt;
     std::optional<ImageSize> size = probe(*format, *bytes);
+    if (!size && streamed && bytes->size() < file.size()) {
+        bytes = readFile(file, kProbeHeadBytes);
+        if (!bytes)
+            return std::nullopt;
+        size = probe(*format, *bytes);
+    }
     if (!size && bytes->size() < file.size()) {
         bytes = readFile(file, file.size());
         if (!bytes)

@@ -1,6 +1,7 @@
 // PNG through libspng: any colour type and depth as 8-bit red, green, blue and alpha, its
 // transparency applied. For a thumbnail, the rows of a picture stored without interlacing are
-// added into the thumbnail as they are decoded, so that the picture is never held whole.
+// added into the thumbnail as they are decoded, so that the picture is never held whole; a
+// file is read as a stream, a piece at a time, so that it is not held whole either.
 
 #include "platform/image/codecs.h"
 
@@ -24,17 +25,29 @@ struct Opened {
     spng_ihdr header{};
 };
 
-std::optional<Opened> open(std::span<const uint8_t> data)
+int readStream(spng_ctx*, void* user, void* into, size_t length)
+{
+    return static_cast<FileStream*>(user)->read(static_cast<uint8_t*>(into), length) ? 0
+                                                                                     : SPNG_IO_EOF;
+}
+
+// The header, once the input is set by setInput.
+template <typename SetInput>
+std::optional<Opened> open(SetInput setInput)
 {
     Opened opened{Context(spng_ctx_new(0)), {}};
     spng_ctx* ctx = opened.context.get();
     if (!ctx || spng_set_chunk_limits(ctx, kChunkLimit, kChunkCacheLimit) != 0 ||
-        spng_set_png_buffer(ctx, data.data(), data.size()) != 0 ||
-        spng_get_ihdr(ctx, &opened.header) != 0)
+        setInput(ctx) != 0 || spng_get_ihdr(ctx, &opened.header) != 0)
         return std::nullopt;
     if (!IsDecodableSize(opened.header.width, opened.header.height))
         return std::nullopt;
     return opened;
+}
+
+std::optional<Opened> open(std::span<const uint8_t> data)
+{
+    return open([&](spng_ctx* ctx) { return spng_set_png_buffer(ctx, data.data(), data.size()); });
 }
 
 std::optional<Bitmap> decodeWhole(spng_ctx* ctx, const spng_ihdr& header, const DecodeGoal& goal)
@@ -77,6 +90,15 @@ std::optional<Bitmap> decodeIntoThumbnail(spng_ctx* ctx, const spng_ihdr& header
     return thumbnail.take();
 }
 
+std::optional<Bitmap> decode(std::optional<Opened> opened, const DecodeGoal& goal)
+{
+    if (!opened)
+        return std::nullopt;
+    if (goal.thumbnail() && opened->header.interlace_method == SPNG_INTERLACE_NONE)
+        return decodeIntoThumbnail(opened->context.get(), opened->header, goal);
+    return decodeWhole(opened->context.get(), opened->header, goal);
+}
+
 }  // namespace
 
 std::optional<ImageSize> ProbePng(std::span<const uint8_t> data)
@@ -89,10 +111,11 @@ std::optional<ImageSize> ProbePng(std::span<const uint8_t> data)
 
 std::optional<Bitmap> DecodePng(std::span<const uint8_t> data, const DecodeGoal& goal)
 {
-    std::optional<Opened> opened = open(data);
-    if (!opened)
-        return std::nullopt;
-    if (goal.thumbnail() && opened->header.interlace_method == SPNG_INTERLACE_NONE)
-        return decodeIntoThumbnail(opened->context.get(), opened->header, goal);
-    return decodeWhole(opened->context.get(), opened->header, goal);
+    return decode(open(data), goal);
+}
+
+std::optional<Bitmap> DecodePngStream(FileStream& stream, const DecodeGoal& goal)
+{
+    return decode(
+        open([&](spng_ctx* ctx) { return spng_set_png_stream(ctx, readStream, &stream); }), goal);
 }
