@@ -23,9 +23,9 @@ cxx=(clang++ -std=c++20 -O1 -g -I. -fno-omit-frame-pointer
 declare -A sources=(
   [bmp_decode_fuzz]="platform/image/bmp_decode.cpp platform/image/bmp_thumbnail.cpp platform/image/stretch.cpp"
   [bmp_thumbnail_fuzz]="platform/image/bmp_decode.cpp platform/image/bmp_thumbnail.cpp platform/image/stretch.cpp"
-  [profile_fuzz]="platform/profile.cpp platform/profile_lock.cpp platform/dospath.cpp platform/windir.cpp platform/utf8.cpp"
+  [profile_fuzz]="platform/profile.cpp platform/profile_lock.cpp platform/dospath.cpp platform/windir.cpp platform/utf8.cpp platform/posix_file.cpp platform/image/formats.cpp"
   [val_fuzz]="platform/conversions.cpp"
-  [dospath_fuzz]="platform/dospath.cpp platform/windir.cpp platform/utf8.cpp"
+  [dospath_fuzz]="platform/dospath.cpp platform/windir.cpp platform/utf8.cpp platform/posix_file.cpp platform/image/formats.cpp"
 )
 # The picture decoders and everything they call, with the libraries and Qt they link.
 image_sources="platform/image/bmp_decode.cpp platform/image/bmp_thumbnail.cpp platform/image/stretch.cpp

@@ -44,7 +44,11 @@ constexpr bool EqualsAsciiCaseBlind(std::string_view a, std::string_view b)
 {
     return std::ranges::equal(a, b, {}, LowerAscii, LowerAscii);
 }
+// Nothing is contained in a text: an empty part is never found. (std::search rather than
+// its ranges form, whose result clang 14, which builds the fuzz targets, cannot take.)
 constexpr bool ContainsAsciiCaseBlind(std::string_view text, std::string_view part)
 {
-    return !std::ranges::search(text, part, {}, LowerAscii, LowerAscii).empty();
+    const auto same = [](char x, char y) { return LowerAscii(x) == LowerAscii(y); };
+    return !part.empty() &&
+        std::search(text.begin(), text.end(), part.begin(), part.end(), same) != text.end();
 }
