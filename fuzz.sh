@@ -21,8 +21,8 @@ cxx=(clang++ -std=c++20 -O1 -g -I. -fno-omit-frame-pointer
      -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
 
 declare -A sources=(
-  [bmp_decode_fuzz]="platform/image/bmp_decode.cpp platform/image/bmp_thumbnail.cpp platform/image/stretch.cpp"
-  [bmp_thumbnail_fuzz]="platform/image/bmp_decode.cpp platform/image/bmp_thumbnail.cpp platform/image/stretch.cpp"
+  [bmp_decode_fuzz]="platform/image/bmp_decode.cpp platform/image/bmp_thumbnail.cpp platform/image/stretch.cpp platform/posix_file.cpp"
+  [bmp_thumbnail_fuzz]="platform/image/bmp_decode.cpp platform/image/bmp_thumbnail.cpp platform/image/stretch.cpp platform/posix_file.cpp"
   [profile_fuzz]="platform/profile.cpp platform/profile_lock.cpp platform/dospath.cpp platform/windir.cpp platform/utf8.cpp platform/posix_file.cpp platform/image/formats.cpp"
   [val_fuzz]="platform/conversions.cpp"
   [dospath_fuzz]="platform/dospath.cpp platform/windir.cpp platform/utf8.cpp platform/posix_file.cpp platform/image/formats.cpp"
@@ -32,7 +32,7 @@ image_sources="platform/image/bmp_decode.cpp platform/image/bmp_thumbnail.cpp pl
   platform/image/formats.cpp platform/image/pixels.cpp platform/image/picture_file.cpp
   platform/image/jpeg_decode.cpp platform/image/png_decode.cpp platform/image/webp_decode.cpp
   platform/image/jxl_decode.cpp platform/image/avif_decode.cpp platform/image/svg_render.cpp
-  platform/image/qt_decode.cpp platform/image/file_stream.cpp"
+  platform/image/qt_decode.cpp platform/image/file_stream.cpp platform/posix_file.cpp"
 picture_targets=(jpeg_decode_fuzz png_decode_fuzz webp_decode_fuzz jxl_decode_fuzz avif_decode_fuzz
                  svg_decode_fuzz gif_tiff_decode_fuzz)
 for target in "${picture_targets[@]}"; do sources[$target]=$image_sources; done

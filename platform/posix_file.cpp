@@ -54,6 +54,21 @@ bool WriteAll(int fd, std::string_view data)
     return true;
 }
 
+size_t ReadAt(int fd, void* into, size_t length, uint64_t offset)
+{
+    auto* bytes = static_cast<char*>(into);
+    size_t got = 0;
+    while (got < length) {
+        const ssize_t n = pread(fd, bytes + got, length - got, off_t(offset + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += size_t(n);
+    }
+    return got;
+}
+
 // A text that fills the whole buffer may have been cut, so it counts as too long.
 std::optional<std::string> ReadLink(const std::string& path)
 {

@@ -1,7 +1,9 @@
 #pragma once
 // The few POSIX file operations the platform's files share: paths taken apart and put
-// together, a directory test, a whole write and a link read.
+// together, a directory test, a whole write, a whole read and a link read.
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +22,10 @@ bool IsDirectory(const std::string& path);
 
 // Writes all of the data, going on after a short write or a signal; false on an error.
 bool WriteAll(int fd, std::string_view data);
+
+// Reads up to length bytes from offset on, going on after a short read or a signal; how many
+// it read, fewer than length only at the end of the file or on an error.
+size_t ReadAt(int fd, void* into, size_t length, uint64_t offset);
 
 // The text of a symbolic link; nothing when the path is no link or the text is too long.
 std::optional<std::string> ReadLink(const std::string& path);

@@ -1,9 +1,9 @@
 // Reading a file front to back in pieces, for the decoders that stream their input.
 
 #include "platform/image/codecs.h"
+#include "platform/posix_file.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -23,15 +23,7 @@ std::span<const uint8_t> FileStream::next()
     if (!piece_)
         piece_ = std::make_unique_for_overwrite<uint8_t[]>(kPieceBytes);
     const size_t wanted = size_t(std::min<uint64_t>(kPieceBytes, size_ - offset_));
-    size_t got = 0;
-    while (got < wanted) {
-        const ssize_t n = ::pread(fd_, piece_.get() + got, wanted - got, off_t(offset_ + got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += size_t(n);
-    }
+    const size_t got = ReadAt(fd_, piece_.get(), wanted, offset_);
     // A file cut short while it is read ends where the reading stopped.
     if (got < wanted)
         size_ = offset_ + got;

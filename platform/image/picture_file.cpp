@@ -7,8 +7,7 @@
 
 #include "platform/image/bmp_format.h"
 #include "platform/image/codecs.h"
-
-#include <cerrno>
+#include "platform/posix_file.h"
 
 #include <unistd.h>
 
@@ -22,27 +21,13 @@ constexpr uint64_t kMaxCompressedBytes = kMaxBitmapBytes;
 constexpr size_t kProbeHeadBytes = 256 * 1024;
 constexpr size_t kFirstProbeHeadBytes = FileStream::kPieceBytes;
 
-bool readAt(int fd, uint8_t* into, size_t length)
-{
-    size_t got = 0;
-    while (got < length) {
-        const ssize_t n = ::pread(fd, into + got, length - got, off_t(got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        got += size_t(n);
-    }
-    return true;
-}
-
 // The first length bytes of the file (all of it when shorter), or nothing.
 std::optional<std::vector<uint8_t>> readFile(const BmpFile& file, uint64_t length)
 {
     if (!file.isOpen() || file.size() > kMaxCompressedBytes)
         return std::nullopt;
     std::vector<uint8_t> bytes(size_t(std::min(length, file.size())));
-    if (!readAt(file.fd(), bytes.data(), bytes.size()))
+    if (ReadAt(file.fd(), bytes.data(), bytes.size(), 0) != bytes.size())
         return std::nullopt;
     return bytes;
 }

@@ -134,4 +134,32 @@ TEST_F(PosixFileTreeTest, WriteAllReportsAFileThatCannotBeWritten)
     EXPECT_EQ(readFile("read-only"), "kept");
 }
 
+TEST_F(PosixFileTreeTest, ReadAtReadsFromItsOffsetUpToTheEndOfTheFile)
+{
+    writeFile("digits", "0123456789");
+    const int fd = open(path("digits").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct Case {
+        const char* name;
+        size_t length;
+        uint64_t offset;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"inside", 4, 3, "3456"},
+        {"the whole file", 10, 0, "0123456789"},
+        {"past the end", 20, 5, "56789"},
+        {"from the end", 4, 10, ""},
+        {"beyond the end", 4, 99, ""},
+    };
+    for (const Case& c : cases) {
+        std::string into(c.length, '.');
+        const size_t got = ReadAt(fd, into.data(), c.length, c.offset);
+        EXPECT_EQ(into.substr(0, got), c.expected) << c.name;
+    }
+    close(fd);
+    char byte;
+    EXPECT_EQ(ReadAt(-1, &byte, 1, 0), 0u) << "no file";
+}
+
 }  // namespace
