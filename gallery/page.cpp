@@ -38,9 +38,13 @@ public:
             thread.join();
     }
 
-    // Runs task(i) for every i below count on up to workers threads and returns when every
-    // one has finished. With no thread to be had, the tasks run here.
-    void run(int workers, size_t count, const std::function<void(size_t)>& task)
+    // Runs task(i) for every i below count on up to workers threads. Here, meanwhile runs
+    // once the workers have started, then ready(i) in the order of i, each as soon as its
+    // task has finished, while the workers go on with the later tasks; returns when every
+    // one has finished. With no thread to be had, meanwhile runs, then the tasks, each
+    // followed by its ready.
+    void run(int workers, size_t count, const std::function<void(size_t)>& task,
+             const std::function<void()>& meanwhile, const std::function<void(size_t)>& ready)
     {
         const size_t wanted = std::min(size_t(std::max(workers, 0)), count);
         try {
@@ -51,23 +55,60 @@ public:
         } catch (const std::system_error&) {
         }
         if (threads_.empty() || wanted == 0) {
-            for (size_t i = 0; i < count; ++i)
+            meanwhile();
+            for (size_t i = 0; i < count; ++i) {
                 task(i);
+                ready(i);
+            }
             return;
         }
         std::unique_lock lock(mutex_);
+        // A ready that runs a page of its own (a message box's event loop may) finds this
+        // batch still at work: it is finished first.
+        finishBatch(lock);
         task_ = &task;
         count_ = count;
         limit_ = std::min(wanted, threads_.size());
         next_ = 0;
         completed_ = 0;
-        ++batch_;
+        finished_.assign(count, false);
+        const uint64_t batch = ++batch_;
         wake_.notify_all();
+        lock.unlock();
+        meanwhile();
+        lock.lock();
+        for (size_t i = 0; i < count; ++i) {
+            awaited_ = i;
+            // Once another batch has begun, this one had finished before it.
+            done_.wait(lock, [&] { return batch_ != batch || finished_[i]; });
+            lock.unlock();
+            ready(i);
+            lock.lock();
+        }
+        if (batch_ == batch)
+            finishBatch(lock);
+    }
+
+    // For a ready that must not run beside the workers: returns when the batch has finished.
+    void finish()
+    {
+        std::unique_lock lock(mutex_);
+        finishBatch(lock);
+    }
+
+private:
+    static constexpr size_t kNone = size_t(-1);
+
+    // Waits until the batch running, if any, has finished and no worker is inside it.
+    void finishBatch(std::unique_lock<std::mutex>& lock)
+    {
+        if (task_ == nullptr)
+            return;
+        awaited_ = kNone;
         done_.wait(lock, [this] { return completed_ == count_ && active_ == 0; });
         task_ = nullptr;
     }
 
-private:
     // The worker numbered id takes part in the batches that ask for more than id workers.
     void work(size_t id)
     {
@@ -85,7 +126,11 @@ private:
                 lock.unlock();
                 task(i);
                 lock.lock();
+                finished_[i] = true;
                 ++completed_;
+                // The caller is woken only for the task it waits for, not for every one.
+                if (i == awaited_)
+                    done_.notify_one();
             }
             --active_;
             if (completed_ == count_ && active_ == 0)
@@ -99,10 +144,12 @@ private:
     std::vector<std::thread> threads_;
     const std::function<void(size_t)>* task_ = nullptr;  // the batch running, if any
     size_t count_ = 0;
-    size_t limit_ = 0;      // the workers that take part in this batch
-    size_t next_ = 0;       // the next task to hand out
-    size_t completed_ = 0;  // tasks finished in this batch
-    int active_ = 0;        // workers inside the batch
+    size_t limit_ = 0;           // the workers that take part in this batch
+    size_t next_ = 0;            // the next task to hand out
+    size_t completed_ = 0;       // tasks finished in this batch
+    std::vector<bool> finished_;  // which of them
+    size_t awaited_ = kNone;     // the task the caller waits for
+    int active_ = 0;             // workers inside the batch
     uint64_t batch_ = 0;
     bool stopping_ = false;
 };
@@ -156,15 +203,7 @@ void ShowPage()
     Screen::setMousePointer(MousePointer::Hourglass);
     Form1& f = *form1;
     const int slots = GridCols * GridRows;
-    for (int k = 0; k < slots; ++k) {
-        f.Img[k].setPicture(LoadPicture());
-        f.Opt[k].setCaption("");
-        f.Opt[k].setEnabled(false);
-        f.Opt[k].setValue(false);
-        f.Lbl[k].setCaption("");
-    }
-
-    PageTop = f.HScroll1.value();
+    const int top = f.HScroll1.value();
 
     // The workers check the page's files and compute their thumbnails, each into its own
     // slot's pixels, at the size its control stretches to.
@@ -178,35 +217,54 @@ void ShowPage()
     };
     std::vector<Slot> page;
     for (int k = 0; k < slots; ++k) {
-        const int n = PageTop + k;
+        const int n = top + k;
         if (n < 1 || n > FileCount || FileCount == 0)
             continue;
         page.push_back({n, DataPath + FileList[n], f.Img[k].stretchedWidth(),
                         f.Img[k].stretchedHeight(), Picture(), std::nullopt});
     }
-    pageWorkers().run(workerCount < 0 ? DefaultPageWorkers() : workerCount, page.size(),
-                      [&](size_t i) {
-                          Slot& slot = page[i];
-                          try {
-                              slot.picture = LoadPicture(slot.path);
-                              if (!slot.picture.isEmpty() && slot.width > 0 && slot.height > 0)
-                                  slot.pixels = slot.picture.stretched(slot.width, slot.height);
-                          } catch (const std::bad_alloc&) {
-                              slot.picture = Picture();
-                              slot.pixels.reset();
-                          }
-                      });
-
-    for (Slot& slot : page) {
+    // While they start, the slots are emptied.
+    const auto empty = [&] {
+        for (int k = 0; k < slots; ++k) {
+            f.Img[k].setPicture(LoadPicture());
+            f.Opt[k].setCaption("");
+            f.Opt[k].setEnabled(false);
+            f.Opt[k].setValue(false);
+            f.Lbl[k].setCaption("");
+        }
+        PageTop = top;
+    };
+    // Each slot is filled as soon as its thumbnail is there, in slot order, while the
+    // workers compute the later ones.
+    const auto compute = [&](size_t i) {
+        Slot& slot = page[i];
+        try {
+            slot.picture = LoadPicture(slot.path);
+            if (!slot.picture.isEmpty() && slot.width > 0 && slot.height > 0)
+                slot.pixels = slot.picture.stretched(slot.width, slot.height);
+        } catch (const std::bad_alloc&) {
+            slot.picture = Picture();
+            slot.pixels.reset();
+        }
+    };
+    const auto fill = [&](size_t i) {
+        Slot& slot = page[i];
         const int n = slot.n;
         const int k = n - PageTop;
         f.Img[k].setStretchedPicture(slot.picture, std::move(slot.pixels));
         f.Opt[k].setCaption(FileList[n]);
         f.Opt[k].setEnabled(true);
         f.Lbl[k].setCaption(Str(n) + "/" + Str(FileCount));
-        if (SelectedNo == n)
+        if (SelectedNo == n) {
+            // Turning the button on applies the wallpaper, which may show a message and
+            // run an event loop: the rest of the page is computed first, as it was when
+            // the slots were filled only after every thumbnail.
+            pageWorkers().finish();
             f.Opt[k].setValue(true);
-    }
+        }
+    };
+    pageWorkers().run(workerCount < 0 ? DefaultPageWorkers() : workerCount, page.size(), compute,
+                      empty, fill);
     Screen::setMousePointer(MousePointer::Default);
 }
 

@@ -5,7 +5,8 @@
 void DrawCellFrames();
 
 // Fills the slots with the files that start at the scroll bar's position. The thumbnails are
-// computed by worker threads while this waits; the controls are filled here, in slot order.
+// computed by worker threads while this empties the slots; the controls are filled here, in
+// slot order, each as soon as its thumbnail is there.
 void ShowPage();
 
 // As many workers as the cores the program may run on, at most 24.

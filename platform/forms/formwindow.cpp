@@ -51,8 +51,14 @@ void ClientArea::paintEvent(QPaintEvent* event)
         Raise(window_.form().Paint);
         painting_ = false;
     }
+    // One rectangle of the region to repaint at a time: clipped to the whole region, which
+    // a repaint of many controls makes a ragged one, the image would be blended span by span
+    // across Qt's thread pool instead of copied.
     QPainter painter(this);
-    painter.drawImage(event->rect().topLeft(), surface.image(), event->rect());
+    for (const QRect& rect : event->region()) {
+        painter.setClipRect(rect);
+        painter.drawImage(rect.topLeft(), surface.image(), rect);
+    }
 }
 
 // The surface follows the size, keeping what fits.
