@@ -1021,6 +1021,44 @@ TEST_F(FormsTest, AutoSizedLabelTakesItsCaptionsSize)
     EXPECT_EQ(label.width(), narrow) << "until the next caption change";
 }
 
+// A label given captions over and over, its font changed between them, takes at each step
+// the size a label made for that caption and font takes: a size measured earlier is never
+// reused for another text or another font.
+TEST_F(FormsTest, AutoSizedLabelTakesEachCaptionsSizeAgainAfterOthers)
+{
+    struct Step {
+        const char* caption;
+        double points;
+    };
+    const Step steps[] = {{"", 9},       {"12/6000", 9}, {"", 9},        {"13/6000", 9},
+                          {"12/6000", 9}, {"", 14},      {"12/6000", 14}, {"two\nlines", 14},
+                          {"", 14},      {"12/6000", 9}, {"", 9}};
+    Form form;
+    Label label(form);
+    label.move(120, 120, 900, 15);
+    label.setAutoSize(true);
+    double points = 9;
+    label.setFont("標準ゴシック", points);
+    label.setCaption("x");
+    for (const Step& step : steps) {
+        if (step.points != points) {
+            points = step.points;
+            label.setFont("標準ゴシック", points);
+        }
+        label.setCaption(step.caption);
+        Label fresh(form);
+        fresh.move(120, 120, 900, 15);
+        fresh.setAutoSize(true);
+        fresh.setFont("標準ゴシック", points);
+        fresh.setCaption("x");
+        fresh.setCaption(step.caption);
+        EXPECT_EQ(label.widget()->size(), fresh.widget()->size())
+            << "step " << (&step - steps) << ": \"" << step.caption << "\" at " << points
+            << " points";
+        EXPECT_EQ(label.height(), fresh.height()) << "\"" << step.caption << "\"";
+    }
+}
+
 TEST_F(FormsTest, AutoSizedLabelGrowsFromTheSideItsTextIsAlignedTo)
 {
     const struct {
