@@ -451,7 +451,8 @@ void run(const Options& options, char* name)
         startProgramOn(work, work / set.folder, name);
         progress("profiling " + std::to_string(options.profileClicks) + " presses");
         const Paired clicks = MeasureClickToPainted(work / "list", files, options.profileClicks);
-        progress("done, median " + Milliseconds(MedianOf(clicks.times)));
+        progress("done, press to painted " + timesOf(clicks) + ", floor " + floorsOf(clicks) +
+                 ", ratio " + ratiosOf(clicks) + " (min / median)");
         return;
     }
     const std::vector<std::vector<std::string>> files = writeSampleSets(work, options.formatsOnly);
