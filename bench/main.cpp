@@ -42,6 +42,7 @@ struct Options {
     int profileSet = 0;        // which set, counted from 0 as the table lists them
     int profileClicks = 0;     // only this many presses on the trough, each to the window painted
     bool formatsOnly = false;  // only the page and memory rows of the JPEG and PNG sets
+    bool firstPageOnly = false;  // only the 1920x1080 page on all cores and on two, and the click
 };
 
 // Anything but the options stops the run with a usage line.
@@ -55,6 +56,8 @@ Options parseOptions(int argc, char** argv)
             options.keep = true;
         else if (std::strcmp(argv[i], "--formats-only") == 0)
             options.formatsOnly = true;
+        else if (std::strcmp(argv[i], "--first-page-only") == 0)
+            options.firstPageOnly = true;
         else if (std::strcmp(argv[i], "--profile-pages") == 0 && i + 1 < argc)
             options.profilePages = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--profile-clicks") == 0 && i + 1 < argc)
@@ -62,7 +65,7 @@ Options parseOptions(int argc, char** argv)
         else if (std::strcmp(argv[i], "--profile-set") == 0 && i + 1 < argc)
             options.profileSet = std::clamp(std::atoi(argv[++i]), 0, int(SampleSets().size()) - 1);
         else
-            throw std::runtime_error("usage: muralo_bench [--rounds N] [--keep] [--formats-only] "
+            throw std::runtime_error("usage: muralo_bench [--rounds N] [--keep] [--formats-only] [--first-page-only] "
                                      "[--profile-pages N [--profile-set I]] [--profile-clicks N]");
     }
     return options;
@@ -434,6 +437,42 @@ void addMemoryRows(Table& table, const WorkDirectory& work,
     }
 }
 
+// The rows of the first set that the page's own thread decides most: the page on all cores
+// and on two, and the press on the trough to the window painted.
+void firstPageRows(const WorkDirectory& work, int rounds, char* name)
+{
+    const SampleSet& set = SampleSets()[0];
+    progress(std::string("writing 24 pictures ") + set.label);
+    const std::vector<std::string> files = WriteSampleSet(work / set.folder, set);
+    progress("writing the list directory");
+    WriteListDirectory(work / "list", files, kListedBitmaps, kOtherFiles);
+    startProgramOn(work, work / set.folder, name);
+    PageTables pages;
+    PageRun run;
+    run.directory = work / set.folder;
+    run.files = files;
+    run.rounds = rounds;
+    run.peers = false;
+    progress("page");
+    const PageFigures all = MeasurePage(run);
+    pages.floor.addRow({std::string(set.label) + ", " + std::to_string(DefaultPageWorkers()) +
+                            " workers",
+                        timesOf(all.page), floorsOf(all.page), ratiosOf(all.page), "≤ 0.6 ×"});
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    sched_getaffinity(0, sizeof cpus, &cpus);
+    progress("page on two cores");
+    keepThreadsOn(firstTwoCores(cpus));
+    const PageFigures two = MeasurePage(run);
+    keepThreadsOn(cpus);
+    pages.floor.addRow({std::string(set.label) + ", 2 cores (2 workers)", timesOf(two.page),
+                        floorsOf(two.page), ratiosOf(two.page), "≤ 1.2 ×"});
+    addClickRow(pages, work, files, rounds);
+    progress("done");
+    std::printf("MURALO benchmark, first set only: %d rounds, min / median\nMachine: %s\n\n%s",
+                rounds, machine().c_str(), pages.floor.markdown().c_str());
+}
+
 // Every figure in turn, then the table on the standard output.
 void run(const Options& options, char* name)
 {
@@ -453,6 +492,10 @@ void run(const Options& options, char* name)
         const Paired clicks = MeasureClickToPainted(work / "list", files, options.profileClicks);
         progress("done, press to painted " + timesOf(clicks) + ", floor " + floorsOf(clicks) +
                  ", ratio " + ratiosOf(clicks) + " (min / median)");
+        return;
+    }
+    if (options.firstPageOnly) {
+        firstPageRows(work, options.rounds, name);
         return;
     }
     const std::vector<std::vector<std::string>> files = writeSampleSets(work, options.formatsOnly);

@@ -22,9 +22,9 @@
 
 namespace {
 
-// Threads that run the tasks of one batch at a time while the caller waits. They are
-// started as a batch first needs them and wait for the next batch between pages; each
-// reads its files through a read window of its own, kept for its life.
+// Threads that run the tasks of one batch at a time with the caller. They are started as a
+// batch first needs them and wait for the next batch between pages; each reads its files
+// through a read window of its own, kept for its life.
 class PageWorkers {
 public:
     ~PageWorkers()
@@ -38,23 +38,24 @@ public:
             thread.join();
     }
 
-    // Runs task(i) for every i below count on up to workers threads. Here, meanwhile runs
-    // once the workers have started, then ready(i) in the order of i, each as soon as its
-    // task has finished, while the workers go on with the later tasks; returns when every
-    // one has finished. With no thread to be had, meanwhile runs, then the tasks, each
+    // Runs task(i) for every i below count on workers threads, the caller's among them.
+    // Here, meanwhile runs once the other threads have started; then ready(i), in the order
+    // of i, as soon as task(i) has finished, and between them this thread takes the next
+    // task when the one to show next is still being computed. Returns when every one has
+    // finished. With no other thread to be had, meanwhile runs, then the tasks, each
     // followed by its ready.
     void run(int workers, size_t count, const std::function<void(size_t)>& task,
              const std::function<void()>& meanwhile, const std::function<void(size_t)>& ready)
     {
-        const size_t wanted = std::min(size_t(std::max(workers, 0)), count);
+        const size_t others = std::min(size_t(std::max(workers - 1, 0)), count);
         try {
-            while (threads_.size() < wanted) {
+            while (threads_.size() < others) {
                 const size_t id = threads_.size();
                 threads_.emplace_back([this, id] { work(id); });
             }
         } catch (const std::system_error&) {
         }
-        if (threads_.empty() || wanted == 0) {
+        if (threads_.empty() || others == 0) {
             meanwhile();
             for (size_t i = 0; i < count; ++i) {
                 task(i);
@@ -68,7 +69,7 @@ public:
         finishBatch(lock);
         task_ = &task;
         count_ = count;
-        limit_ = std::min(wanted, threads_.size());
+        limit_ = std::min(others, threads_.size());
         next_ = 0;
         completed_ = 0;
         finished_.assign(count, false);
@@ -77,13 +78,18 @@ public:
         lock.unlock();
         meanwhile();
         lock.lock();
-        for (size_t i = 0; i < count; ++i) {
-            awaited_ = i;
+        for (size_t shown = 0; shown < count;) {
             // Once another batch has begun, this one had finished before it.
-            done_.wait(lock, [&] { return batch_ != batch || finished_[i]; });
-            lock.unlock();
-            ready(i);
-            lock.lock();
+            if (batch_ != batch || finished_[shown]) {
+                lock.unlock();
+                ready(shown++);
+                lock.lock();
+            } else if (next_ < count_) {
+                runNext(lock);
+            } else {
+                awaited_ = shown;
+                done_.wait(lock, [&] { return batch_ != batch || finished_[shown]; });
+            }
         }
         if (batch_ == batch)
             finishBatch(lock);
@@ -99,12 +105,31 @@ public:
 private:
     static constexpr size_t kNone = size_t(-1);
 
-    // Waits until the batch running, if any, has finished and no worker is inside it.
+    // Takes the next task of the batch and runs it without the lock.
+    void runNext(std::unique_lock<std::mutex>& lock)
+    {
+        const size_t i = next_++;
+        ++active_;
+        lock.unlock();
+        (*task_)(i);
+        lock.lock();
+        --active_;
+        finished_[i] = true;
+        ++completed_;
+        // The caller is woken only for the task it waits for, not for every one.
+        if (i == awaited_)
+            done_.notify_one();
+    }
+
+    // Helps with the tasks left, then waits until the batch running, if any, has finished and
+    // no worker is inside it.
     void finishBatch(std::unique_lock<std::mutex>& lock)
     {
         if (task_ == nullptr)
             return;
         awaited_ = kNone;
+        while (next_ < count_)
+            runNext(lock);
         done_.wait(lock, [this] { return completed_ == count_ && active_ == 0; });
         task_ = nullptr;
     }
@@ -119,20 +144,8 @@ private:
             if (stopping_)
                 return;
             seen = batch_;
-            const std::function<void(size_t)>& task = *task_;
-            ++active_;
-            while (next_ < count_) {
-                const size_t i = next_++;
-                lock.unlock();
-                task(i);
-                lock.lock();
-                finished_[i] = true;
-                ++completed_;
-                // The caller is woken only for the task it waits for, not for every one.
-                if (i == awaited_)
-                    done_.notify_one();
-            }
-            --active_;
+            while (next_ < count_)
+                runNext(lock);
             if (completed_ == count_ && active_ == 0)
                 done_.notify_one();
         }
