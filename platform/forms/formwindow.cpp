@@ -53,11 +53,13 @@ void ClientArea::paintEvent(QPaintEvent* event)
     }
     // One rectangle of the region to repaint at a time: clipped to the whole region, which
     // a repaint of many controls makes a ragged one, the image would be blended span by span
-    // across Qt's thread pool instead of copied.
+    // across Qt's thread pool instead of copied. Each is the same drawing of the whole area,
+    // so that every pixel comes from where it did, whatever the scale.
+    const QRect area = event->rect();
     QPainter painter(this);
     for (const QRect& rect : event->region()) {
         painter.setClipRect(rect);
-        painter.drawImage(rect.topLeft(), surface.image(), rect);
+        painter.drawImage(area.topLeft(), surface.image(), area);
     }
 }
 
