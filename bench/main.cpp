@@ -38,10 +38,10 @@ constexpr int kOtherFiles = 20000;
 struct Options {
     int rounds = 15;
     bool keep = false;
-    int profilePages = 0;      // only this many pages of one set, for perf record
-    int profileSet = 0;        // which set, counted from 0 as the table lists them
-    int profileClicks = 0;     // only this many presses on the trough, each to the window painted
-    bool formatsOnly = false;  // only the page and memory rows of the JPEG and PNG sets
+    int profilePages = 0;        // only this many pages of one set, for perf record
+    int profileSet = 0;          // which set, counted from 0 as the table lists them
+    int profileClicks = 0;       // only this many presses on the trough, each to the window painted
+    bool formatsOnly = false;    // only the page and memory rows of the JPEG and PNG sets
     bool firstPageOnly = false;  // only the 1920x1080 page on all cores and on two, and the click
 };
 
@@ -65,8 +65,9 @@ Options parseOptions(int argc, char** argv)
         else if (std::strcmp(argv[i], "--profile-set") == 0 && i + 1 < argc)
             options.profileSet = std::clamp(std::atoi(argv[++i]), 0, int(SampleSets().size()) - 1);
         else
-            throw std::runtime_error("usage: muralo_bench [--rounds N] [--keep] [--formats-only] [--first-page-only] "
-                                     "[--profile-pages N [--profile-set I]] [--profile-clicks N]");
+            throw std::runtime_error(
+                "usage: muralo_bench [--rounds N] [--keep] [--formats-only] [--first-page-only] "
+                "[--profile-pages N [--profile-set I]] [--profile-clicks N]");
     }
     return options;
 }
@@ -455,9 +456,9 @@ void firstPageRows(const WorkDirectory& work, int rounds, char* name)
     run.peers = false;
     progress("page");
     const PageFigures all = MeasurePage(run);
-    pages.floor.addRow({std::string(set.label) + ", " + std::to_string(DefaultPageWorkers()) +
-                            " workers",
-                        timesOf(all.page), floorsOf(all.page), ratiosOf(all.page), "≤ 0.6 ×"});
+    pages.floor.addRow(
+        {std::string(set.label) + ", " + std::to_string(DefaultPageWorkers()) + " workers",
+         timesOf(all.page), floorsOf(all.page), ratiosOf(all.page), "≤ 0.6 ×"});
     cpu_set_t cpus;
     CPU_ZERO(&cpus);
     sched_getaffinity(0, sizeof cpus, &cpus);

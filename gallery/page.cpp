@@ -157,12 +157,12 @@ private:
     std::vector<std::thread> threads_;
     const std::function<void(size_t)>* task_ = nullptr;  // the batch running, if any
     size_t count_ = 0;
-    size_t limit_ = 0;           // the workers that take part in this batch
-    size_t next_ = 0;            // the next task to hand out
-    size_t completed_ = 0;       // tasks finished in this batch
+    size_t limit_ = 0;            // the workers that take part in this batch
+    size_t next_ = 0;             // the next task to hand out
+    size_t completed_ = 0;        // tasks finished in this batch
     std::vector<bool> finished_;  // which of them
-    size_t awaited_ = kNone;     // the task the caller waits for
-    int active_ = 0;             // workers inside the batch
+    size_t awaited_ = kNone;      // the task the caller waits for
+    int active_ = 0;              // workers inside the batch
     uint64_t batch_ = 0;
     bool stopping_ = false;
 };

@@ -1072,9 +1072,9 @@ TEST_F(FormsTest, AutoSizedLabelTakesEachCaptionsSizeAgainAfterOthers)
         const char* caption;
         double points;
     };
-    const Step steps[] = {{"", 9},       {"12/6000", 9}, {"", 9},        {"13/6000", 9},
-                          {"12/6000", 9}, {"", 14},      {"12/6000", 14}, {"two\nlines", 14},
-                          {"", 14},      {"12/6000", 9}, {"", 9}};
+    const Step steps[] = {{"", 9},        {"12/6000", 9}, {"", 9},         {"13/6000", 9},
+                          {"12/6000", 9}, {"", 14},       {"12/6000", 14}, {"two\nlines", 14},
+                          {"", 14},       {"12/6000", 9}, {"", 9}};
     Form form;
     Label label(form);
     label.move(120, 120, 900, 15);
