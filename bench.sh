@@ -2,7 +2,8 @@
 # Builds MURALO and its benchmark in Release, measures every figure on this machine and
 # prints one table (the README's "Performance" section shows one). Arguments go to the
 # benchmark: --rounds N (repetitions, 11 by default), --keep (keep the pictures it writes),
-# --formats-only (only the JPEG and PNG page and memory rows).
+# --formats-only (only the JPEG and PNG page and memory rows), --first-page-only (only the
+# 1920x1080 page on all cores and on two cores, and the press on the trough to painted).
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-packages.sh

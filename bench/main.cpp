@@ -40,11 +40,12 @@ constexpr int kOtherFiles = 20000;
 struct Options {
     int rounds = 15;
     bool keep = false;
-    int profilePages = 0;      // only this many pages of one set, for perf record
-    int profileSet = 0;        // which set, counted from 0 as the table lists them
-    int profileClicks = 0;     // only this many presses on the trough, each to the window painted
-    bool formatsOnly = false;  // only the page and memory rows of the JPEG and PNG sets
-    bool startOnly = false;    // only the list, order and start rows
+    int profilePages = 0;        // only this many pages of one set, for perf record
+    int profileSet = 0;          // which set, counted from 0 as the table lists them
+    int profileClicks = 0;       // only this many presses on the trough, each to the window painted
+    bool formatsOnly = false;    // only the page and memory rows of the JPEG and PNG sets
+    bool startOnly = false;      // only the list, order and start rows
+    bool firstPageOnly = false;  // only the 1920x1080 page on all cores and on two, and the click
 };
 
 // Anything but the options stops the run with a usage line.
@@ -60,6 +61,8 @@ Options parseOptions(int argc, char** argv)
             options.formatsOnly = true;
         else if (std::strcmp(argv[i], "--start-only") == 0)
             options.startOnly = true;
+        else if (std::strcmp(argv[i], "--first-page-only") == 0)
+            options.firstPageOnly = true;
         else if (std::strcmp(argv[i], "--profile-pages") == 0 && i + 1 < argc)
             options.profilePages = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--profile-clicks") == 0 && i + 1 < argc)
@@ -69,6 +72,7 @@ Options parseOptions(int argc, char** argv)
         else
             throw std::runtime_error(
                 "usage: muralo_bench [--rounds N] [--keep] [--formats-only] [--start-only] "
+                "[--first-page-only] "
                 "[--profile-pages N [--profile-set I]] [--profile-clicks N]");
     }
     return options;
@@ -476,6 +480,42 @@ void startRows(const Options& options, const WorkDirectory& work, char* name)
                 options.rounds, machine().c_str(), table.markdown().c_str());
 }
 
+// The rows of the first set that the page's own thread decides most: the page on all cores
+// and on two, and the press on the trough to the window painted.
+void firstPageRows(const WorkDirectory& work, int rounds, char* name)
+{
+    const SampleSet& set = SampleSets()[0];
+    progress(std::string("writing 24 pictures ") + set.label);
+    const std::vector<std::string> files = WriteSampleSet(work / set.folder, set);
+    progress("writing the list directory");
+    WriteListDirectory(work / "list", files, kListedBitmaps, kOtherFiles);
+    startProgramOn(work, work / set.folder, name);
+    PageTables pages;
+    PageRun run;
+    run.directory = work / set.folder;
+    run.files = files;
+    run.rounds = rounds;
+    run.peers = false;
+    progress("page");
+    const PageFigures all = MeasurePage(run);
+    pages.floor.addRow(
+        {std::string(set.label) + ", " + std::to_string(DefaultPageWorkers()) + " workers",
+         timesOf(all.page), floorsOf(all.page), ratiosOf(all.page), "≤ 0.6 ×"});
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    sched_getaffinity(0, sizeof cpus, &cpus);
+    progress("page on two cores");
+    keepThreadsOn(firstTwoCores(cpus));
+    const PageFigures two = MeasurePage(run);
+    keepThreadsOn(cpus);
+    pages.floor.addRow({std::string(set.label) + ", 2 cores (2 workers)", timesOf(two.page),
+                        floorsOf(two.page), ratiosOf(two.page), "≤ 1.2 ×"});
+    addClickRow(pages, work, files, rounds);
+    progress("done");
+    std::printf("MURALO benchmark, first set only: %d rounds, min / median\nMachine: %s\n\n%s",
+                rounds, machine().c_str(), pages.floor.markdown().c_str());
+}
+
 // Every figure in turn, then the table on the standard output.
 void run(const Options& options, char* name)
 {
@@ -493,7 +533,12 @@ void run(const Options& options, char* name)
         startProgramOn(work, work / set.folder, name);
         progress("profiling " + std::to_string(options.profileClicks) + " presses");
         const Paired clicks = MeasureClickToPainted(work / "list", files, options.profileClicks);
-        progress("done, median " + Milliseconds(MedianOf(clicks.times)));
+        progress("done, press to painted " + timesOf(clicks) + ", floor " + floorsOf(clicks) +
+                 ", ratio " + ratiosOf(clicks) + " (min / median)");
+        return;
+    }
+    if (options.firstPageOnly) {
+        firstPageRows(work, options.rounds, name);
         return;
     }
     if (options.startOnly) {

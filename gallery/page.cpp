@@ -22,9 +22,9 @@
 
 namespace {
 
-// Threads that run the tasks of one batch at a time while the caller waits. They are
-// started as a batch first needs them and wait for the next batch between pages; each
-// reads its files through a read window of its own, kept for its life.
+// Threads that run the tasks of one batch at a time with the caller. They are started as a
+// batch first needs them and wait for the next batch between pages; each reads its files
+// through a read window of its own, kept for its life.
 class PageWorkers {
 public:
     ~PageWorkers()
@@ -38,36 +38,102 @@ public:
             thread.join();
     }
 
-    // Runs task(i) for every i below count on up to workers threads and returns when every
-    // one has finished. With no thread to be had, the tasks run here.
-    void run(int workers, size_t count, const std::function<void(size_t)>& task)
+    // Runs task(i) for every i below count on workers threads, the caller's among them.
+    // Here, meanwhile runs once the other threads have started; then ready(i), in the order
+    // of i, as soon as task(i) has finished, and between them this thread takes the next
+    // task when the one to show next is still being computed. Returns when every one has
+    // finished. With no other thread to be had, meanwhile runs, then the tasks, each
+    // followed by its ready.
+    void run(int workers, size_t count, const std::function<void(size_t)>& task,
+             const std::function<void()>& meanwhile, const std::function<void(size_t)>& ready)
     {
-        const size_t wanted = std::min(size_t(std::max(workers, 0)), count);
+        const size_t others = std::min(size_t(std::max(workers - 1, 0)), count);
         try {
-            while (threads_.size() < wanted) {
+            while (threads_.size() < others) {
                 const size_t id = threads_.size();
                 threads_.emplace_back([this, id] { work(id); });
             }
         } catch (const std::system_error&) {
         }
-        if (threads_.empty() || wanted == 0) {
-            for (size_t i = 0; i < count; ++i)
+        if (threads_.empty() || others == 0) {
+            meanwhile();
+            for (size_t i = 0; i < count; ++i) {
                 task(i);
+                ready(i);
+            }
             return;
         }
         std::unique_lock lock(mutex_);
+        // A ready that runs a page of its own (a message box's event loop may) finds this
+        // batch still at work: it is finished first.
+        finishBatch(lock);
         task_ = &task;
         count_ = count;
-        limit_ = std::min(wanted, threads_.size());
+        limit_ = std::min(others, threads_.size());
         next_ = 0;
         completed_ = 0;
-        ++batch_;
+        finished_.assign(count, false);
+        const uint64_t batch = ++batch_;
         wake_.notify_all();
+        lock.unlock();
+        meanwhile();
+        lock.lock();
+        for (size_t shown = 0; shown < count;) {
+            // Once another batch has begun, this one had finished before it.
+            if (batch_ != batch || finished_[shown]) {
+                lock.unlock();
+                ready(shown++);
+                lock.lock();
+            } else if (next_ < count_) {
+                runNext(lock);
+            } else {
+                awaited_ = shown;
+                done_.wait(lock, [&] { return batch_ != batch || finished_[shown]; });
+            }
+        }
+        if (batch_ == batch)
+            finishBatch(lock);
+    }
+
+    // For a ready that must not run beside the workers: returns when the batch has finished.
+    void finish()
+    {
+        std::unique_lock lock(mutex_);
+        finishBatch(lock);
+    }
+
+private:
+    static constexpr size_t kNone = size_t(-1);
+
+    // Takes the next task of the batch and runs it without the lock.
+    void runNext(std::unique_lock<std::mutex>& lock)
+    {
+        const size_t i = next_++;
+        ++active_;
+        lock.unlock();
+        (*task_)(i);
+        lock.lock();
+        --active_;
+        finished_[i] = true;
+        ++completed_;
+        // The caller is woken only for the task it waits for, not for every one.
+        if (i == awaited_)
+            done_.notify_one();
+    }
+
+    // Helps with the tasks left, then waits until the batch running, if any, has finished and
+    // no worker is inside it.
+    void finishBatch(std::unique_lock<std::mutex>& lock)
+    {
+        if (task_ == nullptr)
+            return;
+        awaited_ = kNone;
+        while (next_ < count_)
+            runNext(lock);
         done_.wait(lock, [this] { return completed_ == count_ && active_ == 0; });
         task_ = nullptr;
     }
 
-private:
     // The worker numbered id takes part in the batches that ask for more than id workers.
     void work(size_t id)
     {
@@ -78,16 +144,8 @@ private:
             if (stopping_)
                 return;
             seen = batch_;
-            const std::function<void(size_t)>& task = *task_;
-            ++active_;
-            while (next_ < count_) {
-                const size_t i = next_++;
-                lock.unlock();
-                task(i);
-                lock.lock();
-                ++completed_;
-            }
-            --active_;
+            while (next_ < count_)
+                runNext(lock);
             if (completed_ == count_ && active_ == 0)
                 done_.notify_one();
         }
@@ -99,10 +157,12 @@ private:
     std::vector<std::thread> threads_;
     const std::function<void(size_t)>* task_ = nullptr;  // the batch running, if any
     size_t count_ = 0;
-    size_t limit_ = 0;      // the workers that take part in this batch
-    size_t next_ = 0;       // the next task to hand out
-    size_t completed_ = 0;  // tasks finished in this batch
-    int active_ = 0;        // workers inside the batch
+    size_t limit_ = 0;            // the workers that take part in this batch
+    size_t next_ = 0;             // the next task to hand out
+    size_t completed_ = 0;        // tasks finished in this batch
+    std::vector<bool> finished_;  // which of them
+    size_t awaited_ = kNone;      // the task the caller waits for
+    int active_ = 0;              // workers inside the batch
     uint64_t batch_ = 0;
     bool stopping_ = false;
 };
@@ -156,15 +216,7 @@ void ShowPage()
     Screen::setMousePointer(MousePointer::Hourglass);
     Form1& f = *form1;
     const int slots = GridCols * GridRows;
-    for (int k = 0; k < slots; ++k) {
-        f.Img[k].setPicture(LoadPicture());
-        f.Opt[k].setCaption("");
-        f.Opt[k].setEnabled(false);
-        f.Opt[k].setValue(false);
-        f.Lbl[k].setCaption("");
-    }
-
-    PageTop = f.HScroll1.value();
+    const int top = f.HScroll1.value();
 
     // The workers check the page's files and compute their thumbnails, each into its own
     // slot's pixels, at the size its control stretches to.
@@ -178,35 +230,54 @@ void ShowPage()
     };
     std::vector<Slot> page;
     for (int k = 0; k < slots; ++k) {
-        const int n = PageTop + k;
+        const int n = top + k;
         if (n < 1 || n > FileCount || FileCount == 0)
             continue;
         page.push_back({n, DataPath + FileList[n], f.Img[k].stretchedWidth(),
                         f.Img[k].stretchedHeight(), Picture(), std::nullopt});
     }
-    pageWorkers().run(workerCount < 0 ? DefaultPageWorkers() : workerCount, page.size(),
-                      [&](size_t i) {
-                          Slot& slot = page[i];
-                          try {
-                              slot.picture = LoadPicture(slot.path);
-                              if (!slot.picture.isEmpty() && slot.width > 0 && slot.height > 0)
-                                  slot.pixels = slot.picture.stretched(slot.width, slot.height);
-                          } catch (const std::bad_alloc&) {
-                              slot.picture = Picture();
-                              slot.pixels.reset();
-                          }
-                      });
-
-    for (Slot& slot : page) {
+    // While they start, the slots are emptied.
+    const auto empty = [&] {
+        for (int k = 0; k < slots; ++k) {
+            f.Img[k].setPicture(LoadPicture());
+            f.Opt[k].setCaption("");
+            f.Opt[k].setEnabled(false);
+            f.Opt[k].setValue(false);
+            f.Lbl[k].setCaption("");
+        }
+        PageTop = top;
+    };
+    // Each slot is filled as soon as its thumbnail is there, in slot order, while the
+    // workers compute the later ones.
+    const auto compute = [&](size_t i) {
+        Slot& slot = page[i];
+        try {
+            slot.picture = LoadPicture(slot.path);
+            if (!slot.picture.isEmpty() && slot.width > 0 && slot.height > 0)
+                slot.pixels = slot.picture.stretched(slot.width, slot.height);
+        } catch (const std::bad_alloc&) {
+            slot.picture = Picture();
+            slot.pixels.reset();
+        }
+    };
+    const auto fill = [&](size_t i) {
+        Slot& slot = page[i];
         const int n = slot.n;
         const int k = n - PageTop;
         f.Img[k].setStretchedPicture(slot.picture, std::move(slot.pixels));
         f.Opt[k].setCaption(FileList[n]);
         f.Opt[k].setEnabled(true);
         f.Lbl[k].setCaption(Str(n) + "/" + Str(FileCount));
-        if (SelectedNo == n)
+        if (SelectedNo == n) {
+            // Turning the button on applies the wallpaper, which may show a message and
+            // run an event loop: the rest of the page is computed first, as it was when
+            // the slots were filled only after every thumbnail.
+            pageWorkers().finish();
             f.Opt[k].setValue(true);
-    }
+        }
+    };
+    pageWorkers().run(workerCount < 0 ? DefaultPageWorkers() : workerCount, page.size(), compute,
+                      empty, fill);
     Screen::setMousePointer(MousePointer::Default);
 }
 

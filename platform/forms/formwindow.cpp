@@ -51,8 +51,16 @@ void ClientArea::paintEvent(QPaintEvent* event)
         Raise(window_.form().Paint);
         painting_ = false;
     }
+    // One rectangle of the region to repaint at a time: clipped to the whole region, which
+    // a repaint of many controls makes a ragged one, the image would be blended span by span
+    // across Qt's thread pool instead of copied. Each is the same drawing of the whole area,
+    // so that every pixel comes from where it did, whatever the scale.
+    const QRect area = event->rect();
     QPainter painter(this);
-    painter.drawImage(event->rect().topLeft(), surface.image(), event->rect());
+    for (const QRect& rect : event->region()) {
+        painter.setClipRect(rect);
+        painter.drawImage(area.topLeft(), surface.image(), area);
+    }
 }
 
 // The surface follows the size, keeping what fits.

@@ -5,25 +5,44 @@
 #include <algorithm>
 #include <cstdlib>
 
-// Sets one pixel if it lies on the surface.
-void Surface::plot(int x, int y, QRgb rgb)
-{
-    if (x >= 0 && y >= 0 && x < image_.width() && y < image_.height())
-        reinterpret_cast<QRgb*>(image_.scanLine(y))[x] = rgb;
-}
+namespace {
+
+// The pixels of a surface for the length of one drawing call. QImage::scanLine checks on
+// every call whether the image is shared and must be copied; a cell frame is some two
+// thousand pixels, so the check is made once here instead.
+class Pixels {
+public:
+    explicit Pixels(QImage& image)
+        : bits_(image.bits()), stride_(image.bytesPerLine()), width_(image.width()),
+          height_(image.height())
+    {
+    }
+
+    QRgb* row(int y) const { return reinterpret_cast<QRgb*>(bits_ + qsizetype(y) * stride_); }
+    bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+private:
+    uchar* bits_;
+    qsizetype stride_;
+    int width_, height_;
+};
 
 // Fills the pixels from (left, top) to (right, bottom), both included, that lie on the surface.
-void Surface::fillClipped(int left, int top, int right, int bottom, QRgb rgb)
+void fillClipped(const Pixels& pixels, int left, int top, int right, int bottom, QRgb rgb)
 {
     left = std::max(left, 0);
     top = std::max(top, 0);
-    right = std::min(right, image_.width() - 1);
-    bottom = std::min(bottom, image_.height() - 1);
+    right = std::min(right, pixels.width() - 1);
+    bottom = std::min(bottom, pixels.height() - 1);
     for (int y = top; y <= bottom; ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(image_.scanLine(y));
+        QRgb* row = pixels.row(y);
         std::fill(row + left, row + right + 1, rgb);
     }
 }
+
+}  // namespace
 
 // New size; the old drawing stays at the top-left corner, the rest is the fill colour.
 void Surface::resize(QSize size, const QColor& fill)
@@ -48,8 +67,10 @@ void Surface::clear(const QColor& fill)
 // A filled rectangle between two corners, both included.
 void Surface::fillRect(QPoint from, QPoint to, const QColor& color)
 {
-    fillClipped(std::min(from.x(), to.x()), std::min(from.y(), to.y()), std::max(from.x(), to.x()),
-                std::max(from.y(), to.y()), color.rgb());
+    if (image_.isNull())
+        return;
+    fillClipped(Pixels(image_), std::min(from.x(), to.x()), std::min(from.y(), to.y()),
+                std::max(from.x(), to.x()), std::max(from.y(), to.y()), color.rgb());
 }
 
 // A one-pixel outline through both corners.
@@ -57,23 +78,30 @@ void Surface::rectangle(QPoint from, QPoint to, const QColor& color)
 {
     const int left = std::min(from.x(), to.x()), right = std::max(from.x(), to.x());
     const int top = std::min(from.y(), to.y()), bottom = std::max(from.y(), to.y());
+    if (image_.isNull())
+        return;
+    const Pixels pixels(image_);
     const QRgb rgb = color.rgb();
-    fillClipped(left, top, right, top, rgb);
-    fillClipped(left, bottom, right, bottom, rgb);
-    fillClipped(left, top, left, bottom, rgb);
-    fillClipped(right, top, right, bottom, rgb);
+    fillClipped(pixels, left, top, right, top, rgb);
+    fillClipped(pixels, left, bottom, right, bottom, rgb);
+    fillClipped(pixels, left, top, left, bottom, rgb);
+    fillClipped(pixels, right, top, right, bottom, rgb);
 }
 
 // A line from the first point up to, but not including, the second (Bresenham).
 void Surface::line(QPoint from, QPoint to, const QColor& color)
 {
+    if (image_.isNull())
+        return;
+    const Pixels pixels(image_);
     const QRgb rgb = color.rgb();
     int x = from.x(), y = from.y();
     const int dx = std::abs(to.x() - x), dy = -std::abs(to.y() - y);
     const int sx = x < to.x() ? 1 : -1, sy = y < to.y() ? 1 : -1;
     int error = dx + dy;
     while (x != to.x() || y != to.y()) {
-        plot(x, y, rgb);
+        if (pixels.contains(x, y))
+            pixels.row(y)[x] = rgb;
         const int twice = 2 * error;
         if (twice >= dy) {
             error += dy;

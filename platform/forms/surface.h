@@ -21,8 +21,5 @@ public:
     const QImage& image() const { return image_; }
 
 private:
-    void fillClipped(int left, int top, int right, int bottom, QRgb rgb);
-    void plot(int x, int y, QRgb rgb);
-
     QImage image_;
 };

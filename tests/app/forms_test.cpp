@@ -361,6 +361,48 @@ TEST_F(FormsTest, DrawingStaysUntilClearedAndClearingUsesTheBackColour)
         << "a new back colour clears the drawing";
 }
 
+// A repaint of several places at once, apart from each other, shows the drawing in every one
+// of them: the window's own pixels (as the screen has them) where two buttons and a corner of
+// a third were, once the buttons are hidden, are the drawing under them, and the rest of the
+// window is left as it was.
+TEST_F(FormsTest, ARepaintOfPlacesApartShowsTheDrawingInEachOfThem)
+{
+    Form form;
+    form.move(0, 0, 6000, 4500);
+    form.setBackColor(kWhite);
+    CommandButton left(form), right(form), below(form);
+    left.move(150, 150, 900, 600);
+    right.move(3000, 900, 1200, 450);
+    below.move(600, 2100, 1500, 600);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.widget()));
+    // Stripes one pixel apart across and down, so that a copy from the wrong place shows.
+    for (int y = 0; y < 3000; y += 30)
+        form.line(0, y, 6000, y, RGB(0, 0, 255));
+    for (int x = 0; x < 6000; x += 45)
+        form.line(x, 0, x, 4500, RGB(255, 0, 0));
+    QCoreApplication::processEvents();
+    QWidget* client = form.clientArea();
+    const QImage drawing = form.clientArea()->grab().toImage();
+
+    left.setVisible(false);
+    right.setVisible(false);
+    below.setVisible(false);
+    QCoreApplication::processEvents();
+    const QImage screen = client->screen()->grabWindow(form.widget()->winId()).toImage();
+    ASSERT_FALSE(screen.isNull());
+    const QPoint origin = client->mapTo(form.widget(), QPoint(0, 0)) * client->devicePixelRatioF();
+    const QImage shown = screen.copy(QRect(origin, drawing.size()));
+    const QImage expected = client->grab().toImage();
+    int wrong = 0;
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x)
+            if (clientPixel(shown, x, y) != clientPixel(expected, x, y))
+                ++wrong;
+    EXPECT_EQ(wrong, 0) << "pixels of the window that are not the drawing";
+    EXPECT_EQ(clientPixel(shown, 10, 10), 0x0000FFu) << "a stripe where the first button was";
+}
+
 TEST_F(FormsTest, PaintDrawsIntoThePaintInProgressWithoutAskingForAnother)
 {
     Form form;
@@ -1019,6 +1061,44 @@ TEST_F(FormsTest, AutoSizedLabelTakesItsCaptionsSize)
     EXPECT_EQ(label.width(), 3000) << "an explicit width wins";
     label.setCaption("ab");
     EXPECT_EQ(label.width(), narrow) << "until the next caption change";
+}
+
+// A label given captions over and over, its font changed between them, takes at each step
+// the size a label made for that caption and font takes: a size measured earlier is never
+// reused for another text or another font.
+TEST_F(FormsTest, AutoSizedLabelTakesEachCaptionsSizeAgainAfterOthers)
+{
+    struct Step {
+        const char* caption;
+        double points;
+    };
+    const Step steps[] = {{"", 9},        {"12/6000", 9}, {"", 9},         {"13/6000", 9},
+                          {"12/6000", 9}, {"", 14},       {"12/6000", 14}, {"two\nlines", 14},
+                          {"", 14},       {"12/6000", 9}, {"", 9}};
+    Form form;
+    Label label(form);
+    label.move(120, 120, 900, 15);
+    label.setAutoSize(true);
+    double points = 9;
+    label.setFont("標準ゴシック", points);
+    label.setCaption("x");
+    for (const Step& step : steps) {
+        if (step.points != points) {
+            points = step.points;
+            label.setFont("標準ゴシック", points);
+        }
+        label.setCaption(step.caption);
+        Label fresh(form);
+        fresh.move(120, 120, 900, 15);
+        fresh.setAutoSize(true);
+        fresh.setFont("標準ゴシック", points);
+        fresh.setCaption("x");
+        fresh.setCaption(step.caption);
+        EXPECT_EQ(label.widget()->size(), fresh.widget()->size())
+            << "step " << (&step - steps) << ": \"" << step.caption << "\" at " << points
+            << " points";
+        EXPECT_EQ(label.height(), fresh.height()) << "\"" << step.caption << "\"";
+    }
 }
 
 TEST_F(FormsTest, AutoSizedLabelGrowsFromTheSideItsTextIsAlignedTo)

@@ -258,4 +258,38 @@ TEST_F(ParallelPageTest, AFileCutAfterTheListingLeavesItsSlotEmptyEitherWay)
     EXPECT_TRUE(serial == parallel);
 }
 
+// Turning the chosen file's button on applies the wallpaper from inside the page; what the
+// window holds at that moment is what the serial page holds: the slots before it filled,
+// itself with its picture, the slots after it still empty.
+TEST_F(ParallelPageTest, TheChosenSlotIsTurnedOnWithThePageFilledUpToIt)
+{
+    writeVariantPage(pictureDirectory(), {"", Header::Info, Encoding::Rgb24}, 30);
+    openOn24();
+    constexpr int kChosen = 10;
+    const std::function<void()> apply = form1->Opt[kChosen].Click;
+    std::vector<SlotView> atClick;
+    form1->Opt[kChosen].Click = [&] { atClick = pageShown(); };
+    form1->HScroll1.setValue(3);
+    const int16_t selected = SelectedNo;
+    SelectedNo = int16_t(3 + kChosen);
+
+    atClick.clear();
+    pageWith(0);
+    const std::vector<SlotView> serial = atClick;
+    ASSERT_EQ(serial.size(), 24u) << "the chosen button raised its Click";
+    for (int k = 0; k < 24; ++k) {
+        EXPECT_EQ(serial[size_t(k)].picture, k <= kChosen) << "slot " << k;
+        EXPECT_EQ(serial[size_t(k)].caption.empty(), k > kChosen) << "slot " << k;
+    }
+    for (int workers : {1, 3, DefaultPageWorkers(), 24}) {
+        atClick.clear();
+        pageWith(workers);
+        ASSERT_EQ(atClick.size(), 24u) << workers << " workers";
+        for (size_t k = 0; k < 24; ++k)
+            EXPECT_TRUE(atClick[k] == serial[k]) << "slot " << k << ", " << workers << " workers";
+    }
+    form1->Opt[kChosen].Click = apply;
+    SelectedNo = selected;
+}
+
 }  // namespace
