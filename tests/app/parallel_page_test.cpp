@@ -263,7 +263,7 @@ TEST_F(ParallelPageTest, AFileCutAfterTheListingLeavesItsSlotEmptyEitherWay)
 // itself with its picture, the slots after it still empty.
 TEST_F(ParallelPageTest, TheChosenSlotIsTurnedOnWithThePageFilledUpToIt)
 {
-    writeVariantPage(pictureDirectory(), {"", Header::Info, Encoding::Rgb24}, 30);
+    writeVariantPage(pictureDirectory(), {"", BmpHeader::Info, Encoding::Rgb24}, 30);
     openOn24();
     constexpr int kChosen = 10;
     const std::function<void()> apply = form1->Opt[kChosen].Click;
