@@ -86,6 +86,15 @@ public:
         return refill(offset, length);
     }
 
+    // The same, and how many bytes from offset on the window holds (at least length): all
+    // of them stay where they are until the next call.
+    const uint8_t* bytesAt(uint64_t offset, size_t length, size_t& held)
+    {
+        const uint8_t* bytes = bytesAt(offset, length);
+        held = bytes ? size_t(windowStart_ + windowLength_ - offset) : 0;
+        return bytes;
+    }
+
 private:
     const uint8_t* refill(uint64_t offset, size_t length);
 
@@ -134,13 +143,16 @@ public:
         for (int i = 0; i < count; ++i)
             blankRow(y - i);
     }
-    // A sink that adds up 8-bit run-length data run by run, without a row drawn: it then
-    // receives the runs and literal pixels of a row from left to right, never overlapping,
-    // and the end of the row; the pixels between them have index 0. Rows without a pixel
-    // drawn still come as blank rows.
+    // A sink that adds up run-length data run by run, without a row drawn: it then receives
+    // the runs and literal pixels of a row from left to right, never overlapping, none
+    // empty and none past the row's end, and the end of the row; the pixels between them
+    // have index 0. Rows without a pixel drawn still come as blank rows.
     virtual bool takesRuns() const { return false; }
-    virtual void runPixels(int /*x*/, int /*count*/, uint8_t /*index*/) {}
-    virtual void literalPixels(int /*x*/, const uint8_t* /*indexes*/, int /*count*/) {}
+    // count pixels of one index (RLE8), or alternating between the high and the low nibble
+    // of value, high first (RLE4).
+    virtual void runPixels(int /*x*/, int /*count*/, uint8_t /*value*/) {}
+    // count literal pixels: an index a byte (RLE8), or two a byte, high nibble first (RLE4).
+    virtual void literalPixels(int /*x*/, const uint8_t* /*bytes*/, int /*count*/) {}
     virtual void runRowDone(int /*y*/) {}
 };
 

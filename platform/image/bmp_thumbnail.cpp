@@ -15,6 +15,7 @@
 
 #include "platform/image/bitmap.h"
 #include "platform/image/bmp_format.h"
+#include "platform/image/bmp_run_length.h"
 
 #include <algorithm>
 #include <array>
@@ -299,56 +300,119 @@ public:
         return !wide_ && sourceWidth >= int(sums.columns().size());
     }
 
+    // A run-length row is summed without drawing it: a column's share of the row is the
+    // difference of the row's packed sums left of the column's two edges. The walk keeps the
+    // sum left of where it stands. A run of one colour adds a multiple of it and gives each
+    // edge it may reach the sum there; an edge past the run's end gets a wrong sum, which
+    // the command that does reach that edge overwrites, since commands come left to right
+    // and cover the row (the pixels between them, index 0, as runs of their own). Sums wrap
+    // freely: the differences are exact.
     void prepareRuns(const ColumnSums& sums, int sourceWidth)
     {
         const std::vector<AverageSpan>& columns = sums.columns();
+        const size_t count = columns.size();
+        width_ = sourceWidth;
+        // A run is at most 255 pixels long and reaches at most this many edges; with narrow
+        // columns the edges a run reaches are found instead of all being written.
+        const int reach = (255 + sums.shortestSpan() - 1) / sums.shortestSpan();
+        reach_ = reach <= kMostEdgesWritten ? reach : 0;
         columnOf_.assign(size_t(sourceWidth), 0);
-        for (size_t c = 0; c < columns.size(); ++c)
+        for (size_t c = 0; c < count; ++c)
             for (int x = columns[c].begin; x < columns[c].end; ++x)
                 columnOf_[size_t(x)] = uint32_t(c);
-        drawn_.assign(columns.size(), 0);
+        edges_.assign(count + 1 + size_t(reach_), sourceWidth);
+        for (size_t c = 0; c < count; ++c)
+            edges_[c] = columns[c].begin;
+        leftOf_.assign(edges_.size(), 0);
+        sumLeft_ = 0;
+        next_ = 0;
     }
 
-    // count pixels of one index from x: one multiple of its packed colour a column.
-    void addRun(const ColumnSums& sums, int x, int count, uint8_t index)
+    // count pixels of one index from x.
+    void addRun(int x, int count, uint8_t index)
     {
-        const std::vector<AverageSpan>& columns = sums.columns();
+        if (x != next_)
+            addGap(x);
         const uint64_t word = palette_[index];
-        const int end = x + count;
-        for (size_t c = columnOf_[size_t(x)]; x < end; ++c) {
-            const int stop = std::min(end, columns[c].end);
-            words_[c] += word * uint64_t(stop - x);
-            drawn_[c] += uint32_t(stop - x);
-            x = stop;
-            ++columnSteps;
-        }
+        addUniform(x, count, word, reach_ ? reach_ : reachedEdges(x, count));
     }
 
-    void addLiteral(const ColumnSums& sums, int x, const uint8_t* indexes, int count)
+    // count pixels alternating between the high and the low nibble of pair, high first.
+    void addPairRun(int x, int count, uint8_t pair)
     {
-        const std::vector<AverageSpan>& columns = sums.columns();
-        const int end = x + count;
-        for (size_t c = columnOf_[size_t(x)]; x < end; ++c) {
-            const int stop = std::min(end, columns[c].end);
-            words_[c] += spanWord(indexes, 0, stop - x);
-            drawn_[c] += uint32_t(stop - x);
-            indexes += stop - x;
-            x = stop;
-            ++columnSteps;
+        if (x != next_)
+            addGap(x);
+        const uint64_t first = palette_[pair >> 4], both = first + palette_[pair & 15];
+        const uint32_t c = columnOf_[size_t(x)];
+        uint64_t* left = &leftOf_[c + 1];
+        const int* edge = &edges_[c + 1];
+        const int reach = reach_ ? reach_ : reachedEdges(x, count);
+        for (int i = 0; i < reach; ++i) {
+            const uint64_t k = uint64_t(edge[i] - x);
+            left[i] = sumLeft_ + (k >> 1) * both + (first & (uint64_t(0) - (k & 1)));
         }
+        const uint64_t n = uint64_t(count);
+        sumLeft_ += (n >> 1) * both + (first & (uint64_t(0) - (n & 1)));
+        next_ = x + count;
+        ++commands_;
     }
 
-    // The pixels of the row no run drew have index 0.
+    // count literal pixels from x, one index a byte. Each pixel leaves the sum after it at
+    // the right edge of its column, so that the column's last pixel leaves the right one.
+    void addLiteral(int x, const uint8_t* indexes, int count)
+    {
+        if (x != next_)
+            addGap(x);
+        const uint32_t* column = &columnOf_[size_t(x)];
+        uint64_t* left = leftOf_.data() + 1;
+        uint64_t sum = sumLeft_;
+        for (int i = 0; i < count; ++i) {
+            sum += palette_[indexes[i]];
+            left[column[i]] = sum;
+        }
+        sumLeft_ = sum;
+        next_ = x + count;
+        ++commands_;
+    }
+
+    // count literal pixels from x, two a byte, the high nibble first.
+    void addNibbleLiteral(int x, const uint8_t* bytes, int count)
+    {
+        if (x != next_)
+            addGap(x);
+        const uint32_t* column = &columnOf_[size_t(x)];
+        uint64_t* left = leftOf_.data() + 1;
+        uint64_t sum = sumLeft_;
+        int i = 0;
+        for (; i + 2 <= count; i += 2, ++bytes) {
+            sum += palette_[*bytes >> 4];
+            left[column[i]] = sum;
+            sum += palette_[*bytes & 15];
+            left[column[i + 1]] = sum;
+        }
+        if (i < count) {
+            sum += palette_[*bytes >> 4];
+            left[column[i]] = sum;
+        }
+        sumLeft_ = sum;
+        next_ = x + count;
+        ++commands_;
+    }
+
+    // The rest of the row has index 0; each column takes the difference at its edges.
     void finishRunRow(ColumnSums& sums)
     {
+        if (next_ != width_)
+            addGap(width_);
         sums.rowAdded();
-        const std::vector<AverageSpan>& columns = sums.columns();
-        columnSteps += columns.size();
-        for (size_t c = 0; c < columns.size(); ++c) {
-            words_[c] +=
-                palette_[0] * uint64_t(uint32_t(columns[c].end - columns[c].begin) - drawn_[c]);
-            drawn_[c] = 0;
-        }
+        const size_t count = sums.columns().size();
+        columnSteps += count + commands_;
+        commands_ = 0;
+        const uint64_t* left = leftOf_.data();
+        for (size_t c = 0; c < count; ++c)
+            words_[c] += left[c + 1] - left[c];
+        sumLeft_ = 0;
+        next_ = 0;
         rowDone(sums);
     }
 
@@ -364,6 +428,8 @@ private:
     static constexpr int kFieldBits = 21;
     static constexpr uint64_t kFieldMask = (uint64_t(1) << kFieldBits) - 1;
     static constexpr uint32_t kPixelsPerWord = uint32_t(kFieldMask / 255);
+    // Writing a few edges too many costs less than a mispredicted branch a run.
+    static constexpr int kMostEdgesWritten = 8;
 
     static uint64_t pack(uint32_t colour)
     {
@@ -414,10 +480,45 @@ private:
         }
     }
 
+    // The edges a run of count pixels from x may reach: those up to the right edge of the
+    // column of its last pixel.
+    int reachedEdges(int x, int count) const
+    {
+        return int(columnOf_[size_t(x + count - 1)] - columnOf_[size_t(x)]) + 1;
+    }
+
+    void addUniform(int x, int count, uint64_t word, int reach)
+    {
+        const uint32_t c = columnOf_[size_t(x)];
+        uint64_t* left = &leftOf_[c + 1];
+        const int* edge = &edges_[c + 1];
+        for (int i = 0; i < reach; ++i)
+            left[i] = sumLeft_ + word * uint64_t(edge[i] - x);
+        sumLeft_ += word * uint64_t(count);
+        next_ = x + count;
+        ++commands_;
+    }
+
+    // The pixels from where the row stands to x, which no command drew: index 0, as many
+    // as there are, so their edges are found.
+    void addGap(int x)
+    {
+        addUniform(next_, x - next_, palette_[0], reachedEdges(next_, x - next_));
+    }
+
     std::array<uint64_t, 256> palette_{};
     std::vector<uint64_t> words_;
-    std::vector<uint32_t> columnOf_;  // for run-length rows summed run by run
-    std::vector<uint32_t> drawn_;     // pixels of the row drawn so far, per column
+    // For run-length rows summed run by run: each source pixel's column, the columns' left
+    // edges (then the row's end, repeated past the last column for the edges a run may be
+    // given), the row's packed sum left of each edge, and where the walk stands.
+    std::vector<uint32_t> columnOf_;
+    std::vector<int> edges_;
+    std::vector<uint64_t> leftOf_;
+    uint64_t sumLeft_ = 0;
+    int next_ = 0;
+    int width_ = 0;
+    int reach_ = 0;  // the edges every run gives a sum, or 0 where each run finds its own
+    uint64_t commands_ = 0;
     uint32_t rowsPerWord_ = 1;
     uint32_t wordRows_ = 0;
     bool wide_ = false;
@@ -465,8 +566,10 @@ public:
           packed_(layout.palette, sums_), step_(layout.order == RowOrder::TopDown ? 1 : -1),
           targetRow_(step_ > 0 ? 0 : target.height - 1)
     {
-        if (layout.format == PixelFormat::Rle8 && packed_.takesRuns(sums_, layout.width)) {
+        if ((layout.format == PixelFormat::Rle8 || layout.format == PixelFormat::Rle4) &&
+            packed_.takesRuns(sums_, layout.width)) {
             runs_ = true;
+            nibbles_ = layout.format == PixelFormat::Rle4;
             packed_.prepareRuns(sums_, layout.width);
         }
         if (layout.format == PixelFormat::Indexed1 || layout.format == PixelFormat::Indexed4)
@@ -501,13 +604,19 @@ public:
     }
 
     bool takesRuns() const override { return runs_; }
-    void runPixels(int x, int count, uint8_t index) override
+    void runPixels(int x, int count, uint8_t value) override
     {
-        packed_.addRun(sums_, x, count, index);
+        if (nibbles_)
+            packed_.addPairRun(x, count, value);
+        else
+            packed_.addRun(x, count, value);
     }
-    void literalPixels(int x, const uint8_t* indexes, int count) override
+    void literalPixels(int x, const uint8_t* bytes, int count) override
     {
-        packed_.addLiteral(sums_, x, indexes, count);
+        if (nibbles_)
+            packed_.addNibbleLiteral(x, bytes, count);
+        else
+            packed_.addLiteral(x, bytes, count);
     }
     void runRowDone(int y) override
     {
@@ -589,7 +698,8 @@ private:
     std::vector<uint32_t> pixels_;  // 16-bit and masked rows converted
     int step_;
     int targetRow_;
-    bool runs_ = false;  // 8-bit run-length rows summed run by run
+    bool runs_ = false;  // run-length rows summed run by run
+    bool nibbles_ = false;  // the runs are of 4-bit indexes
 };
 
 // Blue, green, red rows go to the lanes several at once, so they are read in chunks of whole
@@ -627,9 +737,21 @@ std::optional<Bitmap> thumbnailFrom(ByteSource& source, int targetWidth, int tar
     target.height = targetHeight;
     target.pixels.resize(size_t(targetWidth) * size_t(targetHeight));
     ThumbnailSink sink(*layout, target);
-    const bool bgr = layout->format == PixelFormat::Bgr24 || layout->format == PixelFormat::Bgrx32;
-    if (!(bgr ? walkBgrRows(source, *layout, sink) : WalkRows(source, *layout, sink)))
-        return std::nullopt;
+    switch (layout->format) {
+    case PixelFormat::Bgr24:
+    case PixelFormat::Bgrx32:
+        if (!walkBgrRows(source, *layout, sink))
+            return std::nullopt;
+        break;
+    case PixelFormat::Rle4:
+    case PixelFormat::Rle8:
+        // The sink's own type, so that its runs are called straight from the walk.
+        RunLengthWalk<ThumbnailSink>(source, *layout, sink).walk();
+        break;
+    default:
+        if (!WalkRows(source, *layout, sink))
+            return std::nullopt;
+    }
     return target;
 }
 
