@@ -312,15 +312,16 @@ public:
         const std::vector<AverageSpan>& columns = sums.columns();
         const size_t count = columns.size();
         width_ = sourceWidth;
-        // A run is at most 255 pixels long and reaches at most this many edges; with narrow
-        // columns the edges a run reaches are found instead of all being written.
-        const int reach = (255 + sums.shortestSpan() - 1) / sums.shortestSpan();
-        reach_ = reach <= kMostEdgesWritten ? reach : 0;
+        // A run of n pixels reaches at most n / (the shortest span) edges, rounded up; every
+        // run is given two, which spares the branch where runs are shorter than two spans.
+        const int shortest = sums.shortestSpan();
+        for (int n = 0; n < 256; ++n)
+            edgesFor_[size_t(n)] = uint8_t(std::min((n + shortest - 1) / shortest, 255));
         columnOf_.assign(size_t(sourceWidth), 0);
         for (size_t c = 0; c < count; ++c)
             for (int x = columns[c].begin; x < columns[c].end; ++x)
                 columnOf_[size_t(x)] = uint32_t(c);
-        edges_.assign(count + 1 + size_t(reach_), sourceWidth);
+        edges_.assign(count + 2 + size_t(edgesFor_[255]), sourceWidth);
         for (size_t c = 0; c < count; ++c)
             edges_[c] = columns[c].begin;
         leftOf_.assign(edges_.size(), 0);
@@ -333,8 +334,17 @@ public:
     {
         if (x != next_)
             addGap(x);
-        const uint64_t word = palette_[index];
-        addUniform(x, count, word, reach_ ? reach_ : reachedEdges(x, count));
+        const uint64_t word = palette_[index], sum = sumLeft_;
+        const uint32_t c = columnOf_[size_t(x)];
+        uint64_t* left = &leftOf_[c + 1];
+        const int* edge = &edges_[c + 1];
+        left[0] = sum + word * uint64_t(edge[0] - x);
+        left[1] = sum + word * uint64_t(edge[1] - x);
+        for (int i = 2; i < edgesFor_[size_t(count)]; ++i)
+            left[i] = sum + word * uint64_t(edge[i] - x);
+        sumLeft_ = sum + word * uint64_t(count);
+        next_ = x + count;
+        ++commands_;
     }
 
     // count pixels alternating between the high and the low nibble of pair, high first.
@@ -343,16 +353,19 @@ public:
         if (x != next_)
             addGap(x);
         const uint64_t first = palette_[pair >> 4], both = first + palette_[pair & 15];
+        const uint64_t sum = sumLeft_;
+        // The sum of the run's first k pixels.
+        const auto part = [first, both](uint64_t k) {
+            return (k >> 1) * both + (first & (uint64_t(0) - (k & 1)));
+        };
         const uint32_t c = columnOf_[size_t(x)];
         uint64_t* left = &leftOf_[c + 1];
         const int* edge = &edges_[c + 1];
-        const int reach = reach_ ? reach_ : reachedEdges(x, count);
-        for (int i = 0; i < reach; ++i) {
-            const uint64_t k = uint64_t(edge[i] - x);
-            left[i] = sumLeft_ + (k >> 1) * both + (first & (uint64_t(0) - (k & 1)));
-        }
-        const uint64_t n = uint64_t(count);
-        sumLeft_ += (n >> 1) * both + (first & (uint64_t(0) - (n & 1)));
+        left[0] = sum + part(uint64_t(edge[0] - x));
+        left[1] = sum + part(uint64_t(edge[1] - x));
+        for (int i = 2; i < edgesFor_[size_t(count)]; ++i)
+            left[i] = sum + part(uint64_t(edge[i] - x));
+        sumLeft_ = sum + part(uint64_t(count));
         next_ = x + count;
         ++commands_;
     }
@@ -363,13 +376,14 @@ public:
     {
         if (x != next_)
             addGap(x);
-        const uint32_t* column = &columnOf_[size_t(x)];
-        uint64_t* left = leftOf_.data() + 1;
+        uint64_t* prefix = prefix_.data();
         uint64_t sum = sumLeft_;
+        prefix[0] = sum;
         for (int i = 0; i < count; ++i) {
             sum += palette_[indexes[i]];
-            left[column[i]] = sum;
+            prefix[i + 1] = sum;
         }
+        edgesFromPrefix(x, count);
         sumLeft_ = sum;
         next_ = x + count;
         ++commands_;
@@ -428,8 +442,6 @@ private:
     static constexpr int kFieldBits = 21;
     static constexpr uint64_t kFieldMask = (uint64_t(1) << kFieldBits) - 1;
     static constexpr uint32_t kPixelsPerWord = uint32_t(kFieldMask / 255);
-    // Writing a few edges too many costs less than a mispredicted branch a run.
-    static constexpr int kMostEdgesWritten = 8;
 
     static uint64_t pack(uint32_t colour)
     {
@@ -487,6 +499,20 @@ private:
         return int(columnOf_[size_t(x + count - 1)] - columnOf_[size_t(x)]) + 1;
     }
 
+    // The sums at the edges a literal from x may reach, from the sums after each of its
+    // pixels; an edge past its end gets the sum at its end.
+    void edgesFromPrefix(int x, int count)
+    {
+        const uint32_t c = columnOf_[size_t(x)];
+        uint64_t* left = &leftOf_[c + 1];
+        const int* edge = &edges_[c + 1];
+        const uint64_t* prefix = prefix_.data();
+        left[0] = prefix[std::min(edge[0] - x, count)];
+        left[1] = prefix[std::min(edge[1] - x, count)];
+        for (int i = 2; i < edgesFor_[size_t(count)]; ++i)
+            left[i] = prefix[std::min(edge[i] - x, count)];
+    }
+
     void addUniform(int x, int count, uint64_t word, int reach)
     {
         const uint32_t c = columnOf_[size_t(x)];
@@ -514,10 +540,11 @@ private:
     std::vector<uint32_t> columnOf_;
     std::vector<int> edges_;
     std::vector<uint64_t> leftOf_;
+    std::array<uint64_t, 256> prefix_{};  // a literal's sums, before each of its pixels
     uint64_t sumLeft_ = 0;
     int next_ = 0;
     int width_ = 0;
-    int reach_ = 0;  // the edges every run gives a sum, or 0 where each run finds its own
+    std::array<uint8_t, 256> edgesFor_{};  // the most edges a run of n pixels reaches
     uint64_t commands_ = 0;
     uint32_t rowsPerWord_ = 1;
     uint32_t wordRows_ = 0;
