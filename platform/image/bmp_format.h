@@ -124,6 +124,10 @@ private:
     uint64_t size_ = 0;
 };
 
+// How far a sink may read the bytes of a run-length literal: the longest literal, 255
+// pixels, rounded up to a multiple of 64.
+constexpr size_t kLiteralReadable = 256;
+
 // Receives every row of the picture exactly once, in the order the file stores them
 // (y counts from the top of the picture).
 class RowSink {
@@ -152,7 +156,17 @@ public:
     // of value, high first (RLE4).
     virtual void runPixels(int /*x*/, int /*count*/, uint8_t /*value*/) {}
     // count literal pixels: an index a byte (RLE8), or two a byte, high nibble first (RLE4).
+    // bytes may be read kLiteralReadable bytes far, past the literal's own.
     virtual void literalPixels(int /*x*/, const uint8_t* /*bytes*/, int /*count*/) {}
+    // Such a sink may also take the plain runs and literals of a row that has a pixel drawn
+    // straight from the data, bytes + at on, while at <= last: each of those at has a code
+    // and kLiteralReadable bytes after it in bytes. It stops before any other command,
+    // leaves x where the row then stands and gives the at it stopped at.
+    virtual uint64_t plainCommands(const uint8_t* /*bytes*/, uint64_t at, uint64_t /*last*/,
+                                   int& /*x*/)
+    {
+        return at;
+    }
     virtual void runRowDone(int /*y*/) {}
 };
 

@@ -11,6 +11,7 @@
 #include "platform/image/bmp_format.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -30,8 +31,12 @@ public:
 
     void walk()
     {
-        while (line_ < layout_.height && command())
-            ;
+        while (line_ < layout_.height) {
+            if (runs_)
+                plainCommands();
+            if (!command())
+                break;
+        }
         if (line_ < layout_.height)
             endOfLine();
         blankLines(layout_.height - line_);
@@ -61,6 +66,18 @@ private:
         default:
             return literal(value);
         }
+    }
+
+    // In a row with a pixel drawn, the sink takes the plain runs and literals the window
+    // holds whole, with what it may read past them.
+    void plainCommands()
+    {
+        if (!drawn_ || windowEnd_ - windowStart_ < kLongestPlainCommand)
+            return;
+        const uint64_t at = sink_.plainCommands(window_, position_ - windowStart_,
+                                                windowEnd_ - windowStart_ - kLongestPlainCommand,
+                                                x_);
+        position_ = windowStart_ + at;
     }
 
     // length bytes from where the walk stands, from the window held while they last.
@@ -133,7 +150,9 @@ private:
             return true;
         startDrawing();
         if (runs_) {
-            sink_.literalPixels(x_, data, n);
+            // The sink may read past the literal, which the window need not hold here.
+            std::memcpy(literalCopy_.data(), data, bytes);
+            sink_.literalPixels(x_, literalCopy_.data(), n);
         } else if (nibbles_) {
             uint8_t* out = row_.data() + x_;
             for (int i = 0; i < n; ++i)
@@ -197,10 +216,14 @@ private:
         blankRun_ = 0;
     }
 
+    // A code and a literal's pixels as far as the sink may read them.
+    static constexpr uint64_t kLongestPlainCommand = 2 + kLiteralReadable;
+
     ByteSource& source_;
     const BmpLayout& layout_;
     Sink& sink_;
     std::vector<uint8_t> row_;  // the row drawn, for a sink that takes rows
+    std::array<uint8_t, kLiteralReadable> literalCopy_{};
     uint64_t position_;
     // The bytes from windowStart_ to windowEnd_ of the data lie at window_ until the next
     // read of the source.

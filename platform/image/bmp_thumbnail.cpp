@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -300,139 +301,140 @@ public:
         return !wide_ && sourceWidth >= int(sums.columns().size());
     }
 
-    // A run-length row is summed without drawing it: a column's share of the row is the
-    // difference of the row's packed sums left of the column's two edges. The walk keeps the
-    // sum left of where it stands. A run of one colour adds a multiple of it and gives each
-    // edge it may reach the sum there; an edge past the run's end gets a wrong sum, which
-    // the command that does reach that edge overwrites, since commands come left to right
-    // and cover the row (the pixels between them, index 0, as runs of their own). Sums wrap
-    // freely: the differences are exact.
-    void prepareRuns(const ColumnSums& sums, int sourceWidth)
+    // A run-length row is summed without drawing it, and in any order: a run adds one
+    // multiple of its colour into each column it covers, a literal its pixels into each.
+    // The palette is taken less its first colour, so that the pixels no command draws
+    // (index 0) add nothing, and the first colour goes into every pixel of the row once,
+    // at its end. The differences wrap where the first colour is the brighter; the sum of
+    // a row comes out exact all the same.
+    void prepareRuns(const ColumnSums& sums, int sourceWidth, bool nibbles)
     {
         const std::vector<AverageSpan>& columns = sums.columns();
         const size_t count = columns.size();
+        nibbles_ = nibbles;
         width_ = sourceWidth;
-        // A run of n pixels reaches at most n / (the shortest span) edges, rounded up; every
-        // run is given two, which spares the branch where runs are shorter than two spans.
-        const int shortest = sums.shortestSpan();
-        for (int n = 0; n < 256; ++n)
-            edgesFor_[size_t(n)] = uint8_t(std::min((n + shortest - 1) / shortest, 255));
-        columnOf_.assign(size_t(sourceWidth), 0);
-        for (size_t c = 0; c < count; ++c)
+        for (size_t i = 0; i < palette_.size(); ++i)
+            lessFirst_[i] = palette_[i] - palette_[0];
+        // Past the last pixel one more column, of no width, for runs left empty there.
+        columnOf_.assign(size_t(sourceWidth) + 1, uint32_t(count));
+        edges_.assign(count + 2, sourceWidth);
+        spans_.assign(count + 2, 0);
+        firstColourRow_.resize(count);
+        for (size_t c = 0; c < count; ++c) {
             for (int x = columns[c].begin; x < columns[c].end; ++x)
                 columnOf_[size_t(x)] = uint32_t(c);
-        edges_.assign(count + 2 + size_t(edgesFor_[255]), sourceWidth);
-        for (size_t c = 0; c < count; ++c)
             edges_[c] = columns[c].begin;
-        leftOf_.assign(edges_.size(), 0);
-        sumLeft_ = 0;
-        next_ = 0;
+            spans_[c] = columns[c].end - columns[c].begin;
+            firstColourRow_[c] = palette_[0] * uint64_t(spans_[c]);
+        }
+        words_.assign(count + 2, 0);
+        stream_.assign(size_t(sourceWidth) + kLiteralReadable, 0);
+        prefix_.assign(size_t(sourceWidth) + 4, 0);
+        literals_.assign(size_t(sourceWidth) + 1, Literal{});
     }
 
-    // count pixels of one index from x.
+    // count pixels of one index from x; nothing for a count of 0.
     void addRun(int x, int count, uint8_t index)
     {
-        if (x != next_)
-            addGap(x);
-        const uint64_t word = palette_[index], sum = sumLeft_;
+        const uint64_t word = lessFirst_[index];
         const uint32_t c = columnOf_[size_t(x)];
-        uint64_t* left = &leftOf_[c + 1];
-        const int* edge = &edges_[c + 1];
-        left[0] = sum + word * uint64_t(edge[0] - x);
-        left[1] = sum + word * uint64_t(edge[1] - x);
-        for (int i = 2; i < edgesFor_[size_t(count)]; ++i)
-            left[i] = sum + word * uint64_t(edge[i] - x);
-        sumLeft_ = sum + word * uint64_t(count);
-        next_ = x + count;
-        ++commands_;
+        const int first = std::min(count, edges_[c + 1] - x);
+        const int second = std::min(count, first + spans_[c + 1]);
+        words_[c] += word * uint64_t(first);
+        words_[c + 1] += word * uint64_t(second - first);
+        if (count > second)
+            addRunOver(c + 2, second, count, word);
     }
 
-    // count pixels alternating between the high and the low nibble of pair, high first.
+    // count pixels from x alternating between the high and the low nibble of pair, high
+    // first; nothing for a count of 0.
     void addPairRun(int x, int count, uint8_t pair)
     {
-        if (x != next_)
-            addGap(x);
-        const uint64_t first = palette_[pair >> 4], both = first + palette_[pair & 15];
-        const uint64_t sum = sumLeft_;
-        // The sum of the run's first k pixels.
-        const auto part = [first, both](uint64_t k) {
-            return (k >> 1) * both + (first & (uint64_t(0) - (k & 1)));
-        };
+        const PairRun run{lessFirst_[pair >> 4], lessFirst_[pair >> 4] + lessFirst_[pair & 15]};
         const uint32_t c = columnOf_[size_t(x)];
-        uint64_t* left = &leftOf_[c + 1];
-        const int* edge = &edges_[c + 1];
-        left[0] = sum + part(uint64_t(edge[0] - x));
-        left[1] = sum + part(uint64_t(edge[1] - x));
-        for (int i = 2; i < edgesFor_[size_t(count)]; ++i)
-            left[i] = sum + part(uint64_t(edge[i] - x));
-        sumLeft_ = sum + part(uint64_t(count));
-        next_ = x + count;
-        ++commands_;
+        const int first = std::min(count, edges_[c + 1] - x);
+        const int second = std::min(count, first + spans_[c + 1]);
+        const uint64_t upToFirst = run.upTo(first);
+        words_[c] += upToFirst;
+        words_[c + 1] += run.upTo(second) - upToFirst;
+        if (count > second)
+            addPairRunOver(c + 2, second, count, run);
     }
 
-    // count literal pixels from x, one index a byte. Each pixel leaves the sum after it at
-    // the right edge of its column, so that the column's last pixel leaves the right one.
-    void addLiteral(int x, const uint8_t* indexes, int count)
+    // count literal pixels from x, kept to be summed with the row's other literals at its
+    // end, in one pass; nothing for a count of 0. bytes holds kLiteralReadable bytes, so
+    // that the pixels are copied in pieces of one size.
+    void addLiteral(int x, const uint8_t* bytes, int count)
     {
-        if (x != next_)
-            addGap(x);
-        uint64_t* prefix = prefix_.data();
-        uint64_t sum = sumLeft_;
-        prefix[0] = sum;
-        for (int i = 0; i < count; ++i) {
-            sum += palette_[indexes[i]];
-            prefix[i + 1] = sum;
-        }
-        edgesFromPrefix(x, count);
-        sumLeft_ = sum;
-        next_ = x + count;
-        ++commands_;
+        const int length = streamLength_;
+        const uint32_t index = literalCount_;
+        uint8_t* out = stream_.data() + length;
+        if (nibbles_)
+            copyLiteral<true>(bytes, out, count);
+        else
+            copyLiteral<false>(bytes, out, count);
+        literals_[index] = Literal{x, count, length};
+        literalCount_ = index + (count != 0);
+        streamLength_ = length + count;
     }
 
-    // count literal pixels from x, two a byte, the high nibble first.
-    void addNibbleLiteral(int x, const uint8_t* bytes, int count)
+    // The plain runs and literals of a row from bytes + at on, while at <= last, up to any
+    // other command; gives where they end. x is where the row stands, and the row must
+    // have a pixel drawn already. bytes must hold a code and kLiteralReadable bytes from
+    // every such at. Each command is taken as a run and as a literal, the one it is not
+    // left empty, so that no branch tells them apart: which they are follows no pattern
+    // a processor could predict.
+    uint64_t plainCommands(const uint8_t* bytes, uint64_t at, uint64_t last, int& x)
     {
-        if (x != next_)
-            addGap(x);
-        const uint32_t* column = &columnOf_[size_t(x)];
-        uint64_t* left = leftOf_.data() + 1;
-        uint64_t sum = sumLeft_;
-        int i = 0;
-        for (; i + 2 <= count; i += 2, ++bytes) {
-            sum += palette_[*bytes >> 4];
-            left[column[i]] = sum;
-            sum += palette_[*bytes & 15];
-            left[column[i + 1]] = sum;
-        }
-        if (i < count) {
-            sum += palette_[*bytes >> 4];
-            left[column[i]] = sum;
-        }
-        sumLeft_ = sum;
-        next_ = x + count;
-        ++commands_;
+        return nibbles_ ? plainCommandsOf<true>(bytes, at, last, x)
+                        : plainCommandsOf<false>(bytes, at, last, x);
     }
 
-    // The rest of the row has index 0; each column takes the difference at its edges.
+    // The literals summed; every pixel of the row gets the first colour.
     void finishRunRow(ColumnSums& sums)
     {
-        if (next_ != width_)
-            addGap(width_);
-        sums.rowAdded();
+        // Four pixels a step, the sum carried once: past the stream's end lie pixels of no
+        // literal, whose sums none reads.
+        uint64_t* prefix = prefix_.data();
+        const uint8_t* stream = stream_.data();
+        const int length = streamLength_;
+        uint64_t sum = 0;
+        for (int i = 0; i < length; i += 4) {
+            const uint64_t a = lessFirst_[stream[i]], b = lessFirst_[stream[i + 1]];
+            const uint64_t c = lessFirst_[stream[i + 2]], d = lessFirst_[stream[i + 3]];
+            prefix[i + 1] = sum + a;
+            prefix[i + 2] = sum + (a + b);
+            prefix[i + 3] = sum + (a + b + c);
+            sum += (a + b) + (c + d);
+            prefix[i + 4] = sum;
+        }
+        for (uint32_t l = 0; l < literalCount_; ++l) {
+            const Literal literal = literals_[l];
+            const uint64_t* before = prefix + literal.offset;
+            const uint32_t c = columnOf_[size_t(literal.x)];
+            const int first = std::min(literal.count, edges_[c + 1] - literal.x);
+            int second = std::min(literal.count, first + spans_[c + 1]);
+            words_[c] += before[first] - before[0];
+            words_[c + 1] += before[second] - before[first];
+            for (uint32_t next = c + 2; second < literal.count; ++next) {
+                const int end = std::min(literal.count, second + spans_[next]);
+                words_[next] += before[end] - before[second];
+                second = end;
+            }
+        }
         const size_t count = sums.columns().size();
-        columnSteps += count + commands_;
-        commands_ = 0;
-        const uint64_t* left = leftOf_.data();
         for (size_t c = 0; c < count; ++c)
-            words_[c] += left[c + 1] - left[c];
-        sumLeft_ = 0;
-        next_ = 0;
+            words_[c] += firstColourRow_[c];
+        columnSteps += count + literalCount_;
+        streamLength_ = 0;
+        literalCount_ = 0;
+        sums.rowAdded();
         rowDone(sums);
     }
 
     void flush(ColumnSums& sums)
     {
-        for (size_t c = 0; c < words_.size(); ++c)
+        for (size_t c = 0; c < sums.columns().size(); ++c)
             addUnpacked(words_[c], 1, sums[c]);
         std::fill(words_.begin(), words_.end(), uint64_t(0));
         wordRows_ = 0;
@@ -492,60 +494,148 @@ private:
         }
     }
 
-    // The edges a run of count pixels from x may reach: those up to the right edge of the
-    // column of its last pixel.
-    int reachedEdges(int x, int count) const
+    // Literals are copied this many pixels at a time.
+    static constexpr int kPiece = 64;
+
+    struct Literal {
+        int x = 0;
+        int count = 0;
+        int offset = 0;  // of its first pixel in the row's stream of literal pixels
+    };
+
+    // The packed sums of the first k pixels of a run of two alternating colours.
+    struct PairRun {
+        uint64_t first;
+        uint64_t both;
+
+        uint64_t upTo(int k) const
+        {
+            const uint64_t n = uint64_t(k);
+            return (n >> 1) * both + (first & (uint64_t(0) - (n & 1)));
+        }
+    };
+
+    template <bool kNibbles>
+    uint64_t plainCommandsOf(const uint8_t* bytes, uint64_t at, uint64_t last, int& xInOut)
     {
-        return int(columnOf_[size_t(x + count - 1)] - columnOf_[size_t(x)]) + 1;
+        const uint64_t* lessFirst = lessFirst_.data();
+        const uint32_t* columnOf = columnOf_.data();
+        const int* edges = edges_.data();
+        const int* spans = spans_.data();
+        uint64_t* words = words_.data();
+        uint8_t* stream = stream_.data();
+        Literal* literals = literals_.data();
+        int length = streamLength_;
+        uint32_t literalCount = literalCount_;
+        const int width = width_;
+        int x = xInOut;
+        while (at <= last) {
+            const uint8_t* code = bytes + at;
+            const uint32_t count = code[0], value = code[1];
+            // End of line, of the bitmap, and deltas: 0 then 0, 1 or 2.
+            if ((count << 8 | value) < 3)
+                break;
+            const uint32_t run = 0u - uint32_t(count != 0);  // all ones for a run
+            const int pixels = int((count & run) | (value & ~run));
+            const int n = std::min(pixels, width - x);
+            const int runPixels = int(uint32_t(n) & run), literalPixels = n - runPixels;
+            const uint32_t literalBytes = kNibbles ? (value + 1) / 2 : value;
+            const uint64_t skipped = ((literalBytes + 1) & ~1u) & ~run;
+
+            // The run, empty for a literal.
+            const uint32_t c = columnOf[size_t(x)];
+            const int first = std::min(runPixels, edges[c + 1] - x);
+            const int second = std::min(runPixels, first + spans[c + 1]);
+            if constexpr (kNibbles) {
+                const PairRun pair{lessFirst[value >> 4],
+                                   lessFirst[value >> 4] + lessFirst[value & 15]};
+                const uint64_t upToFirst = pair.upTo(first);
+                words[c] += upToFirst;
+                words[c + 1] += pair.upTo(second) - upToFirst;
+                if (runPixels > second)
+                    addPairRunOver(c + 2, second, runPixels, pair);
+            } else {
+                const uint64_t word = lessFirst[value];
+                words[c] += word * uint64_t(first);
+                words[c + 1] += word * uint64_t(second - first);
+                if (runPixels > second)
+                    addRunOver(c + 2, second, runPixels, word);
+            }
+
+            // The literal, empty for a run.
+            copyLiteral<kNibbles>(code + 2, stream + length, literalPixels);
+            literals[literalCount] = Literal{x, literalPixels, length};
+            literalCount += literalPixels != 0;
+            length += literalPixels;
+
+            x += n;
+            at += 2 + skipped;
+        }
+        streamLength_ = length;
+        literalCount_ = literalCount;
+        xInOut = x;
+        return at;
     }
 
-    // The sums at the edges a literal from x may reach, from the sums after each of its
-    // pixels; an edge past its end gets the sum at its end.
-    void edgesFromPrefix(int x, int count)
+    // count literal pixels from bytes into indexes, in pieces of kPiece pixels.
+    template <bool kNibbles>
+    static void copyLiteral(const uint8_t* bytes, uint8_t* indexes, int count)
     {
-        const uint32_t c = columnOf_[size_t(x)];
-        uint64_t* left = &leftOf_[c + 1];
-        const int* edge = &edges_[c + 1];
-        const uint64_t* prefix = prefix_.data();
-        left[0] = prefix[std::min(edge[0] - x, count)];
-        left[1] = prefix[std::min(edge[1] - x, count)];
-        for (int i = 2; i < edgesFor_[size_t(count)]; ++i)
-            left[i] = prefix[std::min(edge[i] - x, count)];
+        int i = 0;
+        do {
+            if constexpr (kNibbles)
+                unpackNibbles(bytes + i / 2, indexes + i);
+            else
+                std::memcpy(indexes + i, bytes + i, kPiece);
+        } while ((i += kPiece) < count);
     }
 
-    void addUniform(int x, int count, uint64_t word, int reach)
+    // The part of a run from its pixel done to its end, in the columns from column on.
+    void addRunOver(uint32_t column, int done, int count, uint64_t word)
     {
-        const uint32_t c = columnOf_[size_t(x)];
-        uint64_t* left = &leftOf_[c + 1];
-        const int* edge = &edges_[c + 1];
-        for (int i = 0; i < reach; ++i)
-            left[i] = sumLeft_ + word * uint64_t(edge[i] - x);
-        sumLeft_ += word * uint64_t(count);
-        next_ = x + count;
-        ++commands_;
+        for (; done < count; ++column) {
+            const int end = std::min(count, done + spans_[column]);
+            words_[column] += word * uint64_t(end - done);
+            done = end;
+        }
     }
 
-    // The pixels from where the row stands to x, which no command drew: index 0, as many
-    // as there are, so their edges are found.
-    void addGap(int x)
+    void addPairRunOver(uint32_t column, int done, int count, const PairRun& run)
     {
-        addUniform(next_, x - next_, palette_[0], reachedEdges(next_, x - next_));
+        for (; done < count; ++column) {
+            const int end = std::min(count, done + spans_[column]);
+            words_[column] += run.upTo(end) - run.upTo(done);
+            done = end;
+        }
+    }
+
+    // 32 bytes into the 64 indexes they hold, the high nibble of each first.
+    static void unpackNibbles(const uint8_t* bytes, uint8_t* indexes)
+    {
+        for (int i = 0; i < kPiece / 2; ++i) {
+            indexes[2 * i] = uint8_t(bytes[i] >> 4);
+            indexes[2 * i + 1] = uint8_t(bytes[i] & 15);
+        }
     }
 
     std::array<uint64_t, 256> palette_{};
     std::vector<uint64_t> words_;
-    // For run-length rows summed run by run: each source pixel's column, the columns' left
-    // edges (then the row's end, repeated past the last column for the edges a run may be
-    // given), the row's packed sum left of each edge, and where the walk stands.
+    // For run-length rows: the palette less its first colour, each source pixel's column,
+    // the columns' left edges and widths (with room past the last), the first colour over
+    // each column's span of a row, the row's literal pixels in one stream with their sums
+    // before each pixel, and the literals in it.
+    std::array<uint64_t, 256> lessFirst_{};
     std::vector<uint32_t> columnOf_;
     std::vector<int> edges_;
-    std::vector<uint64_t> leftOf_;
-    std::array<uint64_t, 256> prefix_{};  // a literal's sums, before each of its pixels
-    uint64_t sumLeft_ = 0;
-    int next_ = 0;
+    std::vector<int> spans_;
+    std::vector<uint64_t> firstColourRow_;
+    std::vector<uint8_t> stream_;
+    std::vector<uint64_t> prefix_;
+    std::vector<Literal> literals_;
+    int streamLength_ = 0;
+    uint32_t literalCount_ = 0;
     int width_ = 0;
-    std::array<uint8_t, 256> edgesFor_{};  // the most edges a run of n pixels reaches
-    uint64_t commands_ = 0;
+    bool nibbles_ = false;
     uint32_t rowsPerWord_ = 1;
     uint32_t wordRows_ = 0;
     bool wide_ = false;
@@ -597,7 +687,7 @@ public:
             packed_.takesRuns(sums_, layout.width)) {
             runs_ = true;
             nibbles_ = layout.format == PixelFormat::Rle4;
-            packed_.prepareRuns(sums_, layout.width);
+            packed_.prepareRuns(sums_, layout.width, nibbles_);
         }
         if (layout.format == PixelFormat::Indexed1 || layout.format == PixelFormat::Indexed4)
             indexes_.resize(size_t(layout.width));
@@ -640,10 +730,11 @@ public:
     }
     void literalPixels(int x, const uint8_t* bytes, int count) override
     {
-        if (nibbles_)
-            packed_.addNibbleLiteral(x, bytes, count);
-        else
-            packed_.addLiteral(x, bytes, count);
+        packed_.addLiteral(x, bytes, count);
+    }
+    uint64_t plainCommands(const uint8_t* bytes, uint64_t at, uint64_t last, int& x) override
+    {
+        return packed_.plainCommands(bytes, at, last, x);
     }
     void runRowDone(int y) override
     {
