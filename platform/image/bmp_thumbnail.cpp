@@ -317,16 +317,17 @@ public:
             lessFirst_[i] = palette_[i] - palette_[0];
         // Past the last pixel one more column, of no width, for runs left empty there.
         columnOf_.assign(size_t(sourceWidth) + 1, uint32_t(count));
-        edges_.assign(count + 2, sourceWidth);
         spans_.assign(count + 2, 0);
         firstColourRow_.resize(count);
         for (size_t c = 0; c < count; ++c) {
             for (int x = columns[c].begin; x < columns[c].end; ++x)
                 columnOf_[size_t(x)] = uint32_t(c);
-            edges_[c] = columns[c].begin;
             spans_[c] = columns[c].end - columns[c].begin;
             firstColourRow_[c] = palette_[0] * uint64_t(spans_[c]);
         }
+        reach_.assign(count + 1, Reach{sourceWidth, 0});
+        for (size_t c = 0; c < count; ++c)
+            reach_[c] = Reach{columns[c].end, spans_[c + 1]};
         words_.assign(count + 2, 0);
         stream_.assign(size_t(sourceWidth) + kLiteralReadable, 0);
         prefix_.assign(size_t(sourceWidth) + 4, 0);
@@ -338,8 +339,8 @@ public:
     {
         const uint64_t word = lessFirst_[index];
         const uint32_t c = columnOf_[size_t(x)];
-        const int first = std::min(count, edges_[c + 1] - x);
-        const int second = std::min(count, first + spans_[c + 1]);
+        const int first = std::min(count, reach_[c].end - x);
+        const int second = std::min(count, first + reach_[c].next);
         words_[c] += word * uint64_t(first);
         words_[c + 1] += word * uint64_t(second - first);
         if (count > second)
@@ -352,8 +353,8 @@ public:
     {
         const PairRun run{lessFirst_[pair >> 4], lessFirst_[pair >> 4] + lessFirst_[pair & 15]};
         const uint32_t c = columnOf_[size_t(x)];
-        const int first = std::min(count, edges_[c + 1] - x);
-        const int second = std::min(count, first + spans_[c + 1]);
+        const int first = std::min(count, reach_[c].end - x);
+        const int second = std::min(count, first + reach_[c].next);
         const uint64_t upToFirst = run.upTo(first);
         words_[c] += upToFirst;
         words_[c + 1] += run.upTo(second) - upToFirst;
@@ -393,27 +394,14 @@ public:
     // The literals summed; every pixel of the row gets the first colour.
     void finishRunRow(ColumnSums& sums)
     {
-        // Four pixels a step, the sum carried once: past the stream's end lie pixels of no
-        // literal, whose sums none reads.
         uint64_t* prefix = prefix_.data();
-        const uint8_t* stream = stream_.data();
-        const int length = streamLength_;
-        uint64_t sum = 0;
-        for (int i = 0; i < length; i += 4) {
-            const uint64_t a = lessFirst_[stream[i]], b = lessFirst_[stream[i + 1]];
-            const uint64_t c = lessFirst_[stream[i + 2]], d = lessFirst_[stream[i + 3]];
-            prefix[i + 1] = sum + a;
-            prefix[i + 2] = sum + (a + b);
-            prefix[i + 3] = sum + (a + b + c);
-            sum += (a + b) + (c + d);
-            prefix[i + 4] = sum;
-        }
+        sumsBefore(stream_.data(), streamLength_, lessFirst_.data(), prefix);
         for (uint32_t l = 0; l < literalCount_; ++l) {
             const Literal literal = literals_[l];
             const uint64_t* before = prefix + literal.offset;
             const uint32_t c = columnOf_[size_t(literal.x)];
-            const int first = std::min(literal.count, edges_[c + 1] - literal.x);
-            int second = std::min(literal.count, first + spans_[c + 1]);
+            const int first = std::min(literal.count, reach_[c].end - literal.x);
+            int second = std::min(literal.count, first + reach_[c].next);
             words_[c] += before[first] - before[0];
             words_[c + 1] += before[second] - before[first];
             for (uint32_t next = c + 2; second < literal.count; ++next) {
@@ -497,6 +485,13 @@ private:
     // Literals are copied this many pixels at a time.
     static constexpr int kPiece = 64;
 
+    // Where a column ends and how wide the next one is: a run or literal that starts in
+    // the column covers it up to there and the next as far as it goes.
+    struct Reach {
+        int end;
+        int next;
+    };
+
     struct Literal {
         int x = 0;
         int count = 0;
@@ -520,8 +515,7 @@ private:
     {
         const uint64_t* lessFirst = lessFirst_.data();
         const uint32_t* columnOf = columnOf_.data();
-        const int* edges = edges_.data();
-        const int* spans = spans_.data();
+        const Reach* reach = reach_.data();
         uint64_t* words = words_.data();
         uint8_t* stream = stream_.data();
         Literal* literals = literals_.data();
@@ -540,12 +534,12 @@ private:
             const int n = std::min(pixels, width - x);
             const int runPixels = int(uint32_t(n) & run), literalPixels = n - runPixels;
             const uint32_t literalBytes = kNibbles ? (value + 1) / 2 : value;
-            const uint64_t skipped = ((literalBytes + 1) & ~1u) & ~run;
+            at += 2 + (((literalBytes + 1) & ~1u) & ~run);
 
             // The run, empty for a literal.
             const uint32_t c = columnOf[size_t(x)];
-            const int first = std::min(runPixels, edges[c + 1] - x);
-            const int second = std::min(runPixels, first + spans[c + 1]);
+            const int first = std::min(runPixels, reach[c].end - x);
+            const int second = std::min(runPixels, first + reach[c].next);
             if constexpr (kNibbles) {
                 const PairRun pair{lessFirst[value >> 4],
                                    lessFirst[value >> 4] + lessFirst[value & 15]};
@@ -569,7 +563,6 @@ private:
             length += literalPixels;
 
             x += n;
-            at += 2 + skipped;
         }
         streamLength_ = length;
         literalCount_ = literalCount;
@@ -588,6 +581,24 @@ private:
             else
                 std::memcpy(indexes + i, bytes + i, kPiece);
         } while ((i += kPiece) < count);
+    }
+
+    // The sums before each of count pixels and after the last, four pixels a step with the
+    // sum carried once; past the end lie pixels of no literal, whose sums none reads. Kept
+    // to plain registers: spread over vector ones the sums took longer.
+    __attribute__((optimize("no-tree-slp-vectorize"))) static void
+    sumsBefore(const uint8_t* stream, int count, const uint64_t* words, uint64_t* prefix)
+    {
+        uint64_t sum = 0;
+        for (int i = 0; i < count; i += 4) {
+            const uint64_t a = words[stream[i]], b = words[stream[i + 1]];
+            const uint64_t c = words[stream[i + 2]], d = words[stream[i + 3]];
+            prefix[i + 1] = sum + a;
+            prefix[i + 2] = sum + (a + b);
+            prefix[i + 3] = sum + (a + b + c);
+            sum += (a + b) + (c + d);
+            prefix[i + 4] = sum;
+        }
     }
 
     // The part of a run from its pixel done to its end, in the columns from column on.
@@ -621,13 +632,13 @@ private:
     std::array<uint64_t, 256> palette_{};
     std::vector<uint64_t> words_;
     // For run-length rows: the palette less its first colour, each source pixel's column,
-    // the columns' left edges and widths (with room past the last), the first colour over
+    // the columns' widths and reaches (with room past the last), the first colour over
     // each column's span of a row, the row's literal pixels in one stream with their sums
     // before each pixel, and the literals in it.
     std::array<uint64_t, 256> lessFirst_{};
     std::vector<uint32_t> columnOf_;
-    std::vector<int> edges_;
     std::vector<int> spans_;
+    std::vector<Reach> reach_;
     std::vector<uint64_t> firstColourRow_;
     std::vector<uint8_t> stream_;
     std::vector<uint64_t> prefix_;
