@@ -213,8 +213,7 @@ private:
 void writePicture(const std::string& path, const SampleSet& set, int seed)
 {
     Noise noise(uint64_t(seed) * 1000003 + uint64_t(set.variant));
-    const bool runLength =
-        set.variant == SampleVariant::Rle8 || set.variant == SampleVariant::Rle4;
+    const bool runLength = set.variant == SampleVariant::Rle8 || set.variant == SampleVariant::Rle4;
     const bool indexed = set.variant == SampleVariant::Indexed8 || runLength;
     std::vector<uint32_t> palette = indexed ? randomPalette(noise) : std::vector<uint32_t>();
     if (set.variant == SampleVariant::Rle4)

@@ -74,9 +74,9 @@ private:
     {
         if (!drawn_ || windowEnd_ - windowStart_ < kLongestPlainCommand)
             return;
-        const uint64_t at = sink_.plainCommands(window_, position_ - windowStart_,
-                                                windowEnd_ - windowStart_ - kLongestPlainCommand,
-                                                x_);
+        const uint64_t at =
+            sink_.plainCommands(window_, position_ - windowStart_,
+                                windowEnd_ - windowStart_ - kLongestPlainCommand, x_);
         position_ = windowStart_ + at;
     }
 

@@ -10,8 +10,10 @@
 //   where the file's rows lie together: a loop the compiler vectorises, compiled for each
 //   width of vector unit the processor may have. The lanes are spread over the target
 //   columns once per target row.
-// - Palette indexes (1-, 4-, 8-bit and run-length files) go along each target column's span
-//   through a palette of packed channels, one 64-bit addition a pixel and no lanes at all.
+// - Palette indexes (1-, 4- and 8-bit files) go along each target column's span through a
+//   palette of packed channels, one 64-bit addition a pixel and no lanes at all.
+// - Run-length rows are not drawn: a run goes into the columns it covers as one multiple
+//   of its packed colour each, a literal's pixels into theirs, read straight from the file.
 
 #include "platform/image/bitmap.h"
 #include "platform/image/bmp_format.h"
@@ -586,8 +588,10 @@ private:
     // The sums before each of count pixels and after the last, four pixels a step with the
     // sum carried once; past the end lie pixels of no literal, whose sums none reads. Kept
     // to plain registers: spread over vector ones the sums took longer.
-    __attribute__((optimize("no-tree-slp-vectorize"))) static void
-    sumsBefore(const uint8_t* stream, int count, const uint64_t* words, uint64_t* prefix)
+    __attribute__((optimize("no-tree-slp-vectorize"))) static void sumsBefore(const uint8_t* stream,
+                                                                              int count,
+                                                                              const uint64_t* words,
+                                                                              uint64_t* prefix)
     {
         uint64_t sum = 0;
         for (int i = 0; i < count; i += 4) {
@@ -827,7 +831,7 @@ private:
     std::vector<uint32_t> pixels_;  // 16-bit and masked rows converted
     int step_;
     int targetRow_;
-    bool runs_ = false;  // run-length rows summed run by run
+    bool runs_ = false;     // run-length rows summed run by run
     bool nibbles_ = false;  // the runs are of 4-bit indexes
 };
 

@@ -41,7 +41,7 @@ struct Mix {
     int shortestLiteral;
     int longestLiteral;
     int literalPercent;
-    int deltaPercent;  // of the commands: a delta right, now and then up
+    int deltaPercent;     // of the commands: a delta right, now and then up
     int earlyEndPercent;  // of the rows: an end of line before the row is full
     int overrunPercent;   // of the rows: a last run past the right edge
 };
@@ -97,8 +97,9 @@ std::vector<uint8_t> commands(const RleCase& c)
             }
             const int left = stop - x;
             if (noise.percent(m.literalPercent) && left >= 3) {
-                const int n = std::min(left, noise.upTo(std::max(3, m.shortestLiteral),
-                                                        std::min(255, m.longestLiteral)));
+                const int n = std::min(
+                    left,
+                    noise.upTo(std::max(3, m.shortestLiteral), std::min(255, m.longestLiteral)));
                 put(out, 0, n);
                 const int bytes = c.nibbles ? (n + 1) / 2 : n;
                 for (int i = 0; i < bytes; ++i)
@@ -107,8 +108,8 @@ std::vector<uint8_t> commands(const RleCase& c)
                     out.push_back(uint8_t(noise.next()));  // padding: must be skipped
                 x += n;
             } else {
-                int n = std::min(left, noise.upTo(std::max(1, m.shortestRun),
-                                                  std::min(255, m.longestRun)));
+                int n = std::min(
+                    left, noise.upTo(std::max(1, m.shortestRun), std::min(255, m.longestRun)));
                 const bool last = x + n >= c.width;
                 if (last && noise.percent(m.overrunPercent))
                     n = std::min(255, n + noise.upTo(1, 60));
@@ -190,7 +191,8 @@ TEST_P(RleThumbnailTest, EqualsTheWholePictureStretched)
     ASSERT_TRUE(whole.has_value());
     const Bitmap expected = StretchAverage(*whole, c.targetWidth, c.targetHeight);
 
-    const std::optional<Bitmap> fromMemory = DecodeBmpThumbnail(bytes, c.targetWidth, c.targetHeight);
+    const std::optional<Bitmap> fromMemory =
+        DecodeBmpThumbnail(bytes, c.targetWidth, c.targetHeight);
     ASSERT_TRUE(fromMemory.has_value());
     EXPECT_EQ(Difference(expected, *fromMemory), "") << "from memory";
 
