@@ -333,7 +333,9 @@ public:
         words_.assign(count + 2, 0);
         stream_.assign(size_t(sourceWidth) + kLiteralReadable, 0);
         prefix_.assign(size_t(sourceWidth) + 4, 0);
-        literals_.assign(size_t(sourceWidth) + 1, Literal{});
+        // A literal draws 3 pixels or more, but for one cut at the row's end; one more
+        // entry is written for each empty literal, and not counted.
+        literals_.assign(size_t(sourceWidth) / 3 + 2, Literal{});
     }
 
     // count pixels of one index from x; nothing for a count of 0.
