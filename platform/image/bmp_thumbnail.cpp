@@ -38,6 +38,13 @@ thread_local uint64_t columnSteps = 0;
 #define WIDEST_VECTORS
 #endif
 
+// GCC would spread some sums over vector registers where they take longer than in plain ones.
+#if defined(__GNUC__) && !defined(__clang__)
+#define PLAIN_REGISTERS __attribute__((optimize("no-tree-slp-vectorize")))
+#else
+#define PLAIN_REGISTERS
+#endif
+
 // Adds a row of bytes into its lanes, one lane a byte.
 WIDEST_VECTORS void addToLanes(uint16_t* __restrict lanes, const uint8_t* __restrict bytes,
                                size_t count)
@@ -590,10 +597,8 @@ private:
     // The sums before each of count pixels and after the last, four pixels a step with the
     // sum carried once; past the end lie pixels of no literal, whose sums none reads. Kept
     // to plain registers: spread over vector ones the sums took longer.
-    __attribute__((optimize("no-tree-slp-vectorize"))) static void sumsBefore(const uint8_t* stream,
-                                                                              int count,
-                                                                              const uint64_t* words,
-                                                                              uint64_t* prefix)
+    PLAIN_REGISTERS static void sumsBefore(const uint8_t* stream, int count, const uint64_t* words,
+                                           uint64_t* prefix)
     {
         uint64_t sum = 0;
         for (int i = 0; i < count; i += 4) {
