@@ -324,6 +324,10 @@ public:
         width_ = sourceWidth;
         for (size_t i = 0; i < palette_.size(); ++i)
             lessFirst_[i] = palette_[i] - palette_[0];
+        for (size_t i = 0; i < 256; ++i) {
+            highs_[i] = lessFirst_[i >> 4];
+            pairs_[i] = lessFirst_[i >> 4] + lessFirst_[i & 15];
+        }
         // Past the last pixel one more column, of no width, for runs left empty there.
         columnOf_.assign(size_t(sourceWidth) + 1, uint32_t(count));
         spans_.assign(count + 2, 0);
@@ -387,7 +391,7 @@ public:
             copyLiteral<false>(bytes, out, count);
         literals_[index] = Literal{x, count, length};
         literalCount_ = index + (count != 0);
-        streamLength_ = length + count;
+        streamLength_ = length + (nibbles_ ? (count + 1) / 2 : count);
     }
 
     // The plain runs and literals of a row from bytes + at on, while at <= last, up to any
@@ -405,22 +409,10 @@ public:
     // The literals summed; every pixel of the row gets the first colour.
     void finishRunRow(ColumnSums& sums)
     {
-        uint64_t* prefix = prefix_.data();
-        sumsBefore(stream_.data(), streamLength_, lessFirst_.data(), prefix);
-        for (uint32_t l = 0; l < literalCount_; ++l) {
-            const Literal literal = literals_[l];
-            const uint64_t* before = prefix + literal.offset;
-            const uint32_t c = columnOf_[size_t(literal.x)];
-            const int first = std::min(literal.count, reach_[c].end - literal.x);
-            int second = std::min(literal.count, first + reach_[c].next);
-            words_[c] += before[first] - before[0];
-            words_[c + 1] += before[second] - before[first];
-            for (uint32_t next = c + 2; second < literal.count; ++next) {
-                const int end = std::min(literal.count, second + spans_[next]);
-                words_[next] += before[end] - before[second];
-                second = end;
-            }
-        }
+        if (nibbles_)
+            addLiterals<true>();
+        else
+            addLiterals<false>();
         const size_t count = sums.columns().size();
         for (size_t c = 0; c < count; ++c)
             words_[c] += firstColourRow_[c];
@@ -571,7 +563,7 @@ private:
             copyLiteral<kNibbles>(code + 2, stream + length, literalPixels);
             literals[literalCount] = Literal{x, literalPixels, length};
             literalCount += literalPixels != 0;
-            length += literalPixels;
+            length += kNibbles ? (literalPixels + 1) / 2 : literalPixels;
 
             x += n;
         }
@@ -581,17 +573,15 @@ private:
         return at;
     }
 
-    // count literal pixels from bytes into indexes, in pieces of kPiece pixels.
+    // The bytes of count literal pixels into the stream, in pieces of kPiece pixels.
     template <bool kNibbles>
-    static void copyLiteral(const uint8_t* bytes, uint8_t* indexes, int count)
+    static void copyLiteral(const uint8_t* bytes, uint8_t* stream, int count)
     {
+        constexpr int kPieceBytes = kNibbles ? kPiece / 2 : kPiece;
         int i = 0;
-        do {
-            if constexpr (kNibbles)
-                unpackNibbles(bytes + i / 2, indexes + i);
-            else
-                std::memcpy(indexes + i, bytes + i, kPiece);
-        } while ((i += kPiece) < count);
+        do
+            std::memcpy(stream + i, bytes + i, kPieceBytes);
+        while ((i += kPieceBytes) < (kNibbles ? (count + 1) / 2 : count));
     }
 
     // The sums before each of count pixels and after the last, four pixels a step with the
@@ -609,6 +599,45 @@ private:
             prefix[i + 3] = sum + (a + b + c);
             sum += (a + b) + (c + d);
             prefix[i + 4] = sum;
+        }
+    }
+
+    // The row's literals into their columns, each part the difference of two sums of the
+    // stream: in RLE4 the stream holds the literals' bytes as they stand, summed a byte (two
+    // pixels) a step, and a sum that ends on a high nibble adds it.
+    template <bool kNibbles>
+    void addLiterals()
+    {
+        const uint8_t* stream = stream_.data();
+        uint64_t* prefix = prefix_.data();
+        sumsBefore(stream, streamLength_, kNibbles ? pairs_.data() : lessFirst_.data(), prefix);
+        const uint64_t* highs = highs_.data();
+        for (uint32_t l = 0; l < literalCount_; ++l) {
+            const Literal literal = literals_[l];
+            const uint64_t* before = prefix + literal.offset;
+            const uint8_t* bytes = stream + literal.offset;
+            // The sum of the literal's first k pixels, less nothing: differences are taken.
+            const auto upTo = [before, bytes, highs](int k) {
+                if constexpr (kNibbles)
+                    return before[k >> 1] +
+                        (highs[bytes[k >> 1]] & (uint64_t(0) - uint64_t(k & 1)));
+                else
+                    return before[k];
+            };
+            const uint32_t c = columnOf_[size_t(literal.x)];
+            const int first = std::min(literal.count, reach_[c].end - literal.x);
+            int second = std::min(literal.count, first + reach_[c].next);
+            const uint64_t atFirst = upTo(first);
+            uint64_t atSecond = upTo(second);
+            words_[c] += atFirst - before[0];
+            words_[c + 1] += atSecond - atFirst;
+            for (uint32_t next = c + 2; second < literal.count; ++next) {
+                const int end = std::min(literal.count, second + spans_[next]);
+                const uint64_t atEnd = upTo(end);
+                words_[next] += atEnd - atSecond;
+                second = end;
+                atSecond = atEnd;
+            }
         }
     }
 
@@ -631,15 +660,6 @@ private:
         }
     }
 
-    // 32 bytes into the 64 indexes they hold, the high nibble of each first.
-    static void unpackNibbles(const uint8_t* bytes, uint8_t* indexes)
-    {
-        for (int i = 0; i < kPiece / 2; ++i) {
-            indexes[2 * i] = uint8_t(bytes[i] >> 4);
-            indexes[2 * i + 1] = uint8_t(bytes[i] & 15);
-        }
-    }
-
     std::array<uint64_t, 256> palette_{};
     std::vector<uint64_t> words_;
     // For run-length rows: the palette less its first colour, each source pixel's column,
@@ -647,6 +667,8 @@ private:
     // each column's span of a row, the row's literal pixels in one stream with their sums
     // before each pixel, and the literals in it.
     std::array<uint64_t, 256> lessFirst_{};
+    std::array<uint64_t, 256> highs_{};  // RLE4: a byte's high nibble's colour
+    std::array<uint64_t, 256> pairs_{};  // RLE4: both of a byte's colours
     std::vector<uint32_t> columnOf_;
     std::vector<int> spans_;
     std::vector<Reach> reach_;
