@@ -11,27 +11,22 @@
 
 #include <algorithm>
 #include <ostream>
+#include <random>
 
 namespace {
 
 using namespace bmpfix;
 
-// splitmix64, so that every case writes the same file each time.
+// A seeded generator, so that every case writes the same file each time.
 class Noise {
 public:
-    explicit Noise(uint64_t seed) : state_(seed) {}
-    uint32_t next()
-    {
-        uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return uint32_t((z ^ (z >> 31)) >> 16);
-    }
+    explicit Noise(uint64_t seed) : random_(std::mt19937::result_type(seed)) {}
+    uint32_t next() { return uint32_t(random_()); }
     int upTo(int low, int high) { return low + int(next() % uint32_t(high - low + 1)); }
     bool percent(int p) { return int(next() % 100) < p; }
 
 private:
-    uint64_t state_;
+    std::mt19937 random_;
 };
 
 // What the commands of a file look like.
