@@ -293,7 +293,8 @@ std::string goalOf(const SampleSet& set)
         return "≤ vipsthumbnail";
     if (set.variant == SampleVariant::Png)
         return "≤ 1.5 ×";
-    if (set.variant == SampleVariant::Indexed8 || set.variant == SampleVariant::Rle8)
+    if (set.variant == SampleVariant::Indexed8 || set.variant == SampleVariant::Rle8 ||
+        set.variant == SampleVariant::Rle4)
         return "≤ 2 ×";
     return "≤ 0.6 ×";
 }
@@ -326,8 +327,11 @@ void addPageRows(PageTables& tables, const WorkDirectory& work,
         run.rounds = rounds;
         // The large sets take seconds a round for the peers; a third of the rounds do.
         run.peerRounds = set.width < 4000 ? rounds : std::max(3, rounds / 3);
+        // The decoded rows' bytes: an index a byte in RLE8, two a byte in RLE4.
         if (set.variant == SampleVariant::Rle8)
             run.floorRows = {set.width, set.height};
+        if (set.variant == SampleVariant::Rle4)
+            run.floorRows = {(set.width + 1) / 2, set.height};
         const PageFigures f = MeasurePage(run);
         const std::string label = std::string(set.label);
         tables.floor.addRow({label + ", " + std::to_string(DefaultPageWorkers()) + " workers" +

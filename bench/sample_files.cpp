@@ -59,8 +59,11 @@ std::vector<uint8_t> headers(const SampleSet& set, uint64_t pixelBytes,
     fields.height = set.height;
     fields.bitCount = set.variant == SampleVariant::Bgr24 ? 24
         : set.variant == SampleVariant::Bgrx32            ? 32
+        : set.variant == SampleVariant::Rle4              ? 4
                                                           : 8;
-    fields.compression = set.variant == SampleVariant::Rle8 ? kBmpRle8 : kBmpRgb;
+    fields.compression = set.variant == SampleVariant::Rle8 ? kBmpRle8
+        : set.variant == SampleVariant::Rle4                ? kBmpRle4
+                                                            : kBmpRgb;
     fields.colorsUsed = uint32_t(palette.size());
     fields.palette = palette;
     return BmpFileStart(fields, pixelBytes);
@@ -100,8 +103,9 @@ std::vector<uint8_t> packedRow(const SampleSet& set, int y, int seed, Noise& noi
     return row;
 }
 
-// One run-length row: runs of one index and stretches of literal pixels, then end of line.
-void rleRow(int width, Noise& noise, std::vector<uint8_t>& out)
+// One run-length row: runs of one index (in RLE4 two alternating ones) and stretches of
+// literal pixels, then end of line.
+void rleRow(int width, bool nibbles, Noise& noise, std::vector<uint8_t>& out)
 {
     for (int x = 0; x < width;) {
         const int left = width - x;
@@ -114,9 +118,10 @@ void rleRow(int width, Noise& noise, std::vector<uint8_t>& out)
             const int count = std::min(left, 3 + noise.below(38));
             out.push_back(0);
             out.push_back(uint8_t(count));
-            for (int i = 0; i < count; ++i)
+            const int bytes = nibbles ? (count + 1) / 2 : count;
+            for (int i = 0; i < bytes; ++i)
                 out.push_back(uint8_t(noise.next()));
-            if (count % 2 == 1)
+            if (bytes % 2 == 1)
                 out.push_back(0);
             x += count;
         } else {
@@ -187,21 +192,22 @@ private:
 void writePicture(const std::string& path, const SampleSet& set, int seed)
 {
     Noise noise(uint64_t(seed) * 1000003 + uint64_t(set.variant));
-    const bool indexed =
-        set.variant == SampleVariant::Indexed8 || set.variant == SampleVariant::Rle8;
-    const std::vector<uint32_t> palette = indexed ? randomPalette(noise) : std::vector<uint32_t>();
+    const bool runLength = set.variant == SampleVariant::Rle8 || set.variant == SampleVariant::Rle4;
+    const bool indexed = set.variant == SampleVariant::Indexed8 || runLength;
+    std::vector<uint32_t> palette = indexed ? randomPalette(noise) : std::vector<uint32_t>();
+    if (set.variant == SampleVariant::Rle4)
+        palette.resize(16);
     std::vector<uint8_t> runLengths;
-    if (set.variant == SampleVariant::Rle8) {
+    if (runLength) {
         for (int y = 0; y < set.height; ++y)
-            rleRow(set.width, noise, runLengths);
+            rleRow(set.width, set.variant == SampleVariant::Rle4, noise, runLengths);
         runLengths.push_back(0);
         runLengths.push_back(1);
     }
-    const size_t pixelBytes =
-        set.variant == SampleVariant::Rle8 ? runLengths.size() : strideOf(set) * size_t(set.height);
+    const size_t pixelBytes = runLength ? runLengths.size() : strideOf(set) * size_t(set.height);
     OutputFile out(path);
     out.write(headers(set, pixelBytes, palette));
-    if (set.variant == SampleVariant::Rle8)
+    if (runLength)
         out.write(runLengths);
     else
         for (int y = set.height - 1; y >= 0; --y)
@@ -274,6 +280,7 @@ const std::vector<SampleSet>& SampleSets()
         {"4000×3000 24-bit", "large24", SampleVariant::Bgr24, 4000, 3000},
         {"4000×3000 8-bit palette", "large8", SampleVariant::Indexed8, 4000, 3000},
         {"4000×3000 RLE8", "largerle8", SampleVariant::Rle8, 4000, 3000},
+        {"4000×3000 RLE4", "largerle4", SampleVariant::Rle4, 4000, 3000},
         {"4000×3000 32-bit", "large32", SampleVariant::Bgrx32, 4000, 3000},
         {"1920×1080 JPEG q90", "hdjpeg", SampleVariant::Jpeg90, 1920, 1080},
         {"4000×3000 JPEG q90", "largejpeg", SampleVariant::Jpeg90, 4000, 3000},

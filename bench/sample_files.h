@@ -7,7 +7,7 @@
 
 // Jpeg90: baseline JPEG of quality 90, 4:2:0, through the project's writer; Png: opaque
 // 24-bit PNG through the project's writer.
-enum class SampleVariant { Bgr24, Indexed8, Rle8, Bgrx32, Jpeg90, Png };
+enum class SampleVariant { Bgr24, Indexed8, Rle8, Bgrx32, Jpeg90, Png, Rle4 };
 
 // Whether the program lists the set only with every format chosen (FileType= 1).
 bool IsOtherFormat(SampleVariant variant);

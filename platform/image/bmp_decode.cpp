@@ -13,6 +13,7 @@
 
 #include "platform/image/bitmap.h"
 #include "platform/image/bmp_format.h"
+#include "platform/image/bmp_run_length.h"
 
 #include <algorithm>
 #include <bit>
@@ -308,192 +309,6 @@ uint64_t bitsPerPixel(PixelFormat format)
     return 32;
 }
 
-// Decodes run-length rows (bottom-up by definition) into palette indexes.
-class RleWalker {
-public:
-    RleWalker(ByteSource& source, const BmpLayout& layout, RowSink& sink)
-        : source_(source), layout_(layout), sink_(sink), row_(size_t(layout.width), 0),
-          position_(layout.pixelOffset), nibbles_(layout.format == PixelFormat::Rle4),
-          runs_(!nibbles_ && sink.takesRuns())
-    {
-    }
-
-    void walk()
-    {
-        while (line_ < layout_.height && command())
-            ;
-        if (line_ < layout_.height)
-            endOfLine();
-        blankLines(layout_.height - line_);
-        finishBlankRun();
-    }
-
-private:
-    // Runs one command; false at the end of the bitmap or of the data.
-    bool command()
-    {
-        const uint8_t* code = take(2);
-        if (!code)
-            return false;
-        const int count = code[0], value = code[1];
-        if (count > 0) {
-            run(count, value);
-            return true;
-        }
-        switch (value) {
-        case 0:
-            endOfLine();
-            return true;
-        case 1:
-            return false;
-        case 2:
-            return delta();
-        default:
-            return literal(value);
-        }
-    }
-
-    const uint8_t* take(size_t length)
-    {
-        const uint8_t* bytes = source_.bytesAt(position_, length);
-        if (bytes)
-            position_ += length;
-        return bytes;
-    }
-
-    int drawable(int count) const { return std::min(count, layout_.width - x_); }
-
-    void advance(int count) { x_ += drawable(count); }
-
-    void markDrawn(int count) { drawn_ = drawn_ || drawable(count) > 0; }
-
-    // A row's first pixel drawn, for a sink that takes runs: the blank rows before it go
-    // first, so that its runs add into the sums of their own row.
-    void startRunRow(int count)
-    {
-        if (!drawn_ && drawable(count) > 0) {
-            finishBlankRun();
-            drawn_ = true;
-        }
-    }
-
-    // count pixels of one index, or of two alternating ones in RLE4 (high nibble first).
-    void run(int count, int value)
-    {
-        if (runs_) {
-            startRunRow(count);
-            if (drawable(count) > 0)
-                sink_.runPixels(x_, drawable(count), uint8_t(value));
-            advance(count);
-            return;
-        }
-        markDrawn(count);
-        uint8_t* out = row_.data() + x_;
-        const int n = drawable(count);
-        if (nibbles_) {
-            const uint8_t pair[2] = {uint8_t(value >> 4), uint8_t(value & 15)};
-            for (int i = 0; i < n; ++i)
-                out[i] = pair[i & 1];
-        } else {
-            std::memset(out, value, size_t(n));
-        }
-        advance(count);
-    }
-
-    // count literal pixels, padded to a 16-bit boundary; a cut literal ends the data.
-    bool literal(int count)
-    {
-        const size_t bytes = nibbles_ ? size_t(count + 1) / 2 : size_t(count);
-        const uint8_t* data = take(bytes);
-        if (!data)
-            return false;
-        if (runs_) {
-            startRunRow(count);
-            if (drawable(count) > 0)
-                sink_.literalPixels(x_, data, drawable(count));
-            advance(count);
-            position_ += bytes & 1;
-            return true;
-        }
-        markDrawn(count);
-        uint8_t* out = row_.data() + x_;
-        const int n = drawable(count);
-        if (nibbles_) {
-            for (int i = 0; i < n; ++i)
-                out[i] = (i & 1) ? data[i / 2] & 15 : data[i / 2] >> 4;
-        } else {
-            std::memcpy(out, data, size_t(n));
-        }
-        advance(count);
-        position_ += bytes & 1;
-        return true;
-    }
-
-    // Moves right and up; the rows passed over are finished as they stand.
-    bool delta()
-    {
-        const uint8_t* offset = take(2);
-        if (!offset)
-            return false;
-        const int right = offset[0], up = offset[1];
-        const int column = x_;
-        if (up > 0 && line_ < layout_.height) {
-            endOfLine();
-            blankLines(std::min(up - 1, layout_.height - line_));
-        }
-        x_ = column;
-        advance(right);
-        return true;
-    }
-
-    // Finishes the current row. Rows never drawn on are gathered into one run of blank rows,
-    // handed on when a drawn row follows or the data ends.
-    void endOfLine()
-    {
-        if (drawn_ && runs_) {
-            sink_.runRowDone(layout_.height - 1 - line_);
-            drawn_ = false;
-        } else if (drawn_) {
-            finishBlankRun();
-            sink_.indexRow(layout_.height - 1 - line_, row_.data());
-            std::fill(row_.begin(), row_.end(), uint8_t(0));
-            drawn_ = false;
-        } else {
-            ++blankRun_;
-        }
-        ++line_;
-        x_ = 0;
-    }
-
-    // count more rows passed over without a pixel drawn.
-    void blankLines(int count)
-    {
-        blankRun_ += count;
-        line_ += count;
-        x_ = 0;
-    }
-
-    void finishBlankRun()
-    {
-        if (blankRun_ == 0)
-            return;
-        sink_.blankRows(layout_.height - 1 - (line_ - blankRun_), blankRun_);
-        blankRun_ = 0;
-    }
-
-    ByteSource& source_;
-    const BmpLayout& layout_;
-    RowSink& sink_;
-    std::vector<uint8_t> row_;
-    uint64_t position_;
-    bool nibbles_;
-    bool runs_;           // the sink takes runs: no row is drawn
-    bool drawn_ = false;  // the row holds pixels other than the initial index 0
-    int line_ = 0;        // rows finished, counted from the bottom
-    int blankRun_ = 0;    // the last rows finished, blank and not yet handed on
-    int x_ = 0;           // never beyond the width: whatever lies further right is clipped
-};
-
 bool walkPackedRows(ByteSource& source, const BmpLayout& layout, RowSink& sink)
 {
     const int height = layout.height;
@@ -747,7 +562,7 @@ bool WalkRows(ByteSource& source, const BmpLayout& layout, RowSink& sink)
 {
     if (!isRunLength(layout.format))
         return walkPackedRows(source, layout, sink);
-    RleWalker(source, layout, sink).walk();
+    RunLengthWalk<RowSink>(source, layout, sink).walk();
     return true;
 }
 

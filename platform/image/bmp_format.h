@@ -86,6 +86,15 @@ public:
         return refill(offset, length);
     }
 
+    // The same, and how many bytes from offset on the window holds (at least length): all
+    // of them stay where they are until the next call.
+    const uint8_t* bytesAt(uint64_t offset, size_t length, size_t& held)
+    {
+        const uint8_t* bytes = bytesAt(offset, length);
+        held = bytes ? size_t(windowStart_ + windowLength_ - offset) : 0;
+        return bytes;
+    }
+
 private:
     const uint8_t* refill(uint64_t offset, size_t length);
 
@@ -115,6 +124,10 @@ private:
     uint64_t size_ = 0;
 };
 
+// How far a sink may read the bytes of a run-length literal: the longest literal, 255
+// pixels, rounded up to a multiple of 64.
+constexpr size_t kLiteralReadable = 256;
+
 // Receives every row of the picture exactly once, in the order the file stores them
 // (y counts from the top of the picture).
 class RowSink {
@@ -134,13 +147,26 @@ public:
         for (int i = 0; i < count; ++i)
             blankRow(y - i);
     }
-    // A sink that adds up 8-bit run-length data run by run, without a row drawn: it then
-    // receives the runs and literal pixels of a row from left to right, never overlapping,
-    // and the end of the row; the pixels between them have index 0. Rows without a pixel
-    // drawn still come as blank rows.
+    // A sink that adds up run-length data run by run, without a row drawn: it then receives
+    // the runs and literal pixels of a row from left to right, never overlapping, none
+    // empty and none past the row's end, and the end of the row; the pixels between them
+    // have index 0. Rows without a pixel drawn still come as blank rows.
     virtual bool takesRuns() const { return false; }
-    virtual void runPixels(int /*x*/, int /*count*/, uint8_t /*index*/) {}
-    virtual void literalPixels(int /*x*/, const uint8_t* /*indexes*/, int /*count*/) {}
+    // count pixels of one index (RLE8), or alternating between the high and the low nibble
+    // of value, high first (RLE4).
+    virtual void runPixels(int /*x*/, int /*count*/, uint8_t /*value*/) {}
+    // count literal pixels: an index a byte (RLE8), or two a byte, high nibble first (RLE4).
+    // bytes may be read kLiteralReadable bytes far, past the literal's own.
+    virtual void literalPixels(int /*x*/, const uint8_t* /*bytes*/, int /*count*/) {}
+    // Such a sink may also take the plain runs and literals of a row that has a pixel drawn
+    // straight from the data, bytes + at on, while at <= last: each of those at has a code
+    // and kLiteralReadable bytes after it in bytes. It stops before any other command,
+    // leaves x where the row then stands and gives the at it stopped at.
+    virtual uint64_t plainCommands(const uint8_t* /*bytes*/, uint64_t at, uint64_t /*last*/,
+                                   int& /*x*/)
+    {
+        return at;
+    }
     virtual void runRowDone(int /*y*/) {}
 };
 

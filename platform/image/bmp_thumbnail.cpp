@@ -10,15 +10,19 @@
 //   where the file's rows lie together: a loop the compiler vectorises, compiled for each
 //   width of vector unit the processor may have. The lanes are spread over the target
 //   columns once per target row.
-// - Palette indexes (1-, 4-, 8-bit and run-length files) go along each target column's span
-//   through a palette of packed channels, one 64-bit addition a pixel and no lanes at all.
+// - Palette indexes (1-, 4- and 8-bit files) go along each target column's span through a
+//   palette of packed channels, one 64-bit addition a pixel and no lanes at all.
+// - Run-length rows are not drawn: a run goes into the columns it covers as one multiple
+//   of its packed colour each, a literal's pixels into theirs, read straight from the file.
 
 #include "platform/image/bitmap.h"
 #include "platform/image/bmp_format.h"
+#include "platform/image/bmp_run_length.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -32,6 +36,13 @@ thread_local uint64_t columnSteps = 0;
 #define WIDEST_VECTORS __attribute__((target_clones("default", "arch=x86-64-v3", "arch=x86-64-v4")))
 #else
 #define WIDEST_VECTORS
+#endif
+
+// GCC would spread some sums over vector registers where they take longer than in plain ones.
+#if defined(__GNUC__) && !defined(__clang__)
+#define PLAIN_REGISTERS __attribute__((optimize("no-tree-slp-vectorize")))
+#else
+#define PLAIN_REGISTERS
 #endif
 
 // Adds a row of bytes into its lanes, one lane a byte.
@@ -299,62 +310,122 @@ public:
         return !wide_ && sourceWidth >= int(sums.columns().size());
     }
 
-    void prepareRuns(const ColumnSums& sums, int sourceWidth)
+    // A run-length row is summed without drawing it, and in any order: a run adds one
+    // multiple of its colour into each column it covers, a literal its pixels into each.
+    // The palette is taken less its first colour, so that the pixels no command draws
+    // (index 0) add nothing, and the first colour goes into every pixel of the row once,
+    // at its end. The differences wrap where the first colour is the brighter; the sum of
+    // a row comes out exact all the same.
+    void prepareRuns(const ColumnSums& sums, int sourceWidth, bool nibbles)
     {
         const std::vector<AverageSpan>& columns = sums.columns();
-        columnOf_.assign(size_t(sourceWidth), 0);
-        for (size_t c = 0; c < columns.size(); ++c)
+        const size_t count = columns.size();
+        nibbles_ = nibbles;
+        width_ = sourceWidth;
+        for (size_t i = 0; i < palette_.size(); ++i)
+            lessFirst_[i] = palette_[i] - palette_[0];
+        for (size_t i = 0; i < 256; ++i) {
+            highs_[i] = lessFirst_[i >> 4];
+            pairs_[i] = lessFirst_[i >> 4] + lessFirst_[i & 15];
+        }
+        // Past the last pixel one more column, of no width, for runs left empty there.
+        columnOf_.assign(size_t(sourceWidth) + 1, uint32_t(count));
+        spans_.assign(count + 2, 0);
+        firstColourRow_.resize(count);
+        for (size_t c = 0; c < count; ++c) {
             for (int x = columns[c].begin; x < columns[c].end; ++x)
                 columnOf_[size_t(x)] = uint32_t(c);
-        drawn_.assign(columns.size(), 0);
-    }
-
-    // count pixels of one index from x: one multiple of its packed colour a column.
-    void addRun(const ColumnSums& sums, int x, int count, uint8_t index)
-    {
-        const std::vector<AverageSpan>& columns = sums.columns();
-        const uint64_t word = palette_[index];
-        const int end = x + count;
-        for (size_t c = columnOf_[size_t(x)]; x < end; ++c) {
-            const int stop = std::min(end, columns[c].end);
-            words_[c] += word * uint64_t(stop - x);
-            drawn_[c] += uint32_t(stop - x);
-            x = stop;
-            ++columnSteps;
+            spans_[c] = columns[c].end - columns[c].begin;
+            firstColourRow_[c] = palette_[0] * uint64_t(spans_[c]);
         }
+        reach_.assign(count + 1, Reach{sourceWidth, 0});
+        for (size_t c = 0; c < count; ++c)
+            reach_[c] = Reach{columns[c].end, spans_[c + 1]};
+        words_.assign(count + 2, 0);
+        stream_.assign(size_t(sourceWidth) + kLiteralReadable, 0);
+        prefix_.assign(size_t(sourceWidth) + 4, 0);
+        // A literal draws 3 pixels or more, but for one cut at the row's end; one more
+        // entry is written for each empty literal, and not counted.
+        literals_.assign(size_t(sourceWidth) / 3 + 2, Literal{});
     }
 
-    void addLiteral(const ColumnSums& sums, int x, const uint8_t* indexes, int count)
+    // count pixels of one index from x; nothing for a count of 0.
+    void addRun(int x, int count, uint8_t index)
     {
-        const std::vector<AverageSpan>& columns = sums.columns();
-        const int end = x + count;
-        for (size_t c = columnOf_[size_t(x)]; x < end; ++c) {
-            const int stop = std::min(end, columns[c].end);
-            words_[c] += spanWord(indexes, 0, stop - x);
-            drawn_[c] += uint32_t(stop - x);
-            indexes += stop - x;
-            x = stop;
-            ++columnSteps;
-        }
+        const uint64_t word = lessFirst_[index];
+        const uint32_t c = columnOf_[size_t(x)];
+        const int first = std::min(count, reach_[c].end - x);
+        const int second = std::min(count, first + reach_[c].next);
+        words_[c] += word * uint64_t(first);
+        words_[c + 1] += word * uint64_t(second - first);
+        if (count > second)
+            addRunOver(c + 2, second, count, word);
     }
 
-    // The pixels of the row no run drew have index 0.
+    // count pixels from x alternating between the high and the low nibble of pair, high
+    // first; nothing for a count of 0.
+    void addPairRun(int x, int count, uint8_t pair)
+    {
+        const PairRun run{lessFirst_[pair >> 4], lessFirst_[pair >> 4] + lessFirst_[pair & 15]};
+        const uint32_t c = columnOf_[size_t(x)];
+        const int first = std::min(count, reach_[c].end - x);
+        const int second = std::min(count, first + reach_[c].next);
+        const uint64_t upToFirst = run.upTo(first);
+        words_[c] += upToFirst;
+        words_[c + 1] += run.upTo(second) - upToFirst;
+        if (count > second)
+            addPairRunOver(c + 2, second, count, run);
+    }
+
+    // count literal pixels from x, kept to be summed with the row's other literals at its
+    // end, in one pass; nothing for a count of 0. bytes holds kLiteralReadable bytes, so
+    // that the pixels are copied in pieces of one size.
+    void addLiteral(int x, const uint8_t* bytes, int count)
+    {
+        const int length = streamLength_;
+        const uint32_t index = literalCount_;
+        uint8_t* out = stream_.data() + length;
+        if (nibbles_)
+            copyLiteral<true>(bytes, out, count);
+        else
+            copyLiteral<false>(bytes, out, count);
+        literals_[index] = Literal{x, count, length};
+        literalCount_ = index + (count != 0);
+        streamLength_ = length + (nibbles_ ? (count + 1) / 2 : count);
+    }
+
+    // The plain runs and literals of a row from bytes + at on, while at <= last, up to any
+    // other command; gives where they end. x is where the row stands, and the row must
+    // have a pixel drawn already. bytes must hold a code and kLiteralReadable bytes from
+    // every such at. Each command is taken as a run and as a literal, the one it is not
+    // left empty, so that no branch tells them apart: which they are follows no pattern
+    // a processor could predict.
+    uint64_t plainCommands(const uint8_t* bytes, uint64_t at, uint64_t last, int& x)
+    {
+        return nibbles_ ? plainCommandsOf<true>(bytes, at, last, x)
+                        : plainCommandsOf<false>(bytes, at, last, x);
+    }
+
+    // The literals summed; every pixel of the row gets the first colour.
     void finishRunRow(ColumnSums& sums)
     {
+        if (nibbles_)
+            addLiterals<true>();
+        else
+            addLiterals<false>();
+        const size_t count = sums.columns().size();
+        for (size_t c = 0; c < count; ++c)
+            words_[c] += firstColourRow_[c];
+        columnSteps += count + literalCount_;
+        streamLength_ = 0;
+        literalCount_ = 0;
         sums.rowAdded();
-        const std::vector<AverageSpan>& columns = sums.columns();
-        columnSteps += columns.size();
-        for (size_t c = 0; c < columns.size(); ++c) {
-            words_[c] +=
-                palette_[0] * uint64_t(uint32_t(columns[c].end - columns[c].begin) - drawn_[c]);
-            drawn_[c] = 0;
-        }
         rowDone(sums);
     }
 
     void flush(ColumnSums& sums)
     {
-        for (size_t c = 0; c < words_.size(); ++c)
+        for (size_t c = 0; c < sums.columns().size(); ++c)
             addUnpacked(words_[c], 1, sums[c]);
         std::fill(words_.begin(), words_.end(), uint64_t(0));
         wordRows_ = 0;
@@ -414,10 +485,201 @@ private:
         }
     }
 
+    // Literals are copied this many pixels at a time.
+    static constexpr int kPiece = 64;
+
+    // Where a column ends and how wide the next one is: a run or literal that starts in
+    // the column covers it up to there and the next as far as it goes.
+    struct Reach {
+        int end;
+        int next;
+    };
+
+    struct Literal {
+        int x = 0;
+        int count = 0;
+        int offset = 0;  // of its first pixel in the row's stream of literal pixels
+    };
+
+    // The packed sums of the first k pixels of a run of two alternating colours.
+    struct PairRun {
+        uint64_t first;
+        uint64_t both;
+
+        uint64_t upTo(int k) const
+        {
+            const uint64_t n = uint64_t(k);
+            return (n >> 1) * both + (first & (uint64_t(0) - (n & 1)));
+        }
+    };
+
+    template <bool kNibbles>
+    uint64_t plainCommandsOf(const uint8_t* bytes, uint64_t at, uint64_t last, int& xInOut)
+    {
+        const uint64_t* lessFirst = lessFirst_.data();
+        const uint32_t* columnOf = columnOf_.data();
+        const Reach* reach = reach_.data();
+        uint64_t* words = words_.data();
+        uint8_t* stream = stream_.data();
+        Literal* literals = literals_.data();
+        int length = streamLength_;
+        uint32_t literalCount = literalCount_;
+        const int width = width_;
+        int x = xInOut;
+        while (at <= last) {
+            const uint8_t* code = bytes + at;
+            const uint32_t count = code[0], value = code[1];
+            // End of line, of the bitmap, and deltas: 0 then 0, 1 or 2.
+            if ((count << 8 | value) < 3)
+                break;
+            const uint32_t run = 0u - uint32_t(count != 0);  // all ones for a run
+            const int pixels = int((count & run) | (value & ~run));
+            const int n = std::min(pixels, width - x);
+            const int runPixels = int(uint32_t(n) & run), literalPixels = n - runPixels;
+            const uint32_t literalBytes = kNibbles ? (value + 1) / 2 : value;
+            at += 2 + (((literalBytes + 1) & ~1u) & ~run);
+
+            // The run, empty for a literal.
+            const uint32_t c = columnOf[size_t(x)];
+            const int first = std::min(runPixels, reach[c].end - x);
+            const int second = std::min(runPixels, first + reach[c].next);
+            if constexpr (kNibbles) {
+                const PairRun pair{lessFirst[value >> 4],
+                                   lessFirst[value >> 4] + lessFirst[value & 15]};
+                const uint64_t upToFirst = pair.upTo(first);
+                words[c] += upToFirst;
+                words[c + 1] += pair.upTo(second) - upToFirst;
+                if (runPixels > second)
+                    addPairRunOver(c + 2, second, runPixels, pair);
+            } else {
+                const uint64_t word = lessFirst[value];
+                words[c] += word * uint64_t(first);
+                words[c + 1] += word * uint64_t(second - first);
+                if (runPixels > second)
+                    addRunOver(c + 2, second, runPixels, word);
+            }
+
+            // The literal, empty for a run.
+            copyLiteral<kNibbles>(code + 2, stream + length, literalPixels);
+            literals[literalCount] = Literal{x, literalPixels, length};
+            literalCount += literalPixels != 0;
+            length += kNibbles ? (literalPixels + 1) / 2 : literalPixels;
+
+            x += n;
+        }
+        streamLength_ = length;
+        literalCount_ = literalCount;
+        xInOut = x;
+        return at;
+    }
+
+    // The bytes of count literal pixels into the stream, in pieces of kPiece pixels.
+    template <bool kNibbles>
+    static void copyLiteral(const uint8_t* bytes, uint8_t* stream, int count)
+    {
+        constexpr int kPieceBytes = kNibbles ? kPiece / 2 : kPiece;
+        int i = 0;
+        do
+            std::memcpy(stream + i, bytes + i, kPieceBytes);
+        while ((i += kPieceBytes) < (kNibbles ? (count + 1) / 2 : count));
+    }
+
+    // The sums before each of count pixels and after the last, four pixels a step with the
+    // sum carried once; past the end lie pixels of no literal, whose sums none reads. Kept
+    // to plain registers: spread over vector ones the sums took longer.
+    PLAIN_REGISTERS static void sumsBefore(const uint8_t* stream, int count, const uint64_t* words,
+                                           uint64_t* prefix)
+    {
+        uint64_t sum = 0;
+        for (int i = 0; i < count; i += 4) {
+            const uint64_t a = words[stream[i]], b = words[stream[i + 1]];
+            const uint64_t c = words[stream[i + 2]], d = words[stream[i + 3]];
+            prefix[i + 1] = sum + a;
+            prefix[i + 2] = sum + (a + b);
+            prefix[i + 3] = sum + (a + b + c);
+            sum += (a + b) + (c + d);
+            prefix[i + 4] = sum;
+        }
+    }
+
+    // The row's literals into their columns, each part the difference of two sums of the
+    // stream: in RLE4 the stream holds the literals' bytes as they stand, summed a byte (two
+    // pixels) a step, and a sum that ends on a high nibble adds it.
+    template <bool kNibbles>
+    void addLiterals()
+    {
+        const uint8_t* stream = stream_.data();
+        uint64_t* prefix = prefix_.data();
+        sumsBefore(stream, streamLength_, kNibbles ? pairs_.data() : lessFirst_.data(), prefix);
+        const uint64_t* highs = highs_.data();
+        for (uint32_t l = 0; l < literalCount_; ++l) {
+            const Literal literal = literals_[l];
+            const uint64_t* before = prefix + literal.offset;
+            const uint8_t* bytes = stream + literal.offset;
+            // The sum of the literal's first k pixels, less nothing: differences are taken.
+            const auto upTo = [before, bytes, highs](int k) {
+                if constexpr (kNibbles)
+                    return before[k >> 1] +
+                        (highs[bytes[k >> 1]] & (uint64_t(0) - uint64_t(k & 1)));
+                else
+                    return before[k];
+            };
+            const uint32_t c = columnOf_[size_t(literal.x)];
+            const int first = std::min(literal.count, reach_[c].end - literal.x);
+            int second = std::min(literal.count, first + reach_[c].next);
+            const uint64_t atFirst = upTo(first);
+            uint64_t atSecond = upTo(second);
+            words_[c] += atFirst - before[0];
+            words_[c + 1] += atSecond - atFirst;
+            for (uint32_t next = c + 2; second < literal.count; ++next) {
+                const int end = std::min(literal.count, second + spans_[next]);
+                const uint64_t atEnd = upTo(end);
+                words_[next] += atEnd - atSecond;
+                second = end;
+                atSecond = atEnd;
+            }
+        }
+    }
+
+    // The part of a run from its pixel done to its end, in the columns from column on.
+    void addRunOver(uint32_t column, int done, int count, uint64_t word)
+    {
+        for (; done < count; ++column) {
+            const int end = std::min(count, done + spans_[column]);
+            words_[column] += word * uint64_t(end - done);
+            done = end;
+        }
+    }
+
+    void addPairRunOver(uint32_t column, int done, int count, const PairRun& run)
+    {
+        for (; done < count; ++column) {
+            const int end = std::min(count, done + spans_[column]);
+            words_[column] += run.upTo(end) - run.upTo(done);
+            done = end;
+        }
+    }
+
     std::array<uint64_t, 256> palette_{};
     std::vector<uint64_t> words_;
-    std::vector<uint32_t> columnOf_;  // for run-length rows summed run by run
-    std::vector<uint32_t> drawn_;     // pixels of the row drawn so far, per column
+    // For run-length rows: the palette less its first colour, each source pixel's column,
+    // the columns' widths and reaches (with room past the last), the first colour over
+    // each column's span of a row, the row's literal pixels in one stream with their sums
+    // before each pixel, and the literals in it.
+    std::array<uint64_t, 256> lessFirst_{};
+    std::array<uint64_t, 256> highs_{};  // RLE4: a byte's high nibble's colour
+    std::array<uint64_t, 256> pairs_{};  // RLE4: both of a byte's colours
+    std::vector<uint32_t> columnOf_;
+    std::vector<int> spans_;
+    std::vector<Reach> reach_;
+    std::vector<uint64_t> firstColourRow_;
+    std::vector<uint8_t> stream_;
+    std::vector<uint64_t> prefix_;
+    std::vector<Literal> literals_;
+    int streamLength_ = 0;
+    uint32_t literalCount_ = 0;
+    int width_ = 0;
+    bool nibbles_ = false;
     uint32_t rowsPerWord_ = 1;
     uint32_t wordRows_ = 0;
     bool wide_ = false;
@@ -465,9 +727,11 @@ public:
           packed_(layout.palette, sums_), step_(layout.order == RowOrder::TopDown ? 1 : -1),
           targetRow_(step_ > 0 ? 0 : target.height - 1)
     {
-        if (layout.format == PixelFormat::Rle8 && packed_.takesRuns(sums_, layout.width)) {
+        if ((layout.format == PixelFormat::Rle8 || layout.format == PixelFormat::Rle4) &&
+            packed_.takesRuns(sums_, layout.width)) {
             runs_ = true;
-            packed_.prepareRuns(sums_, layout.width);
+            nibbles_ = layout.format == PixelFormat::Rle4;
+            packed_.prepareRuns(sums_, layout.width, nibbles_);
         }
         if (layout.format == PixelFormat::Indexed1 || layout.format == PixelFormat::Indexed4)
             indexes_.resize(size_t(layout.width));
@@ -501,13 +765,20 @@ public:
     }
 
     bool takesRuns() const override { return runs_; }
-    void runPixels(int x, int count, uint8_t index) override
+    void runPixels(int x, int count, uint8_t value) override
     {
-        packed_.addRun(sums_, x, count, index);
+        if (nibbles_)
+            packed_.addPairRun(x, count, value);
+        else
+            packed_.addRun(x, count, value);
     }
-    void literalPixels(int x, const uint8_t* indexes, int count) override
+    void literalPixels(int x, const uint8_t* bytes, int count) override
     {
-        packed_.addLiteral(sums_, x, indexes, count);
+        packed_.addLiteral(x, bytes, count);
+    }
+    uint64_t plainCommands(const uint8_t* bytes, uint64_t at, uint64_t last, int& x) override
+    {
+        return packed_.plainCommands(bytes, at, last, x);
     }
     void runRowDone(int y) override
     {
@@ -589,7 +860,8 @@ private:
     std::vector<uint32_t> pixels_;  // 16-bit and masked rows converted
     int step_;
     int targetRow_;
-    bool runs_ = false;  // 8-bit run-length rows summed run by run
+    bool runs_ = false;     // run-length rows summed run by run
+    bool nibbles_ = false;  // the runs are of 4-bit indexes
 };
 
 // Blue, green, red rows go to the lanes several at once, so they are read in chunks of whole
@@ -627,9 +899,21 @@ std::optional<Bitmap> thumbnailFrom(ByteSource& source, int targetWidth, int tar
     target.height = targetHeight;
     target.pixels.resize(size_t(targetWidth) * size_t(targetHeight));
     ThumbnailSink sink(*layout, target);
-    const bool bgr = layout->format == PixelFormat::Bgr24 || layout->format == PixelFormat::Bgrx32;
-    if (!(bgr ? walkBgrRows(source, *layout, sink) : WalkRows(source, *layout, sink)))
-        return std::nullopt;
+    switch (layout->format) {
+    case PixelFormat::Bgr24:
+    case PixelFormat::Bgrx32:
+        if (!walkBgrRows(source, *layout, sink))
+            return std::nullopt;
+        break;
+    case PixelFormat::Rle4:
+    case PixelFormat::Rle8:
+        // The sink's own type, so that its runs are called straight from the walk.
+        RunLengthWalk<ThumbnailSink>(source, *layout, sink).walk();
+        break;
+    default:
+        if (!WalkRows(source, *layout, sink))
+            return std::nullopt;
+    }
     return target;
 }
 

@@ -1,0 +1,216 @@
+// Run-length thumbnails are summed without drawing a row: runs and literals go into the
+// columns they cover, the first palette colour everywhere else. Commands of every length
+// against columns of every width, literals in the pieces they are copied in, data ending
+// where the read window or the file does: the thumbnail must equal the whole picture
+// decoded and then stretched, to the bit, from memory and from a file.
+
+#include "platform/image/bitmap.h"
+#include "tests/unit/bmp_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <random>
+
+namespace {
+
+using namespace bmpfix;
+
+// A seeded generator, so that every case writes the same file each time.
+class Noise {
+public:
+    explicit Noise(uint64_t seed) : random_(std::mt19937::result_type(seed)) {}
+    uint32_t next() { return uint32_t(random_()); }
+    int upTo(int low, int high) { return low + int(next() % uint32_t(high - low + 1)); }
+    bool percent(int p) { return int(next() % 100) < p; }
+
+private:
+    std::mt19937 random_;
+};
+
+// What the commands of a file look like.
+struct Mix {
+    int shortestRun;
+    int longestRun;
+    int shortestLiteral;
+    int longestLiteral;
+    int literalPercent;
+    int deltaPercent;     // of the commands: a delta right, now and then up
+    int earlyEndPercent;  // of the rows: an end of line before the row is full
+    int overrunPercent;   // of the rows: a last run past the right edge
+};
+
+struct RleCase {
+    const char* name;
+    bool nibbles;
+    int width;
+    int height;
+    int targetWidth;
+    int targetHeight;
+    Mix mix;
+    uint64_t seed;
+    bool endOfBitmap = true;
+    int cutBytes = 0;  // taken off the end of the file
+};
+
+void PrintTo(const RleCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+void put(std::vector<uint8_t>& out, int a, int b)
+{
+    out.push_back(uint8_t(a));
+    out.push_back(uint8_t(b));
+}
+
+// Commands row by row as the mix says: with deltas the rows drift up, and what lies past
+// the top is ignored.
+std::vector<uint8_t> commands(const RleCase& c)
+{
+    Noise noise(c.seed);
+    const Mix& m = c.mix;
+    std::vector<uint8_t> out;
+    for (int y = 0; y < c.height; ++y) {
+        const bool early = noise.percent(m.earlyEndPercent);
+        const int stop = early ? noise.upTo(0, c.width) : c.width;
+        int x = 0;
+        bool climbed = false;
+        while (x < stop) {
+            if (noise.percent(m.deltaPercent)) {
+                const int right = noise.upTo(0, std::min(40, c.width - x));
+                const int up = noise.percent(20) && y + 1 < c.height ? 1 : 0;
+                put(out, 0, 2);
+                put(out, right, up);
+                x += right;
+                if (up) {
+                    climbed = true;
+                    break;
+                }
+                continue;
+            }
+            const int left = stop - x;
+            if (noise.percent(m.literalPercent) && left >= 3) {
+                const int n = std::min(
+                    left,
+                    noise.upTo(std::max(3, m.shortestLiteral), std::min(255, m.longestLiteral)));
+                put(out, 0, n);
+                const int bytes = c.nibbles ? (n + 1) / 2 : n;
+                for (int i = 0; i < bytes; ++i)
+                    out.push_back(uint8_t(noise.next()));
+                if (bytes % 2)
+                    out.push_back(uint8_t(noise.next()));  // padding: must be skipped
+                x += n;
+            } else {
+                int n = std::min(
+                    left, noise.upTo(std::max(1, m.shortestRun), std::min(255, m.longestRun)));
+                const bool last = x + n >= c.width;
+                if (last && noise.percent(m.overrunPercent))
+                    n = std::min(255, n + noise.upTo(1, 60));
+                put(out, n, int(noise.next() & 0xFF));
+                x += n;
+            }
+        }
+        if (!climbed)  // a delta up ends the row itself
+            put(out, 0, 0);
+    }
+    if (c.endOfBitmap)
+        put(out, 0, 1);
+    return out;
+}
+
+std::vector<uint8_t> fileOf(const RleCase& c)
+{
+    RawBmp raw;
+    raw.width = c.width;
+    raw.height = c.height;
+    raw.bitCount = c.nibbles ? 4 : 8;
+    raw.compression = c.nibbles ? kBiRle4 : kBiRle8;
+    // The first colour brighter than most, so that the others less it wrap; entry 0 is
+    // where undrawn pixels come from, and it must not be black.
+    std::vector<uint32_t> palette = FixturePalette(c.nibbles ? 16 : 256);
+    palette[0] = 0xFFF0E8;
+    raw.palette = palette;
+    raw.pixels = commands(c);
+    std::vector<uint8_t> bytes = WriteBmp(raw);
+    bytes.resize(bytes.size() - size_t(std::min<int>(c.cutBytes, int(raw.pixels.size()))));
+    return bytes;
+}
+
+constexpr Mix kPhotoLike{4, 80, 3, 40, 40, 0, 0, 0};
+constexpr Mix kLongRuns{100, 255, 3, 10, 15, 0, 0, 30};
+constexpr Mix kLongLiterals{1, 8, 60, 255, 70, 0, 0, 0};
+constexpr Mix kEverything{1, 255, 3, 255, 40, 6, 15, 25};
+constexpr Mix kShortEverything{1, 3, 3, 5, 50, 3, 10, 30};
+
+const RleCase kCases[] = {
+    // Columns about 40 pixels wide, as on the page: runs and literals cover one to three.
+    {"Rle8PageColumns", false, 4000, 60, 101, 65, kPhotoLike, 1},
+    {"Rle4PageColumns", true, 4000, 60, 101, 65, kPhotoLike, 2},
+    // Columns of one to three pixels: a run of 255 covers dozens of them.
+    {"Rle8LongRunsOverNarrowColumns", false, 300, 40, 101, 65, kLongRuns, 3},
+    {"Rle4LongRunsOverNarrowColumns", true, 300, 40, 101, 65, kLongRuns, 4},
+    {"Rle8LongLiteralsOverNarrowColumns", false, 257, 50, 101, 65, kLongLiterals, 5},
+    {"Rle4LongLiteralsOverNarrowColumns", true, 257, 50, 101, 65, kLongLiterals, 6},
+    // Each pixel its own column.
+    {"Rle8AsWideAsItsTarget", false, 101, 65, 101, 65, kEverything, 7},
+    {"Rle4AsWideAsItsTarget", true, 101, 65, 101, 65, kEverything, 8},
+    // One column, and columns wider than any run.
+    {"Rle8OneColumn", false, 700, 30, 1, 5, kEverything, 9},
+    {"Rle4WideColumns", true, 2000, 30, 3, 7, kEverything, 10},
+    // Deltas, rows ended early, runs past the right edge.
+    {"Rle8DeltasAndEarlyEnds", false, 640, 120, 101, 65, kEverything, 11},
+    {"Rle4DeltasAndEarlyEnds", true, 640, 120, 101, 65, kEverything, 12},
+    {"Rle8ShortCommands", false, 333, 90, 64, 64, kShortEverything, 13},
+    {"Rle4ShortCommands", true, 333, 90, 64, 64, kShortEverything, 14},
+    // Narrower than the target: rows drawn, not summed run by run.
+    {"Rle8NarrowerThanItsTarget", false, 60, 40, 101, 65, kEverything, 15},
+    // The data ends inside a literal, inside a run's code, and without an end of bitmap.
+    {"Rle8CutInALiteral", false, 500, 40, 101, 65, kLongLiterals, 16, false, 37},
+    {"Rle4CutInALiteral", true, 500, 40, 101, 65, kLongLiterals, 17, false, 37},
+    {"Rle8CutInACode", false, 500, 40, 101, 65, kPhotoLike, 18, false, 1},
+    {"Rle8NoEndOfBitmap", false, 500, 40, 101, 65, kPhotoLike, 19, false, 0},
+    // More than the read window of 1 MiB: commands lie across its end again and again.
+    {"Rle8OverManyWindows", false, 4000, 1200, 101, 65, kEverything, 20},
+    {"Rle4OverManyWindows", true, 4000, 1600, 101, 65, kEverything, 21},
+};
+
+class RleThumbnailTest : public ::testing::TestWithParam<RleCase> {};
+
+TEST_P(RleThumbnailTest, EqualsTheWholePictureStretched)
+{
+    const RleCase& c = GetParam();
+    const std::vector<uint8_t> bytes = fileOf(c);
+    const std::optional<Bitmap> whole = DecodeBmp(bytes);
+    ASSERT_TRUE(whole.has_value());
+    const Bitmap expected = StretchAverage(*whole, c.targetWidth, c.targetHeight);
+
+    const std::optional<Bitmap> fromMemory =
+        DecodeBmpThumbnail(bytes, c.targetWidth, c.targetHeight);
+    ASSERT_TRUE(fromMemory.has_value());
+    EXPECT_EQ(Difference(expected, *fromMemory), "") << "from memory";
+
+    TempDir dir;
+    const std::string path = dir.write("picture.bmp", bytes);
+    const std::optional<Bitmap> fromFile = LoadBmpThumbnail(path, c.targetWidth, c.targetHeight);
+    ASSERT_TRUE(fromFile.has_value());
+    EXPECT_EQ(Difference(expected, *fromFile), "") << "from a file";
+}
+
+// The picture must not come out as a flat field of the first colour: the commands drew.
+TEST_P(RleThumbnailTest, TheCommandsDrawSomething)
+{
+    const RleCase& c = GetParam();
+    const std::optional<Bitmap> whole = DecodeBmp(fileOf(c));
+    ASSERT_TRUE(whole.has_value());
+    const uint32_t first = 0xFFFFF0E8u;
+    const auto drawn = std::count_if(whole->pixels.begin(), whole->pixels.end(),
+                                     [first](uint32_t p) { return p != first; });
+    EXPECT_GT(drawn, int64_t(whole->pixels.size() / 4));
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, RleThumbnailTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
