@@ -122,11 +122,11 @@ std::vector<uint8_t> commands(const RleCase& c)
 
 std::vector<uint8_t> fileOf(const RleCase& c)
 {
-    RawBmp raw;
+    BmpFields raw;
     raw.width = c.width;
     raw.height = c.height;
     raw.bitCount = c.nibbles ? 4 : 8;
-    raw.compression = c.nibbles ? kBiRle4 : kBiRle8;
+    raw.compression = c.nibbles ? kBmpRle4 : kBmpRle8;
     // The first colour brighter than most, so that the others less it wrap; entry 0 is
     // where undrawn pixels come from, and it must not be black.
     std::vector<uint32_t> palette = FixturePalette(c.nibbles ? 16 : 256);
