@@ -14,10 +14,10 @@
 #include "platform/image/bitmap.h"
 #include "platform/image/bmp_format.h"
 #include "platform/image/bmp_run_length.h"
+#include "platform/posix_file.h"
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <climits>
 #include <cstring>
 
@@ -507,15 +507,7 @@ const uint8_t* ByteSource::refill(uint64_t offset, size_t length)
     windowLength_ = 0;
     if (!buffer)
         return nullptr;
-    size_t got = 0;
-    while (got < wanted) {
-        const ssize_t n = ::pread(fd_, buffer + got, wanted - got, off_t(offset + got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += size_t(n);
-    }
+    const size_t got = ReadAt(fd_, buffer, wanted, offset);
     window_ = buffer;
     windowStart_ = offset;
     windowLength_ = got;
