@@ -4,6 +4,7 @@
 // JPEG orientation tag honoured, sizes beyond the limit refused from the header alone, damaged
 // files refused, and SVG documents that reach outside themselves refused.
 
+#include "file_bytes.h"
 #include "platform/forms/picture.h"
 #include "platform/image/codecs.h"
 #include "platform/image/picture_file.h"
@@ -95,18 +96,6 @@ int largestDifference(const Bitmap& a, const Bitmap& b)
     for (size_t i = 0; i < a.pixels.size(); ++i)
         largest = std::max(largest, difference(a.pixels[i], b.pixels[i]));
     return largest;
-}
-
-std::vector<uint8_t> readBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 class PictureFormatsTest : public platformtest::PlatformFixture {
@@ -220,9 +209,9 @@ TEST_P(EveryKindTest, AFileCutShortGivesNothing)
 {
     const PictureKindInfo& kind = GetParam();
     const std::string file = make(ramps(61, 37), kind.kind);
-    std::vector<uint8_t> bytes = readBytes(file);
+    std::vector<uint8_t> bytes = ReadFileBytes(file);
     bytes.resize(bytes.size() * 2 / 3);
-    writeBytes(file, bytes);
+    WriteFileBytes(file, bytes);
     EXPECT_FALSE(LoadImageFile(file, kGrey));
     EXPECT_FALSE(LoadImageThumbnail(file, 8, 6, kGrey));
 }
@@ -327,7 +316,7 @@ TEST_F(PictureFormatsTest, TheContentsDecideTheFormat)
     EXPECT_EQ(info->format, ImageFormat::Png);
     EXPECT_TRUE(LoadImageThumbnail(path("named.bmp"), 4, 4, kGrey));
 
-    writeBytes(path("text.png"), {'h', 'e', 'l', 'l', 'o', '\n'});
+    WriteFileBytes(path("text.png"), {'h', 'e', 'l', 'l', 'o', '\n'});
     EXPECT_FALSE(ReadImageInfo(path("text.png")));
     EXPECT_FALSE(LoadImageFile(path("text.png"), kGrey));
 }
@@ -381,7 +370,7 @@ TEST_F(PictureFormatsTest, PicturesBeyondTheLimitAreRefusedFromTheHeader)
 {
     const std::vector<uint8_t> jpeg = *EncodeJpeg(quadrants(16, 16), 90);
     const std::string pngFile = make(quadrants(16, 16), PictureKind::Png);
-    const std::vector<uint8_t> png = readBytes(pngFile);
+    const std::vector<uint8_t> png = ReadFileBytes(pngFile);
     const LimitRow rows[] = {
         {"Jpeg8000", true, [](auto& j, auto&) { return withJpegSize(j, 8000, 8000); }},
         {"Jpeg30000", false, [](auto& j, auto&) { return withJpegSize(j, 30000, 30000); }},
@@ -402,7 +391,7 @@ TEST_F(PictureFormatsTest, PicturesBeyondTheLimitAreRefusedFromTheHeader)
     for (const LimitRow& row : rows) {
         const std::vector<uint8_t> bytes = row.bytes(jpeg, png);
         const std::string file = path(std::string(row.name) + ".pic");
-        writeBytes(file, bytes);
+        WriteFileBytes(file, bytes);
         EXPECT_EQ(bool(ReadImageInfo(file)), row.fits) << row.name;
         EXPECT_EQ(bool(ProbeImage(bytes)), row.fits) << row.name;
         if (!row.fits) {
@@ -446,7 +435,7 @@ TEST_F(PictureFormatsTest, JpegOrientationIsHonoured)
     };
     for (const OrientationRow& row : rows) {
         const std::string file = path("o" + std::to_string(row.tag) + ".jpg");
-        writeBytes(file, withOrientation(jpeg, row.tag));
+        WriteFileBytes(file, withOrientation(jpeg, row.tag));
         const std::optional<ImageInfo> info = ReadImageInfo(file);
         ASSERT_TRUE(info) << row.tag;
         EXPECT_EQ(info->width, row.width) << row.tag;

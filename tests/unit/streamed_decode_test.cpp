@@ -3,6 +3,7 @@
 // bytes decoded from memory, however large the file and however its segments and chunks fall
 // across the pieces; a file cut short anywhere is refused.
 
+#include "file_bytes.h"
 #include "platform/image/codecs.h"
 #include "platform/image/picture_file.h"
 #include "tests/unit/platform_fixture.h"
@@ -111,18 +112,6 @@ Bitmap expectedThumbnail(const std::vector<uint8_t>& jpeg, int width, int height
     return StretchAverage(reduced, tw, th);
 }
 
-std::vector<uint8_t> readBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
 void put32(std::vector<uint8_t>& out, uint32_t value)
 {
     for (int shift = 24; shift >= 0; shift -= 8)
@@ -193,7 +182,7 @@ TEST_P(JpegStreamTest, PixelsAreTheLibrarysOwnDecode)
         encodeJpeg(noisy(row.width, row.height), row.sampling, row.progressive);
     ASSERT_FALSE(jpeg.empty());
     const std::string file = path("p.jpg");
-    writeBytes(file, jpeg);
+    WriteFileBytes(file, jpeg);
 
     const Bitmap expected =
         expectedThumbnail(jpeg, row.width, row.height, row.thumbnailWidth, row.thumbnailHeight);
@@ -254,7 +243,7 @@ TEST_F(StreamedDecodeTest, CmykJpegShowsItsColours)
     const std::vector<uint8_t> jpeg(out, out + length);
     tjFree(out);
     tjDestroy(handle);
-    writeBytes(path("cmyk.jpg"), jpeg);
+    WriteFileBytes(path("cmyk.jpg"), jpeg);
 
     auto near = [](uint32_t p, int r, int g, int b) {
         return std::abs(int((p >> 16) & 0xFF) - r) <= 4 &&
@@ -281,7 +270,7 @@ TEST_F(StreamedDecodeTest, JpegSegmentsAcrossPiecesAreSkippedAndRead)
     const std::vector<uint8_t> lean = withLargeSegments(jpeg, 0);
     for (int segments : {1, 5}) {
         const std::string file = path("padded" + std::to_string(segments) + ".jpg");
-        writeBytes(file, withLargeSegments(jpeg, segments));
+        WriteFileBytes(file, withLargeSegments(jpeg, segments));
         const std::optional<ImageInfo> info = ReadImageInfo(file);
         ASSERT_TRUE(info) << segments;
         EXPECT_EQ(info->width, 400) << segments;
@@ -304,9 +293,10 @@ TEST_F(StreamedDecodeTest, PngChunksAcrossPiecesAreRead)
 {
     const Bitmap picture = noisy(700, 500, 7);
     ASSERT_TRUE(WritePng(picture, path("plain.png")));
-    const std::vector<uint8_t> png = rechunked(readBytes(path("plain.png")), 3 * kPiece / 2, 10007);
+    const std::vector<uint8_t> png =
+        rechunked(ReadFileBytes(path("plain.png")), 3 * kPiece / 2, 10007);
     const std::string file = path("chunked.png");
-    writeBytes(file, png);
+    WriteFileBytes(file, png);
     ASSERT_GT(png.size(), 4 * kPiece);
 
     const std::optional<Bitmap> whole = LoadImageFile(file, kGrey);
@@ -327,20 +317,20 @@ TEST_F(StreamedDecodeTest, AFileCutShortAnywhereIsRefused)
     ASSERT_TRUE(WritePng(noisy(500, 400, 3), path("plain.png")));
     const std::vector<std::pair<const char*, std::vector<uint8_t>>> files = {
         {"jpeg", encodeJpeg(noisy(1000, 800, 5), TJSAMP_420, false)},
-        {"png", readBytes(path("plain.png"))},
+        {"png", ReadFileBytes(path("plain.png"))},
     };
     for (const auto& [name, bytes] : files) {
         ASSERT_GT(bytes.size(), 3 * kPiece) << name;
         for (size_t length : {kPiece - 1, kPiece, kPiece + 1, 2 * kPiece + 7, bytes.size() - 40}) {
             const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + long(length));
             const std::string file = path(std::string("cut.") + name);
-            writeBytes(file, cut);
+            WriteFileBytes(file, cut);
             EXPECT_FALSE(LoadImageThumbnail(file, 100, 80, kGrey)) << name << " " << length;
             EXPECT_FALSE(LoadImageFile(file, kGrey)) << name << " " << length;
             EXPECT_FALSE(DecodeImageThumbnail(cut, 100, 80, kGrey)) << name << " " << length;
         }
         // The same bytes whole decode, so that the cut is what is refused.
-        writeBytes(path(std::string("whole.") + name), bytes);
+        WriteFileBytes(path(std::string("whole.") + name), bytes);
         EXPECT_TRUE(LoadImageThumbnail(path(std::string("whole.") + name), 100, 80, kGrey)) << name;
     }
 }
