@@ -146,10 +146,8 @@ TEST_F(PosixFileTreeTest, ReadAtReadsFromItsOffsetUpToTheEndOfTheFile)
         std::string expected;
     };
     const Case cases[] = {
-        {"inside", 4, 3, "3456"},
-        {"the whole file", 10, 0, "0123456789"},
-        {"past the end", 20, 5, "56789"},
-        {"from the end", 4, 10, ""},
+        {"inside", 4, 3, "3456"},         {"the whole file", 10, 0, "0123456789"},
+        {"past the end", 20, 5, "56789"}, {"from the end", 4, 10, ""},
         {"beyond the end", 4, 99, ""},
     };
     for (const Case& c : cases) {
