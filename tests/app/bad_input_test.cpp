@@ -15,6 +15,7 @@
 #include "ui/form1.h"
 #include "tools/bmp_headers.h"
 #include "ui/form3.h"
+#include "find_on_path.h"
 #include "x_server.h"
 
 #include <algorithm>
@@ -855,14 +856,7 @@ std::vector<std::pair<pid_t, std::string>> processesWith(const std::string& want
 
 bool inPath(const std::string& program)
 {
-    const char* path = std::getenv("PATH");
-    std::istringstream dirs(path != nullptr ? path : "");
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        if (access((fs::path(dir) / program).c_str(), X_OK) == 0)
-            return true;
-    }
-    return false;
+    return FindOnPath(program).has_value();
 }
 
 // Started without a session bus (a bare X session), the program ends leaving nothing behind:

@@ -5,12 +5,13 @@
 // number over once ours has gone claims a high one first instead (the lock file a server
 // keeps), which servers choosing their own number never reach, and holds it until the end.
 
+#include "find_on_path.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <random>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,17 +37,7 @@ public:
     XvfbServer& operator=(const XvfbServer&) = delete;
 
     // Where the server is installed, if it is.
-    static std::optional<std::string> executable()
-    {
-        const char* path = std::getenv("PATH");
-        std::istringstream directories(path ? path : "/usr/bin:/bin");
-        for (std::string directory; std::getline(directories, directory, ':');) {
-            const std::string candidate = directory + "/Xvfb";
-            if (access(candidate.c_str(), X_OK) == 0)
-                return candidate;
-        }
-        return std::nullopt;
-    }
+    static std::optional<std::string> executable() { return FindOnPath("Xvfb"); }
 
     // Geometry as Xvfb takes it ("640x480x24"), on a display the server chooses.
     bool start(const std::string& geometry = "640x480x24",

@@ -135,7 +135,7 @@ TEST_F(CentredCopyTest, GoesBelowTheHomeWithoutXdgDataHome)
 
 TEST(PrimaryMonitorTest, IsTheScreenOfTheXServer)
 {
-    if (!findOnPath("Xvfb"))
+    if (!FindOnPath("Xvfb"))
         GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
     VirtualXServer server;
     ASSERT_TRUE(server.start(333, 222)) << "Xvfb did not start";

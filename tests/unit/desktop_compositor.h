@@ -109,7 +109,7 @@ public:
     // The whole output as the user sees it.
     std::optional<QImage> screenshot() const
     {
-        std::optional<std::string> grim = findOnPath("grim");
+        std::optional<std::string> grim = FindOnPath("grim");
         if (!grim)
             return std::nullopt;
         return GrimScreenshot(*grim, home() / "shot.png", runtime(), waylandDisplay(), *user_);

@@ -2,6 +2,7 @@
 // What the desktop backends' tests share: temporary directories, environment variables put
 // back afterwards, programs started without a shell, and a private D-Bus session bus.
 
+#include "find_on_path.h"
 #include "saved_environment.h"
 #include "x_server.h"
 
@@ -35,17 +36,6 @@ inline std::optional<std::string> environmentValue(const char* name)
 {
     const char* value = std::getenv(name);
     return value ? std::optional<std::string>(value) : std::nullopt;
-}
-
-inline std::optional<std::string> findOnPath(const char* program)
-{
-    std::istringstream directories(environmentValue("PATH").value_or("/usr/bin:/bin"));
-    for (std::string directory; std::getline(directories, directory, ':');) {
-        std::string candidate = directory + "/" + program;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-    }
-    return std::nullopt;
 }
 
 inline std::string readFile(const fs::path& path)
@@ -245,7 +235,7 @@ public:
     bool start(const fs::path& directory, const std::map<std::string, std::string>& services,
                const std::vector<std::string>& environment)
     {
-        std::optional<std::string> daemon = findOnPath("dbus-daemon");
+        std::optional<std::string> daemon = FindOnPath("dbus-daemon");
         if (!daemon)
             return false;
         fs::create_directories(directory / "services");
@@ -322,8 +312,8 @@ public:
     // The whole screen as a person sees it, through xwd and ImageMagick's convert.
     std::optional<QImage> screenshot(const fs::path& directory) const
     {
-        std::optional<std::string> xwd = findOnPath("xwd");
-        std::optional<std::string> convert = findOnPath("convert");
+        std::optional<std::string> xwd = FindOnPath("xwd");
+        std::optional<std::string> convert = FindOnPath("convert");
         fs::path dump = directory / "screen.xwd";
         fs::path png = directory / "screen.png";
         Process grab, turn;

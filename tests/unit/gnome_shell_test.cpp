@@ -86,13 +86,13 @@ protected:
     {
         ASSERT_TRUE(directory_.made());
         const ShellCase& row = GetParam();
-        std::optional<std::string> program = findOnPath(row.program);
+        std::optional<std::string> program = FindOnPath(row.program);
         if (!program)
             GTEST_SKIP() << row.program << " is not installed (Debian package " << row.package
                          << ")";
         for (const char* program :
              {"Xvfb", "xwd", "convert", "xdotool", "dbus-daemon", "gsettings"}) {
-            if (!findOnPath(program))
+            if (!FindOnPath(program))
                 GTEST_SKIP() << program
                              << " is not installed (Debian packages xvfb, x11-apps, "
                                 "imagemagick, xdotool, dbus-daemon, libglib2.0-bin)";
@@ -129,7 +129,7 @@ protected:
                          << " does not run here: " << readFile(directory_ / "shell.log");
         std::this_thread::sleep_for(std::chrono::seconds(2));
         if (row.startsInOverview)
-            run({*findOnPath("xdotool"), "key", "super"},
+            run({*FindOnPath("xdotool"), "key", "super"},
                 {"PATH=/usr/bin:/bin", "DISPLAY=" + display_});
     }
 
@@ -161,7 +161,7 @@ protected:
     // The shell's own settings tool, as a user would change the keys.
     bool setKey(const std::string& key, const std::string& value) const
     {
-        return run({*findOnPath("gsettings"), "set", "org.gnome.desktop.background", key, value},
+        return run({*FindOnPath("gsettings"), "set", "org.gnome.desktop.background", key, value},
                    environment());
     }
 

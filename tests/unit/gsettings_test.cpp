@@ -176,7 +176,7 @@ public:
         std::ofstream(root_ / "schemas" / "org.mate.background.gschema.xml") << kMateSchema;
         std::ofstream(root_ / "schemas" / "org.cinnamon.desktop.background.gschema.xml")
             << kCinnamonSchema;
-        std::optional<std::string> compiler = desktoptest::findOnPath("glib-compile-schemas");
+        std::optional<std::string> compiler = FindOnPath("glib-compile-schemas");
         schemasCompiled_ = compiler && run({*compiler, "--strict", (root_ / "schemas").string()});
         setenv("GSETTINGS_BACKEND", "keyfile", 1);
         setenv("GSETTINGS_SCHEMA_DIR", (root_ / "schemas").c_str(), 1);

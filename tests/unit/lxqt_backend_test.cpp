@@ -33,11 +33,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(directory_.made());
-        pcmanfm_ = findOnPath("pcmanfm-qt");
+        pcmanfm_ = FindOnPath("pcmanfm-qt");
         if (!pcmanfm_)
             GTEST_SKIP() << "pcmanfm-qt is not installed (Debian package pcmanfm-qt)";
         for (const char* program : {"Xvfb", "xwd", "convert", "dbus-daemon"}) {
-            if (!findOnPath(program))
+            if (!FindOnPath(program))
                 GTEST_SKIP() << program
                              << " is not installed (Debian packages xvfb, x11-apps, "
                                 "imagemagick, dbus-daemon)";

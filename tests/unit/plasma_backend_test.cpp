@@ -124,9 +124,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(directory_.made());
-        if (!findOnPath("dbus-daemon"))
+        if (!FindOnPath("dbus-daemon"))
             GTEST_SKIP() << "dbus-daemon is not installed (Debian package dbus-daemon)";
-        node_ = findOnPath("node");
+        node_ = FindOnPath("node");
         if (!node_)
             GTEST_SKIP() << "Node.js is not installed (Debian package nodejs)";
         ASSERT_TRUE(bus_.start(directory_.path(), {}, {"PATH=/usr/bin:/bin"}))

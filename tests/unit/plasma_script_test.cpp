@@ -77,7 +77,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(directory_.made());
-        node_ = findOnPath("node");
+        node_ = FindOnPath("node");
         if (!node_)
             GTEST_SKIP() << "Node.js is not installed (Debian package nodejs)";
     }

@@ -85,7 +85,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(directory_.made());
-        std::optional<std::string> sway = findOnPath("sway");
+        std::optional<std::string> sway = FindOnPath("sway");
         if (!sway)
             GTEST_SKIP() << "sway is not installed (Debian package sway)";
         user_ = compositorUser();
@@ -149,7 +149,7 @@ protected:
     // The output as the user sees it, through grim and the compositor's screencopy.
     std::optional<QImage> screenshot() const
     {
-        std::optional<std::string> grim = findOnPath("grim");
+        std::optional<std::string> grim = FindOnPath("grim");
         return GrimScreenshot(*grim, work() / "shot.png", runtime(), waylandDisplay(), *user_);
     }
 
@@ -241,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(Placements, SwayCaseTest, ::testing::ValuesIn(kSwayCase
 // The centred picture on the desktop colour, and after a second choice the second picture.
 TEST_F(SwayBackendTest, TheOutputShowsTheLastPictureCentred)
 {
-    if (!findOnPath("grim"))
+    if (!FindOnPath("grim"))
         GTEST_SKIP() << "grim is not installed (Debian package grim)";
     ASSERT_TRUE(apply(twoColourPicture(20, 10, 0xFF00FF00, 0xFF00FF00), "/pics/first.bmp",
                       Placement::Centre));

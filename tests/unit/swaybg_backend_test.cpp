@@ -53,7 +53,7 @@ protected:
     {
         ASSERT_TRUE(directory_.made());
         for (const char* program : {"swaybg", "grim"}) {
-            if (!findOnPath(program))
+            if (!FindOnPath(program))
                 GTEST_SKIP() << program << " is not installed (Debian packages swaybg, grim)";
         }
     }
@@ -79,7 +79,7 @@ protected:
 
     std::string headlessSway()
     {
-        std::optional<std::string> sway = findOnPath("sway");
+        std::optional<std::string> sway = FindOnPath("sway");
         if (!sway)
             return "sway is not installed (Debian package sway)";
         std::ofstream(directory_ / "sway.config")
@@ -156,7 +156,7 @@ TEST_F(SwaybgBackendTest, FailsWhereSwaybgCannotDraw)
 // packaged), so swaybg draws there too.
 TEST_F(SwaybgBackendTest, WayfireShowsThePicture)
 {
-    std::optional<std::string> wayfire = findOnPath("wayfire");
+    std::optional<std::string> wayfire = FindOnPath("wayfire");
     if (!wayfire)
         GTEST_SKIP() << "wayfire is not installed (Debian package wayfire)";
     std::ofstream(directory_ / "wayfire.ini") << "[core]\nplugins =\n";

@@ -146,7 +146,7 @@ protected:
         xfconfd_ = findXfconfd();
         if (!xfconfd_)
             GTEST_SKIP() << "xfconfd is not installed (Debian package xfconf)";
-        if (!findOnPath("dbus-daemon"))
+        if (!FindOnPath("dbus-daemon"))
             GTEST_SKIP() << "dbus-daemon is not installed (Debian package dbus-daemon)";
         environment_.unset("DISPLAY");
         session_ = startSession("login1");
@@ -343,7 +343,7 @@ TEST_F(XfceBackendTest, ThePictureIsStillThereAtTheNextLogin)
 // Newer xfdesktop names monitors after their RandR output; Xvfb's one output is "screen".
 TEST_F(XfceBackendTest, AFreshStoreAlsoGetsEveryRandrOutput)
 {
-    if (!findOnPath("Xvfb"))
+    if (!FindOnPath("Xvfb"))
         GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
     VirtualXServer server;
     ASSERT_TRUE(server.start(320, 240)) << "Xvfb did not start";
