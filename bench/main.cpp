@@ -46,6 +46,8 @@ struct Options {
     bool formatsOnly = false;    // only the page and memory rows of the JPEG and PNG sets
     bool startOnly = false;      // only the list, order and start rows
     bool firstPageOnly = false;  // only the 1920x1080 page on all cores and on two, and the click
+    bool memoryOnly = false;     // only the memory rows, every set
+    int memoryWorkers = -1;      // the page workers of the memory rows; as many as the cores
 };
 
 // Anything but the options stops the run with a usage line.
@@ -63,6 +65,10 @@ Options parseOptions(int argc, char** argv)
             options.startOnly = true;
         else if (std::strcmp(argv[i], "--first-page-only") == 0)
             options.firstPageOnly = true;
+        else if (std::strcmp(argv[i], "--memory-only") == 0)
+            options.memoryOnly = true;
+        else if (std::strcmp(argv[i], "--memory-workers") == 0 && i + 1 < argc)
+            options.memoryWorkers = std::clamp(std::atoi(argv[++i]), 1, 24);
         else if (std::strcmp(argv[i], "--profile-pages") == 0 && i + 1 < argc)
             options.profilePages = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--profile-clicks") == 0 && i + 1 < argc)
@@ -72,7 +78,7 @@ Options parseOptions(int argc, char** argv)
         else
             throw std::runtime_error(
                 "usage: muralo_bench [--rounds N] [--keep] [--formats-only] [--start-only] "
-                "[--first-page-only] "
+                "[--first-page-only] [--memory-only [--memory-workers N]] "
                 "[--profile-pages N [--profile-set I]] [--profile-clicks N]");
     }
     return options;
@@ -432,7 +438,7 @@ void addStartRow(Table& table, const WorkDirectory& work, const std::string& lis
 // The baseline is the program itself on a directory without pictures; one-pixel pictures
 // then show what the page's machinery takes, pictures aside.
 void addMemoryRows(Table& table, const WorkDirectory& work,
-                   const std::vector<std::vector<std::string>>& files)
+                   const std::vector<std::vector<std::string>>& files, int workers = -1)
 {
     progress("memory");
     fs::create_directories(work / "no-pictures");
@@ -446,9 +452,9 @@ void addMemoryRows(Table& table, const WorkDirectory& work,
             sets.push_back(SampleSets()[i]);
     for (const SampleSet& set : sets) {
         const long paging = PagingPeakKiB(selfPath(), work / "memory-windows", work / set.folder,
-                                          IsOtherFormat(set.variant));
+                                          IsOtherFormat(set.variant), workers);
         table.addRow({"peak memory paging through " + std::string(set.label) + ", " +
-                          std::to_string(DefaultPageWorkers()) + " workers",
+                          std::to_string(workers > 0 ? workers : DefaultPageWorkers()) + " workers",
                       MiB(paging), MiB(empty) + " (empty directory)", MiBAbove(paging - empty),
                       "≤ +16 MiB"});
     }
@@ -552,6 +558,15 @@ void run(const Options& options, char* name)
     const std::vector<std::vector<std::string>> files = writeSampleSets(work, options.formatsOnly);
     const SampleSet tinySet{"24 one-pixel bitmaps", "tiny24", SampleVariant::Bgr24, 1, 1};
     const std::vector<std::string> tiny = WriteSampleSet(work / tinySet.folder, tinySet);
+    if (options.memoryOnly) {
+        Table memory({"figure", "MURALO", "floor", "MURALO ÷ floor", "goal"});
+        addMemoryRows(memory, work, files, options.memoryWorkers);
+        progress("done");
+        std::printf("MURALO benchmark, memory rows: VmHWM of one child process each\n"
+                    "Machine: %s\n\n%s",
+                    machine().c_str(), memory.markdown().c_str());
+        return;
+    }
     if (options.formatsOnly) {
         startProgramOn(work, work / tinySet.folder, name);
         PageTables pages;

@@ -5,6 +5,7 @@
 #include "bench/process.h"
 #include "bench/program.h"
 #include "core/state.h"
+#include "gallery/page.h"
 #include "platform/forms/application.h"
 #include "platform/forms/msgbox.h"
 #include "ui/form1.h"
@@ -51,11 +52,12 @@ long childPeak(const std::vector<std::string>& argv, const std::string& windowsD
 
 // The program on the directory, then one step of the scroll bar after another to the end,
 // each page painted.
-int pageThrough(int& argc, char** argv)
+int pageThrough(int& argc, char** argv, int workers)
 {
     // On a directory without pictures the program says so in a box; here it is answered at
     // once, so that the child goes on to report.
     RecordMessageBoxesForTesting(true);
+    SetPageWorkers(workers);
     StartProgram(argc, argv);
     for (int position = 2; position <= FileCount; ++position) {
         form1->HScroll1.setValue(int16_t(position));
@@ -80,10 +82,10 @@ int showEmptyWindow(int& argc, char** argv, int width, int height)
 
 // The child pages through the directory its settings name.
 long PagingPeakKiB(const std::string& self, const std::string& windowsDirectory,
-                   const std::string& pictureDirectory, bool allPictures)
+                   const std::string& pictureDirectory, bool allPictures, int workers)
 {
     WriteSettingsFor(windowsDirectory, pictureDirectory, allPictures);
-    return childPeak({self, kPagingChild}, windowsDirectory);
+    return childPeak({self, kPagingChild, std::to_string(workers)}, windowsDirectory);
 }
 
 // The child shows its window and reports.
@@ -95,11 +97,11 @@ long EmptyWindowPeakKiB(const std::string& self, const std::string& windowsDirec
 }
 
 // Runs the child's part and reports its peak on standard output.
-int RunMemoryChild(int, char** argv)
+int RunMemoryChild(int argc, char** argv)
 {
     const bool paging = std::strcmp(argv[1], kPagingChild) == 0;
     int qtArgc = 1;
-    const int code = paging ? pageThrough(qtArgc, argv)
+    const int code = paging ? pageThrough(qtArgc, argv, argc > 2 ? std::atoi(argv[2]) : -1)
                             : showEmptyWindow(qtArgc, argv, std::atoi(argv[2]), std::atoi(argv[3]));
     std::printf("%s%ld\n", kReport, peakResidentKiB());
     std::fflush(stdout);

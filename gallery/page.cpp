@@ -236,10 +236,13 @@ void ShowPage()
         page.push_back({n, DataPath + FileList[n], f.Img[k].stretchedWidth(),
                         f.Img[k].stretchedHeight(), Picture(), std::nullopt});
     }
-    // While they start, the slots are emptied.
+    // The slots' pictures are emptied before the workers start, so that the previous page's
+    // pixels are freed before the new thumbnails are made; the rest of each slot is emptied
+    // while they work.
+    for (int k = 0; k < slots; ++k)
+        f.Img[k].setPicture(LoadPicture());
     const auto empty = [&] {
         for (int k = 0; k < slots; ++k) {
-            f.Img[k].setPicture(LoadPicture());
             f.Opt[k].setCaption("");
             f.Opt[k].setEnabled(false);
             f.Opt[k].setValue(false);

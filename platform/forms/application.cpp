@@ -17,6 +17,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <malloc.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -76,6 +77,12 @@ void setProgramIcon()
 // One application per process: style, fonts, icon, and the ways the session ends.
 Application::Application(int& argc, char** argv)
 {
+    // One heap for every thread. glibc gives each thread that allocates a heap of its own,
+    // which keeps what is freed in it resident up to 128 KiB; the page's workers each hold a
+    // thumbnail and a few rows' sums at a time, so a heap each cost more than all they hold
+    // (about 1 MiB for 15 workers). Set before any thread starts: glibc fixes the limit when
+    // it first makes more heaps than its test count.
+    mallopt(M_ARENA_MAX, 1);
     QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     application = new QApplication(argc, argv);
     // Closing the last visible window (the slide show while the main window is hidden) must

@@ -24,6 +24,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -724,14 +725,15 @@ public:
         : layout_(layout), target_(target), rows_(AverageSpans(layout.height, target.height)),
           sums_(layout.width, target.width), indexed_(isIndexed(layout.format)),
           lanes_(indexed_ ? 0 : layout.width, byteOrderOf(layout.format)),
-          packed_(layout.palette, sums_), step_(layout.order == RowOrder::TopDown ? 1 : -1),
+          packed_(indexed_ ? std::make_unique<PackedColumns>(layout.palette, sums_) : nullptr),
+          step_(layout.order == RowOrder::TopDown ? 1 : -1),
           targetRow_(step_ > 0 ? 0 : target.height - 1)
     {
         if ((layout.format == PixelFormat::Rle8 || layout.format == PixelFormat::Rle4) &&
-            packed_.takesRuns(sums_, layout.width)) {
+            packed_->takesRuns(sums_, layout.width)) {
             runs_ = true;
             nibbles_ = layout.format == PixelFormat::Rle4;
-            packed_.prepareRuns(sums_, layout.width, nibbles_);
+            packed_->prepareRuns(sums_, layout.width, nibbles_);
         }
         if (layout.format == PixelFormat::Indexed1 || layout.format == PixelFormat::Indexed4)
             indexes_.resize(size_t(layout.width));
@@ -746,9 +748,9 @@ public:
     {
         if (!indexes_.empty()) {
             unpackIndexes(layout_, bytes, indexes_.data());
-            packed_.addIndexes(indexes_.data(), sums_);
+            packed_->addIndexes(indexes_.data(), sums_);
         } else if (indexed_) {
-            packed_.addIndexes(bytes, sums_);
+            packed_->addIndexes(bytes, sums_);
         } else if (!pixels_.empty()) {
             ConvertRow(layout_, bytes, pixels_.data());
             lanes_.add(reinterpret_cast<const uint8_t*>(pixels_.data()), sums_);
@@ -760,7 +762,7 @@ public:
 
     void indexRow(int y, const uint8_t* indexes) override
     {
-        packed_.addIndexes(indexes, sums_);
+        packed_->addIndexes(indexes, sums_);
         rowDone(y);
     }
 
@@ -768,21 +770,21 @@ public:
     void runPixels(int x, int count, uint8_t value) override
     {
         if (nibbles_)
-            packed_.addPairRun(x, count, value);
+            packed_->addPairRun(x, count, value);
         else
-            packed_.addRun(x, count, value);
+            packed_->addRun(x, count, value);
     }
     void literalPixels(int x, const uint8_t* bytes, int count) override
     {
-        packed_.addLiteral(x, bytes, count);
+        packed_->addLiteral(x, bytes, count);
     }
     uint64_t plainCommands(const uint8_t* bytes, uint64_t at, uint64_t last, int& x) override
     {
-        return packed_.plainCommands(bytes, at, last, x);
+        return packed_->plainCommands(bytes, at, last, x);
     }
     void runRowDone(int y) override
     {
-        packed_.finishRunRow(sums_);
+        packed_->finishRunRow(sums_);
         rowDone(y);
     }
 
@@ -793,7 +795,7 @@ public:
     {
         while (count > 0) {
             const int n = std::min(count, rowsToEndOfTargetRow(y));
-            packed_.addFirstColour(sums_, n);
+            packed_->addFirstColour(sums_, n);
             y += step_ * (n - 1);
             rowDone(y);
             y += step_;
@@ -838,7 +840,7 @@ private:
         if (y != (step_ > 0 ? span.end - 1 : span.begin))
             return;
         if (indexed_)
-            packed_.flush(sums_);
+            packed_->flush(sums_);
         else
             lanes_.flush(sums_);
         const uint32_t* written = targetRow(targetRow_);
@@ -855,7 +857,9 @@ private:
     ColumnSums sums_;
     bool indexed_;
     ByteLanes lanes_;  // no lanes for indexed rows
-    PackedColumns packed_;
+    // Only for rows of indexes: its tables take 8 KiB, which on every page worker's stack would
+    // stay resident for the worker's life.
+    std::unique_ptr<PackedColumns> packed_;
     std::vector<uint8_t> indexes_;  // 1- and 4-bit rows unpacked
     std::vector<uint32_t> pixels_;  // 16-bit and masked rows converted
     int step_;
