@@ -32,7 +32,7 @@ image_sources="platform/image/bmp_decode.cpp platform/image/bmp_thumbnail.cpp pl
   platform/image/formats.cpp platform/image/pixels.cpp platform/image/picture_file.cpp
   platform/image/jpeg_decode.cpp platform/image/png_decode.cpp platform/image/webp_decode.cpp
   platform/image/jxl_decode.cpp platform/image/avif_decode.cpp platform/image/svg_render.cpp
-  platform/image/qt_decode.cpp platform/image/file_stream.cpp platform/image/codec_library.cpp
+  platform/image/qt_decode.cpp platform/image/file_stream.cpp platform/opened_library.cpp
   platform/posix_file.cpp"
 picture_targets=(jpeg_decode_fuzz png_decode_fuzz webp_decode_fuzz jxl_decode_fuzz avif_decode_fuzz
                  svg_decode_fuzz gif_tiff_decode_fuzz)

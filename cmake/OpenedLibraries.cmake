@@ -1,17 +1,24 @@
-# Libraries that platform/image/ opens at their first picture instead of linking them
-# (codec_library.h): their headers are compiled against, and the name the linker would have
+# Libraries that platform/ opens at their first use instead of linking them
+# (platform/opened_library.h): their headers are compiled against, and the name the linker would have
 # recorded, the library's SONAME, is read from the library found here and given to the code,
 # so that it opens the very ABI it was compiled for. The package depends on them by name, as
 # dpkg-shlibdeps no longer sees them (Packaging.cmake).
 
-# Sets <prefix>_SONAME from the library that pkg_check_modules(<prefix> ...) found, and records
-# the library for the package's dependencies.
-function(muralo_opened_library prefix)
-  list(LENGTH ${prefix}_LINK_LIBRARIES count)
-  if(NOT count EQUAL 1)
-    message(FATAL_ERROR "${prefix}: expected one library to open, pkg-config gave \"${${prefix}_LINK_LIBRARIES}\"")
+# Sets <prefix>_SONAME from lib<name>.so among the libraries pkg_check_modules(<prefix> ...)
+# found, and records it for the package's dependencies; with SHIPPED_WITH_LINKED the package of
+# a library the program links holds it too, so that dpkg-shlibdeps already names that package.
+function(muralo_opened_library prefix name)
+  cmake_parse_arguments(PARSE_ARGV 2 opened "SHIPPED_WITH_LINKED" "" "")
+  set(library)
+  foreach(candidate IN LISTS ${prefix}_LINK_LIBRARIES)
+    get_filename_component(file ${candidate} NAME)
+    if(file STREQUAL "lib${name}.so")
+      set(library ${candidate})
+    endif()
+  endforeach()
+  if(NOT library)
+    message(FATAL_ERROR "${prefix}: no lib${name}.so among \"${${prefix}_LINK_LIBRARIES}\"")
   endif()
-  set(library ${${prefix}_LINK_LIBRARIES})
   if(NOT CMAKE_OBJDUMP)
     message(FATAL_ERROR "objdump is needed to read the SONAME of ${library}")
   endif()
@@ -23,7 +30,9 @@ function(muralo_opened_library prefix)
   set(soname ${CMAKE_MATCH_1})
   get_filename_component(directory ${library} DIRECTORY)
   set(${prefix}_SONAME ${soname} PARENT_SCOPE)
-  set_property(GLOBAL APPEND PROPERTY MURALO_OPENED_LIBRARIES "${directory}/${soname}|${${prefix}_VERSION}")
+  if(NOT opened_SHIPPED_WITH_LINKED)
+    set_property(GLOBAL APPEND PROPERTY MURALO_OPENED_LIBRARIES "${directory}/${soname}|${${prefix}_VERSION}")
+  endif()
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${library})
 endfunction()
 

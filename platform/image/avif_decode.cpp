@@ -1,9 +1,9 @@
-// AVIF through libavif, opened at the first such file (codec_library.h): the size from the
+// AVIF through libavif, opened at the first such file (platform/opened_library.h): the size from the
 // parsed container, before any pixel; the first image as 8-bit red, green, blue and alpha,
 // turned and mirrored as its container says (the rotation first, then the mirror).
 
-#include "platform/image/codec_library.h"
 #include "platform/image/codecs.h"
+#include "platform/opened_library.h"
 
 #include <avif/avif.h>
 
@@ -22,15 +22,15 @@ namespace {
     X(avifImageYUVToRGB)
 
 struct AvifFunctions {
-    MURALO_AVIF_FUNCTIONS(MURALO_CODEC_FUNCTION_POINTER)
+    MURALO_AVIF_FUNCTIONS(MURALO_OPENED_FUNCTION_POINTER)
 };
 
 bool lookUp(void* library, AvifFunctions& functions)
 {
-    return true MURALO_AVIF_FUNCTIONS(MURALO_CODEC_FUNCTION_LOOK_UP);
+    return true MURALO_AVIF_FUNCTIONS(MURALO_OPENED_FUNCTION_LOOK_UP);
 }
 
-constinit CodecLibrary<AvifFunctions> libavif(ImageFormat::Avif, MURALO_AVIF_SONAME, lookUp);
+constinit OpenedLibrary<AvifFunctions> libavif(OpenedLibraryId::Avif, MURALO_AVIF_SONAME, lookUp);
 
 struct DecoderDestroyer {
     decltype(&::avifDecoderDestroy) destroy = nullptr;

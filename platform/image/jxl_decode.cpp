@@ -1,9 +1,9 @@
-// JPEG XL through libjxl, opened at the first such file (codec_library.h): the size from the
+// JPEG XL through libjxl, opened at the first such file (platform/opened_library.h): the size from the
 // basic info, before any pixel; the first frame as 8-bit sRGB with its orientation applied by
 // the library.
 
-#include "platform/image/codec_library.h"
 #include "platform/image/codecs.h"
+#include "platform/opened_library.h"
 
 #include <jxl/decode.h>
 
@@ -25,15 +25,15 @@ namespace {
     X(JxlDecoderSetImageOutBuffer)
 
 struct JxlFunctions {
-    MURALO_JXL_FUNCTIONS(MURALO_CODEC_FUNCTION_POINTER)
+    MURALO_JXL_FUNCTIONS(MURALO_OPENED_FUNCTION_POINTER)
 };
 
 bool lookUp(void* library, JxlFunctions& functions)
 {
-    return true MURALO_JXL_FUNCTIONS(MURALO_CODEC_FUNCTION_LOOK_UP);
+    return true MURALO_JXL_FUNCTIONS(MURALO_OPENED_FUNCTION_LOOK_UP);
 }
 
-constinit CodecLibrary<JxlFunctions> libjxl(ImageFormat::Jxl, MURALO_JXL_SONAME, lookUp);
+constinit OpenedLibrary<JxlFunctions> libjxl(OpenedLibraryId::Jxl, MURALO_JXL_SONAME, lookUp);
 
 struct DecoderDestroyer {
     decltype(&::JxlDecoderDestroy) destroy = nullptr;

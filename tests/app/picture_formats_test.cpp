@@ -8,7 +8,7 @@
 #include "core/state.h"
 #include "platform/desktop/desktop_seams.h"
 #include "platform/forms/msgbox.h"
-#include "platform/image/codec_library.h"
+#include "platform/opened_library.h"
 #include "tools/picture_files.h"
 #include "slideshow/form5.h"
 #include "ui/form1.h"
@@ -144,7 +144,7 @@ TEST_F(PictureFormatsGalleryTest, AFileOfNoFormatLeavesItsSlotWithoutPicture)
 // when chosen; the other formats, the other library's among them, show as ever.
 struct MissingLibraryRow {
     const char* name;
-    ImageFormat format;
+    OpenedLibraryId library;
     PictureKind kind;
     PictureKind other;
 };
@@ -159,8 +159,8 @@ class MissingLibraryTest : public PictureFormatsGalleryTest,
 protected:
     void TearDown() override
     {
-        SetCodecLibraryNameForTesting(ImageFormat::Jxl, "");
-        SetCodecLibraryNameForTesting(ImageFormat::Avif, "");
+        SetOpenedLibraryNameForTesting(OpenedLibraryId::Jxl, "");
+        SetOpenedLibraryNameForTesting(OpenedLibraryId::Avif, "");
         PictureFormatsGalleryTest::TearDown();
     }
 };
@@ -174,7 +174,7 @@ TEST_P(MissingLibraryTest, ItsFilesAreFilesOfNoFormat)
     ASSERT_EQ(WritePicture(solid(0x00FF00), row.kind, named("A", row.kind)), "");
     ASSERT_EQ(WritePicture(solid(0x0000FF), row.other, named("B", row.other)), "");
     ASSERT_EQ(WritePicture(solid(0xFF0000), PictureKind::Png, named("C", PictureKind::Png)), "");
-    SetCodecLibraryNameForTesting(row.format, "libmuralo-no-such-library.so.0");
+    SetOpenedLibraryNameForTesting(row.library, "libmuralo-no-such-library.so.0");
     openGallery(FileTypeAllPictures);
     ASSERT_EQ(FileCount, 3);
     EXPECT_EQ(form1->Opt[0].caption(), FileList[1]);
@@ -191,9 +191,9 @@ TEST_P(MissingLibraryTest, ItsFilesAreFilesOfNoFormat)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, MissingLibraryTest,
-                         ::testing::Values(MissingLibraryRow{"Jxl", ImageFormat::Jxl,
+                         ::testing::Values(MissingLibraryRow{"Jxl", OpenedLibraryId::Jxl,
                                                              PictureKind::Jxl, PictureKind::Avif},
-                                           MissingLibraryRow{"Avif", ImageFormat::Avif,
+                                           MissingLibraryRow{"Avif", OpenedLibraryId::Avif,
                                                              PictureKind::Avif, PictureKind::Jxl}),
                          [](const ::testing::TestParamInfo<MissingLibraryRow>& info) {
                              return std::string(info.param.name);
@@ -213,8 +213,8 @@ TEST_F(PictureFormatsGalleryTest, APageOfWorkersOpensTheLibrariesTogether)
             "");
     }
     // Forgets what was opened before, so that the first page opens both again.
-    SetCodecLibraryNameForTesting(ImageFormat::Jxl, "");
-    SetCodecLibraryNameForTesting(ImageFormat::Avif, "");
+    SetOpenedLibraryNameForTesting(OpenedLibraryId::Jxl, "");
+    SetOpenedLibraryNameForTesting(OpenedLibraryId::Avif, "");
     openGallery(FileTypeAllPictures);
     ASSERT_EQ(FileCount, 24);
     for (int k = 0; k < 24; ++k)

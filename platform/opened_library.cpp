@@ -1,6 +1,6 @@
-// Opening the JPEG XL and AVIF libraries at their first file, and the seam that names others.
+// Opening a library at its first use, and the seam that names others.
 
-#include "platform/image/codec_library.h"
+#include "platform/opened_library.h"
 
 #include <map>
 
@@ -10,20 +10,20 @@ namespace {
 
 std::atomic<uint64_t> seamChanges{1};
 std::mutex namesMutex;
-std::map<ImageFormat, std::string> replacedNames;
+std::map<OpenedLibraryId, std::string> replacedNames;
 
 }  // namespace
 
-namespace codec_library_detail {
+namespace opened_library_detail {
 
 // RTLD_NOW: a library whose own dependencies are missing fails here, not at a call halfway
-// through a picture. RTLD_LOCAL: its symbols are for the decoder alone.
-void* open(ImageFormat format, const char* soname)
+// through a picture. RTLD_LOCAL: its symbols are for the caller alone.
+void* open(OpenedLibraryId id, const char* soname)
 {
     std::string name = soname;
     {
         std::lock_guard lock(namesMutex);
-        if (const auto replaced = replacedNames.find(format); replaced != replacedNames.end())
+        if (const auto replaced = replacedNames.find(id); replaced != replacedNames.end())
             name = replaced->second;
     }
     return ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -44,16 +44,16 @@ uint64_t generation()
     return seamChanges.load(std::memory_order_acquire);
 }
 
-}  // namespace codec_library_detail
+}  // namespace opened_library_detail
 
-void SetCodecLibraryNameForTesting(ImageFormat format, const std::string& soname)
+void SetOpenedLibraryNameForTesting(OpenedLibraryId id, const std::string& soname)
 {
     {
         std::lock_guard lock(namesMutex);
         if (soname.empty())
-            replacedNames.erase(format);
+            replacedNames.erase(id);
         else
-            replacedNames[format] = soname;
+            replacedNames[id] = soname;
     }
     seamChanges.fetch_add(1, std::memory_order_acq_rel);
 }

@@ -3,7 +3,7 @@
 // decoder reads is, on every path, while the other format goes on; once it can be had again,
 // the same file decodes.
 
-#include "platform/image/codec_library.h"
+#include "platform/opened_library.h"
 #include "platform/image/picture_file.h"
 #include "tests/unit/platform_fixture.h"
 #include "tools/picture_files.h"
@@ -30,18 +30,18 @@ void PrintTo(const LibraryRow& row, std::ostream* out)
     *out << row.name;
 }
 
-ImageFormat formatOf(PictureKind kind)
+OpenedLibraryId libraryOf(PictureKind kind)
 {
-    return kind == PictureKind::Jxl ? ImageFormat::Jxl : ImageFormat::Avif;
+    return kind == PictureKind::Jxl ? OpenedLibraryId::Jxl : OpenedLibraryId::Avif;
 }
 
-class CodecLibraryTest : public platformtest::PlatformFixture,
-                         public ::testing::WithParamInterface<LibraryRow> {
+class PictureLibraryTest : public platformtest::PlatformFixture,
+                           public ::testing::WithParamInterface<LibraryRow> {
 protected:
     void TearDown() override
     {
-        SetCodecLibraryNameForTesting(ImageFormat::Jxl, "");
-        SetCodecLibraryNameForTesting(ImageFormat::Avif, "");
+        SetOpenedLibraryNameForTesting(OpenedLibraryId::Jxl, "");
+        SetOpenedLibraryNameForTesting(OpenedLibraryId::Avif, "");
         PlatformFixture::TearDown();
     }
 
@@ -96,25 +96,25 @@ protected:
 
 }  // namespace
 
-TEST_P(CodecLibraryTest, WithoutItsLibraryAFileIsRefusedAsADamagedOneIs)
+TEST_P(PictureLibraryTest, WithoutItsLibraryAFileIsRefusedAsADamagedOneIs)
 {
     const LibraryRow& row = GetParam();
     const std::string file = make(row.kind);
     const std::string other = make(row.other);
     expectDecodes(file, "before");
 
-    SetCodecLibraryNameForTesting(formatOf(row.kind), row.replacement);
+    SetOpenedLibraryNameForTesting(libraryOf(row.kind), row.replacement);
     expectRefused(file);
     // A second file finds the answer of the first: no crash, the same refusal.
     expectRefused(file);
     expectDecodes(other, "the other library");
 
-    SetCodecLibraryNameForTesting(formatOf(row.kind), "");
+    SetOpenedLibraryNameForTesting(libraryOf(row.kind), "");
     expectDecodes(file, "after");
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Libraries, CodecLibraryTest,
+    Libraries, PictureLibraryTest,
     ::testing::Values(
         LibraryRow{"JxlMissing", PictureKind::Jxl, PictureKind::Avif,
                    "libmuralo-no-such-library.so.0"},
