@@ -34,24 +34,28 @@ bool LookUpFunction(void* library, const char* name, Function*& into)
     return into != nullptr;
 }
 
-// For a list macro of function names, LIST(X) as X(first) X(second) ...: a member for each,
-// named as the function and of the type of its declaration, and the look-up of each into it.
-// Name and type come from one word, so that no pointer can be of another function's type.
+// A struct Name of the functions a list macro names, LIST(X) as X(first) X(second) ...: a member
+// for each, named as the function and of the type of its declaration, and lookUp, which looks
+// each of them up into its member. Name and type come from one word, so that no pointer can be
+// of another function's type.
 #define MURALO_OPENED_FUNCTION_POINTER(name) decltype(&::name) name = nullptr;
 #define MURALO_OPENED_FUNCTION_LOOK_UP(name) &&LookUpFunction(library, #name, functions.name)
+#define MURALO_OPENED_FUNCTIONS(Name, LIST)                                                        \
+    struct Name {                                                                                  \
+        LIST(MURALO_OPENED_FUNCTION_POINTER)                                                       \
+        static bool lookUp(void* library, Name& functions)                                         \
+        {                                                                                          \
+            return true LIST(MURALO_OPENED_FUNCTION_LOOK_UP);                                      \
+        }                                                                                          \
+    }
 
-// A library and the functions the program takes from it: Functions is a struct of function
-// pointers, and bind looks each of them up. The first call, on whichever thread, opens the
+// A library and the functions the program takes from it, a struct made by
+// MURALO_OPENED_FUNCTIONS. The first call, on whichever thread, opens the
 // library; every later one returns the same answer at the cost of an atomic load.
 template <class Functions>
 class OpenedLibrary {
 public:
-    using Binder = bool (*)(void* library, Functions& functions);
-
-    constexpr OpenedLibrary(OpenedLibraryId id, const char* soname, Binder bind)
-        : id_(id), soname_(soname), bind_(bind)
-    {
-    }
+    constexpr OpenedLibrary(OpenedLibraryId id, const char* soname) : id_(id), soname_(soname) {}
 
     // The functions, or nullptr when the library cannot be had.
     const Functions* functions()
@@ -64,7 +68,7 @@ public:
             functions_ = Functions{};
             result_ = nullptr;
             if (void* library = opened_library_detail::open(id_, soname_)) {
-                if (bind_(library, functions_))
+                if (Functions::lookUp(library, functions_))
                     result_ = &functions_;
                 else
                     opened_library_detail::close(library);
@@ -77,7 +81,6 @@ public:
 private:
     const OpenedLibraryId id_;
     const char* const soname_;
-    const Binder bind_;
     std::mutex mutex_;
     std::atomic<uint64_t> openedIn_{0};  // the generation the answer below is of; 0 none yet
     Functions functions_{};

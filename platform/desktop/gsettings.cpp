@@ -41,16 +41,9 @@ namespace {
     X(g_settings_new_full)                                                                         \
     X(g_settings_get_string)
 
-struct GioFunctions {
-    MURALO_GIO_FUNCTIONS(MURALO_OPENED_FUNCTION_POINTER)
-};
+MURALO_OPENED_FUNCTIONS(GioFunctions, MURALO_GIO_FUNCTIONS);
 
-bool lookUp(void* library, GioFunctions& functions)
-{
-    return true MURALO_GIO_FUNCTIONS(MURALO_OPENED_FUNCTION_LOOK_UP);
-}
-
-constinit OpenedLibrary<GioFunctions> libgio(OpenedLibraryId::Gio, MURALO_GIO_SONAME, lookUp);
+constinit OpenedLibrary<GioFunctions> libgio(OpenedLibraryId::Gio, MURALO_GIO_SONAME);
 
 // Once an entry point below has found the library there.
 const GioFunctions& gio()

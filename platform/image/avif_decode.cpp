@@ -21,16 +21,9 @@ namespace {
     X(avifRGBImageSetDefaults)                                                                     \
     X(avifImageYUVToRGB)
 
-struct AvifFunctions {
-    MURALO_AVIF_FUNCTIONS(MURALO_OPENED_FUNCTION_POINTER)
-};
+MURALO_OPENED_FUNCTIONS(AvifFunctions, MURALO_AVIF_FUNCTIONS);
 
-bool lookUp(void* library, AvifFunctions& functions)
-{
-    return true MURALO_AVIF_FUNCTIONS(MURALO_OPENED_FUNCTION_LOOK_UP);
-}
-
-constinit OpenedLibrary<AvifFunctions> libavif(OpenedLibraryId::Avif, MURALO_AVIF_SONAME, lookUp);
+constinit OpenedLibrary<AvifFunctions> libavif(OpenedLibraryId::Avif, MURALO_AVIF_SONAME);
 
 struct DecoderDestroyer {
     decltype(&::avifDecoderDestroy) destroy = nullptr;

@@ -24,16 +24,9 @@ namespace {
     X(JxlDecoderImageOutBufferSize)                                                                \
     X(JxlDecoderSetImageOutBuffer)
 
-struct JxlFunctions {
-    MURALO_JXL_FUNCTIONS(MURALO_OPENED_FUNCTION_POINTER)
-};
+MURALO_OPENED_FUNCTIONS(JxlFunctions, MURALO_JXL_FUNCTIONS);
 
-bool lookUp(void* library, JxlFunctions& functions)
-{
-    return true MURALO_JXL_FUNCTIONS(MURALO_OPENED_FUNCTION_LOOK_UP);
-}
-
-constinit OpenedLibrary<JxlFunctions> libjxl(OpenedLibraryId::Jxl, MURALO_JXL_SONAME, lookUp);
+constinit OpenedLibrary<JxlFunctions> libjxl(OpenedLibraryId::Jxl, MURALO_JXL_SONAME);
 
 struct DecoderDestroyer {
     decltype(&::JxlDecoderDestroy) destroy = nullptr;
