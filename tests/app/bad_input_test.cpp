@@ -814,10 +814,11 @@ TEST_P(StartLoadTest, TheStartLoadsOnlyWhatItsFirstPageNeeds)
 {
     const StartLoadRow& row = GetParam();
     writePictures(3);
-    if (row.jxlOnFirstPage)
+    if (row.jxlOnFirstPage) {
         ASSERT_EQ(WritePicture(Bitmap{16, 12, std::vector<uint32_t>(16 * 12, 0xFF102030)},
                                PictureKind::Jxl, (pictureDirectory() / "P000.JXL").string()),
                   "");
+    }
     writeSettings(
         env("DataPath=" + dosPath(pictureDirectory()) + "\nImageValue= 4\nFileType= 1\n"));
     StartedProgram program;
