@@ -32,7 +32,8 @@ image_sources="platform/image/bmp_decode.cpp platform/image/bmp_thumbnail.cpp pl
   platform/image/formats.cpp platform/image/pixels.cpp platform/image/picture_file.cpp
   platform/image/jpeg_decode.cpp platform/image/png_decode.cpp platform/image/webp_decode.cpp
   platform/image/jxl_decode.cpp platform/image/avif_decode.cpp platform/image/svg_render.cpp
-  platform/image/qt_decode.cpp platform/image/file_stream.cpp platform/posix_file.cpp"
+  platform/image/qt_decode.cpp platform/image/file_stream.cpp platform/opened_library.cpp
+  platform/posix_file.cpp"
 picture_targets=(jpeg_decode_fuzz png_decode_fuzz webp_decode_fuzz jxl_decode_fuzz avif_decode_fuzz
                  svg_decode_fuzz gif_tiff_decode_fuzz)
 for target in "${picture_targets[@]}"; do sources[$target]=$image_sources; done
@@ -41,8 +42,15 @@ declare -A dicts=(
   [profile_fuzz]=fuzz/profile.dict [dospath_fuzz]=fuzz/dospath.dict
 )
 all_targets=(bmp_decode_fuzz bmp_thumbnail_fuzz profile_fuzz val_fuzz dospath_fuzz "${picture_targets[@]}")
+# JPEG XL and AVIF are opened at their first file, by the names their libraries have (as the
+# CMake build does it): their headers only.
+soname() {
+  objdump -p "$(pkg-config --variable=libdir "$1")/$1.so" | awk '$1 == "SONAME" {print $2}'
+}
 # shellcheck disable=SC2207
-picture_flags=(-fPIC $(pkg-config --cflags --libs Qt6Gui Qt6Svg libturbojpeg libjpeg spng libwebp libjxl libavif zlib))
+picture_flags=(-fPIC $(pkg-config --cflags --libs Qt6Gui Qt6Svg libturbojpeg libjpeg spng libwebp zlib)
+               $(pkg-config --cflags libjxl libavif)
+               "-DMURALO_JXL_SONAME=\"$(soname libjxl)\"" "-DMURALO_AVIF_SONAME=\"$(soname libavif)\"")
 
 mkdir -p "$build"
 

@@ -8,15 +8,18 @@
 #include "bench/program.h"
 #include "bench/timing.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
 
 constexpr int kTimeoutMs = 60000;
+constexpr std::chrono::milliseconds kSettleTime{200};
 constexpr const char* kMark = "muralo-first-paint ";
 
 // Xvfb on a free display, which it writes on descriptor 3.
@@ -90,6 +93,11 @@ StartFigure MeasureStart(const std::string& windowsDirectory, const std::string&
     for (int round = 0; round <= rounds; ++round) {
         for (size_t i = 0; i < contenders.size(); ++i) {
             contenders[i]();
+            // The X server goes on with a client for some 20 to 40 ms after it has ended (its
+            // windows, its keymap), and a start right then waits for that: measured so, the
+            // program's own start shortened by 14 ms showed as no faster. A person's start
+            // finds the server idle.
+            std::this_thread::sleep_for(kSettleTime);
             const double time = contenders[i]();
             if (round > 0)
                 times[i].push_back(time);

@@ -120,12 +120,17 @@ set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps finds the libraries the programs link, among them libqt6gui6, which carries Qt's
 # X11 and offscreen platform plugins and its GIF reader, and the picture libraries (libturbojpeg0,
-# libspng0, libwebp7, libjxl0.7, libavif15, libqt6svg6). The font is found through fontconfig at
-# run time, TIFF through Qt's image plugins, which Qt loads by itself (and with them libtiff and
-# its libdeflate), and Qt loads its Wayland plugin only in a session without X: all three are
-# named here, since without the Wayland plugin the program could not start in such a session.
+# libspng0, libwebp7, libqt6svg6). The font is found through fontconfig at run time, TIFF through
+# Qt's image plugins, which Qt loads by itself (and with them libtiff and its libdeflate), Qt loads
+# its Wayland plugin only in a session without X, and the JPEG XL and AVIF libraries are opened by
+# the program at their first file (libjxl0.7, libavif15, found from the libraries built against):
+# all of them are named here, since dpkg-shlibdeps cannot see them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+muralo_opened_library_packages(MURALO_OPENED_PACKAGES)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, qt6-wayland, qt6-image-formats-plugins")
+if(MURALO_OPENED_PACKAGES)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${MURALO_OPENED_PACKAGES}")
+endif()
 # Qt's X11 plugin opens libXcursor when it is there, for the cursor theme's busy pointer; without
 # it the X server's own cursors are used.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libxcursor1")

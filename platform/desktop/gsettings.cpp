@@ -14,8 +14,42 @@
 #include "platform/desktop/backend.h"
 #include "platform/desktop/centred_copy.h"
 #include "platform/desktop/desktop_seams.h"
+#include "platform/opened_library.h"
 
 namespace {
+
+// GIO and GObject are opened at the first GSettings desktop (platform/opened_library.h); GLib,
+// which Qt loads anyway, is linked.
+#define MURALO_GIO_FUNCTIONS(X)                                                                    \
+    X(g_object_get)                                                                                \
+    X(g_object_unref)                                                                              \
+    X(g_type_name)                                                                                 \
+    X(g_settings_schema_source_get_default)                                                        \
+    X(g_settings_schema_source_lookup)                                                             \
+    X(g_settings_schema_unref)                                                                     \
+    X(g_settings_schema_key_unref)                                                                 \
+    X(g_settings_schema_has_key)                                                                   \
+    X(g_settings_schema_get_key)                                                                   \
+    X(g_settings_schema_key_get_value_type)                                                        \
+    X(g_settings_schema_key_range_check)                                                           \
+    X(g_settings_is_writable)                                                                      \
+    X(g_settings_delay)                                                                            \
+    X(g_settings_set_string)                                                                       \
+    X(g_settings_revert)                                                                           \
+    X(g_settings_apply)                                                                            \
+    X(g_settings_sync)                                                                             \
+    X(g_settings_new_full)                                                                         \
+    X(g_settings_get_string)
+
+MURALO_OPENED_FUNCTIONS(GioFunctions, MURALO_GIO_FUNCTIONS);
+
+constinit OpenedLibrary<GioFunctions> libgio(OpenedLibraryId::Gio, MURALO_GIO_SONAME);
+
+// Once an entry point below has found the library there.
+const GioFunctions& gio()
+{
+    return *libgio.functions();
+}
 
 // How a schema names the picture: a file:// URI or a plain file name.
 enum class PictureForm { Uri, FileName };
@@ -54,13 +88,13 @@ struct Setting {
 };
 
 struct GObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
+    void operator()(gpointer object) const { gio().g_object_unref(object); }
 };
 struct SchemaUnref {
-    void operator()(GSettingsSchema* schema) const { g_settings_schema_unref(schema); }
+    void operator()(GSettingsSchema* schema) const { gio().g_settings_schema_unref(schema); }
 };
 struct KeyUnref {
-    void operator()(GSettingsSchemaKey* key) const { g_settings_schema_key_unref(key); }
+    void operator()(GSettingsSchemaKey* key) const { gio().g_settings_schema_key_unref(key); }
 };
 struct GFree {
     void operator()(gpointer memory) const { g_free(memory); }
@@ -72,10 +106,10 @@ using SchemaPtr = std::unique_ptr<GSettingsSchema, SchemaUnref>;
 // Looking the schema up first matters: g_settings_new aborts the process on a missing one.
 SchemaPtr installedSchema(const char* id)
 {
-    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+    GSettingsSchemaSource* source = gio().g_settings_schema_source_get_default();
     if (!source)
         return nullptr;
-    return SchemaPtr(g_settings_schema_source_lookup(source, id, TRUE));
+    return SchemaPtr(gio().g_settings_schema_source_lookup(source, id, TRUE));
 }
 
 // Without a real store (no dconf), GIO falls back to one in memory that nobody else sees:
@@ -83,11 +117,12 @@ SchemaPtr installedSchema(const char* id)
 bool storesForOthers(GSettings* settings)
 {
     GObject* backend = nullptr;
-    g_object_get(settings, "backend", &backend, nullptr);
+    gio().g_object_get(settings, "backend", &backend, nullptr);
     if (!backend)
         return false;
-    bool inMemory = std::strcmp(G_OBJECT_TYPE_NAME(backend), "GMemorySettingsBackend") == 0;
-    g_object_unref(backend);
+    bool inMemory =
+        std::strcmp(gio().g_type_name(G_OBJECT_TYPE(backend)), "GMemorySettingsBackend") == 0;
+    gio().g_object_unref(backend);
     return !inMemory;
 }
 
@@ -148,10 +183,11 @@ std::vector<Setting> backgroundSettings(const BackgroundSchema& schema, std::str
 
 bool isStringKey(GSettingsSchema* schema, const char* name)
 {
-    if (!g_settings_schema_has_key(schema, name))
+    if (!gio().g_settings_schema_has_key(schema, name))
         return false;
-    std::unique_ptr<GSettingsSchemaKey, KeyUnref> key(g_settings_schema_get_key(schema, name));
-    return g_variant_type_equal(g_settings_schema_key_get_value_type(key.get()),
+    std::unique_ptr<GSettingsSchemaKey, KeyUnref> key(
+        gio().g_settings_schema_get_key(schema, name));
+    return g_variant_type_equal(gio().g_settings_schema_key_get_value_type(key.get()),
                                 G_VARIANT_TYPE_STRING);
 }
 
@@ -161,11 +197,11 @@ bool accepts(GSettings* settings, GSettingsSchema* schema, const Setting& settin
     if (!isStringKey(schema, setting.key))
         return false;
     std::unique_ptr<GSettingsSchemaKey, KeyUnref> key(
-        g_settings_schema_get_key(schema, setting.key));
+        gio().g_settings_schema_get_key(schema, setting.key));
     GVariant* value = g_variant_ref_sink(g_variant_new_string(setting.value.c_str()));
-    bool inRange = g_settings_schema_key_range_check(key.get(), value);
+    bool inRange = gio().g_settings_schema_key_range_check(key.get(), value);
     g_variant_unref(value);
-    return inRange && g_settings_is_writable(settings, setting.key);
+    return inRange && gio().g_settings_is_writable(settings, setting.key);
 }
 
 // Checks every key first, so that a refusal changes nothing.
@@ -187,16 +223,17 @@ bool keepAcceptedSettings(GSettings* settings, GSettingsSchema* schema,
 // we report success.
 bool writeSettings(GSettings* settings, const std::vector<Setting>& values)
 {
-    g_settings_delay(settings);
+    gio().g_settings_delay(settings);
     bool written = true;
     for (const Setting& setting : values)
-        written = g_settings_set_string(settings, setting.key, setting.value.c_str()) && written;
+        written =
+            gio().g_settings_set_string(settings, setting.key, setting.value.c_str()) && written;
     if (!written) {
-        g_settings_revert(settings);
+        gio().g_settings_revert(settings);
         return false;
     }
-    g_settings_apply(settings);
-    g_settings_sync();
+    gio().g_settings_apply(settings);
+    gio().g_settings_sync();
     return true;
 }
 
@@ -205,9 +242,10 @@ bool writeSettings(GSettings* settings, const std::vector<Setting>& values)
 // gives back the old value, and then the desktop does not show our picture.
 bool storeHolds(GSettingsSchema* schema, const std::vector<Setting>& values)
 {
-    SettingsPtr settings(g_settings_new_full(schema, nullptr, nullptr));
+    SettingsPtr settings(gio().g_settings_new_full(schema, nullptr, nullptr));
     for (const Setting& setting : values) {
-        std::unique_ptr<gchar, GFree> held(g_settings_get_string(settings.get(), setting.key));
+        std::unique_ptr<gchar, GFree> held(
+            gio().g_settings_get_string(settings.get(), setting.key));
         if (!held || setting.value != held.get())
             return false;
     }
@@ -220,10 +258,12 @@ public:
 
     bool apply(const WallpaperRequest& request) override
     {
+        if (!libgio.functions())
+            return false;
         SchemaPtr schema = installedSchema(schema_.id);
         if (!schema)
             return false;
-        SettingsPtr settings(g_settings_new_full(schema.get(), nullptr, nullptr));
+        SettingsPtr settings(gio().g_settings_new_full(schema.get(), nullptr, nullptr));
         if (!settings || !storesForOthers(settings.get()))
             return false;
         std::optional<Shown> shown = shownPicture(schema_, request);
@@ -269,10 +309,12 @@ WallpaperBackend& GSettingsWallpaperBackend(GSettingsDesktop desktop)
 // Test seam: a string key as the desktop would read it.
 std::optional<std::string> ReadDesktopSettingForTesting(const char* schemaId, const char* key)
 {
+    if (!libgio.functions())
+        return std::nullopt;
     SchemaPtr schema = installedSchema(schemaId);
     if (!schema || !isStringKey(schema.get(), key))
         return std::nullopt;
-    SettingsPtr settings(g_settings_new_full(schema.get(), nullptr, nullptr));
-    std::unique_ptr<gchar, GFree> value(g_settings_get_string(settings.get(), key));
+    SettingsPtr settings(gio().g_settings_new_full(schema.get(), nullptr, nullptr));
+    std::unique_ptr<gchar, GFree> value(gio().g_settings_get_string(settings.get(), key));
     return std::string(value.get());
 }

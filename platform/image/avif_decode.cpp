@@ -1,8 +1,9 @@
-// AVIF through libavif: the size from the parsed container, before any pixel; the first
-// image as 8-bit red, green, blue and alpha, turned and mirrored as its container says (the
-// rotation first, then the mirror).
+// AVIF through libavif, opened at the first such file (platform/opened_library.h): the size from the
+// parsed container, before any pixel; the first image as 8-bit red, green, blue and alpha,
+// turned and mirrored as its container says (the rotation first, then the mirror).
 
 #include "platform/image/codecs.h"
+#include "platform/opened_library.h"
 
 #include <avif/avif.h>
 
@@ -11,15 +12,29 @@
 
 namespace {
 
+#define MURALO_AVIF_FUNCTIONS(X)                                                                   \
+    X(avifDecoderCreate)                                                                           \
+    X(avifDecoderDestroy)                                                                          \
+    X(avifDecoderSetIOMemory)                                                                      \
+    X(avifDecoderParse)                                                                            \
+    X(avifDecoderNextImage)                                                                        \
+    X(avifRGBImageSetDefaults)                                                                     \
+    X(avifImageYUVToRGB)
+
+MURALO_OPENED_FUNCTIONS(AvifFunctions, MURALO_AVIF_FUNCTIONS);
+
+constinit OpenedLibrary<AvifFunctions> libavif(OpenedLibraryId::Avif, MURALO_AVIF_SONAME);
+
 struct DecoderDestroyer {
-    void operator()(avifDecoder* decoder) const { avifDecoderDestroy(decoder); }
+    decltype(&::avifDecoderDestroy) destroy = nullptr;
+    void operator()(avifDecoder* decoder) const { destroy(decoder); }
 };
 using Decoder = std::unique_ptr<avifDecoder, DecoderDestroyer>;
 
 // A decoder over the bytes whose headers were read and checked.
-Decoder parsed(std::span<const uint8_t> data)
+Decoder parsed(const AvifFunctions& avif, std::span<const uint8_t> data)
 {
-    Decoder decoder(avifDecoderCreate());
+    Decoder decoder(avif.avifDecoderCreate(), {avif.avifDecoderDestroy});
     if (!decoder)
         return nullptr;
     // One thread: the caller may already be one of several decoding at once.
@@ -27,8 +42,8 @@ Decoder parsed(std::span<const uint8_t> data)
     decoder->imageSizeLimit = uint32_t(kMaxBitmapBytes / 4);
     decoder->ignoreExif = AVIF_TRUE;
     decoder->ignoreXMP = AVIF_TRUE;
-    if (avifDecoderSetIOMemory(decoder.get(), data.data(), data.size()) != AVIF_RESULT_OK ||
-        avifDecoderParse(decoder.get()) != AVIF_RESULT_OK || !decoder->image ||
+    if (avif.avifDecoderSetIOMemory(decoder.get(), data.data(), data.size()) != AVIF_RESULT_OK ||
+        avif.avifDecoderParse(decoder.get()) != AVIF_RESULT_OK || !decoder->image ||
         !IsDecodableSize(decoder->image->width, decoder->image->height))
         return nullptr;
     return decoder;
@@ -54,7 +69,10 @@ int mirror(const avifImage& image)
 
 std::optional<ImageSize> ProbeAvif(std::span<const uint8_t> data)
 {
-    const Decoder decoder = parsed(data);
+    const AvifFunctions* avif = libavif.functions();
+    if (!avif)
+        return std::nullopt;
+    const Decoder decoder = parsed(*avif, data);
     if (!decoder)
         return std::nullopt;
     const avifImage& image = *decoder->image;
@@ -65,8 +83,11 @@ std::optional<ImageSize> ProbeAvif(std::span<const uint8_t> data)
 
 std::optional<Bitmap> DecodeAvif(std::span<const uint8_t> data, const DecodeGoal& goal)
 {
-    const Decoder decoder = parsed(data);
-    if (!decoder || avifDecoderNextImage(decoder.get()) != AVIF_RESULT_OK)
+    const AvifFunctions* avif = libavif.functions();
+    if (!avif)
+        return std::nullopt;
+    const Decoder decoder = parsed(*avif, data);
+    if (!decoder || avif->avifDecoderNextImage(decoder.get()) != AVIF_RESULT_OK)
         return std::nullopt;
     const avifImage* image = decoder->image;
     if (!IsDecodableSize(image->width, image->height))
@@ -76,12 +97,12 @@ std::optional<Bitmap> DecodeAvif(std::span<const uint8_t> data, const DecodeGoal
     picture.height = int(image->height);
     picture.pixels.resize(size_t(picture.width) * size_t(picture.height));
     avifRGBImage rgb;
-    avifRGBImageSetDefaults(&rgb, image);
+    avif->avifRGBImageSetDefaults(&rgb, image);
     rgb.format = AVIF_RGB_FORMAT_BGRA;
     rgb.depth = 8;
     rgb.pixels = reinterpret_cast<uint8_t*>(picture.pixels.data());
     rgb.rowBytes = uint32_t(picture.width) * 4;
-    if (avifImageYUVToRGB(image, &rgb) != AVIF_RESULT_OK)
+    if (avif->avifImageYUVToRGB(image, &rgb) != AVIF_RESULT_OK)
         return std::nullopt;
     // Blue, green, red, alpha bytes are the words 0xAARRGGBB on this little-endian machine.
     ArgbRowOver(picture.pixels.data(), int(picture.pixels.size()), goal.background,

@@ -1,7 +1,9 @@
-// JPEG XL through libjxl: the size from the basic info, before any pixel; the first frame as
-// 8-bit sRGB with its orientation applied by the library.
+// JPEG XL through libjxl, opened at the first such file (platform/opened_library.h): the size from the
+// basic info, before any pixel; the first frame as 8-bit sRGB with its orientation applied by
+// the library.
 
 #include "platform/image/codecs.h"
+#include "platform/opened_library.h"
 
 #include <jxl/decode.h>
 
@@ -10,8 +12,25 @@
 
 namespace {
 
+#define MURALO_JXL_FUNCTIONS(X)                                                                    \
+    X(JxlDecoderCreate)                                                                            \
+    X(JxlDecoderDestroy)                                                                           \
+    X(JxlDecoderSubscribeEvents)                                                                   \
+    X(JxlDecoderSetInput)                                                                          \
+    X(JxlDecoderCloseInput)                                                                        \
+    X(JxlDecoderProcessInput)                                                                      \
+    X(JxlDecoderGetBasicInfo)                                                                      \
+    X(JxlDecoderSetPreferredColorProfile)                                                          \
+    X(JxlDecoderImageOutBufferSize)                                                                \
+    X(JxlDecoderSetImageOutBuffer)
+
+MURALO_OPENED_FUNCTIONS(JxlFunctions, MURALO_JXL_FUNCTIONS);
+
+constinit OpenedLibrary<JxlFunctions> libjxl(OpenedLibraryId::Jxl, MURALO_JXL_SONAME);
+
 struct DecoderDestroyer {
-    void operator()(JxlDecoder* decoder) const { JxlDecoderDestroy(decoder); }
+    decltype(&::JxlDecoderDestroy) destroy = nullptr;
+    void operator()(JxlDecoder* decoder) const { destroy(decoder); }
 };
 using Decoder = std::unique_ptr<JxlDecoder, DecoderDestroyer>;
 
@@ -37,23 +56,26 @@ JxlColorEncoding srgb()
 // Runs the decoder to the basic info, and with pixels on to the end of the first frame.
 std::optional<Bitmap> run(std::span<const uint8_t> data, const DecodeGoal* goal, ImageSize* size)
 {
-    Decoder decoder(JxlDecoderCreate(nullptr));
+    const JxlFunctions* jxl = libjxl.functions();
+    if (!jxl)
+        return std::nullopt;
+    Decoder decoder(jxl->JxlDecoderCreate(nullptr), {jxl->JxlDecoderDestroy});
     if (!decoder)
         return std::nullopt;
     JxlDecoder* dec = decoder.get();
     const int events = goal ? JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE
                             : JXL_DEC_BASIC_INFO;
-    if (JxlDecoderSubscribeEvents(dec, events) != JXL_DEC_SUCCESS ||
-        JxlDecoderSetInput(dec, data.data(), data.size()) != JXL_DEC_SUCCESS)
+    if (jxl->JxlDecoderSubscribeEvents(dec, events) != JXL_DEC_SUCCESS ||
+        jxl->JxlDecoderSetInput(dec, data.data(), data.size()) != JXL_DEC_SUCCESS)
         return std::nullopt;
-    JxlDecoderCloseInput(dec);
+    jxl->JxlDecoderCloseInput(dec);
     const JxlPixelFormat format{4, JXL_TYPE_UINT8, JXL_LITTLE_ENDIAN, 0};
     JxlBasicInfo info{};
     Bitmap picture;
     while (true) {
-        switch (JxlDecoderProcessInput(dec)) {
+        switch (jxl->JxlDecoderProcessInput(dec)) {
         case JXL_DEC_BASIC_INFO: {
-            if (JxlDecoderGetBasicInfo(dec, &info) != JXL_DEC_SUCCESS ||
+            if (jxl->JxlDecoderGetBasicInfo(dec, &info) != JXL_DEC_SUCCESS ||
                 !IsDecodableSize(info.xsize, info.ysize))
                 return std::nullopt;
             *size = shownSize(info);
@@ -65,7 +87,7 @@ std::optional<Bitmap> run(std::span<const uint8_t> data, const DecodeGoal* goal,
             // Only a preference: pictures kept in their original profile come out in it.
             const JxlColorEncoding encoding = srgb();
             if (info.num_color_channels == 3)
-                JxlDecoderSetPreferredColorProfile(dec, &encoding);
+                jxl->JxlDecoderSetPreferredColorProfile(dec, &encoding);
             break;
         }
         case JXL_DEC_NEED_IMAGE_OUT_BUFFER: {
@@ -73,9 +95,9 @@ std::optional<Bitmap> run(std::span<const uint8_t> data, const DecodeGoal* goal,
             picture.width = size->width;
             picture.height = size->height;
             picture.pixels.resize(size_t(picture.width) * size_t(picture.height));
-            if (JxlDecoderImageOutBufferSize(dec, &format, &bytes) != JXL_DEC_SUCCESS ||
+            if (jxl->JxlDecoderImageOutBufferSize(dec, &format, &bytes) != JXL_DEC_SUCCESS ||
                 bytes != picture.pixels.size() * 4 ||
-                JxlDecoderSetImageOutBuffer(dec, &format, picture.pixels.data(), bytes) !=
+                jxl->JxlDecoderSetImageOutBuffer(dec, &format, picture.pixels.data(), bytes) !=
                     JXL_DEC_SUCCESS)
                 return std::nullopt;
             break;

@@ -14,6 +14,7 @@
 #include "settings/settings_file.h"
 #include "ui/form1.h"
 #include "tools/bmp_headers.h"
+#include "tools/picture_files.h"
 #include "ui/form3.h"
 #include "find_on_path.h"
 #include "x_server.h"
@@ -791,28 +792,61 @@ TEST_F(PictureDirectoryTest, FourInstancesEndedTogetherAllSaveAndKeepTheUsersLin
     }
 }
 
-// The start reads no picture through Qt's image plugins: the first page is bitmaps, decoded by
-// the program, and the main window's menu bar wants an icon that is drawn, not read. Loading
-// every plugin Qt has (with libtiff, libmng, ...) took a few milliseconds of each start.
-TEST_F(PictureDirectoryTest, TheStartLoadsNoImageFormatPlugin)
+// What the started program has loaded by its first paint, among Qt's image plugins and the
+// JPEG XL and AVIF libraries: no plugin (the first page is decoded by the program, and the main
+// window's menu bar wants an icon that is drawn, not read; loading every plugin Qt has, with
+// libtiff, libmng, ..., took a few milliseconds of each start), and a picture library only once
+// a file of its format is on the page (with the codec libraries they bring, some 7 ms).
+struct StartLoadRow {
+    const char* name;
+    bool jxlOnFirstPage;
+    std::vector<std::string> loaded;
+};
+
+void PrintTo(const StartLoadRow& row, std::ostream* out)
 {
+    *out << row.name;
+}
+
+class StartLoadTest : public ProgramFixture, public ::testing::WithParamInterface<StartLoadRow> {};
+
+TEST_P(StartLoadTest, TheStartLoadsOnlyWhatItsFirstPageNeeds)
+{
+    const StartLoadRow& row = GetParam();
     writePictures(3);
-    writeSettings(env("DataPath=" + dosPath(pictureDirectory()) + "\nImageValue= 4\n"));
+    if (row.jxlOnFirstPage) {
+        ASSERT_EQ(WritePicture(Bitmap{16, 12, std::vector<uint32_t>(16 * 12, 0xFF102030)},
+                               PictureKind::Jxl, (pictureDirectory() / "P000.JXL").string()),
+                  "");
+    }
+    writeSettings(
+        env("DataPath=" + dosPath(pictureDirectory()) + "\nImageValue= 4\nFileType= 1\n"));
     StartedProgram program;
     ASSERT_TRUE(program.start(MURALO_BIN_PATH, with({{"MURALO_BENCH_MARK_FIRST_PAINT", "1"}})));
     ASSERT_TRUE(program.waitForLine("muralo-first-paint", 60));
     std::ifstream maps("/proc/" + std::to_string(program.pid()) + "/maps");
-    std::vector<std::string> plugins;
+    std::vector<std::string> loaded;
     for (std::string line; std::getline(maps, line);) {
-        const size_t at = line.find("/plugins/imageformats/");
-        if (at != std::string::npos &&
-            std::find(plugins.begin(), plugins.end(), line.substr(at)) == plugins.end())
-            plugins.push_back(line.substr(at));
+        std::string what;
+        if (const size_t at = line.find("/plugins/imageformats/"); at != std::string::npos)
+            what = line.substr(at);
+        for (const char* library : {"/libjxl.so", "/libavif.so"})
+            if (line.find(library) != std::string::npos)
+                what = library + 1;
+        if (!what.empty() && std::find(loaded.begin(), loaded.end(), what) == loaded.end())
+            loaded.push_back(what);
     }
-    EXPECT_EQ(plugins, std::vector<std::string>{});
+    EXPECT_EQ(loaded, row.loaded);
     program.terminate();
     EXPECT_EQ(program.waitForEnd(60), std::optional<int>(0));
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, StartLoadTest,
+                         ::testing::Values(StartLoadRow{"Bitmaps", false, {}},
+                                           StartLoadRow{"AJpegXlAmongThem", true, {"libjxl.so"}}),
+                         [](const ::testing::TestParamInfo<StartLoadRow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // muralo-restore at login over a WIN.INI that is not a file: it ends at once, with nothing to
 // show, and leaves it as it is.

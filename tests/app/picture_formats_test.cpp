@@ -8,6 +8,7 @@
 #include "core/state.h"
 #include "platform/desktop/desktop_seams.h"
 #include "platform/forms/msgbox.h"
+#include "platform/opened_library.h"
 #include "tools/picture_files.h"
 #include "slideshow/form5.h"
 #include "ui/form1.h"
@@ -136,6 +137,90 @@ TEST_F(PictureFormatsGalleryTest, AFileOfNoFormatLeavesItsSlotWithoutPicture)
     ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
     EXPECT_EQ(RecordedMessageBoxes().front().prompt, "壁紙を表示することが出来ません");
     EXPECT_EQ(WallpaperApplied, 0);
+}
+
+// The JPEG XL and AVIF libraries are opened at the first such file. One that cannot be opened
+// makes its files what a file of no format is: the slot without a picture, the bitmap's message
+// when chosen; the other formats, the other library's among them, show as ever.
+struct MissingLibraryRow {
+    const char* name;
+    OpenedLibraryId library;
+    PictureKind kind;
+    PictureKind other;
+};
+
+void PrintTo(const MissingLibraryRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class MissingLibraryTest : public PictureFormatsGalleryTest,
+                           public ::testing::WithParamInterface<MissingLibraryRow> {
+protected:
+    void TearDown() override
+    {
+        SetOpenedLibraryNameForTesting(OpenedLibraryId::Jxl, "");
+        SetOpenedLibraryNameForTesting(OpenedLibraryId::Avif, "");
+        PictureFormatsGalleryTest::TearDown();
+    }
+};
+
+TEST_P(MissingLibraryTest, ItsFilesAreFilesOfNoFormat)
+{
+    const MissingLibraryRow& row = GetParam();
+    const auto named = [&](const char* stem, PictureKind kind) {
+        return (pictureDirectory() / (std::string(stem) + "." + InfoOf(kind).extension)).string();
+    };
+    ASSERT_EQ(WritePicture(solid(0x00FF00), row.kind, named("A", row.kind)), "");
+    ASSERT_EQ(WritePicture(solid(0x0000FF), row.other, named("B", row.other)), "");
+    ASSERT_EQ(WritePicture(solid(0xFF0000), PictureKind::Png, named("C", PictureKind::Png)), "");
+    SetOpenedLibraryNameForTesting(row.library, "libmuralo-no-such-library.so.0");
+    openGallery(FileTypeAllPictures);
+    ASSERT_EQ(FileCount, 3);
+    EXPECT_EQ(form1->Opt[0].caption(), FileList[1]);
+    EXPECT_EQ(form1->Lbl[0].caption(), " 1/ 3");
+    EXPECT_EQ(form1->Img[0].renderedPixel(50, 32), 0u);
+    EXPECT_EQ(form1->Img[1].renderedPixel(50, 32) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(form1->Img[2].renderedPixel(50, 32) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+    form1->Opt[0].setValue(true);
+    ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(RecordedMessageBoxes().front().prompt, "壁紙を表示することが出来ません");
+    EXPECT_EQ(WallpaperApplied, 0);
+    EXPECT_TRUE(RecordedWallpapers().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, MissingLibraryTest,
+                         ::testing::Values(MissingLibraryRow{"Jxl", OpenedLibraryId::Jxl,
+                                                             PictureKind::Jxl, PictureKind::Avif},
+                                           MissingLibraryRow{"Avif", OpenedLibraryId::Avif,
+                                                             PictureKind::Avif, PictureKind::Jxl}),
+                         [](const ::testing::TestParamInfo<MissingLibraryRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A page of JPEG XL and AVIF files whose libraries are not open yet: the page's workers reach
+// the first files at once, and each library is opened once for all of them (under
+// ThreadSanitizer too).
+TEST_F(PictureFormatsGalleryTest, APageOfWorkersOpensTheLibrariesTogether)
+{
+    for (int n = 1; n <= 24; ++n) {
+        const PictureKind kind = n % 2 ? PictureKind::Jxl : PictureKind::Avif;
+        char name[32];
+        std::snprintf(name, sizeof name, "P%02d.%s", n, InfoOf(kind).extension);
+        ASSERT_EQ(
+            WritePicture(solid(ColourOfPicture(n)), kind, (pictureDirectory() / name).string()),
+            "");
+    }
+    // Forgets what was opened before, so that the first page opens both again.
+    SetOpenedLibraryNameForTesting(OpenedLibraryId::Jxl, "");
+    SetOpenedLibraryNameForTesting(OpenedLibraryId::Avif, "");
+    openGallery(FileTypeAllPictures);
+    ASSERT_EQ(FileCount, 24);
+    for (int k = 0; k < 24; ++k)
+        EXPECT_EQ(form1->Img[k].renderedPixel(50, 32) & 0xFFFFFF, ColourOfPicture(k + 1))
+            << FileList[k + 1];
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
 }
 
 // Transparent parts stand on the panel colour in thumbnails and on the desktop colour on the

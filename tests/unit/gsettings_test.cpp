@@ -4,6 +4,7 @@
 
 #include "platform/desktop/backend.h"
 #include "platform/desktop/desktop_seams.h"
+#include "platform/opened_library.h"
 
 #include "desktop_test_support.h"
 
@@ -280,6 +281,44 @@ TEST_F(GSettingsBackendTest, EscapesThePathInTheUri)
               "file:///home/%E3%83%A6%E3%83%BC%E3%82%B6%E3%83%BC/"
               "%E5%A3%81%E7%B4%99%20%231.bmp");
 }
+
+// GIO is opened at the first GSettings desktop. Where it cannot be had, or is a library without
+// its functions, every such desktop refuses the picture and the one that was there stays.
+struct MissingGioRow {
+    const char* name;
+    const char* replacement;
+};
+
+class MissingGioTest : public GSettingsBackendTest,
+                       public ::testing::WithParamInterface<MissingGioRow> {
+protected:
+    void TearDown() override { SetOpenedLibraryNameForTesting(OpenedLibraryId::Gio, ""); }
+};
+
+TEST_P(MissingGioTest, EveryDesktopRefusesAndThePictureThatWasThereStays)
+{
+    if (!schemaAvailable(kGnomeId))
+        GTEST_SKIP() << skipReason(kGnomeId);
+    const std::string before = (root() / "kept.bmp").string();
+    ASSERT_TRUE(apply(GSettingsDesktop::Gnome, before, Placement::Centre, 0xFF010203));
+
+    SetOpenedLibraryNameForTesting(OpenedLibraryId::Gio, GetParam().replacement);
+    for (GSettingsDesktop desktop : {GSettingsDesktop::Gnome, GSettingsDesktop::Budgie,
+                                     GSettingsDesktop::Mate, GSettingsDesktop::Cinnamon})
+        EXPECT_FALSE(apply(desktop, (root() / "refused.bmp").string(), Placement::Tile, 0xFF040506))
+            << int(desktop);
+    EXPECT_EQ(ReadDesktopSettingForTesting(kGnomeId, "picture-uri"), std::nullopt);
+
+    SetOpenedLibraryNameForTesting(OpenedLibraryId::Gio, "");
+    EXPECT_EQ(ReadDesktopSettingForTesting(kGnomeId, "picture-uri"), "file://" + before);
+    EXPECT_EQ(ReadDesktopSettingForTesting(kGnomeId, "picture-options"), "centered");
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, MissingGioTest,
+                         ::testing::Values(MissingGioRow{"Missing",
+                                                         "libmuralo-no-such-library.so.0"},
+                                           MissingGioRow{"WithoutItsFunctions", "libz.so.1"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A value the schema does not take refuses the whole choice: the picture that was there stays.
 TEST_F(GSettingsBackendTest, ChangesNothingWhenOneRequiredKeyRefusesItsValue)
