@@ -329,16 +329,15 @@ public:
         width_ = sourceWidth;
         for (size_t i = 0; i < palette_.size(); ++i)
             lessFirst_[i] = palette_[i] - palette_[0];
+        // Past the last column, edges that nothing reaches.
+        slots_.assign(kEdgeSlots + count + kEdgesPast, Slot{});
         for (size_t i = 0; i < 256; ++i) {
             highs_[i] = lessFirst_[i >> 4];
             pairs_[i] = lessFirst_[i >> 4] + lessFirst_[i & 15];
-            runColours_[i] = nibbles ? PairRun{highs_[i], pairs_[i]}
-                                     : PairRun{lessFirst_[i], 2 * lessFirst_[i]};
+            slots_[i] = nibbles ? Slot{lessFirst_[i >> 4], lessFirst_[i & 15] - lessFirst_[i >> 4]}
+                                : Slot{lessFirst_[i], 0};
         }
-        runColours_[kNoRun] = PairRun{0, 0};
-        // Past the last column, edges that nothing reaches.
         edges_.assign(count + kEdgesPast, std::numeric_limits<int>::max());
-        edgeSums_.assign(count + kEdgesPast, EdgeSums{});
         firstColourRow_.resize(count);
         for (size_t c = 0; c < count; ++c) {
             edges_[c] = columns[c].end;
@@ -353,8 +352,9 @@ public:
             while (c < count && edges_[c] <= int(x))
                 ++c;
             const int64_t at = int64_t(x);
-            edgesAfter_[x] = EdgesAfter{uint32_t(c * sizeof(EdgeSums)), upTo255(edges_[c] - at),
-                                        upTo255(edges_[c + 1] - at), upTo255(edges_[c + 2] - at)};
+            edgesAfter_[x] = EdgesAfter{uint32_t((kEdgeSlots + c) * sizeof(Slot)),
+                                        upTo255(edges_[c] - at), upTo255(edges_[c + 1] - at),
+                                        upTo255(edges_[c + 2] - at)};
         }
         stream_.assign(size_t(sourceWidth) + kLiteralReadable, 0);
         prefix_.assign(size_t(sourceWidth) + 4, 0);
@@ -365,9 +365,9 @@ public:
     void addRun(int x, int count, uint8_t value)
     {
         reach(x);
-        const PairRun run = runColours_[value];
-        setEdges(edgeAt(x), x, count, run, runSum_, streamPlace(), 0);
-        runSum_ += run.upTo(count);
+        const Slot colours = slots_[value];
+        setEdges(edgeAt(x), x, count, colours, runSum_, streamPlace(), 0);
+        runSum_ += upTo(colours, uint32_t(count));
         reached_ = x + count;
     }
 
@@ -383,7 +383,7 @@ public:
         } else {
             copyLiteral<false>(bytes, out, count);
         }
-        setEdges(edgeAt(x), x, count, runColours_[kNoRun], runSum_, streamPlace(), ~0);
+        setEdges(edgeAt(x), x, count, Slot{}, runSum_, streamPlace(), ~0);
         streamBytes_ += nibbles_ ? (count + 1) / 2 : count;
         reached_ = x + count;
     }
@@ -396,11 +396,8 @@ public:
     // a processor could predict.
     uint64_t plainCommands(const uint8_t* bytes, uint64_t at, uint64_t last, int& x)
     {
-        reach(x);
-        const uint64_t end = nibbles_ ? plainCommandsOf<true>(bytes, at, last, x)
-                                      : plainCommandsOf<false>(bytes, at, last, x);
-        reached_ = x;
-        return end;
+        return nibbles_ ? plainCommandsOf<true>(bytes, at, last, x)
+                        : plainCommandsOf<false>(bytes, at, last, x);
     }
 
     // Each column gets the difference of the sums at its edges, and every pixel of the row
@@ -486,31 +483,28 @@ private:
     // Edges kept past the last column: the one right of the row's end and the two after it.
     static constexpr size_t kEdgesPast = 3;
     static constexpr int kLongestCommand = 255;
-    // The colours of a literal taken as a run: none.
-    static constexpr size_t kNoRun = 256;
 
-    // The packed sums of the first k pixels of a run of two alternating colours; in RLE8
-    // both are the same.
-    struct PairRun {
-        uint64_t first;
-        uint64_t both;
-
-        uint64_t upTo(int k) const
-        {
-            const uint64_t n = uint64_t(k);
-            return (n >> 1) * both + (first & (uint64_t(0) - (n & 1)));
-        }
+    // Two words: the colours of a run (see upTo), or the sums at an edge: the runs' sum and
+    // the place in the stream. The runs' colours come first, by the code's second byte, and
+    // from kLiteral on those of a literal taken as a run (none); the edges' sums follow.
+    // One array for both leaves the walk one pointer more to keep in a register.
+    struct Slot {
+        uint64_t first = 0;
+        uint64_t second = 0;
     };
+    static constexpr uint32_t kLiteral = 256;
+    static constexpr size_t kEdgeSlots = 2 * kLiteral;
 
-    // At an edge: the runs' sum, and the place in the stream.
-    struct EdgeSums {
-        uint64_t runs = 0;
-        int place = 0;
-    };
+    // The packed sums of the first k pixels of a run of two alternating colours: the first
+    // on every pixel, and on every second one the change to the other (none in RLE8).
+    static uint64_t upTo(const Slot& colours, uint32_t k)
+    {
+        return k * colours.first + (k >> 1) * colours.second;
+    }
 
-    // For a pixel: where the sums of the first edge right of it lie (in bytes, so that no
-    // step scales it), and how far that edge and the next two lie, cut to the longest
-    // command.
+    // For a pixel: where the sums of the first edge right of it lie (in bytes from the first
+    // slot, so that no step scales it), and how far that edge and the next two lie, cut to
+    // the longest command.
     struct EdgesAfter {
         uint32_t sums;
         uint8_t first;
@@ -518,21 +512,25 @@ private:
         uint8_t third;
     };
 
-    uint32_t edgeAt(int x) const { return edgesAfter_[size_t(x)].sums / uint32_t(sizeof(EdgeSums)); }
+    uint32_t edgeAt(int x) const
+    {
+        return edgesAfter_[size_t(x)].sums / uint32_t(sizeof(Slot)) - uint32_t(kEdgeSlots);
+    }
+    Slot& edgeSums(uint32_t edge) { return slots_[kEdgeSlots + edge]; }
 
     // The place in the stream where the next literal starts, in pixels; in RLE4 the last
     // half of an odd literal's last byte is cleared, so its place counts too.
-    int streamPlace() const { return nibbles_ ? 2 * streamBytes_ : streamBytes_; }
+    uint64_t streamPlace() const { return uint64_t(nibbles_ ? 2 * streamBytes_ : streamBytes_); }
 
     // The edges from edge on that a command from x of count pixels reaches: the runs' sum
     // there and the place in the stream, for a run (literal 0) or for a literal (literal
     // all ones) whose pixels start at start.
-    void setEdges(uint32_t edge, int x, int count, const PairRun& run, uint64_t runSum, int start,
-                  int literal)
+    void setEdges(uint32_t edge, int x, int count, const Slot& colours, uint64_t runSum,
+                  uint64_t start, uint32_t literal)
     {
         for (; edges_[edge] - x <= count; ++edge) {
-            const int k = edges_[edge] - x;
-            edgeSums_[edge] = EdgeSums{runSum + run.upTo(k), start + (k & literal)};
+            const uint32_t k = uint32_t(edges_[edge] - x);
+            edgeSums(edge) = Slot{runSum + upTo(colours, k), start + (k & literal)};
         }
     }
 
@@ -541,73 +539,99 @@ private:
     void reach(int x)
     {
         for (uint32_t edge = edgeAt(reached_); edges_[edge] <= x; ++edge)
-            edgeSums_[edge] = EdgeSums{runSum_, streamPlace()};
+            edgeSums(edge) = Slot{runSum_, streamPlace()};
     }
 
+    // The commands that reach a third edge, or literals longer than one piece, are taken one
+    // by one; the loop over the others then calls nothing, and keeps what it carries from
+    // command to command in registers.
     template <bool kNibbles>
-    uint64_t plainCommandsOf(const uint8_t* bytes, uint64_t at, uint64_t last, int& xInOut)
+    uint64_t plainCommandsOf(const uint8_t* bytes, uint64_t at, uint64_t last, int& x)
     {
-        const PairRun* runColours = runColours_.data();
-        const EdgesAfter* edgesAfter = edgesAfter_.data();
-        uint8_t* edgeSums = reinterpret_cast<uint8_t*>(edgeSums_.data());
-        uint8_t* stream = stream_.data();
+        reach(x);
+        for (;;) {
+            at = shortCommands<kNibbles>(bytes, at, last, x);
+            reached_ = x;
+            if (at > last)
+                break;
+            const uint8_t* code = bytes + at;
+            const uint32_t count = code[0], value = code[1];
+            if ((count << 8 | value) < 3)
+                break;
+            if (count != 0) {
+                const int n = std::min(int(count), width_ - x);
+                addRun(x, n, uint8_t(value));
+                at += 2;
+                x += n;
+            } else {
+                const int n = std::min(int(value), width_ - x);
+                addLiteral(x, code + 2, n);
+                at += 2 + ((kNibbles ? (value + 3) >> 2 << 1 : (value + 1) & ~1u));
+                x += n;
+            }
+        }
+        reached_ = x;
+        return at;
+    }
+
+    // The plain runs and literals from bytes + at on, while at <= last, up to any other
+    // command or one that plainCommandsOf takes by itself; gives where they end.
+    template <bool kNibbles>
+    uint64_t shortCommands(const uint8_t* bytes, uint64_t at, uint64_t last, int& xInOut)
+    {
+        uint8_t* const slots = reinterpret_cast<uint8_t*>(slots_.data());
+        uint8_t* const stream = stream_.data();
+        // Where the row stands, and how far it is to its end.
+        const EdgesAfter* here = edgesAfter_.data() + xInOut;
+        uint32_t room = uint32_t(width_ - xInOut);
         uint64_t runSum = runSum_;
-        int streamBytes = streamBytes_;
-        const int width = width_;
-        int x = xInOut;
+        uint32_t streamBytes = uint32_t(streamBytes_);
         const uint8_t* code = bytes + at;
         const uint8_t* const end = bytes + last;
+        constexpr uint32_t kPieceBytes = kNibbles ? kPiece / 2 : kPiece;
         while (code <= end) {
             const uint32_t count = code[0], value = code[1];
             // End of line, of the bitmap, and deltas: 0 then 0, 1 or 2.
             if ((count << 8 | value) < 3)
                 break;
-            const EdgesAfter after = edgesAfter[x];
+            const EdgesAfter after = *here;
             const uint32_t literalMask = 0u - uint32_t(count == 0);  // all ones for a literal
-            const int pixels = int(count | (value & literalMask));
-            const int n = std::min(pixels, width - x);
-            const int literal = n & int(literalMask);  // the literal's pixels, none for a run
-            const uint32_t literalBytes = kNibbles ? (value + 3) >> 2 << 1 : (value + 1) & ~1u;
-            const uint8_t* const next = code + 2 + (literalBytes & literalMask);
-            const PairRun colours = runColours[literalMask != 0 ? kNoRun : value];
-            const int start = kNibbles ? 2 * streamBytes : streamBytes;
-
-            // The first two edges right of x, reached or not; a third and more only for a
-            // command that reaches them.
-            const int first = std::min(int(after.first), n);
-            const int second = std::min(int(after.second), n);
-            EdgeSums* sums = reinterpret_cast<EdgeSums*>(edgeSums + after.sums);
-            if constexpr (kNibbles) {
-                sums[0] = EdgeSums{runSum + colours.upTo(first), start + (first & int(literalMask))};
-                sums[1] = EdgeSums{runSum + colours.upTo(second), start + (second & int(literalMask))};
-            } else {
-                sums[0] = EdgeSums{runSum + colours.first * uint64_t(first),
-                                   start + (first & int(literalMask))};
-                sums[1] = EdgeSums{runSum + colours.first * uint64_t(second),
-                                   start + (second & int(literalMask))};
-            }
-            if (n >= int(after.third)) [[unlikely]]
-                setEdges(after.sums / uint32_t(sizeof(EdgeSums)) + 2, x, n, colours, runSum, start,
-                         int(literalMask));
+            const uint32_t n = std::min(count | (value & literalMask), room);
+            const uint32_t literal = n & literalMask;  // the literal's pixels, none for a run
+            const uint32_t literalBytes = kNibbles ? literal - (literal >> 1) : literal;
+            // The first two edges right of x, reached or not; a third only by itself.
+            if ((n >= after.third) | (literalBytes > kPieceBytes)) [[unlikely]]
+                break;
+            const uint32_t skip = kNibbles ? (value + 3) >> 2 << 1 : (value + 1) & ~1u;
+            const Slot colours =
+                reinterpret_cast<const Slot*>(slots)[value | (literalMask & kLiteral)];
+            const auto runUpTo = [colours](uint32_t k) {
+                return kNibbles ? upTo(colours, k) : k * colours.first;
+            };
+            const uint64_t start = kNibbles ? 2 * streamBytes : streamBytes;
+            const uint32_t first = std::min(uint32_t(after.first), n);
+            const uint32_t second = std::min(uint32_t(after.second), n);
+            Slot* sums = reinterpret_cast<Slot*>(slots + after.sums);
+            sums[0] = Slot{runSum + runUpTo(first), start + (first & literalMask)};
+            sums[1] = Slot{runSum + runUpTo(second), start + (second & literalMask)};
 
             // The literal into the stream, a piece of it for a run. In RLE4 the low nibble
             // of an odd literal's last byte is no pixel: it is cleared, so that the stream
             // sums whole bytes.
-            copyLiteral<kNibbles>(code + 2, stream + streamBytes, literal);
+            std::memcpy(stream + streamBytes, code + 2, kPieceBytes);
             if constexpr (kNibbles) {
-                stream[streamBytes + (literal >> 1)] = uint8_t(code[2 + (literal >> 1)] & 0xF0);
-                runSum += colours.upTo(n);
-                streamBytes += (literal + 1) >> 1;
-            } else {
-                runSum += colours.first * uint64_t(n);
-                streamBytes += literal;
+                const uint32_t half = literal >> 1;
+                stream[streamBytes + half] = uint8_t(code[2 + half] & 0xF0);
             }
-            x += n;
-            code = next;
+            runSum += runUpTo(n);
+            streamBytes += literalBytes;
+            here += n;
+            room -= n;
+            code += 2 + (skip & literalMask);
         }
         runSum_ = runSum;
-        streamBytes_ = streamBytes;
-        xInOut = x;
+        streamBytes_ = int(streamBytes);
+        xInOut = width_ - int(room);
         return uint64_t(code - bytes);
     }
 
@@ -650,13 +674,14 @@ private:
         const uint64_t* prefix = prefix_.data();
         sumsBefore(stream, streamBytes_, kNibbles ? pairs_.data() : lessFirst_.data(),
                    prefix_.data());
+        const Slot* edges = slots_.data() + kEdgeSlots;
         uint64_t before = 0;
         for (size_t c = 0; c < count; ++c) {
-            const int place = edgeSums_[c].place;
-            uint64_t at = edgeSums_[c].runs;
+            const uint64_t place = edges[c].second;
+            uint64_t at = edges[c].first;
             if constexpr (kNibbles)
                 at += prefix[place >> 1] +
-                    (highs_[stream[place >> 1]] & (uint64_t(0) - uint64_t(place & 1)));
+                    (highs_[stream[place >> 1]] & (uint64_t(0) - (place & 1)));
             else
                 at += prefix[place];
             words_[c] += at - before + firstColourRow_[c];
@@ -667,18 +692,17 @@ private:
 
     std::array<uint64_t, 256> palette_{};
     std::vector<uint64_t> words_;
-    // For run-length rows: the palette less its first colour, and the colours of a run of
-    // each code; per pixel the edges right of it, and where each edge lies (a column's end);
-    // at each edge the runs' sum and the place in the stream; the first colour over each
-    // column's span of a row; the row's literal pixels in one stream, with their sums before
-    // each pixel; the runs' sum, the stream's bytes and the pixel reached so far.
+    // For run-length rows: the palette less its first colour; the runs' colours and the
+    // edges' sums; per pixel the edges right of it, and where each edge lies (a column's
+    // end); the first colour over each column's span of a row; the row's literal pixels in
+    // one stream, with their sums before each pixel; the runs' sum, the stream's bytes and
+    // the pixel reached so far.
     std::array<uint64_t, 256> lessFirst_{};
     std::array<uint64_t, 256> highs_{};  // RLE4: a byte's high nibble's colour
     std::array<uint64_t, 256> pairs_{};  // RLE4: both of a byte's colours
-    std::array<PairRun, kNoRun + 1> runColours_{};
+    std::vector<Slot> slots_;
     std::vector<EdgesAfter> edgesAfter_;
     std::vector<int> edges_;
-    std::vector<EdgeSums> edgeSums_;
     std::vector<uint64_t> firstColourRow_;
     std::vector<uint8_t> stream_;
     std::vector<uint64_t> prefix_;
@@ -737,8 +761,7 @@ public:
         if ((layout.format == PixelFormat::Rle8 || layout.format == PixelFormat::Rle4) &&
             packed_.takesRuns(sums_, layout.width)) {
             runs_ = true;
-            nibbles_ = layout.format == PixelFormat::Rle4;
-            packed_.prepareRuns(sums_, layout.width, nibbles_);
+            packed_.prepareRuns(sums_, layout.width, layout.format == PixelFormat::Rle4);
         }
         if (layout.format == PixelFormat::Indexed1 || layout.format == PixelFormat::Indexed4)
             indexes_.resize(size_t(layout.width));
@@ -864,8 +887,7 @@ private:
     std::vector<uint32_t> pixels_;  // 16-bit and masked rows converted
     int step_;
     int targetRow_;
-    bool runs_ = false;     // run-length rows summed run by run
-    bool nibbles_ = false;  // the runs are of 4-bit indexes
+    bool runs_ = false;  // run-length rows summed run by run
 };
 
 // Blue, green, red rows go to the lanes several at once, so they are read in chunks of whole
