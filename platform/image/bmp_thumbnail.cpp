@@ -352,9 +352,9 @@ public:
             while (c < count && edges_[c] <= int(x))
                 ++c;
             const int64_t at = int64_t(x);
-            edgesAfter_[x] = EdgesAfter{uint32_t((kEdgeSlots + c) * sizeof(Slot)),
-                                        upTo255(edges_[c] - at), upTo255(edges_[c + 1] - at),
-                                        upTo255(edges_[c + 2] - at)};
+            edgesAfter_[x] =
+                EdgesAfter{uint32_t((kEdgeSlots + c) * sizeof(Slot)), upTo255(edges_[c] - at),
+                           upTo255(edges_[c + 1] - at), upTo255(edges_[c + 2] - at)};
         }
         stream_.assign(size_t(sourceWidth) + kLiteralReadable, 0);
         prefix_.assign(size_t(sourceWidth) + 4, 0);
@@ -680,8 +680,8 @@ private:
             const uint64_t place = edges[c].second;
             uint64_t at = edges[c].first;
             if constexpr (kNibbles)
-                at += prefix[place >> 1] +
-                    (highs_[stream[place >> 1]] & (uint64_t(0) - (place & 1)));
+                at +=
+                    prefix[place >> 1] + (highs_[stream[place >> 1]] & (uint64_t(0) - (place & 1)));
             else
                 at += prefix[place];
             words_[c] += at - before + firstColourRow_[c];
@@ -795,10 +795,7 @@ public:
     }
 
     bool takesRuns() const override { return runs_; }
-    void runPixels(int x, int count, uint8_t value) override
-    {
-        packed_.addRun(x, count, value);
-    }
+    void runPixels(int x, int count, uint8_t value) override { packed_.addRun(x, count, value); }
     void literalPixels(int x, const uint8_t* bytes, int count) override
     {
         packed_.addLiteral(x, bytes, count);
