@@ -487,7 +487,7 @@ private:
     // Two words: the colours of a run (see upTo), or the sums at an edge: the runs' sum and
     // the place in the stream. The runs' colours come first, by the code's second byte, and
     // from kLiteral on those of a literal taken as a run (none); the edges' sums follow.
-    // One array for both leaves the walk one pointer more to keep in a register.
+    // One array for both costs the walk one register for a pointer, not two.
     struct Slot {
         uint64_t first = 0;
         uint64_t second = 0;
