@@ -311,12 +311,17 @@ public:
         return !wide_ && sourceWidth >= int(sums.columns().size());
     }
 
-    // A run-length row is summed without drawing it, and in any order: a run adds one
-    // multiple of its colour into each column it covers, a literal its pixels into each.
-    // The palette is taken less its first colour, so that the pixels no command draws
-    // (index 0) add nothing, and the first colour goes into every pixel of the row once,
-    // at its end. The differences wrap where the first colour is the brighter; the sum of
-    // a row comes out exact all the same.
+    // A run-length row is summed without drawing it. What the walk knows of a row is its
+    // sum from the left edge up to where the commands stand, and a column's sum is the
+    // difference of that sum at the column's two edges. So a command only sets the sum at
+    // the edges it reaches, as far as it goes: an edge it stops short of is set again by
+    // whatever comes later, and the pixels nothing draws add nothing. No sum is read back
+    // from memory command by command, so one command never waits on the last one's store.
+    // Literal pixels go into one stream a row, summed once at its end; an edge holds the
+    // runs' sum and its place in that stream. The palette is taken less its first colour, so
+    // that the pixels no command draws (index 0) add nothing, and the first colour goes into
+    // every pixel of the row once, at its end. The differences wrap where the first colour
+    // is the brighter; the sum of a row comes out exact all the same.
     void prepareRuns(const ColumnSums& sums, int sourceWidth, bool nibbles)
     {
         const std::vector<AverageSpan>& columns = sums.columns();
@@ -325,74 +330,63 @@ public:
         width_ = sourceWidth;
         for (size_t i = 0; i < palette_.size(); ++i)
             lessFirst_[i] = palette_[i] - palette_[0];
+        // Past the last column, edges that nothing reaches.
+        slots_.assign(kEdgeSlots + count + kEdgesPast, Slot{});
         for (size_t i = 0; i < 256; ++i) {
             highs_[i] = lessFirst_[i >> 4];
             pairs_[i] = lessFirst_[i >> 4] + lessFirst_[i & 15];
+            slots_[i] = nibbles ? Slot{lessFirst_[i >> 4], lessFirst_[i & 15] - lessFirst_[i >> 4]}
+                                : Slot{lessFirst_[i], 0};
         }
-        // Past the last pixel one more column, of no width, for runs left empty there.
-        columnOf_.assign(size_t(sourceWidth) + 1, uint32_t(count));
-        spans_.assign(count + 2, 0);
+        edges_.assign(count + kEdgesPast, std::numeric_limits<int>::max());
         firstColourRow_.resize(count);
         for (size_t c = 0; c < count; ++c) {
-            for (int x = columns[c].begin; x < columns[c].end; ++x)
-                columnOf_[size_t(x)] = uint32_t(c);
-            spans_[c] = columns[c].end - columns[c].begin;
-            firstColourRow_[c] = palette_[0] * uint64_t(spans_[c]);
+            edges_[c] = columns[c].end;
+            firstColourRow_[c] = palette_[0] * uint64_t(columns[c].end - columns[c].begin);
         }
-        reach_.assign(count + 1, Reach{sourceWidth, 0});
-        for (size_t c = 0; c < count; ++c)
-            reach_[c] = Reach{columns[c].end, spans_[c + 1]};
-        words_.assign(count + 2, 0);
+        // A command covers at most 255 pixels, so any distance from 255 on is as far.
+        const auto upTo255 = [](int64_t distance) {
+            return uint8_t(std::min<int64_t>(distance, kLongestCommand));
+        };
+        edgesAfter_.resize(size_t(sourceWidth) + 1);
+        for (size_t c = 0, x = 0; x <= size_t(sourceWidth); ++x) {
+            while (c < count && edges_[c] <= int(x))
+                ++c;
+            const int64_t at = int64_t(x);
+            edgesAfter_[x] =
+                EdgesAfter{uint32_t((kEdgeSlots + c) * sizeof(Slot)), upTo255(edges_[c] - at),
+                           upTo255(edges_[c + 1] - at), upTo255(edges_[c + 2] - at)};
+        }
         stream_.assign(size_t(sourceWidth) + kLiteralReadable, 0);
         prefix_.assign(size_t(sourceWidth) + 4, 0);
-        // A literal draws 3 pixels or more, but for one cut at the row's end; one more
-        // entry is written for each empty literal, and not counted.
-        literals_.assign(size_t(sourceWidth) / 3 + 2, Literal{});
     }
 
-    // count pixels of one index from x; nothing for a count of 0.
-    void addRun(int x, int count, uint8_t index)
+    // count pixels of one index from x, or in RLE4 alternating between the high and the low
+    // nibble of value, high first.
+    void addRun(int x, int count, uint8_t value)
     {
-        const uint64_t word = lessFirst_[index];
-        const uint32_t c = columnOf_[size_t(x)];
-        const int first = std::min(count, reach_[c].end - x);
-        const int second = std::min(count, first + reach_[c].next);
-        words_[c] += word * uint64_t(first);
-        words_[c + 1] += word * uint64_t(second - first);
-        if (count > second)
-            addRunOver(c + 2, second, count, word);
+        reach(x);
+        const Slot colours = slots_[value];
+        setEdges(edgeAt(x), x, count, colours, runSum_, streamPlace(), 0);
+        runSum_ += upTo(colours, uint32_t(count));
+        reached_ = x + count;
     }
 
-    // count pixels from x alternating between the high and the low nibble of pair, high
-    // first; nothing for a count of 0.
-    void addPairRun(int x, int count, uint8_t pair)
-    {
-        const PairRun run{lessFirst_[pair >> 4], lessFirst_[pair >> 4] + lessFirst_[pair & 15]};
-        const uint32_t c = columnOf_[size_t(x)];
-        const int first = std::min(count, reach_[c].end - x);
-        const int second = std::min(count, first + reach_[c].next);
-        const uint64_t upToFirst = run.upTo(first);
-        words_[c] += upToFirst;
-        words_[c + 1] += run.upTo(second) - upToFirst;
-        if (count > second)
-            addPairRunOver(c + 2, second, count, run);
-    }
-
-    // count literal pixels from x, kept to be summed with the row's other literals at its
-    // end, in one pass; nothing for a count of 0. bytes holds kLiteralReadable bytes, so
-    // that the pixels are copied in pieces of one size.
+    // count literal pixels from x. bytes holds kLiteralReadable bytes, so that the pixels
+    // are copied in pieces of one size.
     void addLiteral(int x, const uint8_t* bytes, int count)
     {
-        const int length = streamLength_;
-        const uint32_t index = literalCount_;
-        uint8_t* out = stream_.data() + length;
-        if (nibbles_)
+        reach(x);
+        uint8_t* out = stream_.data() + streamBytes_;
+        if (nibbles_) {
             copyLiteral<true>(bytes, out, count);
-        else
+            out[count >> 1] = uint8_t(bytes[count >> 1] & 0xF0);
+        } else {
             copyLiteral<false>(bytes, out, count);
-        literals_[index] = Literal{x, count, length};
-        literalCount_ = index + (count != 0);
-        streamLength_ = length + (nibbles_ ? (count + 1) / 2 : count);
+        }
+        setEdges(edgeAt(x), x, count, Slot{}, runSum_, streamPlace(), ~0);
+        streamBytes_ += nibbles_ ? (count + 1) / 2 : count;
+        reached_ = x + count;
     }
 
     // The plain runs and literals of a row from bytes + at on, while at <= last, up to any
@@ -407,19 +401,18 @@ public:
                         : plainCommandsOf<false>(bytes, at, last, x);
     }
 
-    // The literals summed; every pixel of the row gets the first colour.
+    // Each column gets the difference of the sums at its edges, and every pixel of the row
+    // the first colour.
     void finishRunRow(ColumnSums& sums)
     {
+        reach(width_);
         if (nibbles_)
-            addLiterals<true>();
+            finishColumns<true>(sums.columns().size());
         else
-            addLiterals<false>();
-        const size_t count = sums.columns().size();
-        for (size_t c = 0; c < count; ++c)
-            words_[c] += firstColourRow_[c];
-        columnSteps += count + literalCount_;
-        streamLength_ = 0;
-        literalCount_ = 0;
+            finishColumns<false>(sums.columns().size());
+        runSum_ = 0;
+        streamBytes_ = 0;
+        reached_ = 0;
         sums.rowAdded();
         rowDone(sums);
     }
@@ -488,90 +481,159 @@ private:
 
     // Literals are copied this many pixels at a time.
     static constexpr int kPiece = 64;
+    // Edges kept past the last column: the one right of the row's end and the two after it.
+    static constexpr size_t kEdgesPast = 3;
+    static constexpr int kLongestCommand = 255;
 
-    // Where a column ends and how wide the next one is: a run or literal that starts in
-    // the column covers it up to there and the next as far as it goes.
-    struct Reach {
-        int end;
-        int next;
+    // Two words: the colours of a run (see upTo), or the sums at an edge: the runs' sum and
+    // the place in the stream. The runs' colours come first, by the code's second byte, and
+    // from kLiteral on those of a literal taken as a run (none); the edges' sums follow.
+    // One array for both costs the walk one register for a pointer, not two.
+    struct Slot {
+        uint64_t first = 0;
+        uint64_t second = 0;
     };
+    static constexpr uint32_t kLiteral = 256;
+    static constexpr size_t kEdgeSlots = 2 * kLiteral;
 
-    struct Literal {
-        int x = 0;
-        int count = 0;
-        int offset = 0;  // of its first pixel in the row's stream of literal pixels
-    };
-
-    // The packed sums of the first k pixels of a run of two alternating colours.
-    struct PairRun {
-        uint64_t first;
-        uint64_t both;
-
-        uint64_t upTo(int k) const
-        {
-            const uint64_t n = uint64_t(k);
-            return (n >> 1) * both + (first & (uint64_t(0) - (n & 1)));
-        }
-    };
-
-    template <bool kNibbles>
-    uint64_t plainCommandsOf(const uint8_t* bytes, uint64_t at, uint64_t last, int& xInOut)
+    // The packed sums of the first k pixels of a run of two alternating colours: the first
+    // on every pixel, and on every second one the change to the other (none in RLE8).
+    static uint64_t upTo(const Slot& colours, uint32_t k)
     {
-        const uint64_t* lessFirst = lessFirst_.data();
-        const uint32_t* columnOf = columnOf_.data();
-        const Reach* reach = reach_.data();
-        uint64_t* words = words_.data();
-        uint8_t* stream = stream_.data();
-        Literal* literals = literals_.data();
-        int length = streamLength_;
-        uint32_t literalCount = literalCount_;
-        const int width = width_;
-        int x = xInOut;
-        while (at <= last) {
+        return k * colours.first + (k >> 1) * colours.second;
+    }
+
+    // For a pixel: where the sums of the first edge right of it lie (in bytes from the first
+    // slot, so that no step scales it), and how far that edge and the next two lie, cut to
+    // the longest command.
+    struct EdgesAfter {
+        uint32_t sums;
+        uint8_t first;
+        uint8_t second;
+        uint8_t third;
+    };
+
+    uint32_t edgeAt(int x) const
+    {
+        return edgesAfter_[size_t(x)].sums / uint32_t(sizeof(Slot)) - uint32_t(kEdgeSlots);
+    }
+    Slot& edgeSums(uint32_t edge) { return slots_[kEdgeSlots + edge]; }
+
+    // The place in the stream where the next literal starts, in pixels; in RLE4 the last
+    // half of an odd literal's last byte is cleared, so its place counts too.
+    uint64_t streamPlace() const { return uint64_t(nibbles_ ? 2 * streamBytes_ : streamBytes_); }
+
+    // The edges from edge on that a command from x of count pixels reaches: the runs' sum
+    // there and the place in the stream, for a run (literal 0) or for a literal (literal
+    // all ones) whose pixels start at start.
+    void setEdges(uint32_t edge, int x, int count, const Slot& colours, uint64_t runSum,
+                  uint64_t start, uint32_t literal)
+    {
+        for (; edges_[edge] - x <= count; ++edge) {
+            const uint32_t k = uint32_t(edges_[edge] - x);
+            edgeSums(edge) = Slot{runSum + upTo(colours, k), start + (k & literal)};
+        }
+    }
+
+    // The edges passed over since the last command (by a delta, or by the row's end) have
+    // the sums as they stand.
+    void reach(int x)
+    {
+        for (uint32_t edge = edgeAt(reached_); edges_[edge] <= x; ++edge)
+            edgeSums(edge) = Slot{runSum_, streamPlace()};
+    }
+
+    // The commands that reach a third edge, or literals longer than one piece, are taken one
+    // by one; the loop over the others then calls nothing, and keeps what it carries from
+    // command to command in registers.
+    template <bool kNibbles>
+    uint64_t plainCommandsOf(const uint8_t* bytes, uint64_t at, uint64_t last, int& x)
+    {
+        reach(x);
+        for (;;) {
+            at = shortCommands<kNibbles>(bytes, at, last, x);
+            reached_ = x;
+            if (at > last)
+                break;
             const uint8_t* code = bytes + at;
+            const uint32_t count = code[0], value = code[1];
+            if ((count << 8 | value) < 3)
+                break;
+            if (count != 0) {
+                const int n = std::min(int(count), width_ - x);
+                addRun(x, n, uint8_t(value));
+                at += 2;
+                x += n;
+            } else {
+                const int n = std::min(int(value), width_ - x);
+                addLiteral(x, code + 2, n);
+                at += 2 + ((kNibbles ? (value + 3) >> 2 << 1 : (value + 1) & ~1u));
+                x += n;
+            }
+        }
+        reached_ = x;
+        return at;
+    }
+
+    // The plain runs and literals from bytes + at on, while at <= last, up to any other
+    // command or one that plainCommandsOf takes by itself; gives where they end.
+    template <bool kNibbles>
+    uint64_t shortCommands(const uint8_t* bytes, uint64_t at, uint64_t last, int& xInOut)
+    {
+        uint8_t* const slots = reinterpret_cast<uint8_t*>(slots_.data());
+        uint8_t* const stream = stream_.data();
+        // Where the row stands, and how far it is to its end.
+        const EdgesAfter* here = edgesAfter_.data() + xInOut;
+        uint32_t room = uint32_t(width_ - xInOut);
+        uint64_t runSum = runSum_;
+        uint32_t streamBytes = uint32_t(streamBytes_);
+        const uint8_t* code = bytes + at;
+        const uint8_t* const end = bytes + last;
+        constexpr uint32_t kPieceBytes = kNibbles ? kPiece / 2 : kPiece;
+        while (code <= end) {
             const uint32_t count = code[0], value = code[1];
             // End of line, of the bitmap, and deltas: 0 then 0, 1 or 2.
             if ((count << 8 | value) < 3)
                 break;
-            const uint32_t run = 0u - uint32_t(count != 0);  // all ones for a run
-            const int pixels = int((count & run) | (value & ~run));
-            const int n = std::min(pixels, width - x);
-            const int runPixels = int(uint32_t(n) & run), literalPixels = n - runPixels;
-            const uint32_t literalBytes = kNibbles ? (value + 1) / 2 : value;
-            at += 2 + (((literalBytes + 1) & ~1u) & ~run);
+            const EdgesAfter after = *here;
+            const uint32_t literalMask = 0u - uint32_t(count == 0);  // all ones for a literal
+            const uint32_t n = std::min(count | (value & literalMask), room);
+            const uint32_t literal = n & literalMask;  // the literal's pixels, none for a run
+            const uint32_t literalBytes = kNibbles ? literal - (literal >> 1) : literal;
+            // The first two edges right of x, reached or not; a third only by itself.
+            if ((n >= after.third) | (literalBytes > kPieceBytes)) [[unlikely]]
+                break;
+            const uint32_t skip = kNibbles ? (value + 3) >> 2 << 1 : (value + 1) & ~1u;
+            const Slot colours =
+                reinterpret_cast<const Slot*>(slots)[value | (literalMask & kLiteral)];
+            const auto runUpTo = [colours](uint32_t k) {
+                return kNibbles ? upTo(colours, k) : k * colours.first;
+            };
+            const uint64_t start = kNibbles ? 2 * streamBytes : streamBytes;
+            const uint32_t first = std::min(uint32_t(after.first), n);
+            const uint32_t second = std::min(uint32_t(after.second), n);
+            Slot* sums = reinterpret_cast<Slot*>(slots + after.sums);
+            sums[0] = Slot{runSum + runUpTo(first), start + (first & literalMask)};
+            sums[1] = Slot{runSum + runUpTo(second), start + (second & literalMask)};
 
-            // The run, empty for a literal.
-            const uint32_t c = columnOf[size_t(x)];
-            const int first = std::min(runPixels, reach[c].end - x);
-            const int second = std::min(runPixels, first + reach[c].next);
+            // The literal into the stream, a piece of it for a run. In RLE4 the low nibble
+            // of an odd literal's last byte is no pixel: it is cleared, so that the stream
+            // sums whole bytes.
+            std::memcpy(stream + streamBytes, code + 2, kPieceBytes);
             if constexpr (kNibbles) {
-                const PairRun pair{lessFirst[value >> 4],
-                                   lessFirst[value >> 4] + lessFirst[value & 15]};
-                const uint64_t upToFirst = pair.upTo(first);
-                words[c] += upToFirst;
-                words[c + 1] += pair.upTo(second) - upToFirst;
-                if (runPixels > second)
-                    addPairRunOver(c + 2, second, runPixels, pair);
-            } else {
-                const uint64_t word = lessFirst[value];
-                words[c] += word * uint64_t(first);
-                words[c + 1] += word * uint64_t(second - first);
-                if (runPixels > second)
-                    addRunOver(c + 2, second, runPixels, word);
+                const uint32_t half = literal >> 1;
+                stream[streamBytes + half] = uint8_t(code[2 + half] & 0xF0);
             }
-
-            // The literal, empty for a run.
-            copyLiteral<kNibbles>(code + 2, stream + length, literalPixels);
-            literals[literalCount] = Literal{x, literalPixels, length};
-            literalCount += literalPixels != 0;
-            length += kNibbles ? (literalPixels + 1) / 2 : literalPixels;
-
-            x += n;
+            runSum += runUpTo(n);
+            streamBytes += literalBytes;
+            here += n;
+            room -= n;
+            code += 2 + (skip & literalMask);
         }
-        streamLength_ = length;
-        literalCount_ = literalCount;
-        xInOut = x;
-        return at;
+        runSum_ = runSum;
+        streamBytes_ = int(streamBytes);
+        xInOut = width_ - int(room);
+        return uint64_t(code - bytes);
     }
 
     // The bytes of count literal pixels into the stream, in pieces of kPiece pixels.
@@ -603,82 +665,51 @@ private:
         }
     }
 
-    // The row's literals into their columns, each part the difference of two sums of the
-    // stream: in RLE4 the stream holds the literals' bytes as they stand, summed a byte (two
-    // pixels) a step, and a sum that ends on a high nibble adds it.
+    // The row's sums at the columns' edges, their differences into the columns. In RLE4 the
+    // stream holds the literals' bytes, summed a byte (two pixels) a step, and a place that
+    // ends on a high nibble adds it.
     template <bool kNibbles>
-    void addLiterals()
+    void finishColumns(size_t count)
     {
         const uint8_t* stream = stream_.data();
-        uint64_t* prefix = prefix_.data();
-        sumsBefore(stream, streamLength_, kNibbles ? pairs_.data() : lessFirst_.data(), prefix);
-        const uint64_t* highs = highs_.data();
-        for (uint32_t l = 0; l < literalCount_; ++l) {
-            const Literal literal = literals_[l];
-            const uint64_t* before = prefix + literal.offset;
-            const uint8_t* bytes = stream + literal.offset;
-            // The sum of the literal's first k pixels, less nothing: differences are taken.
-            const auto upTo = [before, bytes, highs](int k) {
-                if constexpr (kNibbles)
-                    return before[k >> 1] +
-                        (highs[bytes[k >> 1]] & (uint64_t(0) - uint64_t(k & 1)));
-                else
-                    return before[k];
-            };
-            const uint32_t c = columnOf_[size_t(literal.x)];
-            const int first = std::min(literal.count, reach_[c].end - literal.x);
-            int second = std::min(literal.count, first + reach_[c].next);
-            const uint64_t atFirst = upTo(first);
-            uint64_t atSecond = upTo(second);
-            words_[c] += atFirst - before[0];
-            words_[c + 1] += atSecond - atFirst;
-            for (uint32_t next = c + 2; second < literal.count; ++next) {
-                const int end = std::min(literal.count, second + spans_[next]);
-                const uint64_t atEnd = upTo(end);
-                words_[next] += atEnd - atSecond;
-                second = end;
-                atSecond = atEnd;
-            }
+        const uint64_t* prefix = prefix_.data();
+        sumsBefore(stream, streamBytes_, kNibbles ? pairs_.data() : lessFirst_.data(),
+                   prefix_.data());
+        const Slot* edges = slots_.data() + kEdgeSlots;
+        uint64_t before = 0;
+        for (size_t c = 0; c < count; ++c) {
+            const uint64_t place = edges[c].second;
+            uint64_t at = edges[c].first;
+            if constexpr (kNibbles)
+                at +=
+                    prefix[place >> 1] + (highs_[stream[place >> 1]] & (uint64_t(0) - (place & 1)));
+            else
+                at += prefix[place];
+            words_[c] += at - before + firstColourRow_[c];
+            before = at;
         }
-    }
-
-    // The part of a run from its pixel done to its end, in the columns from column on.
-    void addRunOver(uint32_t column, int done, int count, uint64_t word)
-    {
-        for (; done < count; ++column) {
-            const int end = std::min(count, done + spans_[column]);
-            words_[column] += word * uint64_t(end - done);
-            done = end;
-        }
-    }
-
-    void addPairRunOver(uint32_t column, int done, int count, const PairRun& run)
-    {
-        for (; done < count; ++column) {
-            const int end = std::min(count, done + spans_[column]);
-            words_[column] += run.upTo(end) - run.upTo(done);
-            done = end;
-        }
+        columnSteps += count;
     }
 
     std::array<uint64_t, 256> palette_{};
     std::vector<uint64_t> words_;
-    // For run-length rows: the palette less its first colour, each source pixel's column,
-    // the columns' widths and reaches (with room past the last), the first colour over
-    // each column's span of a row, the row's literal pixels in one stream with their sums
-    // before each pixel, and the literals in it.
+    // For run-length rows: the palette less its first colour; the runs' colours and the
+    // edges' sums; per pixel the edges right of it, and where each edge lies (a column's
+    // end); the first colour over each column's span of a row; the row's literal pixels in
+    // one stream, with their sums before each pixel; the runs' sum, the stream's bytes and
+    // the pixel reached so far.
     std::array<uint64_t, 256> lessFirst_{};
     std::array<uint64_t, 256> highs_{};  // RLE4: a byte's high nibble's colour
     std::array<uint64_t, 256> pairs_{};  // RLE4: both of a byte's colours
-    std::vector<uint32_t> columnOf_;
-    std::vector<int> spans_;
-    std::vector<Reach> reach_;
+    std::vector<Slot> slots_;
+    std::vector<EdgesAfter> edgesAfter_;
+    std::vector<int> edges_;
     std::vector<uint64_t> firstColourRow_;
     std::vector<uint8_t> stream_;
     std::vector<uint64_t> prefix_;
-    std::vector<Literal> literals_;
-    int streamLength_ = 0;
-    uint32_t literalCount_ = 0;
+    uint64_t runSum_ = 0;
+    int streamBytes_ = 0;
+    int reached_ = 0;
     int width_ = 0;
     bool nibbles_ = false;
     uint32_t rowsPerWord_ = 1;
@@ -732,8 +763,7 @@ public:
         if ((layout.format == PixelFormat::Rle8 || layout.format == PixelFormat::Rle4) &&
             packed_->takesRuns(sums_, layout.width)) {
             runs_ = true;
-            nibbles_ = layout.format == PixelFormat::Rle4;
-            packed_->prepareRuns(sums_, layout.width, nibbles_);
+            packed_->prepareRuns(sums_, layout.width, layout.format == PixelFormat::Rle4);
         }
         if (layout.format == PixelFormat::Indexed1 || layout.format == PixelFormat::Indexed4)
             indexes_.resize(size_t(layout.width));
@@ -767,13 +797,7 @@ public:
     }
 
     bool takesRuns() const override { return runs_; }
-    void runPixels(int x, int count, uint8_t value) override
-    {
-        if (nibbles_)
-            packed_->addPairRun(x, count, value);
-        else
-            packed_->addRun(x, count, value);
-    }
+    void runPixels(int x, int count, uint8_t value) override { packed_->addRun(x, count, value); }
     void literalPixels(int x, const uint8_t* bytes, int count) override
     {
         packed_->addLiteral(x, bytes, count);
@@ -864,8 +888,7 @@ private:
     std::vector<uint32_t> pixels_;  // 16-bit and masked rows converted
     int step_;
     int targetRow_;
-    bool runs_ = false;     // run-length rows summed run by run
-    bool nibbles_ = false;  // the runs are of 4-bit indexes
+    bool runs_ = false;  // run-length rows summed run by run
 };
 
 // Blue, green, red rows go to the lanes several at once, so they are read in chunks of whole

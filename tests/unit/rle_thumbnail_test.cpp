@@ -1,8 +1,9 @@
-// Run-length thumbnails are summed without drawing a row: runs and literals go into the
-// columns they cover, the first palette colour everywhere else. Commands of every length
-// against columns of every width, literals in the pieces they are copied in, data ending
-// where the read window or the file does: the thumbnail must equal the whole picture
-// decoded and then stretched, to the bit, from memory and from a file.
+// Run-length thumbnails are summed without drawing a row: a column takes the row's sum at
+// its two edges, the first palette colour everywhere else. Commands of every length against
+// columns of every width, starting at every pixel against an edge, literals in the pieces
+// they are copied in, data ending where the read window or the file does: the thumbnail
+// must equal the whole picture decoded and then stretched, to the bit, from memory and
+// from a file.
 
 #include "platform/image/bitmap.h"
 #include "tests/unit/bmp_fixtures.h"
@@ -211,6 +212,124 @@ TEST_P(RleThumbnailTest, TheCommandsDrawSomething)
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, RleThumbnailTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// One command at every place against the column edges: a row per starting pixel and length,
+// each command started after a lead of runs and followed as the case says. Columns are all
+// as wide, and the thumbnail keeps every row, so that a sum set at the wrong edge, or not
+// set, shows in its own pixel.
+enum class After { RunToTheEnd, EndOfLine, DeltaRight };
+
+struct EdgeCase {
+    const char* name;
+    bool nibbles;
+    bool literal;  // the command under test: a literal, or a run
+    int columnWidth;
+    int columns;
+    std::vector<int> lengths;
+    After after;
+};
+
+void PrintTo(const EdgeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+// A run of n pixels, in codes of at most 255.
+void runOf(std::vector<uint8_t>& out, int n, Noise& noise)
+{
+    for (; n > 0; n -= std::min(n, 255))
+        put(out, std::min(n, 255), int(noise.next() & 0xFF));
+}
+
+std::vector<uint8_t> edgeFile(const EdgeCase& c, int& height)
+{
+    Noise noise(uint64_t(c.columnWidth) * 1000 + uint64_t(c.columns));
+    const int width = c.columnWidth * c.columns;
+    // In RLE4 a command's first pixel takes the high nibble wherever it starts: every start
+    // over two columns covers both against every edge.
+    const int starts = std::min(width - 1, (c.nibbles ? 2 : 1) * c.columnWidth + 1);
+    std::vector<uint8_t> commands;
+    height = 0;
+    for (const int length : c.lengths)
+        for (int x = 0; x < starts; ++x, ++height) {
+            runOf(commands, x, noise);
+            const int n = std::min(length, width - x);
+            if (c.literal && n >= 3) {
+                put(commands, 0, n);
+                // Random bytes: in RLE4 an odd literal's last low nibble is no pixel, and
+                // must count for nothing.
+                const int bytes = c.nibbles ? (n + 1) / 2 : n;
+                for (int i = 0; i < bytes + bytes % 2; ++i)
+                    commands.push_back(uint8_t(noise.next()));
+            } else {
+                runOf(commands, n, noise);
+            }
+            const int end = x + n;
+            if (c.after == After::RunToTheEnd)
+                runOf(commands, width - end, noise);
+            if (c.after == After::DeltaRight && end < width) {
+                const int right = std::min(width - end, std::min(255, 2 * c.columnWidth + 1));
+                put(commands, 0, 2);
+                put(commands, right, 0);
+                runOf(commands, std::min(width - end - right, 5), noise);
+            }
+            put(commands, 0, 0);
+        }
+    put(commands, 0, 1);
+
+    BmpFields raw;
+    raw.width = width;
+    raw.height = height;
+    raw.bitCount = c.nibbles ? 4 : 8;
+    raw.compression = c.nibbles ? kBmpRle4 : kBmpRle8;
+    std::vector<uint32_t> palette = FixturePalette(c.nibbles ? 16 : 256);
+    palette[0] = 0xFFF0E8;
+    raw.palette = palette;
+    raw.pixels = commands;
+    return WriteBmp(raw);
+}
+
+const std::vector<int> kAroundOneColumn = {1, 2, 3, 38, 39, 40, 41, 42, 79, 80, 81};
+const std::vector<int> kLiteralPieces = {3, 4, 39, 40, 41, 63, 64, 65, 66, 80, 81, 129, 255};
+const std::vector<int> kAround255 = {1, 127, 253, 254, 255};
+
+const EdgeCase kEdgeCases[] = {
+    {"Rle8Runs", false, false, 40, 5, kAroundOneColumn, After::RunToTheEnd},
+    {"Rle4Runs", true, false, 40, 5, kAroundOneColumn, After::RunToTheEnd},
+    {"Rle8Literals", false, true, 40, 5, kLiteralPieces, After::RunToTheEnd},
+    {"Rle4Literals", true, true, 40, 5, kLiteralPieces, After::RunToTheEnd},
+    // The row ends right after the command, on an edge or short of one.
+    {"Rle8RunsThenEndOfLine", false, false, 40, 5, kAroundOneColumn, After::EndOfLine},
+    {"Rle4LiteralsThenEndOfLine", true, true, 40, 5, kLiteralPieces, After::EndOfLine},
+    // A delta passes over edges that no command reaches.
+    {"Rle8RunsThenDelta", false, false, 40, 5, kAroundOneColumn, After::DeltaRight},
+    {"Rle4LiteralsThenDelta", true, true, 40, 5, kLiteralPieces, After::DeltaRight},
+    // Columns of 255 and 256 pixels: distances of a command's length and one more.
+    {"Rle8RunsOver255PixelColumns", false, false, 255, 3, kAround255, After::RunToTheEnd},
+    {"Rle4LiteralsOver256PixelColumns", true, true, 256, 3, kAround255, After::RunToTheEnd},
+    // Columns of one to three pixels: a command reaches dozens of edges.
+    {"Rle8RunsOverOnePixelColumns", false, false, 1, 300, kAround255, After::RunToTheEnd},
+    {"Rle4RunsOverThreePixelColumns", true, false, 3, 100, kAround255, After::DeltaRight},
+    {"Rle8LiteralsOverTwoPixelColumns", false, true, 2, 150, kLiteralPieces, After::EndOfLine},
+};
+
+class RleEdgeTest : public ::testing::TestWithParam<EdgeCase> {};
+
+TEST_P(RleEdgeTest, EveryStartAgainstTheColumnEdgesEqualsTheWholePictureStretched)
+{
+    const EdgeCase& c = GetParam();
+    int height = 0;
+    const std::vector<uint8_t> bytes = edgeFile(c, height);
+    const std::optional<Bitmap> whole = DecodeBmp(bytes);
+    ASSERT_TRUE(whole.has_value());
+    const Bitmap expected = StretchAverage(*whole, c.columns, height);
+    const std::optional<Bitmap> thumbnail = DecodeBmpThumbnail(bytes, c.columns, height);
+    ASSERT_TRUE(thumbnail.has_value());
+    EXPECT_EQ(Difference(expected, *thumbnail), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, RleEdgeTest, ::testing::ValuesIn(kEdgeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
