@@ -358,7 +358,7 @@ public:
                            upTo255(edges_[c + 1] - at), upTo255(edges_[c + 2] - at)};
         }
         stream_.assign(size_t(sourceWidth) + kLiteralReadable, 0);
-        prefix_.assign(size_t(sourceWidth) + 4, 0);
+        prefix_.assign(size_t(sourceWidth) / kPrefixStep + 3, 0);
     }
 
     // count pixels of one index from x, or in RLE4 alternating between the high and the low
@@ -481,6 +481,8 @@ private:
 
     // Literals are copied this many pixels at a time.
     static constexpr int kPiece = 64;
+    // The literals' stream keeps its running sum every this many bytes.
+    static constexpr int kPrefixStep = 2;
     // Edges kept past the last column: the one right of the row's end and the two after it.
     static constexpr size_t kEdgesPast = 3;
     static constexpr int kLongestCommand = 255;
@@ -647,22 +649,36 @@ private:
         while ((i += kPieceBytes) < (kNibbles ? (count + 1) / 2 : count));
     }
 
-    // The sums before each of count pixels and after the last, four pixels a step with the
-    // sum carried once; past the end lie pixels of no literal, whose sums none reads. Kept
-    // to plain registers: spread over vector ones the sums took longer.
+    // The sums before every kPrefixStep-th of count pixels and after the last, the step's
+    // pixels added with the sum carried once; past the end lie pixels of no literal, whose
+    // sums none reads. One sum a step, not one a pixel: the places the edges ask for add the
+    // few pixels between (see sumAt). Kept to plain registers: spread over vector ones the
+    // sums took longer.
     PLAIN_REGISTERS static void sumsBefore(const uint8_t* stream, int count, const uint64_t* words,
                                            uint64_t* prefix)
     {
+        static_assert(kPrefixStep == 2);
         uint64_t sum = 0;
-        for (int i = 0; i < count; i += 4) {
+        for (int i = 0; i <= count; i += 2 * kPrefixStep) {
             const uint64_t a = words[stream[i]], b = words[stream[i + 1]];
             const uint64_t c = words[stream[i + 2]], d = words[stream[i + 3]];
-            prefix[i + 1] = sum + a;
-            prefix[i + 2] = sum + (a + b);
-            prefix[i + 3] = sum + (a + b + c);
+            prefix[i / kPrefixStep] = sum;
+            prefix[i / kPrefixStep + 1] = sum + (a + b);
             sum += (a + b) + (c + d);
-            prefix[i + 4] = sum;
         }
+    }
+
+    // The sum of the stream's first place pixels (bytes in RLE4): the step's sum before
+    // them, and without a branch those of the step that lie before place.
+    static uint64_t sumAt(const uint8_t* stream, const uint64_t* prefix, const uint64_t* words,
+                          uint64_t place)
+    {
+        const uint8_t* step = stream + (place & ~uint64_t(kPrefixStep - 1));
+        const uint64_t within = place & (kPrefixStep - 1);
+        uint64_t sum = prefix[place / kPrefixStep];
+        for (uint64_t i = 0; i + 1 < kPrefixStep; ++i)
+            sum += words[step[i]] & (uint64_t(0) - uint64_t(i < within));
+        return sum;
     }
 
     // The row's sums at the columns' edges, their differences into the columns. In RLE4 the
@@ -681,10 +697,10 @@ private:
             const uint64_t place = edges[c].second;
             uint64_t at = edges[c].first;
             if constexpr (kNibbles)
-                at +=
-                    prefix[place >> 1] + (highs_[stream[place >> 1]] & (uint64_t(0) - (place & 1)));
+                at += sumAt(stream, prefix, pairs_.data(), place >> 1) +
+                    (highs_[stream[place >> 1]] & (uint64_t(0) - (place & 1)));
             else
-                at += prefix[place];
+                at += sumAt(stream, prefix, lessFirst_.data(), place);
             words_[c] += at - before + firstColourRow_[c];
             before = at;
         }
