@@ -353,9 +353,11 @@ public:
             while (c < count && edges_[c] <= int(x))
                 ++c;
             const int64_t at = int64_t(x);
+            // A command from x shorter than limit reaches two edges at most and stays in the row.
+            const int64_t limit = std::min<int64_t>(edges_[c + 2] - at, sourceWidth - at + 1);
             edgesAfter_[x] =
                 EdgesAfter{uint32_t((kEdgeSlots + c) * sizeof(Slot)), upTo255(edges_[c] - at),
-                           upTo255(edges_[c + 1] - at), upTo255(edges_[c + 2] - at)};
+                           upTo255(edges_[c + 1] - at), upTo255(limit)};
         }
         stream_.assign(size_t(sourceWidth) + kLiteralReadable, 0);
         prefix_.assign(size_t(sourceWidth) / kPrefixStep + 3, 0);
@@ -506,13 +508,14 @@ private:
     }
 
     // For a pixel: where the sums of the first edge right of it lie (in bytes from the first
-    // slot, so that no step scales it), and how far that edge and the next two lie, cut to
-    // the longest command.
+    // slot, so that no step scales it), how far that edge and the next lie, and the length
+    // from which a command reaches a third edge or passes the row's end; all cut to the
+    // longest command.
     struct EdgesAfter {
         uint32_t sums;
         uint8_t first;
         uint8_t second;
-        uint8_t third;
+        uint8_t limit;
     };
 
     uint32_t edgeAt(int x) const
@@ -545,9 +548,9 @@ private:
             edgeSums(edge) = Slot{runSum_, streamPlace()};
     }
 
-    // The commands that reach a third edge, or literals longer than one piece, are taken one
-    // by one; the loop over the others then calls nothing, and keeps what it carries from
-    // command to command in registers.
+    // The commands that reach a third edge or pass the row's end, and literals longer than
+    // one piece, are taken one by one; the loop over the others then calls nothing, and keeps
+    // what it carries from command to command in registers.
     template <bool kNibbles>
     uint64_t plainCommandsOf(const uint8_t* bytes, uint64_t at, uint64_t last, int& x)
     {
@@ -584,9 +587,9 @@ private:
     {
         uint8_t* const slots = reinterpret_cast<uint8_t*>(slots_.data());
         uint8_t* const stream = stream_.data();
-        // Where the row stands, and how far it is to its end.
-        const EdgesAfter* here = edgesAfter_.data() + xInOut;
-        uint32_t room = uint32_t(width_ - xInOut);
+        // Where the row stands.
+        const EdgesAfter* const row = edgesAfter_.data();
+        const EdgesAfter* here = row + xInOut;
         uint64_t runSum = runSum_;
         uint32_t streamBytes = uint32_t(streamBytes_);
         const uint8_t* code = bytes + at;
@@ -599,11 +602,12 @@ private:
                 break;
             const EdgesAfter after = *here;
             const uint32_t literalMask = 0u - uint32_t(count == 0);  // all ones for a literal
-            const uint32_t n = std::min(count | (value & literalMask), room);
+            const uint32_t n = count | (value & literalMask);
             const uint32_t literal = n & literalMask;  // the literal's pixels, none for a run
             const uint32_t literalBytes = kNibbles ? literal - (literal >> 1) : literal;
-            // The first two edges right of x, reached or not; a third only by itself.
-            if ((n >= after.third) | (literalBytes > kPieceBytes)) [[unlikely]]
+            // The first two edges right of x, reached or not; a third edge, or the row's end
+            // passed, only by itself.
+            if ((n >= after.limit) | (literalBytes > kPieceBytes)) [[unlikely]]
                 break;
             const uint32_t skip = kNibbles ? (value + 3) >> 2 << 1 : (value + 1) & ~1u;
             const Slot colours =
@@ -629,12 +633,11 @@ private:
             runSum += runUpTo(n);
             streamBytes += literalBytes;
             here += n;
-            room -= n;
             code += 2 + (skip & literalMask);
         }
         runSum_ = runSum;
         streamBytes_ = int(streamBytes);
-        xInOut = width_ - int(room);
+        xInOut = int(here - row);
         return uint64_t(code - bytes);
     }
 
