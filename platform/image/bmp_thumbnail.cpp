@@ -328,13 +328,20 @@ public:
         const size_t count = columns.size();
         nibbles_ = nibbles;
         width_ = sourceWidth;
+        lessFirst_.resize(palette_.size());
         for (size_t i = 0; i < palette_.size(); ++i)
             lessFirst_[i] = palette_[i] - palette_[0];
+        if (nibbles) {
+            highs_.resize(256);
+            pairs_.resize(256);
+        }
         // Past the last column, edges that nothing reaches.
         slots_.assign(kEdgeSlots + count + kEdgesPast, Slot{});
         for (size_t i = 0; i < 256; ++i) {
-            highs_[i] = lessFirst_[i >> 4];
-            pairs_[i] = lessFirst_[i >> 4] + lessFirst_[i & 15];
+            if (nibbles) {
+                highs_[i] = lessFirst_[i >> 4];
+                pairs_[i] = lessFirst_[i >> 4] + lessFirst_[i & 15];
+            }
             slots_[i] = nibbles ? Slot{lessFirst_[i >> 4], lessFirst_[i & 15] - lessFirst_[i >> 4]}
                                 : Slot{lessFirst_[i], 0};
         }
@@ -404,7 +411,7 @@ public:
     }
 
     // Each column gets the difference of the sums at its edges, and every pixel of the row
-    // the first colour.
+    // the first colour (when the words are flushed).
     void finishRunRow(ColumnSums& sums)
     {
         reach(width_);
@@ -415,16 +422,21 @@ public:
         runSum_ = 0;
         streamBytes_ = 0;
         reached_ = 0;
+        ++runRows_;
         sums.rowAdded();
         rowDone(sums);
     }
 
+    // The run-length rows' first colour goes in here, once for all the rows since the last.
     void flush(ColumnSums& sums)
     {
-        for (size_t c = 0; c < sums.columns().size(); ++c)
-            addUnpacked(words_[c], 1, sums[c]);
+        for (size_t c = 0; c < sums.columns().size(); ++c) {
+            const uint64_t firstColour = runRows_ ? firstColourRow_[c] * runRows_ : 0;
+            addUnpacked(words_[c] + firstColour, 1, sums[c]);
+        }
         std::fill(words_.begin(), words_.end(), uint64_t(0));
         wordRows_ = 0;
+        runRows_ = 0;
     }
 
 private:
@@ -691,20 +703,23 @@ private:
     void finishColumns(size_t count)
     {
         const uint8_t* stream = stream_.data();
-        const uint64_t* prefix = prefix_.data();
-        sumsBefore(stream, streamBytes_, kNibbles ? pairs_.data() : lessFirst_.data(),
-                   prefix_.data());
+        uint64_t* const prefix = prefix_.data();
+        const uint64_t* const lessFirst = lessFirst_.data();
+        const uint64_t* const highs = highs_.data();
+        const uint64_t* const pairs = pairs_.data();
+        uint64_t* const words = words_.data();
+        sumsBefore(stream, streamBytes_, kNibbles ? pairs : lessFirst, prefix);
         const Slot* edges = slots_.data() + kEdgeSlots;
         uint64_t before = 0;
         for (size_t c = 0; c < count; ++c) {
             const uint64_t place = edges[c].second;
             uint64_t at = edges[c].first;
             if constexpr (kNibbles)
-                at += sumAt(stream, prefix, pairs_.data(), place >> 1) +
-                    (highs_[stream[place >> 1]] & (uint64_t(0) - (place & 1)));
+                at += sumAt(stream, prefix, pairs, place >> 1) +
+                    (highs[stream[place >> 1]] & (uint64_t(0) - (place & 1)));
             else
-                at += sumAt(stream, prefix, lessFirst_.data(), place);
-            words_[c] += at - before + firstColourRow_[c];
+                at += sumAt(stream, prefix, lessFirst, place);
+            words[c] += at - before;
             before = at;
         }
         columnSteps += count;
@@ -715,11 +730,11 @@ private:
     // For run-length rows: the palette less its first colour; the runs' colours and the
     // edges' sums; per pixel the edges right of it, and where each edge lies (a column's
     // end); the first colour over each column's span of a row; the row's literal pixels in
-    // one stream, with their sums before each pixel; the runs' sum, the stream's bytes and
-    // the pixel reached so far.
-    std::array<uint64_t, 256> lessFirst_{};
-    std::array<uint64_t, 256> highs_{};  // RLE4: a byte's high nibble's colour
-    std::array<uint64_t, 256> pairs_{};  // RLE4: both of a byte's colours
+    // one stream, with their sums before every second byte; the runs' sum, the stream's
+    // bytes and the pixel reached so far.
+    std::vector<uint64_t> lessFirst_;
+    std::vector<uint64_t> highs_;  // RLE4: a byte's high nibble's colour
+    std::vector<uint64_t> pairs_;  // RLE4: both of a byte's colours
     std::vector<Slot> slots_;
     std::vector<EdgesAfter> edgesAfter_;
     std::vector<int> edges_;
@@ -733,6 +748,7 @@ private:
     bool nibbles_ = false;
     uint32_t rowsPerWord_ = 1;
     uint32_t wordRows_ = 0;
+    uint32_t runRows_ = 0;  // of the rows in words_, those summed run by run
     bool wide_ = false;
 };
 
