@@ -328,13 +328,20 @@ public:
         const size_t count = columns.size();
         nibbles_ = nibbles;
         width_ = sourceWidth;
+        lessFirst_.resize(palette_.size());
         for (size_t i = 0; i < palette_.size(); ++i)
             lessFirst_[i] = palette_[i] - palette_[0];
+        if (nibbles) {
+            highs_.resize(256);
+            pairs_.resize(256);
+        }
         // Past the last column, edges that nothing reaches.
         slots_.assign(kEdgeSlots + count + kEdgesPast, Slot{});
         for (size_t i = 0; i < 256; ++i) {
-            highs_[i] = lessFirst_[i >> 4];
-            pairs_[i] = lessFirst_[i >> 4] + lessFirst_[i & 15];
+            if (nibbles) {
+                highs_[i] = lessFirst_[i >> 4];
+                pairs_[i] = lessFirst_[i >> 4] + lessFirst_[i & 15];
+            }
             slots_[i] = nibbles ? Slot{lessFirst_[i >> 4], lessFirst_[i & 15] - lessFirst_[i >> 4]}
                                 : Slot{lessFirst_[i], 0};
         }
@@ -353,12 +360,14 @@ public:
             while (c < count && edges_[c] <= int(x))
                 ++c;
             const int64_t at = int64_t(x);
+            // A command from x shorter than limit reaches two edges at most and stays in the row.
+            const int64_t limit = std::min<int64_t>(edges_[c + 2] - at, sourceWidth - at + 1);
             edgesAfter_[x] =
                 EdgesAfter{uint32_t((kEdgeSlots + c) * sizeof(Slot)), upTo255(edges_[c] - at),
-                           upTo255(edges_[c + 1] - at), upTo255(edges_[c + 2] - at)};
+                           upTo255(edges_[c + 1] - at), upTo255(limit)};
         }
         stream_.assign(size_t(sourceWidth) + kLiteralReadable, 0);
-        prefix_.assign(size_t(sourceWidth) + 4, 0);
+        prefix_.assign(size_t(sourceWidth) / kPrefixStep + 3, 0);
     }
 
     // count pixels of one index from x, or in RLE4 alternating between the high and the low
@@ -402,7 +411,7 @@ public:
     }
 
     // Each column gets the difference of the sums at its edges, and every pixel of the row
-    // the first colour.
+    // the first colour (when the words are flushed).
     void finishRunRow(ColumnSums& sums)
     {
         reach(width_);
@@ -413,16 +422,21 @@ public:
         runSum_ = 0;
         streamBytes_ = 0;
         reached_ = 0;
+        ++runRows_;
         sums.rowAdded();
         rowDone(sums);
     }
 
+    // The run-length rows' first colour goes in here, once for all the rows since the last.
     void flush(ColumnSums& sums)
     {
-        for (size_t c = 0; c < sums.columns().size(); ++c)
-            addUnpacked(words_[c], 1, sums[c]);
+        for (size_t c = 0; c < sums.columns().size(); ++c) {
+            const uint64_t firstColour = runRows_ ? firstColourRow_[c] * runRows_ : 0;
+            addUnpacked(words_[c] + firstColour, 1, sums[c]);
+        }
         std::fill(words_.begin(), words_.end(), uint64_t(0));
         wordRows_ = 0;
+        runRows_ = 0;
     }
 
 private:
@@ -481,6 +495,8 @@ private:
 
     // Literals are copied this many pixels at a time.
     static constexpr int kPiece = 64;
+    // The literals' stream keeps its running sum every this many bytes.
+    static constexpr int kPrefixStep = 2;
     // Edges kept past the last column: the one right of the row's end and the two after it.
     static constexpr size_t kEdgesPast = 3;
     static constexpr int kLongestCommand = 255;
@@ -504,13 +520,14 @@ private:
     }
 
     // For a pixel: where the sums of the first edge right of it lie (in bytes from the first
-    // slot, so that no step scales it), and how far that edge and the next two lie, cut to
-    // the longest command.
+    // slot, so that no step scales it), how far that edge and the next lie, and the length
+    // from which a command reaches a third edge or passes the row's end; all cut to the
+    // longest command.
     struct EdgesAfter {
         uint32_t sums;
         uint8_t first;
         uint8_t second;
-        uint8_t third;
+        uint8_t limit;
     };
 
     uint32_t edgeAt(int x) const
@@ -543,9 +560,9 @@ private:
             edgeSums(edge) = Slot{runSum_, streamPlace()};
     }
 
-    // The commands that reach a third edge, or literals longer than one piece, are taken one
-    // by one; the loop over the others then calls nothing, and keeps what it carries from
-    // command to command in registers.
+    // The commands that reach a third edge or pass the row's end, and literals longer than
+    // one piece, are taken one by one; the loop over the others then calls nothing, and keeps
+    // what it carries from command to command in registers.
     template <bool kNibbles>
     uint64_t plainCommandsOf(const uint8_t* bytes, uint64_t at, uint64_t last, int& x)
     {
@@ -582,9 +599,9 @@ private:
     {
         uint8_t* const slots = reinterpret_cast<uint8_t*>(slots_.data());
         uint8_t* const stream = stream_.data();
-        // Where the row stands, and how far it is to its end.
-        const EdgesAfter* here = edgesAfter_.data() + xInOut;
-        uint32_t room = uint32_t(width_ - xInOut);
+        // Where the row stands.
+        const EdgesAfter* const row = edgesAfter_.data();
+        const EdgesAfter* here = row + xInOut;
         uint64_t runSum = runSum_;
         uint32_t streamBytes = uint32_t(streamBytes_);
         const uint8_t* code = bytes + at;
@@ -597,11 +614,12 @@ private:
                 break;
             const EdgesAfter after = *here;
             const uint32_t literalMask = 0u - uint32_t(count == 0);  // all ones for a literal
-            const uint32_t n = std::min(count | (value & literalMask), room);
+            const uint32_t n = count | (value & literalMask);
             const uint32_t literal = n & literalMask;  // the literal's pixels, none for a run
             const uint32_t literalBytes = kNibbles ? literal - (literal >> 1) : literal;
-            // The first two edges right of x, reached or not; a third only by itself.
-            if ((n >= after.third) | (literalBytes > kPieceBytes)) [[unlikely]]
+            // The first two edges right of x, reached or not; a third edge, or the row's end
+            // passed, only by itself.
+            if ((n >= after.limit) | (literalBytes > kPieceBytes)) [[unlikely]]
                 break;
             const uint32_t skip = kNibbles ? (value + 3) >> 2 << 1 : (value + 1) & ~1u;
             const Slot colours =
@@ -627,12 +645,11 @@ private:
             runSum += runUpTo(n);
             streamBytes += literalBytes;
             here += n;
-            room -= n;
             code += 2 + (skip & literalMask);
         }
         runSum_ = runSum;
         streamBytes_ = int(streamBytes);
-        xInOut = width_ - int(room);
+        xInOut = int(here - row);
         return uint64_t(code - bytes);
     }
 
@@ -647,22 +664,36 @@ private:
         while ((i += kPieceBytes) < (kNibbles ? (count + 1) / 2 : count));
     }
 
-    // The sums before each of count pixels and after the last, four pixels a step with the
-    // sum carried once; past the end lie pixels of no literal, whose sums none reads. Kept
-    // to plain registers: spread over vector ones the sums took longer.
+    // The sums before every kPrefixStep-th of count pixels and after the last, the step's
+    // pixels added with the sum carried once; past the end lie pixels of no literal, whose
+    // sums none reads. One sum a step, not one a pixel: the places the edges ask for add the
+    // few pixels between (see sumAt). Kept to plain registers: spread over vector ones the
+    // sums took longer.
     PLAIN_REGISTERS static void sumsBefore(const uint8_t* stream, int count, const uint64_t* words,
                                            uint64_t* prefix)
     {
+        static_assert(kPrefixStep == 2);
         uint64_t sum = 0;
-        for (int i = 0; i < count; i += 4) {
+        for (int i = 0; i <= count; i += 2 * kPrefixStep) {
             const uint64_t a = words[stream[i]], b = words[stream[i + 1]];
             const uint64_t c = words[stream[i + 2]], d = words[stream[i + 3]];
-            prefix[i + 1] = sum + a;
-            prefix[i + 2] = sum + (a + b);
-            prefix[i + 3] = sum + (a + b + c);
+            prefix[i / kPrefixStep] = sum;
+            prefix[i / kPrefixStep + 1] = sum + (a + b);
             sum += (a + b) + (c + d);
-            prefix[i + 4] = sum;
         }
+    }
+
+    // The sum of the stream's first place pixels (bytes in RLE4): the step's sum before
+    // them, and without a branch those of the step that lie before place.
+    static uint64_t sumAt(const uint8_t* stream, const uint64_t* prefix, const uint64_t* words,
+                          uint64_t place)
+    {
+        const uint8_t* step = stream + (place & ~uint64_t(kPrefixStep - 1));
+        const uint64_t within = place & (kPrefixStep - 1);
+        uint64_t sum = prefix[place / kPrefixStep];
+        for (uint64_t i = 0; i + 1 < kPrefixStep; ++i)
+            sum += words[step[i]] & (uint64_t(0) - uint64_t(i < within));
+        return sum;
     }
 
     // The row's sums at the columns' edges, their differences into the columns. In RLE4 the
@@ -672,20 +703,23 @@ private:
     void finishColumns(size_t count)
     {
         const uint8_t* stream = stream_.data();
-        const uint64_t* prefix = prefix_.data();
-        sumsBefore(stream, streamBytes_, kNibbles ? pairs_.data() : lessFirst_.data(),
-                   prefix_.data());
+        uint64_t* const prefix = prefix_.data();
+        const uint64_t* const lessFirst = lessFirst_.data();
+        const uint64_t* const highs = highs_.data();
+        const uint64_t* const pairs = pairs_.data();
+        uint64_t* const words = words_.data();
+        sumsBefore(stream, streamBytes_, kNibbles ? pairs : lessFirst, prefix);
         const Slot* edges = slots_.data() + kEdgeSlots;
         uint64_t before = 0;
         for (size_t c = 0; c < count; ++c) {
             const uint64_t place = edges[c].second;
             uint64_t at = edges[c].first;
             if constexpr (kNibbles)
-                at +=
-                    prefix[place >> 1] + (highs_[stream[place >> 1]] & (uint64_t(0) - (place & 1)));
+                at += sumAt(stream, prefix, pairs, place >> 1) +
+                    (highs[stream[place >> 1]] & (uint64_t(0) - (place & 1)));
             else
-                at += prefix[place];
-            words_[c] += at - before + firstColourRow_[c];
+                at += sumAt(stream, prefix, lessFirst, place);
+            words[c] += at - before;
             before = at;
         }
         columnSteps += count;
@@ -696,11 +730,11 @@ private:
     // For run-length rows: the palette less its first colour; the runs' colours and the
     // edges' sums; per pixel the edges right of it, and where each edge lies (a column's
     // end); the first colour over each column's span of a row; the row's literal pixels in
-    // one stream, with their sums before each pixel; the runs' sum, the stream's bytes and
-    // the pixel reached so far.
-    std::array<uint64_t, 256> lessFirst_{};
-    std::array<uint64_t, 256> highs_{};  // RLE4: a byte's high nibble's colour
-    std::array<uint64_t, 256> pairs_{};  // RLE4: both of a byte's colours
+    // one stream, with their sums before every second byte; the runs' sum, the stream's
+    // bytes and the pixel reached so far.
+    std::vector<uint64_t> lessFirst_;
+    std::vector<uint64_t> highs_;  // RLE4: a byte's high nibble's colour
+    std::vector<uint64_t> pairs_;  // RLE4: both of a byte's colours
     std::vector<Slot> slots_;
     std::vector<EdgesAfter> edgesAfter_;
     std::vector<int> edges_;
@@ -714,6 +748,7 @@ private:
     bool nibbles_ = false;
     uint32_t rowsPerWord_ = 1;
     uint32_t wordRows_ = 0;
+    uint32_t runRows_ = 0;  // of the rows in words_, those summed run by run
     bool wide_ = false;
 };
 

@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, RleThumbnailTest, ::testing::ValuesIn(kCases)
 // each command started after a lead of runs and followed as the case says. Columns are all
 // as wide, and the thumbnail keeps every row, so that a sum set at the wrong edge, or not
 // set, shows in its own pixel.
-enum class After { RunToTheEnd, EndOfLine, DeltaRight };
+enum class After { RunToTheEnd, EndOfLine, DeltaRight, PastTheEnd };
 
 struct EdgeCase {
     const char* name;
@@ -254,7 +254,9 @@ std::vector<uint8_t> edgeFile(const EdgeCase& c, int& height)
     for (const int length : c.lengths)
         for (int x = 0; x < starts; ++x, ++height) {
             runOf(commands, x, noise);
-            const int n = std::min(length, width - x);
+            // PastTheEnd: the command is not cut at the row's end, and a run and a literal
+            // follow it, past the end wherever the command reached it.
+            const int n = c.after == After::PastTheEnd ? length : std::min(length, width - x);
             if (c.literal && n >= 3) {
                 put(commands, 0, n);
                 // Random bytes: in RLE4 an odd literal's last low nibble is no pixel, and
@@ -273,6 +275,12 @@ std::vector<uint8_t> edgeFile(const EdgeCase& c, int& height)
                 put(commands, 0, 2);
                 put(commands, right, 0);
                 runOf(commands, std::min(width - end - right, 5), noise);
+            }
+            if (c.after == After::PastTheEnd) {
+                put(commands, 7, int(noise.next() & 0xFF));
+                put(commands, 0, 5);
+                for (int i = 0; i < (c.nibbles ? 4 : 6); ++i)
+                    commands.push_back(uint8_t(noise.next()));
             }
             put(commands, 0, 0);
         }
@@ -312,6 +320,12 @@ const EdgeCase kEdgeCases[] = {
     {"Rle8RunsOverOnePixelColumns", false, false, 1, 300, kAround255, After::RunToTheEnd},
     {"Rle4RunsOverThreePixelColumns", true, false, 3, 100, kAround255, After::DeltaRight},
     {"Rle8LiteralsOverTwoPixelColumns", false, true, 2, 150, kLiteralPieces, After::EndOfLine},
+    // Rows of two columns: the commands start at every pixel against the row's end and pass
+    // it by every length, the run and literal after them too.
+    {"Rle8RunsPastTheRowsEnd", false, false, 40, 2, kAroundOneColumn, After::PastTheEnd},
+    {"Rle4RunsPastTheRowsEnd", true, false, 40, 2, kAroundOneColumn, After::PastTheEnd},
+    {"Rle8LiteralsPastTheRowsEnd", false, true, 40, 2, kLiteralPieces, After::PastTheEnd},
+    {"Rle4LiteralsPastTheRowsEnd", true, true, 40, 2, kLiteralPieces, After::PastTheEnd},
 };
 
 class RleEdgeTest : public ::testing::TestWithParam<EdgeCase> {};
