@@ -247,9 +247,11 @@ PageWindows PageWindowsFor(const std::vector<std::string>& paths)
 // them, so that a page of small or other pictures holds no more than it would.
 void PreparePageWorkers(const std::vector<std::string>& paths)
 {
+    // The program's thread may take one of the files itself, with a window of its own.
     const PageWindows windows = PageWindowsFor(paths);
+    const size_t warmed = std::min(windows.count, paths.empty() ? 0 : paths.size() - 1);
     pageWorkers().prepare(workerCount < 0 ? DefaultPageWorkers() : workerCount, paths.size(),
-                          windows.count, windows.bytes);
+                          warmed, windows.bytes);
 }
 
 // Draws every cell frame of the layout, filled slot or not.
