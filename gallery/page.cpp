@@ -51,14 +51,8 @@ public:
     void run(int workers, size_t count, const std::function<void(size_t)>& task,
              const std::function<void()>& meanwhile, const std::function<void(size_t)>& ready)
     {
-        const size_t others = std::min(size_t(std::max(workers - 1, 0)), count);
-        try {
-            while (threads_.size() < others) {
-                const size_t id = threads_.size();
-                threads_.emplace_back([this, id] { work(id); });
-            }
-        } catch (const std::system_error&) {
-        }
+        const size_t others = othersFor(workers, count);
+        startThreads(others, 0, 0);
         if (threads_.empty() || others == 0) {
             meanwhile();
             for (size_t i = 0; i < count; ++i) {
@@ -103,7 +97,29 @@ public:
     // there; the first warmed of them map their read windows and write to them up to bytes.
     void prepare(int workers, size_t count, size_t warmed, size_t bytes)
     {
-        const size_t others = std::min(size_t(std::max(workers - 1, 0)), count);
+        startThreads(othersFor(workers, count), warmed, bytes);
+    }
+
+    // For a ready that must not run beside the workers: returns when the batch has finished.
+    void finish()
+    {
+        std::unique_lock lock(mutex_);
+        finishBatch(lock);
+    }
+
+private:
+    static constexpr size_t kNone = size_t(-1);
+
+    // The threads beside the caller's that count tasks on workers threads take.
+    static size_t othersFor(int workers, size_t count)
+    {
+        return std::min(size_t(std::max(workers - 1, 0)), count);
+    }
+
+    // Starts threads until there are others, as many as the system gives; of those started
+    // here, the ones numbered below warmed first write their read windows up to bytes.
+    void startThreads(size_t others, size_t warmed, size_t bytes)
+    {
         try {
             while (threads_.size() < others) {
                 const size_t id = threads_.size();
@@ -117,16 +133,6 @@ public:
         } catch (const std::system_error&) {
         }
     }
-
-    // For a ready that must not run beside the workers: returns when the batch has finished.
-    void finish()
-    {
-        std::unique_lock lock(mutex_);
-        finishBatch(lock);
-    }
-
-private:
-    static constexpr size_t kNone = size_t(-1);
 
     // Takes the next task of the batch and runs it without the lock.
     void runNext(std::unique_lock<std::mutex>& lock)
