@@ -61,6 +61,8 @@ void StartUp()
     DrawCellFrames();
     form1->show();
 
+    // The first page's workers get ready while this thread sets the pointer and lists.
+    PreparePageWorkers(FirstPageAhead());
     BuildFileList();
     form1->HScroll1.setValue(1);
     // The scroll bar raises no change when it already stood at 1; the first page must be on

@@ -7,6 +7,8 @@
 #include "platform/runtime.h"
 #include "ui/form1.h"
 
+#include <algorithm>
+
 namespace {
 
 // With every format chosen the enumeration takes all ordinary files, in its own order, and the
@@ -49,6 +51,16 @@ std::string firstPicture()
 void PrefetchFileList()
 {
     PrefetchDir(enumerationPattern(), 0);
+}
+
+std::vector<std::string> FirstPageAhead()
+{
+    const std::string directory = listedDirectory();
+    std::vector<std::string> paths =
+        NamesReadAhead(enumerationPattern(), 0, size_t(std::max(GridCols * GridRows, 0)), wanted);
+    for (std::string& path : paths)
+        path = directory + path;
+    return paths;
 }
 
 // Lists the pictures in enumeration order, at most FileBufferSize of them.

@@ -5,6 +5,9 @@
 #include "platform/forms/color.h"
 #include "platform/forms/picture.h"
 #include "platform/forms/screen.h"
+#include "platform/dospath.h"
+#include "platform/image/bmp_format.h"
+#include "platform/image/formats.h"
 #include "platform/runtime.h"
 #include "ui/form1.h"
 
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include <sched.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -47,14 +51,8 @@ public:
     void run(int workers, size_t count, const std::function<void(size_t)>& task,
              const std::function<void()>& meanwhile, const std::function<void(size_t)>& ready)
     {
-        const size_t others = std::min(size_t(std::max(workers - 1, 0)), count);
-        try {
-            while (threads_.size() < others) {
-                const size_t id = threads_.size();
-                threads_.emplace_back([this, id] { work(id); });
-            }
-        } catch (const std::system_error&) {
-        }
+        const size_t others = othersFor(workers, count);
+        startThreads(others, 0, 0);
         if (threads_.empty() || others == 0) {
             meanwhile();
             for (size_t i = 0; i < count; ++i) {
@@ -95,6 +93,13 @@ public:
             finishBatch(lock);
     }
 
+    // Starts the threads a batch of count tasks on workers threads will want, before it is
+    // there; the first warmed of them map their read windows and write to them up to bytes.
+    void prepare(int workers, size_t count, size_t warmed, size_t bytes)
+    {
+        startThreads(othersFor(workers, count), warmed, bytes);
+    }
+
     // For a ready that must not run beside the workers: returns when the batch has finished.
     void finish()
     {
@@ -104,6 +109,30 @@ public:
 
 private:
     static constexpr size_t kNone = size_t(-1);
+
+    // The threads beside the caller's that count tasks on workers threads take.
+    static size_t othersFor(int workers, size_t count)
+    {
+        return std::min(size_t(std::max(workers - 1, 0)), count);
+    }
+
+    // Starts threads until there are others, as many as the system gives; of those started
+    // here, the ones numbered below warmed first write their read windows up to bytes.
+    void startThreads(size_t others, size_t warmed, size_t bytes)
+    {
+        try {
+            while (threads_.size() < others) {
+                const size_t id = threads_.size();
+                const size_t warm = id < warmed ? bytes : 0;
+                threads_.emplace_back([this, id, warm] {
+                    if (warm > 0)
+                        PrepareReadWindow(warm);
+                    work(id);
+                });
+            }
+        } catch (const std::system_error&) {
+        }
+    }
 
     // Takes the next task of the batch and runs it without the lock.
     void runNext(std::unique_lock<std::mutex>& lock)
@@ -197,6 +226,39 @@ void drawCell(Form1& f, int r, int c)
 }
 
 }  // namespace
+
+// Only bitmaps are read through the windows; a name that is no file fills none.
+PageWindows PageWindowsFor(const std::vector<std::string>& paths)
+{
+    PageWindows windows;
+    uint64_t largest = 0;
+    for (const std::string& path : paths) {
+        if (!IsBitmapFileName(path))
+            continue;
+        const std::optional<std::string> file = ToLinuxPath(path);
+        struct stat st;
+        if (!file || stat(file->c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        ++windows.count;
+        largest = std::max<uint64_t>(largest, uint64_t(st.st_size));
+    }
+    windows.bytes = size_t(std::min<uint64_t>(largest, kReadWindowBytes));
+    return windows;
+}
+
+// The workers of the first page start while the program's thread goes on to the pointer and
+// the list: made at the page itself, each thread's first file waited for the others mapping
+// and first writing their read windows (the first page took twice a later one's time). Only
+// the windows the page's bitmaps will fill are written, and only as far as the largest of
+// them, so that a page of small or other pictures holds no more than it would.
+void PreparePageWorkers(const std::vector<std::string>& paths)
+{
+    // The program's thread may take one of the files itself, with a window of its own.
+    const PageWindows windows = PageWindowsFor(paths);
+    const size_t warmed = std::min(windows.count, paths.empty() ? 0 : paths.size() - 1);
+    pageWorkers().prepare(workerCount < 0 ? DefaultPageWorkers() : workerCount, paths.size(),
+                          warmed, windows.bytes);
+}
 
 // Draws every cell frame of the layout, filled slot or not.
 void DrawCellFrames()

@@ -1,6 +1,10 @@
 #pragma once
 // The page of thumbnails on the main window.
 
+#include <cstddef>
+#include <string>
+#include <vector>
+
 // Paints a raised panel with a picture border for every cell of the current layout.
 void DrawCellFrames();
 
@@ -9,6 +13,18 @@ void DrawCellFrames();
 // slot order, each as soon as its thumbnail is there, and while the next one is still being
 // computed this thread computes one too.
 void ShowPage();
+
+// The read windows a page of these files (DOS paths) fills: one for each bitmap there, as far
+// as the largest of them, at most a window's size.
+struct PageWindows {
+    size_t count = 0;
+    size_t bytes = 0;
+};
+PageWindows PageWindowsFor(const std::vector<std::string>& paths);
+
+// Starts the threads the page of these files (DOS paths, slot order) will take, so that they
+// are ready when it comes; those that will read the page's bitmaps map their read windows.
+void PreparePageWorkers(const std::vector<std::string>& paths);
 
 // As many workers as the cores the program may run on, at most 24; this thread counts as one.
 int DefaultPageWorkers();

@@ -415,6 +415,22 @@ void PrefetchDir(std::string_view pattern, int attributes)
     prefetch = std::move(ahead);
 }
 
+std::vector<std::string> NamesReadAhead(std::string_view pattern, int attributes, std::size_t most,
+                                        const std::function<bool(const std::string&)>& keep)
+{
+    std::vector<std::string> names;
+    if (!prefetch || prefetch->pattern != pattern || prefetch->attributes != attributes)
+        return names;
+    finish(*prefetch);
+    const ListedNames& listed = prefetch->listed;
+    for (std::size_t i = 0; i < listed.entries.size() && names.size() < most; ++i) {
+        std::string name(listed.nameOf(listed.entries[i]));
+        if (keep(name))
+            names.push_back(std::move(name));
+    }
+    return names;
+}
+
 std::size_t DirectoryReadsForTesting()
 {
     return directoryReads;

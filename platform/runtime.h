@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Number to text: shortest form, one leading blank for 0 and above, no decimal point for
 // whole numbers (2 -> " 2", 0 -> " 0", -120 -> "-120", 1440 -> " 1440").
@@ -40,6 +42,11 @@ std::string Dir();
 // directory and its links are still as they were, and reads again otherwise; the names and
 // their order are those Dir gives. A directory changed in the last seconds is not read ahead.
 void PrefetchDir(std::string_view pattern, int attributes);
+// The first names of the reading ahead of this pattern and mask that keep(name) takes, at most
+// most of them, in Dir's order, once that reading has finished; it stays for the next Dir.
+// None without such a reading. Only a guess at what Dir will give: the directory may change.
+std::vector<std::string> NamesReadAhead(std::string_view pattern, int attributes, std::size_t most,
+                                        const std::function<bool(const std::string&)>& keep);
 // Test seams: how many times a directory was read to list it, how many of those readings ahead
 // a Dir took; the end of a reading ahead.
 std::size_t DirectoryReadsForTesting();

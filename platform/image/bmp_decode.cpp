@@ -17,6 +17,7 @@
 #include "platform/posix_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <climits>
 #include <cstring>
@@ -376,7 +377,30 @@ std::optional<Bitmap> decodeFrom(ByteSource& source)
     return bitmap;
 }
 
+std::atomic<size_t> preparedPages{0};
+
 }  // namespace
+
+bool PrepareReadWindow(size_t bytes)
+{
+    static const char preparing = 0;
+    uint8_t* const window = threadWindow.claim(&preparing);
+    if (!window)
+        return false;
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const size_t end = std::min(bytes, kReadWindowBytes);
+    size_t pages = 0;
+    for (size_t at = 0; at < end; at += page, ++pages)
+        *reinterpret_cast<volatile uint8_t*>(window + at) = 0;
+    threadWindow.release(&preparing);
+    preparedPages += pages;
+    return true;
+}
+
+size_t PreparedWindowPagesForTesting()
+{
+    return preparedPages;
+}
 
 // True when a picture of this size stays within kMaxBitmapBytes.
 bool FitsBitmapLimit(int width, int height)

@@ -63,6 +63,12 @@ void ConvertRow(const BmpLayout& layout, const uint8_t* bytes, uint32_t* pixels)
 // 1 MiB on a page boundary, where the kernel copies fastest, reused for every file.
 constexpr size_t kReadWindowBytes = 1024 * 1024;
 
+// Maps the calling thread's read window, if it has none, and writes to each of its pages up to
+// bytes (at most the window's size), so that the files read into it later find those pages
+// there. False when the window cannot be had. Test seam: the pages written so, all threads.
+bool PrepareReadWindow(size_t bytes);
+size_t PreparedWindowPagesForTesting();
+
 // The bytes of a bitmap, from memory or from a file read through a bounded window: the
 // thread's own, or one of its own for the rare row longer than that.
 class ByteSource {

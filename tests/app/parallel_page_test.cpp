@@ -7,10 +7,14 @@
 #include "tests/unit/bmp_fixtures.h"
 
 #include "core/state.h"
+#include "gallery/file_list.h"
 #include "gallery/page.h"
+#include "platform/image/bmp_format.h"
+#include "platform/runtime.h"
 #include "tools/picture_files.h"
 #include "ui/form1.h"
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <ostream>
@@ -290,6 +294,93 @@ TEST_F(ParallelPageTest, TheChosenSlotIsTurnedOnWithThePageFilledUpToIt)
     }
     form1->Opt[kChosen].Click = apply;
     SelectedNo = selected;
+}
+
+struct WindowsRow {
+    const char* name;
+    std::vector<std::pair<const char*, uintmax_t>> files;  // a size of 0 makes a directory
+    std::vector<const char*> page;                         // names, some missing
+    size_t count;
+    size_t bytes;
+};
+
+// The read windows a first page is prepared with: one for each bitmap on it, as far as the
+// largest of them and never past a window; other pictures, directories and names that are
+// not there fill none.
+TEST_F(ParallelPageTest, TheFirstPagesWindowsAreTheBitmapsOnItAsFarAsTheLargest)
+{
+    const WindowsRow rows[] = {
+        {"other pictures only", {{"a.jpg", 5000000}, {"b.png", 3000000}}, {"a.jpg", "b.png"}, 0, 0},
+        {"small bitmaps", {{"a.bmp", 58}, {"b.BMP", 9000}}, {"a.bmp", "b.BMP"}, 2, 9000},
+        {"large bitmaps beside a small one",
+         {{"a.bmp", 6220854}, {"b.bmp", 70}, {"c.jpg", 9000000}},
+         {"a.bmp", "b.bmp", "c.jpg"},
+         2,
+         kReadWindowBytes},
+        {"a directory and a name gone",
+         {{"d.bmp", 0}, {"e.bmp", 4000}},
+         {"d.bmp", "gone.bmp", "e.bmp"},
+         1,
+         4000},
+        {"no files", {}, {}, 0, 0},
+    };
+    for (const WindowsRow& row : rows) {
+        fs::remove_all(pictureDirectory());
+        fs::create_directories(pictureDirectory());
+        for (const auto& [name, size] : row.files) {
+            if (size == 0) {
+                fs::create_directory(pictureDirectory() / name);
+            } else {
+                std::ofstream(pictureDirectory() / name) << "";
+                fs::resize_file(pictureDirectory() / name, size);
+            }
+        }
+        std::vector<std::string> paths;
+        for (const char* name : row.page)
+            paths.push_back(dosPath(pictureDirectory() / name));
+        const PageWindows windows = PageWindowsFor(paths);
+        EXPECT_EQ(windows.count, row.count) << row.name;
+        EXPECT_EQ(windows.bytes, row.bytes) << row.name;
+    }
+}
+
+struct AheadRow {
+    const char* name;
+    int fileType;
+    int bitmaps;  // P001.BMP on
+    size_t shown;
+};
+
+// Read ahead at the start, the first page's files are the list's first ones as BuildFileList
+// then makes it, filtered by the formats chosen, and BuildFileList still takes that reading.
+TEST_F(ParallelPageTest, TheFirstPageReadAheadIsTheListsFirstPage)
+{
+    const AheadRow rows[] = {
+        {"bitmaps among other files", FileTypeBitmaps, 30, 24},
+        {"every format chosen", FileTypeAllPictures, 30, 24},
+        {"fewer files than slots", FileTypeAllPictures, 5, 7},
+    };
+    writeVariantPage(pictureDirectory(), {"", BmpHeader::Info, Encoding::Rgb24}, 1);
+    openOn24();
+    for (const AheadRow& row : rows) {
+        fs::remove_all(pictureDirectory());
+        fs::create_directories(pictureDirectory());
+        writeVariantPage(pictureDirectory(), {"", BmpHeader::Info, Encoding::Rgb24}, row.bitmaps);
+        for (const char* other : {"A1.txt", "A2.png", "p003.jpg", "Z.BMP.txt"})
+            std::ofstream(pictureDirectory() / other) << "";
+        fs::last_write_time(pictureDirectory(),
+                            fs::file_time_type::clock::now() - std::chrono::hours(1));
+        FileType = int16_t(row.fileType);
+        DataPath = dosPath(pictureDirectory());
+        PrefetchFileList();
+        const std::vector<std::string> ahead = FirstPageAhead();
+        const std::size_t taken = ReadingsAheadTakenForTesting();
+        BuildFileList();
+        EXPECT_EQ(ReadingsAheadTakenForTesting(), taken + 1) << row.name;
+        ASSERT_EQ(ahead.size(), row.shown) << row.name;
+        for (size_t k = 0; k < ahead.size(); ++k)
+            EXPECT_EQ(ahead[k], DataPath + FileList[k + 1]) << row.name << ", slot " << k;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // run-length corner cases, refusals on every entry point, and files that are not files.
 
 #include "platform/image/bitmap.h"
+#include "platform/image/bmp_format.h"
 #include "platform/forms/picture.h"
 #include "tests/unit/bmp_fixtures.h"
 #include "tests/unit/platform_fixture.h"
@@ -11,6 +12,8 @@
 #include <climits>
 #include <filesystem>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -493,6 +496,50 @@ TEST_F(BmpFileTest, LargeFilesReadInWindowsDecodeWhole)
         const std::optional<Bitmap> b = LoadBmpFile(dir.write("large.bmp", f.bytes));
         ASSERT_TRUE(b.has_value());
         EXPECT_EQ(Difference(f.expected, *b), "");
+    }
+}
+
+struct PreparedWindow {
+    const char* name;
+    size_t bytes;
+    size_t pages;  // of 4 KiB
+};
+
+// A thread's window written ahead, page by page up to the bytes asked for and never past the
+// window; a file read on that thread afterwards decodes whole, larger than the window or not.
+TEST_F(BmpFileTest, AReadWindowPreparedAheadIsWrittenAsFarAsAskedAndThenServesFiles)
+{
+    ASSERT_EQ(sysconf(_SC_PAGESIZE), 4096);
+    const PreparedWindow cases[] = {
+        {"nothing", 0, 0},
+        {"one byte", 1, 1},
+        {"one page", 4096, 1},
+        {"a page and a byte", 4097, 2},
+        {"the window", kReadWindowBytes, 256},
+        {"more than the window", 3 * kReadWindowBytes, 256},
+    };
+    const BmpFixture large = MakeBmp({"", BmpHeader::Info, Encoding::Rgb24}, 640, 480);
+    const std::string small = dir.write("small.bmp", picture.bytes);
+    const std::string big = dir.write("big.bmp", large.bytes);
+    for (const PreparedWindow& c : cases) {
+        SCOPED_TRACE(c.name);
+        size_t written = 0;
+        bool prepared = false;
+        std::optional<Bitmap> fromSmall, fromBig;
+        std::thread fresh([&] {
+            const size_t before = PreparedWindowPagesForTesting();
+            prepared = PrepareReadWindow(c.bytes);
+            written = PreparedWindowPagesForTesting() - before;
+            fromSmall = LoadBmpFile(small);
+            fromBig = LoadBmpFile(big);
+        });
+        fresh.join();
+        EXPECT_TRUE(prepared);
+        EXPECT_EQ(written, c.pages);
+        ASSERT_TRUE(fromSmall.has_value());
+        EXPECT_EQ(Difference(picture.expected, *fromSmall), "");
+        ASSERT_TRUE(fromBig.has_value());
+        EXPECT_EQ(Difference(large.expected, *fromBig), "");
     }
 }
 

@@ -382,6 +382,54 @@ TEST_F(PrefetchTest, WhatChangedSinceIsReadAgain)
     }
 }
 
+struct AheadCase {
+    const char* name;
+    const char* pattern;
+    std::size_t most;
+    std::function<bool(const std::string&)> keep;
+    Names expected;
+};
+
+// The names read ahead as Dir will give them, filtered and cut, without taking the reading:
+// the Dir after still takes it.
+TEST_F(PrefetchTest, TheNamesReadAheadAreDirsFirstOnesAndTheReadingStays)
+{
+    const auto every = [](const std::string&) { return true; };
+    const AheadCase cases[] = {
+        {"all of them", "D:\\AHEAD\\*.bmp", 10, every, {"A.BMP", "a.bmp", "b.bmp", "link.bmp"}},
+        {"the first two", "D:\\AHEAD\\*.bmp", 2, every, {"A.BMP", "a.bmp"}},
+        {"those kept, counted after the filter",
+         "D:\\AHEAD\\*.bmp",
+         2,
+         [](const std::string& name) { return name != "a.bmp"; },
+         {"A.BMP", "b.bmp"}},
+        {"none asked for", "D:\\AHEAD\\*.bmp", 0, every, {}},
+    };
+    for (const AheadCase& c : cases) {
+        const std::size_t reads = DirectoryReadsForTesting();
+        const std::size_t taken = ReadingsAheadTakenForTesting();
+        PrefetchDir("D:\\AHEAD\\*.bmp", 0);
+        EXPECT_EQ(NamesReadAhead(c.pattern, 0, c.most, c.keep), c.expected) << c.name;
+        EXPECT_EQ(all("D:\\AHEAD\\*.bmp", 0), (Names{"A.BMP", "a.bmp", "b.bmp", "link.bmp"}))
+            << c.name;
+        EXPECT_EQ(DirectoryReadsForTesting(), reads + 1) << c.name;
+        EXPECT_EQ(ReadingsAheadTakenForTesting(), taken + 1) << c.name;
+    }
+}
+
+TEST_F(PrefetchTest, NoNamesWithoutAReadingAheadOfThatPatternAndMask)
+{
+    const auto every = [](const std::string&) { return true; };
+    all("D:\\AHEAD\\*.bmp", 0);  // takes any reading left by another test
+    EXPECT_TRUE(NamesReadAhead("D:\\AHEAD\\*.bmp", 0, 10, every).empty()) << "none started";
+    PrefetchDir("D:\\AHEAD\\*.bmp", 0);
+    EXPECT_TRUE(NamesReadAhead("D:\\AHEAD\\*.txt", 0, 10, every).empty()) << "another pattern";
+    EXPECT_TRUE(NamesReadAhead("D:\\AHEAD\\*.bmp", kAttrHidden, 10, every).empty())
+        << "another mask";
+    all("D:\\AHEAD\\*.bmp", 0);
+    EXPECT_TRUE(NamesReadAhead("D:\\AHEAD\\*.bmp", 0, 10, every).empty()) << "taken by Dir";
+}
+
 // Within the file system's timestamp tick a second change could leave the directory's time as
 // the first set it, so a directory changed just now is only read when asked for.
 TEST_F(PrefetchTest, ADirectoryChangedJustNowIsNotReadAhead)
