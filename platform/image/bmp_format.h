@@ -68,7 +68,9 @@ constexpr size_t kReadWindowBytes = 1024 * 1024;
 class ByteSource {
 public:
     explicit ByteSource(std::span<const uint8_t> memory);
-    ByteSource(int fd, uint64_t size);
+    // Each read fills the window as far as readLength bytes, or further where a longer piece
+    // is asked for: a source that needs only a file's head reads no more of it.
+    ByteSource(int fd, uint64_t size, size_t readLength = kReadWindowBytes);
     ~ByteSource();
     ByteSource(const ByteSource&) = delete;
     ByteSource& operator=(const ByteSource&) = delete;
@@ -100,6 +102,7 @@ private:
 
     int fd_ = -1;
     uint64_t size_ = 0;
+    size_t readLength_ = kReadWindowBytes;
     const uint8_t* window_ = nullptr;
     uint64_t windowStart_ = 0;
     uint64_t windowLength_ = 0;
