@@ -499,13 +499,13 @@ ByteSource::~ByteSource()
 }
 
 // Reads the window that starts at offset, at least length bytes long: the thread's window
-// filled as far as it goes, or one mapped for a longer read.
-const uint8_t* ByteSource::refill(uint64_t offset, size_t length)
+// filled as far as readLength goes, or one mapped for a longer read.
+const uint8_t* ByteSource::refill(uint64_t offset, size_t length, size_t readLength)
 {
     if (fd_ < 0)
         return nullptr;
     const size_t wanted =
-        size_t(std::max<uint64_t>(length, std::min<uint64_t>(readLength_, size_ - offset)));
+        size_t(std::max<uint64_t>(length, std::min<uint64_t>(readLength, size_ - offset)));
     uint8_t* buffer = wanted <= kReadWindowBytes ? threadWindow.claim(this) : nullptr;
     if (!buffer) {
         if (largeBytes_ < wanted) {

@@ -85,7 +85,18 @@ public:
             return nullptr;
         if (offset >= windowStart_ && offset + length <= windowStart_ + windowLength_)
             return window_ + (offset - windowStart_);
-        return refill(offset, length);
+        return refill(offset, length, readLength_);
+    }
+
+    // The same, and where the window must be filled again it reads those bytes alone: for a
+    // walk that chooses where its pieces end, so that the next one is not read twice.
+    const uint8_t* piece(uint64_t offset, size_t length)
+    {
+        if (length > size_ || offset > size_ - length)
+            return nullptr;
+        if (offset >= windowStart_ && offset + length <= windowStart_ + windowLength_)
+            return window_ + (offset - windowStart_);
+        return refill(offset, length, length);
     }
 
     // The same, and how many bytes from offset on the window holds (at least length): all
@@ -98,7 +109,7 @@ public:
     }
 
 private:
-    const uint8_t* refill(uint64_t offset, size_t length);
+    const uint8_t* refill(uint64_t offset, size_t length, size_t readLength);
 
     int fd_ = -1;
     uint64_t size_ = 0;

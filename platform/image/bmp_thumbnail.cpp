@@ -154,9 +154,9 @@ constexpr ByteOrder kPixelWord =
 // it could wrap, so the lanes go into the column sums at that count at the latest.
 //
 // Rows that come several at a time (blue, green, red files) are added a strip of columns at a
-// time: every row of the strip into a few KiB of lanes, which then go into the strip's column
-// sums. So the lanes stay small whatever the picture's width, and each page worker holds a
-// strip's lanes, not a whole row's. Rows that come one at a time (the formats converted
+// time: every row of the strip into lanes of some 12 KiB at most (more only for one column
+// wider than a strip), which then go into the strip's column sums. So the lanes stay small
+// whatever the picture's width, and each page worker holds a strip's lanes, not a whole row's. Rows that come one at a time (the formats converted
 // first) keep lanes as long as a row, which go into the sums once per target row; rows too
 // long for a bounded set of them are added straight into the column sums instead.
 class ByteLanes {
@@ -240,8 +240,10 @@ private:
     static constexpr uint32_t kRowsPerLane = 65535 / 255;
     static constexpr size_t kMaxLanes = size_t(1) << 20;
     // A strip's bytes of one row: its lanes (twice as many bytes) and four rows of it stay in
-    // the core's first cache. A strip holds one column at least, however wide.
-    static constexpr size_t kStripBytes = 2048;
+    // the core's first cache, and a row of 1920 pixels of 24 bits is one strip, summed in as
+    // few passes as a row-long set of lanes takes. A strip holds one column at least, however
+    // wide.
+    static constexpr size_t kStripBytes = 6144;
 
     // The columns [first, end), whose source pixels lie in the bytes [begin, begin + bytes)
     // of a row.
@@ -895,6 +897,21 @@ public:
         }
     }
 
+    // Of count rows from y on, in file order, the most that end where a target row ends;
+    // all count where none ends among them.
+    int wholeTargetRows(int y, int count) const
+    {
+        int whole = 0;
+        for (int t = targetRow_; t >= 0 && t < target_.height; t += step_) {
+            const AverageSpan span = rows_[size_t(t)];
+            const int toEnd = step_ > 0 ? span.end - y : y - span.begin + 1;
+            if (toEnd > count)
+                break;
+            whole = std::max(whole, toEnd);
+        }
+        return whole > 0 ? whole : count;
+    }
+
 private:
     uint32_t* targetRow(int ty) { return &target_.pixels[size_t(ty) * size_t(target_.width)]; }
 
@@ -946,8 +963,9 @@ private:
 };
 
 // Blue, green, red rows go to the lanes several at once, so they are read in chunks of whole
-// rows. A chunk is as large as the decoder's read window: each chunk then fills one window,
-// and no more than a row's bytes are read twice.
+// rows, each at most as large as the decoder's read window. A chunk ends where a target row
+// ends, wherever one does within it, so that each target row's strips go into its sums once;
+// a chunk is read as it stands, so that no byte is read twice.
 constexpr uint64_t kChunkBytes = kReadWindowBytes;
 
 bool walkBgrRows(ByteSource& source, const BmpLayout& layout, ThumbnailSink& sink)
@@ -955,15 +973,15 @@ bool walkBgrRows(ByteSource& source, const BmpLayout& layout, ThumbnailSink& sin
     const int height = layout.height;
     const int perChunk =
         int(std::clamp<uint64_t>(kChunkBytes / layout.stride, 1, uint64_t(height)));
-    for (int i = 0; i < height; i += perChunk) {
-        const int rows = std::min(perChunk, height - i);
+    for (int i = 0, rows = 0; i < height; i += rows) {
+        const int y = layout.order == RowOrder::TopDown ? i : height - 1 - i;
+        rows = sink.wholeTargetRows(y, std::min(perChunk, height - i));
         const uint8_t* bytes =
-            source.bytesAt(layout.pixelOffset + uint64_t(i) * layout.stride,
-                           size_t(uint64_t(rows - 1) * layout.stride + layout.rowBytes));
+            source.piece(layout.pixelOffset + uint64_t(i) * layout.stride,
+                         size_t(uint64_t(rows - 1) * layout.stride + layout.rowBytes));
         if (!bytes)
             return false;
-        sink.bgrRows(layout.order == RowOrder::TopDown ? i : height - 1 - i, bytes,
-                     size_t(layout.stride), rows);
+        sink.bgrRows(y, bytes, size_t(layout.stride), rows);
     }
     return true;
 }

@@ -111,9 +111,8 @@ TEST(Thumbnail, IrregularFilesEqualDecodeThenStretch)
 }
 
 // Rows of blue, green and red bytes are summed a strip of columns at a time, a strip some
-// 2 KiB of a row: rows many strips wide, columns that straddle no strip edge or are wider than
-// a strip, neighbouring columns sharing a source pixel at a strip's edge, more rows to a target
-// row than a 16-bit lane holds, and target rows cut by the read window.
+// 6 KiB of a row: rows several strips wide, columns wider than a strip, neighbouring columns
+// sharing a source pixel at a strip's edge, and target rows cut by the read window.
 struct StripCase {
     const char* name;
     Encoding encoding;
@@ -123,14 +122,14 @@ struct StripCase {
 };
 
 constexpr StripCase kStripCases[] = {
-    {"bgr_rows_of_many_strips", Encoding::Rgb24, Rows::BottomUp, {1920, 40}, {101, 65}},
-    {"bgrx_rows_of_many_strips", Encoding::Rgb32, Rows::TopDown, {1500, 70}, {101, 65}},
+    {"bgr_rows_of_three_strips", Encoding::Rgb24, Rows::BottomUp, {5000, 40}, {101, 65}},
+    {"bgrx_rows_of_three_strips", Encoding::Rgb32, Rows::TopDown, {4000, 70}, {101, 65}},
     {"one_column_wider_than_a_strip", Encoding::Rgb24, Rows::BottomUp, {3000, 9}, {1, 3}},
-    {"columns_wider_than_a_strip", Encoding::Rgb32, Rows::BottomUp, {2900, 6}, {3, 2}},
-    {"one_strip_a_column", Encoding::Rgb24, Rows::TopDown, {4100, 4}, {6, 4}},
-    {"columns_sharing_pixels_across_strips", Encoding::Rgb24, Rows::BottomUp, {700, 3}, {1000, 5}},
-    {"target_rows_cut_by_the_read_window", Encoding::Rgb32, Rows::BottomUp, {1000, 700}, {101, 65}},
-    {"top_down_target_rows_cut_by_the_window", Encoding::Rgb24, Rows::TopDown, {1333, 901}, {97, 13}},
+    {"columns_wider_than_a_strip", Encoding::Rgb32, Rows::BottomUp, {6000, 6}, {3, 2}},
+    {"a_strip_a_column", Encoding::Rgb24, Rows::TopDown, {9000, 4}, {4, 4}},
+    {"columns_sharing_pixels_across_strips", Encoding::Rgb24, Rows::BottomUp, {3000, 3}, {4000, 5}},
+    {"target_rows_cut_by_the_read_window", Encoding::Rgb32, Rows::BottomUp, {2000, 400}, {101, 65}},
+    {"top_down_target_rows_cut_by_the_window", Encoding::Rgb24, Rows::TopDown, {2500, 500}, {97, 13}},
 };
 
 TEST(Thumbnail, RowsSummedStripByStripEqualDecodeThenStretch)
