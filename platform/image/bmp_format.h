@@ -81,22 +81,7 @@ public:
     // past the end or cannot be read.
     const uint8_t* bytesAt(uint64_t offset, size_t length)
     {
-        if (length > size_ || offset > size_ - length)
-            return nullptr;
-        if (offset >= windowStart_ && offset + length <= windowStart_ + windowLength_)
-            return window_ + (offset - windowStart_);
-        return refill(offset, length, readLength_);
-    }
-
-    // The same, and where the window must be filled again it reads those bytes alone: for a
-    // walk that chooses where its pieces end, so that the next one is not read twice.
-    const uint8_t* piece(uint64_t offset, size_t length)
-    {
-        if (length > size_ || offset > size_ - length)
-            return nullptr;
-        if (offset >= windowStart_ && offset + length <= windowStart_ + windowLength_)
-            return window_ + (offset - windowStart_);
-        return refill(offset, length, length);
+        return fetch(offset, length, readLength_);
     }
 
     // The same, and how many bytes from offset on the window holds (at least length): all
@@ -108,7 +93,21 @@ public:
         return bytes;
     }
 
+    // As bytesAt, but where the window must be filled again it reads those bytes alone: for a
+    // walk that chooses where its pieces end, so that the next one is not read twice.
+    const uint8_t* piece(uint64_t offset, size_t length) { return fetch(offset, length, length); }
+
 private:
+    // From the window where it holds the bytes; otherwise the window filled again from offset,
+    // as far as readLength goes.
+    const uint8_t* fetch(uint64_t offset, size_t length, size_t readLength)
+    {
+        if (length > size_ || offset > size_ - length)
+            return nullptr;
+        if (offset >= windowStart_ && offset + length <= windowStart_ + windowLength_)
+            return window_ + (offset - windowStart_);
+        return refill(offset, length, readLength);
+    }
     const uint8_t* refill(uint64_t offset, size_t length, size_t readLength);
 
     int fd_ = -1;

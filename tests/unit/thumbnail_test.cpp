@@ -129,7 +129,11 @@ constexpr StripCase kStripCases[] = {
     {"a_strip_a_column", Encoding::Rgb24, Rows::TopDown, {9000, 4}, {4, 4}},
     {"columns_sharing_pixels_across_strips", Encoding::Rgb24, Rows::BottomUp, {3000, 3}, {4000, 5}},
     {"target_rows_cut_by_the_read_window", Encoding::Rgb32, Rows::BottomUp, {2000, 400}, {101, 65}},
-    {"top_down_target_rows_cut_by_the_window", Encoding::Rgb24, Rows::TopDown, {2500, 500}, {97, 13}},
+    {"top_down_target_rows_cut_by_the_window",
+     Encoding::Rgb24,
+     Rows::TopDown,
+     {2500, 500},
+     {97, 13}},
 };
 
 TEST(Thumbnail, RowsSummedStripByStripEqualDecodeThenStretch)
