@@ -408,45 +408,59 @@ bool FitsBitmapLimit(int width, int height)
     return width > 0 && height > 0 && uint64_t(width) * uint64_t(height) * 4 <= kMaxBitmapBytes;
 }
 
-// Parses and checks the headers, masks and palette.
-std::optional<BmpLayout> ParseBmpLayout(std::span<const uint8_t> head, uint64_t fileSize)
+namespace {
+
+// Parses and checks the headers, masks and palette into layout; false for a file this decoder
+// refuses.
+bool parseLayout(std::span<const uint8_t> head, uint64_t fileSize, BmpLayout& layout)
 {
     if (head.size() < 2 || head[0] != 'B' || head[1] != 'M')
-        return std::nullopt;
+        return false;
     const std::optional<HeaderFields> fields = readHeaderFields(head);
     if (!fields)
-        return std::nullopt;
+        return false;
     const std::optional<PixelFormat> format = pixelFormat(*fields);
     if (!format)
-        return std::nullopt;
+        return false;
 
-    BmpLayout layout;
     layout.format = *format;
     int64_t height = fields->height;
     if (height < 0) {
         if (isRunLength(layout.format))
-            return std::nullopt;
+            return false;
         layout.order = RowOrder::TopDown;
         height = -height;
     }
     if (fields->width <= 0 || fields->width > INT_MAX || height <= 0 || height > INT_MAX)
-        return std::nullopt;
+        return false;
     layout.width = int(fields->width);
     layout.height = int(height);
     if (!FitsBitmapLimit(layout.width, layout.height))
-        return std::nullopt;
+        return false;
 
     if (layout.format == PixelFormat::Masks16)
         setMasks(layout, 0x7C00, 0x03E0, 0x001F);
     if (fields->compression == kBiBitfields && !readMasks(head, *fields, layout))
-        return std::nullopt;
+        return false;
     if (!readPalette(head, *fields, layout))
-        return std::nullopt;
+        return false;
 
     layout.rowBytes = (uint64_t(layout.width) * bitsPerPixel(layout.format) + 7) / 8;
     layout.stride = (layout.rowBytes + 3) & ~uint64_t(3);
     if (!pixelDataPresent(layout, fileSize))
-        return std::nullopt;
+        return false;
+    return true;
+}
+
+}  // namespace
+
+// The layout is made where the caller keeps it: a layout with its palette takes 2 KiB, which a
+// copy would add to the stack of every page worker.
+std::optional<BmpLayout> ParseBmpLayout(std::span<const uint8_t> head, uint64_t fileSize)
+{
+    std::optional<BmpLayout> layout(std::in_place);
+    if (!parseLayout(head, fileSize, *layout))
+        layout.reset();
     return layout;
 }
 
@@ -495,7 +509,8 @@ ByteSource::ByteSource(std::span<const uint8_t> memory)
 }
 
 // A source over an open file, read on demand.
-ByteSource::ByteSource(int fd, uint64_t size) : fd_(fd), size_(size)
+ByteSource::ByteSource(int fd, uint64_t size, size_t readLength)
+    : fd_(fd), size_(size), readLength_(std::min(readLength, kReadWindowBytes))
 {
 }
 
@@ -508,13 +523,13 @@ ByteSource::~ByteSource()
 }
 
 // Reads the window that starts at offset, at least length bytes long: the thread's window
-// filled as far as it goes, or one mapped for a longer read.
-const uint8_t* ByteSource::refill(uint64_t offset, size_t length)
+// filled as far as readLength goes, or one mapped for a longer read.
+const uint8_t* ByteSource::refill(uint64_t offset, size_t length, size_t readLength)
 {
     if (fd_ < 0)
         return nullptr;
     const size_t wanted =
-        size_t(std::max<uint64_t>(length, std::min<uint64_t>(kReadWindowBytes, size_ - offset)));
+        size_t(std::max<uint64_t>(length, std::min<uint64_t>(readLength, size_ - offset)));
     uint8_t* buffer = wanted <= kReadWindowBytes ? threadWindow.claim(this) : nullptr;
     if (!buffer) {
         if (largeBytes_ < wanted) {

@@ -74,7 +74,9 @@ size_t PreparedWindowPagesForTesting();
 class ByteSource {
 public:
     explicit ByteSource(std::span<const uint8_t> memory);
-    ByteSource(int fd, uint64_t size);
+    // Each read fills the window as far as readLength bytes, or further where a longer piece
+    // is asked for: a source that needs only a file's head reads no more of it.
+    ByteSource(int fd, uint64_t size, size_t readLength = kReadWindowBytes);
     ~ByteSource();
     ByteSource(const ByteSource&) = delete;
     ByteSource& operator=(const ByteSource&) = delete;
@@ -85,11 +87,7 @@ public:
     // past the end or cannot be read.
     const uint8_t* bytesAt(uint64_t offset, size_t length)
     {
-        if (length > size_ || offset > size_ - length)
-            return nullptr;
-        if (offset >= windowStart_ && offset + length <= windowStart_ + windowLength_)
-            return window_ + (offset - windowStart_);
-        return refill(offset, length);
+        return fetch(offset, length, readLength_);
     }
 
     // The same, and how many bytes from offset on the window holds (at least length): all
@@ -101,11 +99,26 @@ public:
         return bytes;
     }
 
+    // As bytesAt, but where the window must be filled again it reads those bytes alone: for a
+    // walk that chooses where its pieces end, so that the next one is not read twice.
+    const uint8_t* piece(uint64_t offset, size_t length) { return fetch(offset, length, length); }
+
 private:
-    const uint8_t* refill(uint64_t offset, size_t length);
+    // From the window where it holds the bytes; otherwise the window filled again from offset,
+    // as far as readLength goes.
+    const uint8_t* fetch(uint64_t offset, size_t length, size_t readLength)
+    {
+        if (length > size_ || offset > size_ - length)
+            return nullptr;
+        if (offset >= windowStart_ && offset + length <= windowStart_ + windowLength_)
+            return window_ + (offset - windowStart_);
+        return refill(offset, length, readLength);
+    }
+    const uint8_t* refill(uint64_t offset, size_t length, size_t readLength);
 
     int fd_ = -1;
     uint64_t size_ = 0;
+    size_t readLength_ = kReadWindowBytes;
     const uint8_t* window_ = nullptr;
     uint64_t windowStart_ = 0;
     uint64_t windowLength_ = 0;

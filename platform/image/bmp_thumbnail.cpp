@@ -151,59 +151,87 @@ constexpr ByteOrder kPixelWord =
     std::endian::native == std::endian::little ? ByteOrder{4, 0, 1, 2} : ByteOrder{4, 3, 2, 1};
 
 // Rows of pixel bytes added up down the columns. A 16-bit lane holds 257 rows of 255 before
-// it could wrap, so the lanes go into the column sums at that count at the latest. Rows too
-// long for a bounded set of lanes are added straight into the column sums instead.
+// it could wrap, so the lanes go into the column sums at that count at the latest.
+//
+// Rows that come several at a time (blue, green, red files) are added a strip of columns at a
+// time: every row of the strip into lanes of some 12 KiB at most (more only for one column
+// wider than a strip), which then go into the strip's column sums. So the lanes stay small
+// whatever the picture's width, and each page worker holds a strip's lanes, not a whole row's. Rows that come one at a time (the formats converted
+// first) keep lanes as long as a row, which go into the sums once per target row; rows too
+// long for a bounded set of them are added straight into the column sums instead.
 class ByteLanes {
 public:
-    ByteLanes(int sourceWidth, ByteOrder order)
+    ByteLanes(int sourceWidth, ByteOrder order, const ColumnSums& sums)
         : order_(order), rowBytes_(size_t(sourceWidth) * size_t(order.bytesPerPixel))
     {
-        if (rowBytes_ <= kMaxLanes)
-            lanes_.resize(rowBytes_);
+        if (sourceWidth <= 0)
+            return;
+        const std::vector<AverageSpan>& columns = sums.columns();
+        size_t widest = 0;
+        for (size_t first = 0; first < columns.size();) {
+            const size_t begin = byteOf(columns[first].begin);
+            size_t end = first + 1;
+            while (end < columns.size() && byteOf(columns[end].end) - begin <= kStripBytes)
+                ++end;
+            strips_.push_back({first, end, begin, byteOf(columns[end - 1].end) - begin});
+            widest = std::max(widest, strips_.back().bytes);
+            first = end;
+        }
+        stripLanes_.resize(widest);
     }
 
+    // One row, into lanes as long as the row (made at the first such row).
     void add(const uint8_t* bytes, ColumnSums& sums)
     {
         sums.rowAdded();
-        if (lanes_.empty()) {
-            addAcross(bytes, sums);
+        if (rowBytes_ > kMaxLanes) {
+            addAcross(bytes, 0, sums.columns().size(), 0, sums);
             return;
         }
+        if (lanes_.empty())
+            lanes_.resize(rowBytes_);
         addToLanes(lanes_.data(), bytes, rowBytes_);
         if (++laneRows_ == kRowsPerLane)
             flush(sums);
     }
 
-    // Adds count rows that lie stride bytes apart, four at a time where they can.
+    // Adds count rows that lie stride bytes apart, strip by strip, four rows at a time where
+    // they can, each strip's lanes into its column sums at the end.
     void addRows(const uint8_t* bytes, size_t stride, int count, ColumnSums& sums)
     {
-        if (lanes_.empty()) {
-            for (int i = 0; i < count; ++i, bytes += stride)
-                add(bytes, sums);
-            return;
-        }
         sums.rowAdded(count);
-        for (; count >= 4; count -= 4, bytes += 4 * stride) {
-            if (laneRows_ + 4 > kRowsPerLane)
-                flush(sums);
-            addFourToLanes(lanes_.data(), bytes, stride, rowBytes_);
-            laneRows_ += 4;
-        }
-        for (; count > 0; --count, bytes += stride) {
-            if (laneRows_ == kRowsPerLane)
-                flush(sums);
-            addToLanes(lanes_.data(), bytes, rowBytes_);
-            ++laneRows_;
+        uint16_t* lanes = stripLanes_.data();
+        for (const Strip& strip : strips_) {
+            const uint8_t* row = bytes + strip.begin;
+            uint32_t rows = 0;
+            int left = count;
+            for (; left >= 4; left -= 4, row += 4 * stride) {
+                if (rows + 4 > kRowsPerLane) {
+                    spill(strip, sums);
+                    rows = 0;
+                }
+                addFourToLanes(lanes, row, stride, strip.bytes);
+                rows += 4;
+            }
+            for (; left > 0; --left, row += stride) {
+                if (rows == kRowsPerLane) {
+                    spill(strip, sums);
+                    rows = 0;
+                }
+                addToLanes(lanes, row, strip.bytes);
+                ++rows;
+            }
+            spill(strip, sums);
         }
     }
 
-    // Spreads the lanes over the columns. Columns may share source pixels (a picture
-    // narrower than its target), so the lanes are cleared only after all are read.
+    // Spreads the row-long lanes over the columns. Columns may share source pixels (a
+    // picture narrower than its target), so the lanes are cleared only after all are read.
     void flush(ColumnSums& sums)
     {
         if (laneRows_ == 0)
             return;
-        addAcross(lanes_.data(), sums);
+        addAcross(lanes_.data(), 0, sums.columns().size(), 0, sums);
         std::fill(lanes_.begin(), lanes_.end(), uint16_t(0));
         laneRows_ = 0;
     }
@@ -211,32 +239,58 @@ public:
 private:
     static constexpr uint32_t kRowsPerLane = 65535 / 255;
     static constexpr size_t kMaxLanes = size_t(1) << 20;
+    // A strip's bytes of one row: its lanes (twice as many bytes) and four rows of it stay in
+    // the core's first cache, and a row of 1920 pixels of 24 bits is one strip, summed in as
+    // few passes as a row-long set of lanes takes. A strip holds one column at least, however
+    // wide.
+    static constexpr size_t kStripBytes = 6144;
 
-    // Adds each column's span of a row of bytes or of lanes into its sums. Within a span the
-    // sums are 32-bit, which costs less than 64, unless a span is too wide for them.
+    // The columns [first, end), whose source pixels lie in the bytes [begin, begin + bytes)
+    // of a row.
+    struct Strip {
+        size_t first;
+        size_t end;
+        size_t begin;
+        size_t bytes;
+    };
+
+    size_t byteOf(int pixel) const { return size_t(pixel) * size_t(order_.bytesPerPixel); }
+
+    // The strip's lanes into its columns' sums, and cleared.
+    void spill(const Strip& strip, ColumnSums& sums)
+    {
+        addAcross(stripLanes_.data(), strip.first, strip.end, strip.begin, sums);
+        std::fill_n(stripLanes_.begin(), strip.bytes, uint16_t(0));
+    }
+
+    // Adds the span of each column from first to end of a row of bytes or of lanes into its
+    // sums, values holding the row from its byte at offset on. Within a span the sums are
+    // 32-bit, which costs less than 64, unless a span is too wide for them.
     template <typename Value>
-    void addAcross(const Value* values, ColumnSums& sums) const
+    void addAcross(const Value* values, size_t first, size_t end, size_t offset,
+                   ColumnSums& sums) const
     {
         const bool narrow = sums.widestSpan() <= kWidestFor32BitSums;
         if (order_.bytesPerPixel == 3)
-            narrow ? addAcrossPixels<3, uint32_t>(values, sums)
-                   : addAcrossPixels<3, uint64_t>(values, sums);
+            narrow ? addAcrossPixels<3, uint32_t>(values, first, end, offset, sums)
+                   : addAcrossPixels<3, uint64_t>(values, first, end, offset, sums);
         else
-            narrow ? addAcrossPixels<4, uint32_t>(values, sums)
-                   : addAcrossPixels<4, uint64_t>(values, sums);
+            narrow ? addAcrossPixels<4, uint32_t>(values, first, end, offset, sums)
+                   : addAcrossPixels<4, uint64_t>(values, first, end, offset, sums);
     }
 
     // Every span begins with as many pixels as the shortest has, a count the processor then
     // predicts; the pixel or two more of the others follow.
     template <int kBytesPerPixel, typename Sum, typename Value>
-    void addAcrossPixels(const Value* values, ColumnSums& sums) const
+    void addAcrossPixels(const Value* values, size_t first, size_t end, size_t offset,
+                         ColumnSums& sums) const
     {
         const std::vector<AverageSpan>& columns = sums.columns();
-        columnSteps += columns.size();
+        columnSteps += end - first;
         const int shortest = sums.shortestSpan();
         const int blue = order_.blue, green = order_.green, red = order_.red;
-        for (size_t c = 0; c < columns.size(); ++c) {
-            const Value* p = values + size_t(columns[c].begin) * kBytesPerPixel;
+        for (size_t c = first; c < end; ++c) {
+            const Value* p = values + (size_t(columns[c].begin) * kBytesPerPixel - offset);
             Sum r = 0, g = 0, b = 0;
             for (int i = 0; i < shortest; ++i, p += kBytesPerPixel) {
                 b += p[blue];
@@ -260,7 +314,9 @@ private:
 
     ByteOrder order_;
     size_t rowBytes_;
-    std::vector<uint16_t> lanes_;  // empty for rows too long for them
+    std::vector<Strip> strips_;
+    std::vector<uint16_t> stripLanes_;  // as many as the widest strip has bytes
+    std::vector<uint16_t> lanes_;       // a row's, for rows that come one at a time
     uint32_t laneRows_ = 0;
 };
 
@@ -790,7 +846,7 @@ public:
     ThumbnailSink(const BmpLayout& layout, Bitmap& target)
         : layout_(layout), target_(target), rows_(AverageSpans(layout.height, target.height)),
           sums_(layout.width, target.width), indexed_(isIndexed(layout.format)),
-          lanes_(indexed_ ? 0 : layout.width, byteOrderOf(layout.format)),
+          lanes_(indexed_ ? 0 : layout.width, byteOrderOf(layout.format), sums_),
           packed_(indexed_ ? std::make_unique<PackedColumns>(layout.palette, sums_) : nullptr),
           step_(layout.order == RowOrder::TopDown ? 1 : -1),
           targetRow_(step_ > 0 ? 0 : target.height - 1)
@@ -876,6 +932,21 @@ public:
         }
     }
 
+    // Of count rows from y on, in file order, the most that end where a target row ends;
+    // all count where none ends among them.
+    int wholeTargetRows(int y, int count) const
+    {
+        int whole = 0;
+        for (int t = targetRow_; t >= 0 && t < target_.height; t += step_) {
+            const AverageSpan span = rows_[size_t(t)];
+            const int toEnd = step_ > 0 ? span.end - y : y - span.begin + 1;
+            if (toEnd > count)
+                break;
+            whole = std::max(whole, toEnd);
+        }
+        return whole > 0 ? whole : count;
+    }
+
 private:
     uint32_t* targetRow(int ty) { return &target_.pixels[size_t(ty) * size_t(target_.width)]; }
 
@@ -927,8 +998,9 @@ private:
 };
 
 // Blue, green, red rows go to the lanes several at once, so they are read in chunks of whole
-// rows. A chunk is as large as the decoder's read window: each chunk then fills one window,
-// and no more than a row's bytes are read twice.
+// rows, each at most as large as the decoder's read window. A chunk ends where a target row
+// ends, wherever one does within it, so that each target row's strips go into its sums once;
+// a chunk is read as it stands, so that no byte is read twice.
 constexpr uint64_t kChunkBytes = kReadWindowBytes;
 
 bool walkBgrRows(ByteSource& source, const BmpLayout& layout, ThumbnailSink& sink)
@@ -936,15 +1008,15 @@ bool walkBgrRows(ByteSource& source, const BmpLayout& layout, ThumbnailSink& sin
     const int height = layout.height;
     const int perChunk =
         int(std::clamp<uint64_t>(kChunkBytes / layout.stride, 1, uint64_t(height)));
-    for (int i = 0; i < height; i += perChunk) {
-        const int rows = std::min(perChunk, height - i);
+    for (int i = 0, rows = 0; i < height; i += rows) {
+        const int y = layout.order == RowOrder::TopDown ? i : height - 1 - i;
+        rows = sink.wholeTargetRows(y, std::min(perChunk, height - i));
         const uint8_t* bytes =
-            source.bytesAt(layout.pixelOffset + uint64_t(i) * layout.stride,
-                           size_t(uint64_t(rows - 1) * layout.stride + layout.rowBytes));
+            source.piece(layout.pixelOffset + uint64_t(i) * layout.stride,
+                         size_t(uint64_t(rows - 1) * layout.stride + layout.rowBytes));
         if (!bytes)
             return false;
-        sink.bgrRows(layout.order == RowOrder::TopDown ? i : height - 1 - i, bytes,
-                     size_t(layout.stride), rows);
+        sink.bgrRows(y, bytes, size_t(layout.stride), rows);
     }
     return true;
 }

@@ -92,15 +92,35 @@ std::optional<Bitmap> decode(std::span<const uint8_t> data, const DecodeGoal& go
     return std::nullopt;
 }
 
-std::optional<ImageFormat> fileFormat(const BmpFile& file)
+// Hands the file's first bytes (all of it when shorter) to use, read into the thread's read
+// window rather than a buffer of their own: each page worker reads many heads, and a buffer
+// for each would be made and freed between the thumbnails it keeps. Nothing where the file
+// cannot be read or is larger than any picture we decode.
+template <typename Use>
+auto withHead(const BmpFile& file, const Use& use) -> decltype(use(std::span<const uint8_t>()))
 {
-    const std::optional<std::vector<uint8_t>> head = readFile(file, kFormatHeadBytes);
+    static_assert(kBmpHeadBytes <= kFormatHeadBytes);
+    if (!file.isOpen() || file.size() > kMaxCompressedBytes)
+        return std::nullopt;
+    const size_t length = size_t(std::min<uint64_t>(file.size(), kFormatHeadBytes));
+    ByteSource source(file.fd(), file.size(), length);
+    const uint8_t* head = length > 0 ? source.bytesAt(0, length) : nullptr;
     if (!head)
         return std::nullopt;
-    const ImageFormat format = RecogniseImageFormat(*head);
+    return use(std::span<const uint8_t>(head, length));
+}
+
+std::optional<ImageFormat> formatOf(std::span<const uint8_t> head)
+{
+    const ImageFormat format = RecogniseImageFormat(head);
     if (format == ImageFormat::Unknown)
         return std::nullopt;
     return format;
+}
+
+std::optional<ImageFormat> fileFormat(const BmpFile& file)
+{
+    return withHead(file, formatOf);
 }
 
 std::optional<Bitmap> loadFile(const std::string& linuxPath, const DecodeGoal& goal)
@@ -141,18 +161,23 @@ std::optional<ImageInfo> ProbeImage(std::span<const uint8_t> data)
 std::optional<ImageInfo> ReadImageInfo(const std::string& linuxPath)
 {
     BmpFile file(linuxPath);
-    const std::optional<ImageFormat> format = fileFormat(file);
+    // A bitmap's size comes from the same head.
+    std::optional<ImageInfo> bitmapInfo;
+    const std::optional<ImageFormat> format =
+        withHead(file, [&](std::span<const uint8_t> head) -> std::optional<ImageFormat> {
+            const std::optional<ImageFormat> recognised = formatOf(head);
+            if (recognised != ImageFormat::Bmp)
+                return recognised;
+            const std::optional<BmpLayout> layout =
+                ParseBmpLayout(head.first(std::min(head.size(), kBmpHeadBytes)), file.size());
+            if (layout)
+                bitmapInfo = ImageInfo{ImageFormat::Bmp, layout->width, layout->height};
+            return recognised;
+        });
     if (!format)
         return std::nullopt;
-    if (*format == ImageFormat::Bmp) {
-        const std::optional<std::vector<uint8_t>> head = readFile(file, kBmpHeadBytes);
-        if (!head)
-            return std::nullopt;
-        const std::optional<BmpLayout> layout = ParseBmpLayout(*head, file.size());
-        if (!layout)
-            return std::nullopt;
-        return ImageInfo{*format, layout->width, layout->height};
-    }
+    if (*format == ImageFormat::Bmp)
+        return bitmapInfo;
     const bool streamed = *format == ImageFormat::Jpeg || *format == ImageFormat::Png;
     std::optional<std::vector<uint8_t>> bytes =
         readFile(file, streamed ? kFirstProbeHeadBytes : kProbeHeadBytes);

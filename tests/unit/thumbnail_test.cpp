@@ -110,6 +110,43 @@ TEST(Thumbnail, IrregularFilesEqualDecodeThenStretch)
     }
 }
 
+// Rows of blue, green and red bytes are summed a strip of columns at a time, a strip some
+// 6 KiB of a row: rows several strips wide, columns wider than a strip, neighbouring columns
+// sharing a source pixel at a strip's edge, and target rows cut by the read window.
+struct StripCase {
+    const char* name;
+    Encoding encoding;
+    Rows rows;
+    Size picture;
+    Size target;
+};
+
+constexpr StripCase kStripCases[] = {
+    {"bgr_rows_of_three_strips", Encoding::Rgb24, Rows::BottomUp, {5000, 40}, {101, 65}},
+    {"bgrx_rows_of_three_strips", Encoding::Rgb32, Rows::TopDown, {4000, 70}, {101, 65}},
+    {"one_column_wider_than_a_strip", Encoding::Rgb24, Rows::BottomUp, {3000, 9}, {1, 3}},
+    {"columns_wider_than_a_strip", Encoding::Rgb32, Rows::BottomUp, {6000, 6}, {3, 2}},
+    {"a_strip_a_column", Encoding::Rgb24, Rows::TopDown, {9000, 4}, {4, 4}},
+    {"columns_sharing_pixels_across_strips", Encoding::Rgb24, Rows::BottomUp, {3000, 3}, {4000, 5}},
+    {"target_rows_cut_by_the_read_window", Encoding::Rgb32, Rows::BottomUp, {2000, 400}, {101, 65}},
+    {"top_down_target_rows_cut_by_the_window",
+     Encoding::Rgb24,
+     Rows::TopDown,
+     {2500, 500},
+     {97, 13}},
+};
+
+TEST(Thumbnail, RowsSummedStripByStripEqualDecodeThenStretch)
+{
+    TempDir dir;
+    for (const StripCase& c : kStripCases) {
+        SCOPED_TRACE(c.name);
+        const BmpVariant variant{"", BmpHeader::Info, c.encoding, c.rows};
+        expectSameAsStretched(dir, MakeBmp(variant, c.picture.width, c.picture.height).bytes,
+                              c.target);
+    }
+}
+
 TEST(Thumbnail, EmptyOrOversizedTargetGivesNothing)
 {
     TempDir dir;
