@@ -114,14 +114,21 @@ void copySamples(const std::string& windowsDirectory)
     closedir(dir);
 }
 
-// The drive links a new dosdevices/ starts with.
+// The drive links a new dosdevices/ starts with. It is made whole or not at all: a
+// dosdevices/ without its links would hide the default drives for good, so a link that cannot
+// be made takes the directory away again and the next start tries once more.
 void makeDosDevices()
 {
     const std::string dosDevices = DosDevicesPath();
     if (IsDirectory(dosDevices) || mkdir(dosDevices.c_str(), kDirectoryMode) != 0)
         return;
-    symlink("/", (dosDevices + "/c:").c_str());
-    symlink(HomeDirectory().c_str(), (dosDevices + "/h:").c_str());
+    const std::string links[] = {dosDevices + "/c:", dosDevices + "/h:"};
+    if (symlink("/", links[0].c_str()) == 0 &&
+        symlink(HomeDirectory().c_str(), links[1].c_str()) == 0)
+        return;
+    for (const std::string& link : links)
+        unlink(link.c_str());
+    rmdir(dosDevices.c_str());
 }
 
 }  // namespace

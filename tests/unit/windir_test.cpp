@@ -122,6 +122,24 @@ TEST_F(WindowsDirectoryTest, DosDevicesIsRemadeOnlyWhenMissing)
     EXPECT_EQ(linkOf("windir/dosdevices/h:"), path("home"));
 }
 
+// A drive link that cannot be made (a home path longer than a link may hold) takes its new
+// dosdevices/ away again: the default drives still apply, and the next start makes the links.
+TEST_F(WindowsDirectoryTest, ALinkThatCannotBeMadeLeavesNoDosDevices)
+{
+    setEnv("HOME", "/" + std::string(5000, 'h'));
+    ASSERT_TRUE(EnsureWindowsDirectory());
+    EXPECT_FALSE(exists("windir/dosdevices"));
+    const std::optional<Drive> c = FindDrive('c');
+    ASSERT_TRUE(c.has_value());
+    EXPECT_EQ(c->target, "/");
+    EXPECT_TRUE(c->ready);
+
+    setEnv("HOME", path("home"));
+    ASSERT_TRUE(EnsureWindowsDirectory());
+    EXPECT_EQ(linkOf("windir/dosdevices/c:"), "/");
+    EXPECT_EQ(linkOf("windir/dosdevices/h:"), path("home"));
+}
+
 TEST_F(WindowsDirectoryTest, FirstWriteMakesTheDirectory)
 {
     makeSamples();
