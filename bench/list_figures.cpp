@@ -2,6 +2,7 @@
 
 #include "bench/list_figures.h"
 
+#include "bench/process.h"
 #include "bench/program.h"
 #include "bench/timing.h"
 #include "core/state.h"
@@ -44,5 +45,25 @@ ListFigures MeasureList(const std::string& directory, int rounds)
     figures.order = RoundRobinMedians({[] { MakeRandomOrder(); }}, rounds)[0];
     if (names == 0)
         throw std::runtime_error("the directory read found nothing");
+    return figures;
+}
+
+// Each in turn within a round, so that both meet the same load.
+ShownDirectoryFigures MeasureShownDirectory(const std::string& directory, int rounds)
+{
+    const std::optional<std::string> ls = FindProgram("ls");
+    const std::vector<std::string> lsArgv = {ls.value_or("ls"), "-f", directory};
+    const std::vector<double> medians =
+        RoundRobinMedians({[&] { ShowDirectory(directory); },
+                           [&] {
+                               if (ls && !RunQuietly(lsArgv))
+                                   throw std::runtime_error("ls -f failed on " + directory);
+                           }},
+                          rounds);
+    if (FileCount == 0)
+        throw std::runtime_error("the program listed nothing in " + directory);
+    ShownDirectoryFigures figures;
+    figures.shown = medians[0];
+    figures.listing = ls ? medians[1] : 0;
     return figures;
 }
