@@ -49,3 +49,8 @@ std::optional<Bitmap> LoadBmpThumbnail(const std::string& linuxPath, int targetW
 // of one step (a row, or a run of blank rows added at once). A measure of a thumbnail's work
 // that tests bound by the file's size and the thumbnail's pixels.
 uint64_t ThumbnailColumnSteps();
+
+// Test seam: whether thumbnails computed on this thread may use the processor's wider vector
+// instructions where it has them (on by default), so that the plain way is tested on such a
+// processor too. Gives the setting before.
+bool UseWideVectorsForThumbnails(bool allowed);

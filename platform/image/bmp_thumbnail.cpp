@@ -14,6 +14,8 @@
 //   palette of packed channels, one 64-bit addition a pixel and no lanes at all.
 // - Run-length rows are not drawn: a run goes into the columns it covers as one multiple
 //   of its packed colour each, a literal's pixels into theirs, read straight from the file.
+//   Where the processor has AVX2, RLE4 rows are drawn instead, two pixels a byte and a
+//   command a fixed piece, and each column's span summed 32 bytes a step.
 
 #include "platform/image/bitmap.h"
 #include "platform/image/bmp_format.h"
@@ -25,10 +27,16 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <utility>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
 thread_local uint64_t columnSteps = 0;
+thread_local bool wideVectorsAllowed = true;
 
 // On x86-64 the loader picks the widest vector unit the processor has (AVX-512, AVX2, or the
 // SSE2 every such processor has) for the one loop where that counts. Not under
@@ -320,6 +328,207 @@ private:
     uint32_t laneRows_ = 0;
 };
 
+// RLE4 rows drawn as the uncompressed rows hold them, two pixels a byte (see PackedColumns).
+// A command is drawn as one piece of kNibblePieceBytes, from the literal's bytes or from the
+// pattern row of the run's code byte, whichever it is, so that no branch tells them apart;
+// what lies past the command's end is drawn again by the next one. A command that starts on
+// an odd pixel is moved a nibble later, and its first byte keeps the high nibble before it.
+constexpr int kNibblePieceBytes = 48;
+constexpr uint32_t kNibblePiecePixels = 2 * kNibblePieceBytes - 1;
+constexpr size_t kNibblePatternStride = 64;
+// Past the row's end: a piece, a long literal's last vector, and a column's last block.
+constexpr size_t kNibbleSlack = 160;
+// The packed colours' fields, as PackedColumns keeps them.
+constexpr int kNibbleFieldBits = 21;
+
+struct NibbleRow {
+    uint8_t* row;
+    const uint8_t* patterns;  // the pattern rows from their second byte on
+    uint32_t width;
+};
+
+// The tables a drawn RLE4 row is summed by.
+struct NibbleTables {
+    uint8_t channels[3][32];   // blue, green, red of the 16 colours, twice
+    uint32_t widestBytes = 0;  // the most whole bytes a column's span starts in
+};
+
+using NibbleLanes = uint16_t __attribute__((vector_size(16)));
+
+// 16 bytes of pixels from src on, moved a nibble later when shift is 4: each byte takes the
+// low nibble of the byte before it and the high nibble of its own.
+NibbleLanes nibblesShifted(const uint8_t* src, int shift)
+{
+    NibbleLanes a, b;
+    std::memcpy(&a, src - (shift >> 2), 16);
+    std::memcpy(&b, src, 16);
+    return ((a << shift) & 0xF0F0) | ((b >> shift) & 0x0F0F);
+}
+
+// Where the command's pixels come from: the literal's bytes after its code, or the pattern
+// row of a run's code byte, chosen without a branch.
+const uint8_t* nibbleSource(const NibbleRow& r, const uint8_t* code, uint32_t literalMask)
+{
+    const uintptr_t run = uintptr_t(r.patterns + code[1] * kNibblePatternStride);
+    const uintptr_t literal = uintptr_t(code + 2);
+    return reinterpret_cast<const uint8_t*>(
+        run ^ ((run ^ literal) & uintptr_t(int64_t(int32_t(literalMask)))));
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define NIBBLE_AVX2 __attribute__((target("avx2")))
+
+// The plain runs and literals from code on, while code <= end, that fit a piece and end in
+// the row; x is where the row stands. Gives where they stop. A piece is one 32-byte and one
+// 16-byte step.
+NIBBLE_AVX2 const uint8_t* drawNibbleCommandsWide(const NibbleRow& row, const uint8_t* code,
+                                                  const uint8_t* end, uint32_t& xInOut)
+{
+    const NibbleRow r = row;
+    static_assert(kNibblePieceBytes == 48);
+    const __m256i high = _mm256_set1_epi8(char(0xF0)), low = _mm256_set1_epi8(0x0F);
+    uint32_t x = xInOut;
+    while (code <= end) {
+        const uint32_t count = code[0], value = code[1];
+        if ((count << 8 | value) < 3)
+            break;
+        const uint32_t literalMask = 0u - uint32_t(count == 0);
+        const uint32_t n = count | (value & literalMask);
+        if ((n > kNibblePiecePixels) | (n > r.width - x)) [[unlikely]]
+            break;
+        const uint8_t* src = nibbleSource(r, code, literalMask);
+        const uint8_t* before = src - (x & 1);
+        const __m128i shift = _mm_cvtsi32_si128(int(x & 1) << 2);
+        uint8_t* dst = r.row + (x >> 1);
+        const uint32_t keep = 0xF0 & (0u - (x & 1));
+        const uint32_t old = dst[0];
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(before));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(before + 32));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 32));
+        const __m256i out = _mm256_or_si256(_mm256_and_si256(_mm256_sll_epi16(a, shift), high),
+                                            _mm256_and_si256(_mm256_srl_epi16(b, shift), low));
+        const __m128i tail =
+            _mm_or_si128(_mm_and_si128(_mm_sll_epi16(c, shift), _mm256_castsi256_si128(high)),
+                         _mm_and_si128(_mm_srl_epi16(d, shift), _mm256_castsi256_si128(low)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), out);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 32), tail);
+        const uint32_t first = uint32_t(_mm_cvtsi128_si32(_mm256_castsi256_si128(out)));
+        dst[0] = uint8_t((old & keep) | (first & ~keep));
+        x += n;
+        code += 2 + (((value + 3) >> 2 << 1) & literalMask);
+    }
+    xInOut = x;
+    return code;
+}
+
+NIBBLE_AVX2 __m256i load(const uint8_t* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// sum plus one channel of the colours of the nibbles lo and hi, each lane adding 8 bytes.
+NIBBLE_AVX2 __m256i addLookedUp(__m256i sum, __m256i table, __m256i lo, __m256i hi)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    return _mm256_add_epi64(
+        sum,
+        _mm256_add_epi64(_mm256_sad_epu8(_mm256_shuffle_epi8(table, lo), zero),
+                         _mm256_sad_epu8(_mm256_shuffle_epi8(table, hi), zero)));
+}
+
+// The lanes' sums of blue, green and red as one packed word.
+NIBBLE_AVX2 uint64_t packedTotal(__m256i blue, __m256i green, __m256i red)
+{
+    const __m256i packed =
+        _mm256_add_epi64(blue,
+                         _mm256_add_epi64(_mm256_slli_epi64(green, kNibbleFieldBits),
+                                          _mm256_slli_epi64(red, 2 * kNibbleFieldBits)));
+    const __m128i halves =
+        _mm_add_epi64(_mm256_castsi256_si128(packed), _mm256_extracti128_si256(packed, 1));
+    return uint64_t(_mm_cvtsi128_si64(halves)) +
+        uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(halves, halves)));
+}
+
+// Adds each column's span of a drawn row into its word, 32 bytes at a time, the pixels
+// outside it masked, each channel looked up 32 nibbles a step and added up 8 bytes a lane.
+NIBBLE_AVX2 void sumNibbleColumnsWide(const uint8_t* row, const AverageSpan* columns, size_t count,
+                                      const NibbleTables& t, uint64_t* words)
+{
+    // Nibbles from 0x80 on look up nothing; a window of this gives such a mask.
+    alignas(32) static const uint8_t kOutside[64] = {
+        0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+        0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+        0,    0,    0,    0,    0,    0,    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+        0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+        0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
+    const __m256i blue = load(t.channels[0]), green = load(t.channels[1]),
+                  red = load(t.channels[2]);
+    const __m256i low = _mm256_set1_epi8(0x0F), zero = _mm256_setzero_si256();
+    // Spans of 62 pixels at most, as on the page: one step each.
+    if (t.widestBytes < 32) {
+        for (size_t c = 0; c < count; ++c) {
+            const int b = columns[c].begin, e = columns[c].end;
+            const int bytes = (e >> 1) - (b >> 1);
+            const __m256i v = load(row + (b >> 1));
+            const __m256i lo =
+                _mm256_or_si256(_mm256_and_si256(v, low), load(kOutside + 32 - bytes));
+            const __m256i hi =
+                _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(v, 4), low),
+                                                load(kOutside + 32 - bytes - (e & 1))),
+                                _mm256_zextsi128_si256(_mm_cvtsi32_si128((b & 1) << 7)));
+            words[c] +=
+                packedTotal(addLookedUp(zero, blue, lo, hi), addLookedUp(zero, green, lo, hi),
+                            addLookedUp(zero, red, lo, hi));
+        }
+        return;
+    }
+    const int blocks = int(t.widestBytes + 1 + 31) / 32;
+    for (size_t c = 0; c < count; ++c) {
+        const int b = columns[c].begin, e = columns[c].end;
+        const uint8_t* p = row + (b >> 1);
+        const int bytes = (e >> 1) - (b >> 1);
+        __m256i outsideFirst = _mm256_zextsi128_si256(_mm_cvtsi32_si128((b & 1) << 7));
+        __m256i sumBlue = zero, sumGreen = zero, sumRed = zero;
+        for (int k = 0; k < blocks; ++k, p += 32) {
+            const __m256i v = load(p);
+            const int lows = std::clamp(bytes - 32 * k, 0, 32);
+            const int highs = std::clamp(bytes + (e & 1) - 32 * k, 0, 32);
+            const __m256i lo =
+                _mm256_or_si256(_mm256_and_si256(v, low), load(kOutside + 32 - lows));
+            const __m256i hi =
+                _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(v, 4), low),
+                                                load(kOutside + 32 - highs)),
+                                outsideFirst);
+            outsideFirst = zero;
+            sumBlue = addLookedUp(sumBlue, blue, lo, hi);
+            sumGreen = addLookedUp(sumGreen, green, lo, hi);
+            sumRed = addLookedUp(sumRed, red, lo, hi);
+        }
+        words[c] += packedTotal(sumBlue, sumGreen, sumRed);
+    }
+}
+
+#endif
+
+// How drawn RLE4 rows are drawn and summed.
+struct NibbleRowWays {
+    const uint8_t* (*draw)(const NibbleRow&, const uint8_t*, const uint8_t*, uint32_t&) = nullptr;
+    void (*sum)(const uint8_t*, const AverageSpan*, size_t, const NibbleTables&,
+                uint64_t*) = nullptr;
+};
+
+// Drawing and summing RLE4 rows pays only with AVX2's 32-byte steps; without it, RLE4 rows
+// are summed by their edges as RLE8 rows are, which is then the faster.
+NibbleRowWays nibbleRowWays()
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (wideVectorsAllowed && __builtin_cpu_supports("avx2"))
+        return {drawNibbleCommandsWide, sumNibbleColumnsWide};
+#endif
+    return {};
+}
+
 // Rows of palette indexes added along the columns' spans. Each palette entry holds its blue,
 // green and red in 21-bit fields of one word, so that a word adds up 8224 pixels before a
 // field could run into the next; the words go into the column sums before that.
@@ -378,12 +587,21 @@ public:
     // that the pixels no command draws (index 0) add nothing, and the first colour goes into
     // every pixel of the row once, at its end. The differences wrap where the first colour
     // is the brighter; the sum of a row comes out exact all the same.
+    //
+    // Where the processor has AVX2, an RLE4 row is drawn instead, two pixels a byte, and
+    // summed when it ends (prepareNibbleRows).
     void prepareRuns(const ColumnSums& sums, int sourceWidth, bool nibbles)
     {
         const std::vector<AverageSpan>& columns = sums.columns();
         const size_t count = columns.size();
         nibbles_ = nibbles;
         width_ = sourceWidth;
+        nibbleWays_ = nibbles ? nibbleRowWays() : NibbleRowWays{};
+        drawn_ = nibbleWays_.draw != nullptr;
+        if (drawn_) {
+            prepareNibbleRows(sums);
+            return;
+        }
         lessFirst_.resize(palette_.size());
         for (size_t i = 0; i < palette_.size(); ++i)
             lessFirst_[i] = palette_[i] - palette_[0];
@@ -430,6 +648,10 @@ public:
     // nibble of value, high first.
     void addRun(int x, int count, uint8_t value)
     {
+        if (drawn_) {
+            drawRun(x, count, value);
+            return;
+        }
         reach(x);
         const Slot colours = slots_[value];
         setEdges(edgeAt(x), x, count, colours, runSum_, streamPlace(), 0);
@@ -441,6 +663,10 @@ public:
     // are copied in pieces of one size.
     void addLiteral(int x, const uint8_t* bytes, int count)
     {
+        if (drawn_) {
+            drawLiteral(x, bytes, count);
+            return;
+        }
         reach(x);
         uint8_t* out = stream_.data() + streamBytes_;
         if (nibbles_) {
@@ -462,14 +688,20 @@ public:
     // a processor could predict.
     uint64_t plainCommands(const uint8_t* bytes, uint64_t at, uint64_t last, int& x)
     {
-        return nibbles_ ? plainCommandsOf<true>(bytes, at, last, x)
-                        : plainCommandsOf<false>(bytes, at, last, x);
+        if (drawn_)
+            return plainCommandsOf<Walk::kDrawnNibbles>(bytes, at, last, x);
+        return nibbles_ ? plainCommandsOf<Walk::kNibbles>(bytes, at, last, x)
+                        : plainCommandsOf<Walk::kBytes>(bytes, at, last, x);
     }
 
     // Each column gets the difference of the sums at its edges, and every pixel of the row
     // the first colour (when the words are flushed).
     void finishRunRow(ColumnSums& sums)
     {
+        if (drawn_) {
+            finishNibbleRow(sums);
+            return;
+        }
         reach(width_);
         if (nibbles_)
             finishColumns<true>(sums.columns().size());
@@ -496,7 +728,7 @@ public:
     }
 
 private:
-    static constexpr int kFieldBits = 21;
+    static constexpr int kFieldBits = kNibbleFieldBits;
     static constexpr uint64_t kFieldMask = (uint64_t(1) << kFieldBits) - 1;
     static constexpr uint32_t kPixelsPerWord = uint32_t(kFieldMask / 255);
 
@@ -616,15 +848,26 @@ private:
             edgeSums(edge) = Slot{runSum_, streamPlace()};
     }
 
-    // The commands that reach a third edge or pass the row's end, and literals longer than
-    // one piece, are taken one by one; the loop over the others then calls nothing, and keeps
-    // what it carries from command to command in registers.
-    template <bool kNibbles>
+    // RLE8 and RLE4 rows summed by their edges, and RLE4 rows drawn.
+    enum class Walk { kBytes, kNibbles, kDrawnNibbles };
+
+    // The commands that reach a third edge or pass the row's end (for drawn rows: that pass
+    // it or do not fit a piece), and literals longer than one piece, are taken one by one;
+    // the loop over the others then calls nothing, and keeps what it carries from command to
+    // command in registers.
+    template <Walk kWalk>
     uint64_t plainCommandsOf(const uint8_t* bytes, uint64_t at, uint64_t last, int& x)
     {
-        reach(x);
+        constexpr bool kNibbles = kWalk != Walk::kBytes;
+        if constexpr (kWalk == Walk::kDrawnNibbles)
+            clearTo(x);
+        else
+            reach(x);
         for (;;) {
-            at = shortCommands<kNibbles>(bytes, at, last, x);
+            if constexpr (kWalk == Walk::kDrawnNibbles)
+                at = drawnShortCommands(bytes, at, last, x);
+            else
+                at = shortCommands<kNibbles>(bytes, at, last, x);
             reached_ = x;
             if (at > last)
                 break;
@@ -780,6 +1023,110 @@ private:
         }
         columnSteps += count;
     }
+
+    // RLE4: the row drawn so far, and per code byte a pattern row of it.
+    void prepareNibbleRows(const ColumnSums& sums)
+    {
+        nibbleTables_ = std::make_unique<NibbleTables>();
+        NibbleTables& tables = *nibbleTables_;
+        for (size_t i = 0; i < 16; ++i)
+            for (size_t channel = 0; channel < 3; ++channel)
+                tables.channels[channel][i] = tables.channels[channel][i + 16] =
+                    uint8_t(palette_[i] >> (kFieldBits * channel) & 0xFF);
+        patterns_.resize(256 * kNibblePatternStride);
+        for (size_t v = 0; v < 256; ++v)
+            std::memset(patterns_.data() + v * kNibblePatternStride, int(v), kNibblePatternStride);
+        nibbleRow_.assign(size_t(width_ + 1) / 2 + kNibbleSlack, 0);
+        uint32_t widest = 0;
+        for (const AverageSpan& span : sums.columns())
+            widest = std::max(widest, uint32_t(span.end >> 1) - uint32_t(span.begin >> 1));
+        tables.widestBytes = widest;
+        reached_ = 0;
+    }
+
+    // The pixels from reached_ to x take index 0: a delta passed over them, or the row
+    // ended before them. What lies there was drawn past the end of a command.
+    void clearTo(int x)
+    {
+        int a = reached_;
+        if (x <= a)
+            return;
+        uint8_t* row = nibbleRow_.data();
+        if (a & 1) {
+            row[a >> 1] &= 0xF0;
+            ++a;
+        }
+        if (x > a)
+            std::memset(row + (a >> 1), 0, size_t(x - a + 1) >> 1);
+        reached_ = x;
+    }
+
+    // A run taken by itself: bytes of its code byte, nibbles swapped from an odd pixel on.
+    void drawRun(int x, int count, uint8_t value)
+    {
+        clearTo(x);
+        uint8_t* dst = nibbleRow_.data() + (x >> 1);
+        int left = count;
+        uint8_t fill = value;
+        if (x & 1) {
+            dst[0] = uint8_t((dst[0] & 0xF0) | (value >> 4));
+            ++dst;
+            --left;
+            fill = uint8_t(value << 4 | value >> 4);
+        }
+        std::memset(dst, fill, size_t(left + 1) >> 1);
+        reached_ = x + count;
+    }
+
+    // A literal taken by itself: its bytes, moved a nibble later from an odd pixel on. bytes
+    // holds kLiteralReadable bytes.
+    void drawLiteral(int x, const uint8_t* bytes, int count)
+    {
+        clearTo(x);
+        uint8_t* dst = nibbleRow_.data() + (x >> 1);
+        if (x & 1) {
+            dst[0] = uint8_t((dst[0] & 0xF0) | (bytes[0] >> 4));
+            for (int i = 1; i <= count >> 1; i += 16) {
+                const NibbleLanes out = nibblesShifted(bytes + i, 4);
+                std::memcpy(dst + i, &out, 16);
+            }
+        } else {
+            std::memcpy(dst, bytes, size_t(count + 1) >> 1);
+        }
+        reached_ = x + count;
+    }
+
+    // The plain runs and literals from bytes + at on, up to any other command or one that
+    // plainCommands draws by itself; gives where they end.
+    uint64_t drawnShortCommands(const uint8_t* bytes, uint64_t at, uint64_t last, int& x)
+    {
+        const NibbleRow row{nibbleRow_.data(), patterns_.data() + 1, uint32_t(width_)};
+        uint32_t reached = uint32_t(x);
+        const uint8_t* stop = nibbleWays_.draw(row, bytes + at, bytes + last, reached);
+        x = int(reached);
+        return uint64_t(stop - bytes);
+    }
+
+    // The pixels no command drew take index 0, and every column its span's sum.
+    void finishNibbleRow(ColumnSums& sums)
+    {
+        clearTo(width_);
+        const std::vector<AverageSpan>& columns = sums.columns();
+        nibbleWays_.sum(nibbleRow_.data(), columns.data(), columns.size(), *nibbleTables_,
+                        words_.data());
+        columnSteps += columns.size();
+        reached_ = 0;
+        sums.rowAdded();
+        rowDone(sums);
+    }
+
+    // RLE4: the summing tables, the drawn row with room for a piece past its end, and the
+    // pattern rows of the 256 code bytes (16 KiB).
+    std::unique_ptr<NibbleTables> nibbleTables_;
+    std::vector<uint8_t> nibbleRow_;
+    std::vector<uint8_t> patterns_;
+    NibbleRowWays nibbleWays_;
+    bool drawn_ = false;
 
     std::array<uint64_t, 256> palette_{};
     std::vector<uint64_t> words_;
@@ -1057,6 +1404,11 @@ std::optional<Bitmap> thumbnailFrom(ByteSource& source, int targetWidth, int tar
 uint64_t ThumbnailColumnSteps()
 {
     return columnSteps;
+}
+
+bool UseWideVectorsForThumbnails(bool allowed)
+{
+    return std::exchange(wideVectorsAllowed, allowed);
 }
 
 // Decodes bitmap bytes held in memory into a thumbnail.

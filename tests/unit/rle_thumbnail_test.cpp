@@ -1,9 +1,10 @@
-// Run-length thumbnails are summed without drawing a row: a column takes the row's sum at
-// its two edges, the first palette colour everywhere else. Commands of every length against
-// columns of every width, starting at every pixel against an edge, literals in the pieces
-// they are copied in, data ending where the read window or the file does: the thumbnail
-// must equal the whole picture decoded and then stretched, to the bit, from memory and
-// from a file.
+// Run-length thumbnails: rows are summed without drawing them (a column takes the row's sum
+// at its two edges, the first palette colour everywhere else), but for RLE4 rows where the
+// processor has AVX2, which are drawn two pixels a byte in fixed pieces and then summed; RLE4
+// is checked both ways. Commands of every length against columns of every width, starting at every pixel
+// against an edge, literals in the pieces they are copied in, data ending where the read
+// window or the file does: the thumbnail must equal the whole picture decoded and then
+// stretched, to the bit, from memory and from a file.
 
 #include "platform/image/bitmap.h"
 #include "tests/unit/bmp_fixtures.h"
@@ -65,6 +66,18 @@ void put(std::vector<uint8_t>& out, int a, int b)
     out.push_back(uint8_t(a));
     out.push_back(uint8_t(b));
 }
+
+// While it lives, thumbnails on this thread are computed without the wide vectors.
+class PlainVectors {
+public:
+    PlainVectors() : before_(UseWideVectorsForThumbnails(false)) {}
+    ~PlainVectors() { UseWideVectorsForThumbnails(before_); }
+    PlainVectors(const PlainVectors&) = delete;
+    PlainVectors& operator=(const PlainVectors&) = delete;
+
+private:
+    bool before_;
+};
 
 // Commands row by row as the mix says: with deltas the rows drift up, and what lies past
 // the top is ignored.
@@ -197,6 +210,14 @@ TEST_P(RleThumbnailTest, EqualsTheWholePictureStretched)
     const std::optional<Bitmap> fromFile = LoadBmpThumbnail(path, c.targetWidth, c.targetHeight);
     ASSERT_TRUE(fromFile.has_value());
     EXPECT_EQ(Difference(expected, *fromFile), "") << "from a file";
+
+    if (c.nibbles) {
+        const PlainVectors plain;
+        const std::optional<Bitmap> drawnPlain =
+            DecodeBmpThumbnail(bytes, c.targetWidth, c.targetHeight);
+        ASSERT_TRUE(drawnPlain.has_value());
+        EXPECT_EQ(Difference(expected, *drawnPlain), "") << "without wide vectors";
+    }
 }
 
 // The picture must not come out as a flat field of the first colour: the commands drew.
@@ -326,6 +347,10 @@ const EdgeCase kEdgeCases[] = {
     {"Rle4RunsPastTheRowsEnd", true, false, 40, 2, kAroundOneColumn, After::PastTheEnd},
     {"Rle8LiteralsPastTheRowsEnd", false, true, 40, 2, kLiteralPieces, After::PastTheEnd},
     {"Rle4LiteralsPastTheRowsEnd", true, true, 40, 2, kLiteralPieces, After::PastTheEnd},
+    // RLE4 columns of an odd width: edges fall on a high nibble and on a low one in turn.
+    {"Rle4RunsOverOddColumns", true, false, 41, 5, kAroundOneColumn, After::RunToTheEnd},
+    {"Rle4LiteralsOverOddColumns", true, true, 7, 40, kLiteralPieces, After::DeltaRight},
+    {"Rle4RunsOverOnePixelColumns", true, false, 1, 300, kAround255, After::EndOfLine},
 };
 
 class RleEdgeTest : public ::testing::TestWithParam<EdgeCase> {};
@@ -341,9 +366,169 @@ TEST_P(RleEdgeTest, EveryStartAgainstTheColumnEdgesEqualsTheWholePictureStretche
     const std::optional<Bitmap> thumbnail = DecodeBmpThumbnail(bytes, c.columns, height);
     ASSERT_TRUE(thumbnail.has_value());
     EXPECT_EQ(Difference(expected, *thumbnail), "");
+    if (c.nibbles) {
+        const PlainVectors plain;
+        const std::optional<Bitmap> drawnPlain = DecodeBmpThumbnail(bytes, c.columns, height);
+        ASSERT_TRUE(drawnPlain.has_value());
+        EXPECT_EQ(Difference(expected, *drawnPlain), "") << "without wide vectors";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, RleEdgeTest, ::testing::ValuesIn(kEdgeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// RLE4 rows drawn command by command, each row a case of its own, so that a nibble drawn
+// wrong shows in its own thumbnail row. The rows are 203 pixels, an odd width, in columns of
+// 29, so that edges and the row's end fall on both halves of a byte. Rows of one case differ,
+// so that what an earlier row drew and a later one does not would show too.
+struct NibbleRowCase {
+    const char* name;
+    // Appends the commands of the i-th row (one more where it moves up by a delta), all but
+    // the last end of line; gives how many rows they take.
+    int (*row)(std::vector<uint8_t>& out, int i, Noise& noise);
+    int count;  // of such calls
+};
+
+void PrintTo(const NibbleRowCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+constexpr int kNibbleWidth = 203;
+constexpr int kNibbleColumns = 7;
+
+void literalOf(std::vector<uint8_t>& out, int n, Noise& noise)
+{
+    put(out, 0, n);
+    const int bytes = (n + 1) / 2;
+    for (int i = 0; i < bytes + bytes % 2; ++i)
+        out.push_back(uint8_t(noise.next()));
+}
+
+// A command of length 1 to 66 (a run, or a literal from 3), started on an even or an odd
+// pixel, after a lead that is also odd or even, then a literal of five and a run to the end.
+// So every length starts on both halves of a byte and is followed by another command.
+int oddAndEvenStarts(std::vector<uint8_t>& out, int y, Noise& noise)
+{
+    const int length = 1 + (y / 4) % 66;
+    const bool literal = (y / 2) % 2 == 1 && length >= 3;
+    const int lead = 10 + y % 2;
+    runOf(out, lead, noise);
+    if (literal)
+        literalOf(out, length, noise);
+    else
+        runOf(out, length, noise);
+    literalOf(out, 5, noise);
+    runOf(out, kNibbleWidth - lead - length - 5, noise);
+    return 1;
+}
+
+// Commands as long as a drawn piece and longer, up to 255, over both halves of a byte.
+int aroundThePiece(std::vector<uint8_t>& out, int y, Noise& noise)
+{
+    static const int kLengths[] = {93, 94, 95, 96, 97, 98, 127, 128, 129, 190, 191, 192};
+    const int length = kLengths[(y / 4) % std::size(kLengths)];
+    const int lead = 1 + y % 2;
+    runOf(out, lead, noise);
+    if ((y / 2) % 2 == 1)
+        literalOf(out, length, noise);
+    else
+        runOf(out, length, noise);
+    runOf(out, kNibbleWidth - lead - length, noise);
+    return 1;
+}
+
+// A delta right of 1 to 4 pixels after a lead of every phase, landing on either half of a
+// byte, then more commands; every fourth row ends right after the delta.
+int deltasMidByte(std::vector<uint8_t>& out, int y, Noise& noise)
+{
+    const int lead = 20 + y % 5;
+    const int right = 1 + (y / 5) % 4;
+    runOf(out, lead, noise);
+    put(out, 0, 2);
+    put(out, right, 0);
+    if (y % 4 == 3)
+        return 1;
+    if (y % 2 == 0)
+        literalOf(out, 7, noise);
+    else
+        runOf(out, 7, noise);
+    runOf(out, kNibbleWidth - lead - right - 7 - y % 3, noise);
+    return 1;
+}
+
+// Rows drawn whole, and rows between them ended early at every pixel of two columns, or
+// left by a delta up, so that the next row starts part way along and its first pixels are
+// never drawn.
+int rowsLeftHalfDrawn(std::vector<uint8_t>& out, int y, Noise& noise)
+{
+    if (y % 3 == 0) {
+        runOf(out, 3, noise);
+        literalOf(out, 61, noise);
+        runOf(out, kNibbleWidth - 64, noise);
+        return 1;
+    }
+    const int stop = 20 + (y / 3) % 60;
+    if (y % 3 == 1) {
+        runOf(out, stop, noise);
+        return 1;
+    }
+    literalOf(out, stop, noise);
+    put(out, 0, 2);
+    put(out, 0, 1);  // right by none, up one: the next row starts at stop
+    runOf(out, kNibbleWidth - stop, noise);
+    return 2;
+}
+
+const NibbleRowCase kNibbleRowCases[] = {
+    {"OddAndEvenStartsOfEveryLength", oddAndEvenStarts, 4 * 66},
+    {"CommandsAroundTheDrawnPiece", aroundThePiece, 4 * 12},
+    {"DeltasLandingMidByte", deltasMidByte, 5 * 4 * 2},
+    {"RowsLeftHalfDrawn", rowsLeftHalfDrawn, 3 * 60},
+};
+
+std::vector<uint8_t> nibbleRowFile(const NibbleRowCase& c, int& height)
+{
+    Noise noise(uint64_t(c.count) * 7919);
+    std::vector<uint8_t> commands;
+    height = 0;
+    for (int i = 0; i < c.count; ++i) {
+        height += c.row(commands, i, noise);
+        put(commands, 0, 0);
+    }
+    put(commands, 0, 1);
+    BmpFields raw;
+    raw.width = kNibbleWidth;
+    raw.height = height;
+    raw.bitCount = 4;
+    raw.compression = kBmpRle4;
+    std::vector<uint32_t> palette = FixturePalette(16);
+    palette[0] = 0xFFF0E8;
+    raw.palette = palette;
+    raw.pixels = commands;
+    return WriteBmp(raw);
+}
+
+class RleNibbleRowTest : public ::testing::TestWithParam<NibbleRowCase> {};
+
+TEST_P(RleNibbleRowTest, EveryRowEqualsTheWholePictureStretched)
+{
+    const NibbleRowCase& c = GetParam();
+    int height = 0;
+    const std::vector<uint8_t> bytes = nibbleRowFile(c, height);
+    const std::optional<Bitmap> whole = DecodeBmp(bytes);
+    ASSERT_TRUE(whole.has_value());
+    const Bitmap expected = StretchAverage(*whole, kNibbleColumns, height);
+    for (const bool wide : {true, false}) {
+        const bool before = UseWideVectorsForThumbnails(wide);
+        const std::optional<Bitmap> thumbnail = DecodeBmpThumbnail(bytes, kNibbleColumns, height);
+        UseWideVectorsForThumbnails(before);
+        ASSERT_TRUE(thumbnail.has_value());
+        EXPECT_EQ(Difference(expected, *thumbnail), "") << (wide ? "wide vectors" : "plain");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RleNibbleRowTest, ::testing::ValuesIn(kNibbleRowCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
