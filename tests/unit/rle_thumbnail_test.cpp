@@ -79,6 +79,13 @@ private:
     bool before_;
 };
 
+// The thumbnail as computed without the wide vectors, where RLE4 rows are summed by their edges.
+std::optional<Bitmap> withoutWideVectors(const std::vector<uint8_t>& bytes, int width, int height)
+{
+    const PlainVectors plain;
+    return DecodeBmpThumbnail(bytes, width, height);
+}
+
 // Commands row by row as the mix says: with deltas the rows drift up, and what lies past
 // the top is ignored.
 std::vector<uint8_t> commands(const RleCase& c)
@@ -212,11 +219,10 @@ TEST_P(RleThumbnailTest, EqualsTheWholePictureStretched)
     EXPECT_EQ(Difference(expected, *fromFile), "") << "from a file";
 
     if (c.nibbles) {
-        const PlainVectors plain;
-        const std::optional<Bitmap> drawnPlain =
-            DecodeBmpThumbnail(bytes, c.targetWidth, c.targetHeight);
-        ASSERT_TRUE(drawnPlain.has_value());
-        EXPECT_EQ(Difference(expected, *drawnPlain), "") << "without wide vectors";
+        const std::optional<Bitmap> plain =
+            withoutWideVectors(bytes, c.targetWidth, c.targetHeight);
+        ASSERT_TRUE(plain.has_value());
+        EXPECT_EQ(Difference(expected, *plain), "") << "without wide vectors";
     }
 }
 
@@ -367,10 +373,9 @@ TEST_P(RleEdgeTest, EveryStartAgainstTheColumnEdgesEqualsTheWholePictureStretche
     ASSERT_TRUE(thumbnail.has_value());
     EXPECT_EQ(Difference(expected, *thumbnail), "");
     if (c.nibbles) {
-        const PlainVectors plain;
-        const std::optional<Bitmap> drawnPlain = DecodeBmpThumbnail(bytes, c.columns, height);
-        ASSERT_TRUE(drawnPlain.has_value());
-        EXPECT_EQ(Difference(expected, *drawnPlain), "") << "without wide vectors";
+        const std::optional<Bitmap> plain = withoutWideVectors(bytes, c.columns, height);
+        ASSERT_TRUE(plain.has_value());
+        EXPECT_EQ(Difference(expected, *plain), "") << "without wide vectors";
     }
 }
 
@@ -519,13 +524,12 @@ TEST_P(RleNibbleRowTest, EveryRowEqualsTheWholePictureStretched)
     const std::optional<Bitmap> whole = DecodeBmp(bytes);
     ASSERT_TRUE(whole.has_value());
     const Bitmap expected = StretchAverage(*whole, kNibbleColumns, height);
-    for (const bool wide : {true, false}) {
-        const bool before = UseWideVectorsForThumbnails(wide);
-        const std::optional<Bitmap> thumbnail = DecodeBmpThumbnail(bytes, kNibbleColumns, height);
-        UseWideVectorsForThumbnails(before);
-        ASSERT_TRUE(thumbnail.has_value());
-        EXPECT_EQ(Difference(expected, *thumbnail), "") << (wide ? "wide vectors" : "plain");
-    }
+    const std::optional<Bitmap> thumbnail = DecodeBmpThumbnail(bytes, kNibbleColumns, height);
+    ASSERT_TRUE(thumbnail.has_value());
+    EXPECT_EQ(Difference(expected, *thumbnail), "");
+    const std::optional<Bitmap> plain = withoutWideVectors(bytes, kNibbleColumns, height);
+    ASSERT_TRUE(plain.has_value());
+    EXPECT_EQ(Difference(expected, *plain), "") << "without wide vectors";
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, RleNibbleRowTest, ::testing::ValuesIn(kNibbleRowCases),
