@@ -86,6 +86,24 @@ std::optional<Bitmap> withoutWideVectors(const std::vector<uint8_t>& bytes, int 
     return DecodeBmpThumbnail(bytes, width, height);
 }
 
+// The thumbnail of bytes equals the whole picture decoded and then stretched, to the bit; an
+// RLE4 one also as computed without the wide vectors.
+void expectTheWholePictureStretched(const std::vector<uint8_t>& bytes, int width, int height,
+                                    bool nibbles)
+{
+    const std::optional<Bitmap> whole = DecodeBmp(bytes);
+    ASSERT_TRUE(whole.has_value());
+    const Bitmap expected = StretchAverage(*whole, width, height);
+    const std::optional<Bitmap> thumbnail = DecodeBmpThumbnail(bytes, width, height);
+    ASSERT_TRUE(thumbnail.has_value());
+    EXPECT_EQ(Difference(expected, *thumbnail), "");
+    if (nibbles) {
+        const std::optional<Bitmap> plain = withoutWideVectors(bytes, width, height);
+        ASSERT_TRUE(plain.has_value());
+        EXPECT_EQ(Difference(expected, *plain), "") << "without wide vectors";
+    }
+}
+
 // Commands row by row as the mix says: with deltas the rows drift up, and what lies past
 // the top is ignored.
 std::vector<uint8_t> commands(const RleCase& c)
@@ -366,17 +384,7 @@ TEST_P(RleEdgeTest, EveryStartAgainstTheColumnEdgesEqualsTheWholePictureStretche
     const EdgeCase& c = GetParam();
     int height = 0;
     const std::vector<uint8_t> bytes = edgeFile(c, height);
-    const std::optional<Bitmap> whole = DecodeBmp(bytes);
-    ASSERT_TRUE(whole.has_value());
-    const Bitmap expected = StretchAverage(*whole, c.columns, height);
-    const std::optional<Bitmap> thumbnail = DecodeBmpThumbnail(bytes, c.columns, height);
-    ASSERT_TRUE(thumbnail.has_value());
-    EXPECT_EQ(Difference(expected, *thumbnail), "");
-    if (c.nibbles) {
-        const std::optional<Bitmap> plain = withoutWideVectors(bytes, c.columns, height);
-        ASSERT_TRUE(plain.has_value());
-        EXPECT_EQ(Difference(expected, *plain), "") << "without wide vectors";
-    }
+    expectTheWholePictureStretched(bytes, c.columns, height, c.nibbles);
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, RleEdgeTest, ::testing::ValuesIn(kEdgeCases),
@@ -521,15 +529,7 @@ TEST_P(RleNibbleRowTest, EveryRowEqualsTheWholePictureStretched)
     const NibbleRowCase& c = GetParam();
     int height = 0;
     const std::vector<uint8_t> bytes = nibbleRowFile(c, height);
-    const std::optional<Bitmap> whole = DecodeBmp(bytes);
-    ASSERT_TRUE(whole.has_value());
-    const Bitmap expected = StretchAverage(*whole, kNibbleColumns, height);
-    const std::optional<Bitmap> thumbnail = DecodeBmpThumbnail(bytes, kNibbleColumns, height);
-    ASSERT_TRUE(thumbnail.has_value());
-    EXPECT_EQ(Difference(expected, *thumbnail), "");
-    const std::optional<Bitmap> plain = withoutWideVectors(bytes, kNibbleColumns, height);
-    ASSERT_TRUE(plain.has_value());
-    EXPECT_EQ(Difference(expected, *plain), "") << "without wide vectors";
+    expectTheWholePictureStretched(bytes, kNibbleColumns, height, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, RleNibbleRowTest, ::testing::ValuesIn(kNibbleRowCases),
