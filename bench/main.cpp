@@ -42,6 +42,7 @@ struct Options {
     bool keep = false;
     int profilePages = 0;        // only this many pages of one set, for perf record
     int profileSet = 0;          // which set, counted from 0 as the table lists them
+    int profileWorkers = -1;     // the profiled pages' workers; as many as the cores
     int profileClicks = 0;       // only this many presses on the trough, each to the window painted
     bool formatsOnly = false;    // only the page and memory rows of the JPEG and PNG sets
     bool startOnly = false;      // only the list, order and start rows
@@ -73,13 +74,15 @@ Options parseOptions(int argc, char** argv)
             options.profilePages = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--profile-clicks") == 0 && i + 1 < argc)
             options.profileClicks = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--profile-workers") == 0 && i + 1 < argc)
+            options.profileWorkers = std::clamp(std::atoi(argv[++i]), 0, 24);
         else if (std::strcmp(argv[i], "--profile-set") == 0 && i + 1 < argc)
             options.profileSet = std::clamp(std::atoi(argv[++i]), 0, int(SampleSets().size()) - 1);
         else
             throw std::runtime_error(
                 "usage: muralo_bench [--rounds N] [--keep] [--formats-only] [--start-only] "
                 "[--first-page-only] [--memory-only [--memory-workers N]] "
-                "[--profile-pages N [--profile-set I]] [--profile-clicks N]");
+                "[--profile-pages N [--profile-set I] [--profile-workers N]] [--profile-clicks N]");
     }
     return options;
 }
@@ -166,20 +169,25 @@ void startProgramOn(const WorkDirectory& work, const std::string& pictures, char
     StartProgram(qtArgc, qtArgv);
 }
 
-// Nothing but ShowPage over the first set, over and over: what perf record should see.
-void profilePages(const WorkDirectory& work, int pages, int index, char* name)
+// Nothing but ShowPage over one set, over and over: what perf record should see; the pages'
+// least and median time at the end.
+void profilePages(const WorkDirectory& work, const Options& options, char* name)
 {
-    const SampleSet& set = SampleSets()[size_t(index)];
+    const int pages = options.profilePages;
+    const SampleSet& set = SampleSets()[size_t(options.profileSet)];
     WriteSampleSet(work / set.folder, set);
     UseWindowsDirectory(work / "windows");
     WriteSettingsFor(work / "windows", work / set.folder, IsOtherFormat(set.variant));
     int qtArgc = 1;
     char* qtArgv[] = {name, nullptr};
     StartProgram(qtArgc, qtArgv);
+    SetPageWorkers(options.profileWorkers);
     progress("profiling " + std::to_string(pages) + " pages");
+    std::vector<double> times;
     for (int i = 0; i < pages; ++i)
-        ShowPage();
-    progress("done");
+        times.push_back(TimeOnce([] { ShowPage(); }));
+    progress("done, ShowPage " + Milliseconds(MinOf(times)) + " / " +
+             Milliseconds(MedianOf(times)) + " (min / median)");
 }
 
 // The 24 pictures of every set, in the program's order; with formatsOnly the bitmap sets
@@ -552,7 +560,7 @@ void run(const Options& options, char* name)
     const WorkDirectory work(options.keep);
     useRuntimeDirectory(work);
     if (options.profilePages > 0) {
-        profilePages(work, options.profilePages, options.profileSet, name);
+        profilePages(work, options, name);
         return;
     }
     if (options.profileClicks > 0) {

@@ -204,6 +204,15 @@ PageWorkers& pageWorkers()
 
 int workerCount = -1;  // negative: DefaultPageWorkers()
 
+// The workers of this page, whose read windows are sized for that many before any of them
+// reads.
+int pageWorkerCount()
+{
+    const int workers = workerCount < 0 ? DefaultPageWorkers() : workerCount;
+    SetReadWindowBytes(PageWindowBytesFor(workers));
+    return workers;
+}
+
 // The eleven drawing steps of one cell: panel, outline, picture border, then a two-line
 // highlight along the top and left and a two-line shadow along the right and bottom, the
 // shadow last where they meet.
@@ -242,7 +251,7 @@ PageWindows PageWindowsFor(const std::vector<std::string>& paths)
         ++windows.count;
         largest = std::max<uint64_t>(largest, uint64_t(st.st_size));
     }
-    windows.bytes = size_t(std::min<uint64_t>(largest, kReadWindowBytes));
+    windows.bytes = size_t(std::min<uint64_t>(largest, ReadWindowBytes()));
     return windows;
 }
 
@@ -253,11 +262,11 @@ PageWindows PageWindowsFor(const std::vector<std::string>& paths)
 // them, so that a page of small or other pictures holds no more than it would.
 void PreparePageWorkers(const std::vector<std::string>& paths)
 {
+    const int workers = pageWorkerCount();
     // The program's thread may take one of the files itself, with a window of its own.
     const PageWindows windows = PageWindowsFor(paths);
     const size_t warmed = std::min(windows.count, paths.empty() ? 0 : paths.size() - 1);
-    pageWorkers().prepare(workerCount < 0 ? DefaultPageWorkers() : workerCount, paths.size(),
-                          warmed, windows.bytes);
+    pageWorkers().prepare(workers, paths.size(), warmed, windows.bytes);
 }
 
 // Draws every cell frame of the layout, filled slot or not.
@@ -341,8 +350,7 @@ void ShowPage()
             f.Opt[k].setValue(true);
         }
     };
-    pageWorkers().run(workerCount < 0 ? DefaultPageWorkers() : workerCount, page.size(), compute,
-                      empty, fill);
+    pageWorkers().run(pageWorkerCount(), page.size(), compute, empty, fill);
     Screen::setMousePointer(MousePointer::Default);
 }
 
@@ -357,6 +365,13 @@ int DefaultPageWorkers()
     if (cores <= 0)
         cores = int(std::thread::hardware_concurrency());
     return std::clamp(cores, 1, 24);
+}
+
+size_t PageWindowBytesFor(int workers)
+{
+    const size_t each = kPageWindowsBytes / size_t(std::max(workers, 1));
+    return std::clamp(each / kMinReadWindowBytes * kMinReadWindowBytes, kMinReadWindowBytes,
+                      kMaxReadWindowBytes);
 }
 
 void SetPageWorkers(int count)

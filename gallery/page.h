@@ -29,6 +29,12 @@ void PreparePageWorkers(const std::vector<std::string>& paths);
 // As many workers as the cores the program may run on, at most 24; this thread counts as one.
 int DefaultPageWorkers();
 
+// The read windows of a page's workers hold at most this much together, so that the memory a
+// page takes does not grow with the cores: each worker's window is 1 MiB up to 12 workers and
+// shares the 12 MiB beyond (768 KiB for 15, 512 KiB for 24), in whole 64 KiB.
+constexpr size_t kPageWindowsBytes = 12 * 1024 * 1024;
+size_t PageWindowBytesFor(int workers);
+
 // Test seam: the thumbnails of a page are computed by this many threads, the calling one
 // among them, or on the calling thread alone with 0 or 1; a negative count restores
 // DefaultPageWorkers().

@@ -45,21 +45,32 @@ uint8_t* mapWindow(size_t bytes)
     return p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
 }
 
-// The thread's read window, mapped at its first file and unmapped when the thread ends. One
-// source holds it at a time; a second source open on the same thread maps its own.
+std::atomic<size_t> readWindowBytes{kMaxReadWindowBytes};
+
+// The thread's read window, mapped at its first file and unmapped when the thread ends, or
+// mapped again when a source asks for another size while none holds it. One source holds it
+// at a time; a second source open on the same thread maps its own.
 class ThreadWindow {
 public:
     ~ThreadWindow()
     {
         if (data_)
-            ::munmap(data_, kReadWindowBytes);
+            ::munmap(data_, bytes_);
     }
-    uint8_t* claim(const void* source)
+    uint8_t* claim(const void* source, size_t bytes)
     {
         if (owner_ && owner_ != source)
             return nullptr;
-        if (!data_)
-            data_ = mapWindow(kReadWindowBytes);
+        if (data_ && bytes_ != bytes) {
+            if (owner_)
+                return nullptr;
+            ::munmap(data_, bytes_);
+            data_ = nullptr;
+        }
+        if (!data_) {
+            data_ = mapWindow(bytes);
+            bytes_ = data_ ? bytes : 0;
+        }
         if (data_)
             owner_ = source;
         return data_;
@@ -72,6 +83,7 @@ public:
 
 private:
     uint8_t* data_ = nullptr;
+    size_t bytes_ = 0;
     const void* owner_ = nullptr;
 };
 
@@ -381,14 +393,26 @@ std::atomic<size_t> preparedPages{0};
 
 }  // namespace
 
+void SetReadWindowBytes(size_t bytes)
+{
+    const size_t whole = bytes / kMinReadWindowBytes * kMinReadWindowBytes;
+    readWindowBytes = std::clamp(whole, kMinReadWindowBytes, kMaxReadWindowBytes);
+}
+
+size_t ReadWindowBytes()
+{
+    return readWindowBytes;
+}
+
 bool PrepareReadWindow(size_t bytes)
 {
     static const char preparing = 0;
-    uint8_t* const window = threadWindow.claim(&preparing);
+    const size_t windowBytes = ReadWindowBytes();
+    uint8_t* const window = threadWindow.claim(&preparing, windowBytes);
     if (!window)
         return false;
     const size_t page = size_t(sysconf(_SC_PAGESIZE));
-    const size_t end = std::min(bytes, kReadWindowBytes);
+    const size_t end = std::min(bytes, windowBytes);
     size_t pages = 0;
     for (size_t at = 0; at < end; at += page, ++pages)
         *reinterpret_cast<volatile uint8_t*>(window + at) = 0;
@@ -510,7 +534,7 @@ ByteSource::ByteSource(std::span<const uint8_t> memory)
 
 // A source over an open file, read on demand.
 ByteSource::ByteSource(int fd, uint64_t size, size_t readLength)
-    : fd_(fd), size_(size), readLength_(std::min(readLength, kReadWindowBytes))
+    : fd_(fd), size_(size), readLength_(std::min(readLength, windowBytes_))
 {
 }
 
@@ -530,12 +554,12 @@ const uint8_t* ByteSource::refill(uint64_t offset, size_t length, size_t readLen
         return nullptr;
     const size_t wanted =
         size_t(std::max<uint64_t>(length, std::min<uint64_t>(readLength, size_ - offset)));
-    uint8_t* buffer = wanted <= kReadWindowBytes ? threadWindow.claim(this) : nullptr;
+    uint8_t* buffer = wanted <= windowBytes_ ? threadWindow.claim(this, windowBytes_) : nullptr;
     if (!buffer) {
         if (largeBytes_ < wanted) {
             if (large_)
                 ::munmap(large_, largeBytes_);
-            largeBytes_ = std::max(wanted, kReadWindowBytes);
+            largeBytes_ = std::max(wanted, windowBytes_);
             large_ = mapWindow(largeBytes_);
             if (!large_)
                 largeBytes_ = 0;

@@ -59,9 +59,17 @@ std::optional<BmpLayout> ParseBmpLayout(std::span<const uint8_t> head, uint64_t 
 // Converts one uncompressed row (rowBytes bytes) into width pixels 0xFFRRGGBB.
 void ConvertRow(const BmpLayout& layout, const uint8_t* bytes, uint32_t* pixels);
 
-// Files are read in pieces of this size, through a window each thread keeps for its life:
-// 1 MiB on a page boundary, where the kernel copies fastest, reused for every file.
-constexpr size_t kReadWindowBytes = 1024 * 1024;
+// Files are read in pieces through a window each thread keeps for its life, on a page boundary,
+// where the kernel copies fastest, and reused for every file: 1 MiB, or less where many
+// threads read at once.
+constexpr size_t kMaxReadWindowBytes = 1024 * 1024;
+constexpr size_t kMinReadWindowBytes = 64 * 1024;
+
+// The size of the windows from now on (kMaxReadWindowBytes at first), rounded down to whole
+// 64 KiB within those bounds. A thread's window of another size is mapped again at its next
+// file; a source keeps the size it began with.
+void SetReadWindowBytes(size_t bytes);
+size_t ReadWindowBytes();
 
 // Maps the calling thread's read window, if it has none, and writes to each of its pages up to
 // bytes (at most the window's size), so that the files read into it later find those pages
@@ -76,12 +84,15 @@ public:
     explicit ByteSource(std::span<const uint8_t> memory);
     // Each read fills the window as far as readLength bytes, or further where a longer piece
     // is asked for: a source that needs only a file's head reads no more of it.
-    ByteSource(int fd, uint64_t size, size_t readLength = kReadWindowBytes);
+    ByteSource(int fd, uint64_t size, size_t readLength = kMaxReadWindowBytes);
     ~ByteSource();
     ByteSource(const ByteSource&) = delete;
     ByteSource& operator=(const ByteSource&) = delete;
 
     uint64_t size() const { return size_; }
+
+    // The most a read fills without a window of the source's own.
+    size_t windowBytes() const { return windowBytes_; }
 
     // Points at length bytes from offset, valid until the next call; nullptr when they lie
     // past the end or cannot be read.
@@ -118,7 +129,8 @@ private:
 
     int fd_ = -1;
     uint64_t size_ = 0;
-    size_t readLength_ = kReadWindowBytes;
+    size_t windowBytes_ = ReadWindowBytes();
+    size_t readLength_ = windowBytes_;
     const uint8_t* window_ = nullptr;
     uint64_t windowStart_ = 0;
     uint64_t windowLength_ = 0;

@@ -1348,13 +1348,11 @@ private:
 // rows, each at most as large as the decoder's read window. A chunk ends where a target row
 // ends, wherever one does within it, so that each target row's strips go into its sums once;
 // a chunk is read as it stands, so that no byte is read twice.
-constexpr uint64_t kChunkBytes = kReadWindowBytes;
-
 bool walkBgrRows(ByteSource& source, const BmpLayout& layout, ThumbnailSink& sink)
 {
     const int height = layout.height;
     const int perChunk =
-        int(std::clamp<uint64_t>(kChunkBytes / layout.stride, 1, uint64_t(height)));
+        int(std::clamp<uint64_t>(source.windowBytes() / layout.stride, 1, uint64_t(height)));
     for (int i = 0, rows = 0; i < height; i += rows) {
         const int y = layout.order == RowOrder::TopDown ? i : height - 1 - i;
         rows = sink.wholeTargetRows(y, std::min(perChunk, height - i));

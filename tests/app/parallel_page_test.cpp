@@ -83,6 +83,7 @@ protected:
     void TearDown() override
     {
         SetPageWorkers(-1);
+        SetReadWindowBytes(kMaxReadWindowBytes);
         ProgramFixture::TearDown();
     }
 
@@ -305,10 +306,12 @@ struct WindowsRow {
 };
 
 // The read windows a first page is prepared with: one for each bitmap on it, as far as the
-// largest of them and never past a window; other pictures, directories and names that are
-// not there fill none.
+// largest of them and never past a window (of the size for the page's workers); other
+// pictures, directories and names that are not there fill none.
 TEST_F(ParallelPageTest, TheFirstPagesWindowsAreTheBitmapsOnItAsFarAsTheLargest)
 {
+    SetPageWorkers(24);
+    PreparePageWorkers({});
     const WindowsRow rows[] = {
         {"other pictures only", {{"a.jpg", 5000000}, {"b.png", 3000000}}, {"a.jpg", "b.png"}, 0, 0},
         {"small bitmaps", {{"a.bmp", 58}, {"b.BMP", 9000}}, {"a.bmp", "b.BMP"}, 2, 9000},
@@ -316,7 +319,7 @@ TEST_F(ParallelPageTest, TheFirstPagesWindowsAreTheBitmapsOnItAsFarAsTheLargest)
          {{"a.bmp", 6220854}, {"b.bmp", 70}, {"c.jpg", 9000000}},
          {"a.bmp", "b.bmp", "c.jpg"},
          2,
-         kReadWindowBytes},
+         PageWindowBytesFor(24)},
         {"a directory and a name gone",
          {{"d.bmp", 0}, {"e.bmp", 4000}},
          {"d.bmp", "gone.bmp", "e.bmp"},
@@ -341,6 +344,41 @@ TEST_F(ParallelPageTest, TheFirstPagesWindowsAreTheBitmapsOnItAsFarAsTheLargest)
         const PageWindows windows = PageWindowsFor(paths);
         EXPECT_EQ(windows.count, row.count) << row.name;
         EXPECT_EQ(windows.bytes, row.bytes) << row.name;
+    }
+}
+
+// However many the cores, a page's read windows together stay within kPageWindowsBytes: 1 MiB
+// each up to 12 workers, less beyond. A page of files larger than any window, read so, shows
+// the pixels of the page read on this thread alone through a 1 MiB window.
+TEST_F(ParallelPageTest, ThePagesReadWindowsShareABoundedSizeBeyondTwelveWorkers)
+{
+    const std::pair<int, size_t> sizes[] = {
+        {0, kMaxReadWindowBytes},  {1, kMaxReadWindowBytes}, {2, kMaxReadWindowBytes},
+        {12, kMaxReadWindowBytes}, {13, 896 * 1024},         {15, 768 * 1024},
+        {16, 768 * 1024},          {24, 512 * 1024},
+    };
+    for (const auto& [workers, bytes] : sizes) {
+        EXPECT_EQ(PageWindowBytesFor(workers), bytes) << workers << " workers";
+        EXPECT_LE(size_t(std::max(workers, 1)) * bytes, kPageWindowsBytes) << workers;
+    }
+
+    const BmpVariant variant{"", BmpHeader::Info, Encoding::Rgb24};
+    for (int i = 0; i < 24; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "P%03d.BMP", i + 1);
+        writeFile(pictureDirectory() / name, MakeBmp(variant, 700 + i, 520 + i).bytes);
+    }
+    openOn24();
+    const std::vector<SlotView> serial = pageWith(0);
+    ASSERT_EQ(ReadWindowBytes(), kMaxReadWindowBytes);
+    for (const int workers : {15, 24}) {
+        const std::vector<SlotView> parallel = pageWith(workers);
+        EXPECT_EQ(ReadWindowBytes(), PageWindowBytesFor(workers));
+        ASSERT_EQ(parallel.size(), serial.size());
+        for (size_t k = 0; k < serial.size(); ++k) {
+            ASSERT_TRUE(serial[k].picture) << "slot " << k;
+            EXPECT_TRUE(parallel[k] == serial[k]) << "slot " << k << ", " << workers << " workers";
+        }
     }
 }
 

@@ -478,24 +478,59 @@ struct LargeFile {
     Size size;
 };
 
-// Larger than the read window, and one with rows wider than the window.
+// Larger than the read windows, and rows wider than some of them or all.
 const LargeFile kLargeFiles[] = {
     {{"24bpp_640x480", BmpHeader::Info, Encoding::Rgb24}, {640, 480}},
     {{"24bpp_topdown_641x479", BmpHeader::Info, Encoding::Rgb24, Rows::TopDown}, {641, 479}},
+    {{"32bpp_700x500", BmpHeader::Info, Encoding::Rgb32}, {700, 500}},
     {{"rle8_1500x900", BmpHeader::Info, Encoding::Rle8}, {1500, 900}},
     {{"rle4_1001x700", BmpHeader::V5, Encoding::Rle4}, {1001, 700}},
     {{"555_700x400", BmpHeader::Info, Encoding::Rgb555}, {700, 400}},
-    {{"24bpp_rows_wider_than_window", BmpHeader::Info, Encoding::Rgb24}, {90001, 3}},
+    {{"24bpp_rows_wider_than_small_windows", BmpHeader::Info, Encoding::Rgb24}, {90001, 3}},
+    {{"24bpp_rows_wider_than_every_window", BmpHeader::Info, Encoding::Rgb24}, {350001, 2}},
 };
 
-TEST_F(BmpFileTest, LargeFilesReadInWindowsDecodeWhole)
+// The windows' size is process-wide: each test that changes it puts it back.
+struct WindowSize {
+    explicit WindowSize(size_t bytes) { SetReadWindowBytes(bytes); }
+    ~WindowSize() { SetReadWindowBytes(kMaxReadWindowBytes); }
+};
+
+// Every window size reads every byte once and in place: the whole picture, and its
+// thumbnail as the whole picture averaged. The thread's window is mapped again at each size.
+TEST_F(BmpFileTest, LargeFilesReadInWindowsOfEverySizeDecodeWhole)
 {
-    for (const LargeFile& large : kLargeFiles) {
-        SCOPED_TRACE(large.variant.name);
-        const BmpFixture f = MakeBmp(large.variant, large.size.width, large.size.height);
-        const std::optional<Bitmap> b = LoadBmpFile(dir.write("large.bmp", f.bytes));
-        ASSERT_TRUE(b.has_value());
-        EXPECT_EQ(Difference(f.expected, *b), "");
+    for (const size_t window : {kMinReadWindowBytes, size_t(768 * 1024), kMaxReadWindowBytes}) {
+        const WindowSize size(window);
+        ASSERT_EQ(ReadWindowBytes(), window);
+        for (const LargeFile& large : kLargeFiles) {
+            SCOPED_TRACE(testing::Message() << large.variant.name << ", window " << window);
+            const BmpFixture f = MakeBmp(large.variant, large.size.width, large.size.height);
+            const std::string file = dir.write("large.bmp", f.bytes);
+            const std::optional<Bitmap> b = LoadBmpFile(file);
+            ASSERT_TRUE(b.has_value());
+            EXPECT_EQ(Difference(f.expected, *b), "");
+            const std::optional<Bitmap> thumbnail = LoadBmpThumbnail(file, 101, 65);
+            ASSERT_TRUE(thumbnail.has_value());
+            EXPECT_EQ(Difference(StretchAverage(f.expected, 101, 65), *thumbnail), "");
+        }
+    }
+}
+
+// Sizes between and past the bounds are taken down to whole 64 KiB within them.
+TEST(ReadWindowSize, IsWhole64KiBBetweenTheBounds)
+{
+    const std::pair<size_t, size_t> cases[] = {
+        {0, kMinReadWindowBytes},
+        {kMinReadWindowBytes - 1, kMinReadWindowBytes},
+        {kMinReadWindowBytes + 1, kMinReadWindowBytes},
+        {819 * 1024, 768 * 1024},
+        {kMaxReadWindowBytes, kMaxReadWindowBytes},
+        {kMaxReadWindowBytes * 3, kMaxReadWindowBytes},
+    };
+    for (const auto& [asked, given] : cases) {
+        const WindowSize size(asked);
+        EXPECT_EQ(ReadWindowBytes(), given) << asked;
     }
 }
 
@@ -503,6 +538,7 @@ struct PreparedWindow {
     const char* name;
     size_t bytes;
     size_t pages;  // of 4 KiB
+    size_t window = kMaxReadWindowBytes;
 };
 
 // A thread's window written ahead, page by page up to the bytes asked for and never past the
@@ -515,14 +551,16 @@ TEST_F(BmpFileTest, AReadWindowPreparedAheadIsWrittenAsFarAsAskedAndThenServesFi
         {"one byte", 1, 1},
         {"one page", 4096, 1},
         {"a page and a byte", 4097, 2},
-        {"the window", kReadWindowBytes, 256},
-        {"more than the window", 3 * kReadWindowBytes, 256},
+        {"the window", kMaxReadWindowBytes, 256},
+        {"more than the window", 3 * kMaxReadWindowBytes, 256},
+        {"more than a smaller window", kMaxReadWindowBytes, 64, 256 * 1024},
     };
     const BmpFixture large = MakeBmp({"", BmpHeader::Info, Encoding::Rgb24}, 640, 480);
     const std::string small = dir.write("small.bmp", picture.bytes);
     const std::string big = dir.write("big.bmp", large.bytes);
     for (const PreparedWindow& c : cases) {
         SCOPED_TRACE(c.name);
+        const WindowSize size(c.window);
         size_t written = 0;
         bool prepared = false;
         std::optional<Bitmap> fromSmall, fromBig;
