@@ -313,6 +313,16 @@ std::string goalOf(const SampleSet& set)
     return "≤ 0.6 ×";
 }
 
+void addClickRow(PageTables& tables, const WorkDirectory& work,
+                 const std::vector<std::string>& files, int rounds)
+{
+    progress("click to page painted");
+    const Paired click = MeasureClickToPainted(work / "list", files, rounds);
+    tables.floor.addRow({std::string(SampleSets()[0].label) +
+                             ", press on the scroll bar's trough to the window painted",
+                         timesOf(click), floorsOf(click), ratiosOf(click), "≤ 1.0 ×"});
+}
+
 void addPageRows(PageTables& tables, const WorkDirectory& work,
                  const std::vector<std::vector<std::string>>& files,
                  const std::vector<std::string>& tiny, int rounds)
@@ -392,17 +402,11 @@ void addPageRows(PageTables& tables, const WorkDirectory& work,
         const Paired hiDpi = pageInChild(work, set.folder, rounds, {{"QT_SCALE_FACTOR", "2"}});
         tables.floor.addRow({label + ", device-pixel ratio 2 (QT_SCALE_FACTOR=2)", timesOf(hiDpi),
                              floorsOf(hiDpi), ratiosOf(hiDpi), "–"});
-    }
-}
 
-void addClickRow(PageTables& tables, const WorkDirectory& work,
-                 const std::vector<std::string>& files, int rounds)
-{
-    progress("click to page painted");
-    const Paired click = MeasureClickToPainted(work / "list", files, rounds);
-    tables.floor.addRow({std::string(SampleSets()[0].label) +
-                             ", press on the scroll bar's trough to the window painted",
-                         timesOf(click), floorsOf(click), ratiosOf(click), "≤ 1.0 ×"});
+        // Beside the first set's pages, as --first-page-only measures it: after the large sets
+        // and their peers the press and its floor both took up to twice as long.
+        addClickRow(tables, work, files[0], rounds);
+    }
 }
 
 void addListRows(Table& table, const std::string& listDirectory, int rounds, ListFigures& list)
@@ -614,7 +618,6 @@ void run(const Options& options, char* name)
 
     PageTables pages;
     addPageRows(pages, work, files, tiny, options.rounds);
-    addClickRow(pages, work, files[0], options.rounds);
     Table other({"figure", "MURALO", "floor", "MURALO ÷ floor", "goal"});
     ListFigures list;
     addListRows(other, work / "list", options.rounds, list);

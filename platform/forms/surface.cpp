@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <cwchar>
 
 namespace {
 
@@ -30,16 +32,32 @@ private:
 };
 
 // Fills the pixels from (left, top) to (right, bottom), both included, that lie on the surface.
+// A row goes through wmemset, which the C library writes a vector at a time, a column pixel by
+// pixel: the form's frames are drawn again at every paint of the window, twice a page.
 void fillClipped(const Pixels& pixels, int left, int top, int right, int bottom, QRgb rgb)
 {
+    static_assert(sizeof(wchar_t) == sizeof(QRgb));
     left = std::max(left, 0);
     top = std::max(top, 0);
     right = std::min(right, pixels.width() - 1);
     bottom = std::min(bottom, pixels.height() - 1);
-    for (int y = top; y <= bottom; ++y) {
-        QRgb* row = pixels.row(y);
-        std::fill(row + left, row + right + 1, rgb);
+    if (left > right)
+        return;
+    if (left == right) {
+        for (int y = top; y <= bottom; ++y)
+            pixels.row(y)[left] = rgb;
+        return;
     }
+    wchar_t value;
+    std::memcpy(&value, &rgb, sizeof value);
+    for (int y = top; y <= bottom; ++y)
+        std::wmemset(reinterpret_cast<wchar_t*>(pixels.row(y) + left), value,
+                     size_t(right - left + 1));
+}
+
+int signOf(int v)
+{
+    return (v > 0) - (v < 0);
 }
 
 }  // namespace
@@ -88,13 +106,21 @@ void Surface::rectangle(QPoint from, QPoint to, const QColor& color)
     fillClipped(pixels, right, top, right, bottom, rgb);
 }
 
-// A line from the first point up to, but not including, the second (Bresenham).
+// A line from the first point up to, but not including, the second (Bresenham). Across or
+// down, as every line of the form's frames is, it is the span of pixels before that point.
 void Surface::line(QPoint from, QPoint to, const QColor& color)
 {
-    if (image_.isNull())
+    if (image_.isNull() || from == to)
         return;
     const Pixels pixels(image_);
     const QRgb rgb = color.rgb();
+    if (from.y() == to.y() || from.x() == to.x()) {
+        const QPoint step(signOf(to.x() - from.x()), signOf(to.y() - from.y()));
+        const QPoint last = to - step;
+        fillClipped(pixels, std::min(from.x(), last.x()), std::min(from.y(), last.y()),
+                    std::max(from.x(), last.x()), std::max(from.y(), last.y()), rgb);
+        return;
+    }
     int x = from.x(), y = from.y();
     const int dx = std::abs(to.x() - x), dy = -std::abs(to.y() - y);
     const int sx = x < to.x() ? 1 : -1, sy = y < to.y() ? 1 : -1;
