@@ -34,6 +34,9 @@ std::vector<std::string> readNames(const std::string& directory)
 // Both listings in turn, then the order of the program's list on its own.
 ListFigures MeasureList(const std::string& directory, int rounds)
 {
+    // The bitmaps, whatever the set shown before listed: every picture of this directory,
+    // its empty .jpg and .png files among them, would be more than the list takes.
+    FileType = FileTypeBitmaps;
     DataPath = DosPathOf(directory);
     size_t names = 0;
     const std::vector<double> listing = RoundRobinMedians(
