@@ -112,8 +112,10 @@ std::string selfPath()
 }
 
 // What the benchmark is doing, and since when, on the error output.
+// Each step begins by checking that the program showed no message in the one before.
 void progress(const std::string& what)
 {
+    ExpectNoMessageShown();
     static const int64_t started = MonotonicNanoseconds();
     std::fprintf(stderr, "bench: %5.1f s  %s\n", double(MonotonicNanoseconds() - started) / 1e9,
                  what.c_str());

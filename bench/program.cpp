@@ -7,12 +7,14 @@
 #include "gallery/file_list.h"
 #include "gallery/page.h"
 #include "platform/forms/application.h"
+#include "platform/forms/msgbox.h"
 #include "ui/form1.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <vector>
 
 // C: maps to / in a fresh Windows directory.
 std::string DosPathOf(const std::string& linuxPath)
@@ -51,10 +53,21 @@ void StartProgram(int& argc, char** argv)
     static Application* application = nullptr;
     if (application == nullptr)
         application = new Application(argc, argv);
+    RecordMessageBoxesForTesting(true);
     StartUp();
     if (form1 == nullptr)
         throw std::runtime_error("the program did not start");
     DoEvents();
+}
+
+void ExpectNoMessageShown()
+{
+    std::vector<RecordedMessage>& shown = RecordedMessageBoxes();
+    if (shown.empty())
+        return;
+    const std::string prompt = shown.front().prompt;
+    shown.clear();
+    throw std::runtime_error("the program showed the message \"" + prompt + "\"");
 }
 
 // BuildFileList and the first page, as after the directory dialog.

@@ -19,6 +19,11 @@ void WriteSettingsFor(const std::string& windowsDirectory, const std::string& pi
 // Makes the Application and runs StartUp; the main window then shows the first page.
 void StartProgram(int& argc, char** argv);
 
+// A message box of the program is answered at once and kept, so that the benchmark never waits
+// on one; this throws with its text if one came since the last call, since a figure measured
+// across it would be wrong.
+void ExpectNoMessageShown();
+
 // Points the gallery at another directory as the directory dialog does, first page shown.
 // allPictures as in WriteSettingsFor.
 void ShowDirectory(const std::string& pictureDirectory, bool allPictures = false);
