@@ -1043,11 +1043,14 @@ TEST_F(FormsTest, LabelsLieUnderEveryOtherControl)
         std::vector<int> position(6);
         for (int kind = 0; kind < 6; ++kind)
             position[kind] = int(stack.indexOf(byKind[kind]->widget()));
-        for (int a = 0; a < 6; ++a)
-            for (int b = 0; b < 6; ++b)
-                if (expectedLayer[a] < expectedLayer[b])
+        for (int a = 0; a < 6; ++a) {
+            for (int b = 0; b < 6; ++b) {
+                if (expectedLayer[a] < expectedLayer[b]) {
                     EXPECT_LT(position[a], position[b])
                         << orderName << ": the " << names[a] << " lies under the " << names[b];
+                }
+            }
+        }
 
         // The button, under the option button where they share a layer, is under the label
         // nowhere: with the option button hidden, a click on the shared place presses it.
