@@ -27,6 +27,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -158,6 +159,83 @@ constexpr ByteOrder kBgrx32{4, 0, 1, 2};
 constexpr ByteOrder kPixelWord =
     std::endian::native == std::endian::little ? ByteOrder{4, 0, 1, 2} : ByteOrder{4, 3, 2, 1};
 
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) __m256i weights256(const std::array<uint16_t, 16>& w)
+{
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(w.data()));
+}
+
+// The eight 32-bit words added, wrapping.
+__attribute__((target("avx2"))) uint32_t laneTotal(__m256i v)
+{
+    const __m128i half = _mm_add_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+    const __m128i quarter = _mm_add_epi32(half, _mm_unpackhi_epi64(half, half));
+    return uint32_t(_mm_cvtsi128_si32(quarter)) + uint32_t(_mm_extract_epi32(quarter, 1));
+}
+
+// Each column's span of a strip's lanes of 3-byte pixels into its sums, 16 lanes a step: a
+// channel's lanes picked by weights of 1 and added in pairs by vpmaddwd. That multiplies signed
+// words, so each lane goes in less 32768 and the span's pixels times 32768 are added back: the
+// sums wrap as 32-bit words do and come out exact, since a narrow span's sums fit 32 bits. The
+// lanes are readable 15 past the last span's end.
+__attribute__((target("avx2"))) void addAcrossBgrLanesWide(const uint16_t* lanes,
+                                                           const AverageSpan* columns, size_t count,
+                                                           size_t offset, const int slots[3],
+                                                           ChannelSums* sums)
+{
+    // weights[phase][slot]: lane i of a step whose first lane is phase lanes into its pixel
+    // belongs to slot (i + phase) % 3; then 16 ones and 16 zeros, a window of which masks a
+    // span's last step.
+    alignas(32) static const auto weights = [] {
+        std::array<std::array<std::array<uint16_t, 16>, 3>, 3> w{};
+        for (int phase = 0; phase < 3; ++phase)
+            for (int slot = 0; slot < 3; ++slot)
+                for (int i = 0; i < 16; ++i)
+                    w[size_t(phase)][size_t(slot)][size_t(i)] = uint16_t((i + phase) % 3 == slot);
+        return w;
+    }();
+    alignas(32) static const std::array<uint16_t, 32> kFirst = [] {
+        std::array<uint16_t, 32> m{};
+        for (size_t i = 0; i < 16; ++i)
+            m[i] = 0xFFFF;
+        return m;
+    }();
+    const __m256i flip = _mm256_set1_epi16(int16_t(0x8000));
+    for (size_t c = 0; c < count; ++c) {
+        const size_t begin = size_t(columns[c].begin) * 3 - offset;
+        const int lanesOfSpan = (columns[c].end - columns[c].begin) * 3;
+        __m256i sum0 = _mm256_setzero_si256(), sum1 = sum0, sum2 = sum0;
+        for (int at = 0, phase = 0; at < lanesOfSpan;
+             at += 16, phase = phase == 2 ? 0 : phase + 1) {
+            const __m256i v = _mm256_xor_si256(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes + begin + size_t(at))),
+                flip);
+            const int inside = std::min(lanesOfSpan - at, 16);
+            const __m256i mask =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kFirst.data() + 16 - inside));
+            sum0 = _mm256_add_epi32(
+                sum0,
+                _mm256_madd_epi16(v,
+                                  _mm256_and_si256(mask, weights256(weights[size_t(phase)][0]))));
+            sum1 = _mm256_add_epi32(
+                sum1,
+                _mm256_madd_epi16(v,
+                                  _mm256_and_si256(mask, weights256(weights[size_t(phase)][1]))));
+            sum2 = _mm256_add_epi32(
+                sum2,
+                _mm256_madd_epi16(v,
+                                  _mm256_and_si256(mask, weights256(weights[size_t(phase)][2]))));
+        }
+        const uint32_t back = uint32_t(columns[c].end - columns[c].begin) * 32768u;
+        const uint32_t bySlot[3] = {laneTotal(sum0) + back, laneTotal(sum1) + back,
+                                    laneTotal(sum2) + back};
+        sums[c].blue += bySlot[slots[0]];
+        sums[c].green += bySlot[slots[1]];
+        sums[c].red += bySlot[slots[2]];
+    }
+}
+#endif
+
 // Rows of pixel bytes added up down the columns. A 16-bit lane holds 257 rows of 255 before
 // it could wrap, so the lanes go into the column sums at that count at the latest.
 //
@@ -185,7 +263,8 @@ public:
             widest = std::max(widest, strips_.back().bytes);
             first = end;
         }
-        stripLanes_.resize(widest);
+        // Room past the widest strip for a last 16-lane step.
+        stripLanes_.resize(widest + 16);
     }
 
     // One row, into lanes as long as the row (made at the first such row).
@@ -279,6 +358,18 @@ private:
                    ColumnSums& sums) const
     {
         const bool narrow = sums.widestSpan() <= kWidestFor32BitSums;
+#if defined(__x86_64__) && defined(__GNUC__)
+        if constexpr (std::is_same_v<Value, uint16_t>) {
+            if (narrow && order_.bytesPerPixel == 3 && wideVectorsAllowed &&
+                __builtin_cpu_supports("avx2")) {
+                const int slots[3] = {order_.blue, order_.green, order_.red};
+                columnSteps += end - first;
+                addAcrossBgrLanesWide(values, sums.columns().data() + first, end - first, offset,
+                                      slots, &sums[first]);
+                return;
+            }
+        }
+#endif
         if (order_.bytesPerPixel == 3)
             narrow ? addAcrossPixels<3, uint32_t>(values, first, end, offset, sums)
                    : addAcrossPixels<3, uint64_t>(values, first, end, offset, sums);

@@ -85,4 +85,25 @@ private:
     std::string path_;
 };
 
+// While it lives, thumbnails on this thread are computed without the wide vectors.
+class PlainVectors {
+public:
+    PlainVectors() : before_(UseWideVectorsForThumbnails(false)) {}
+    ~PlainVectors() { UseWideVectorsForThumbnails(before_); }
+    PlainVectors(const PlainVectors&) = delete;
+    PlainVectors& operator=(const PlainVectors&) = delete;
+
+private:
+    bool before_;
+};
+
+// The thumbnail as computed without the wide vectors: RLE4 rows summed by their edges, the
+// lanes of 3-byte pixels spread over the columns a pixel at a time.
+inline std::optional<Bitmap> withoutWideVectors(const std::vector<uint8_t>& bytes, int width,
+                                                int height)
+{
+    const PlainVectors plain;
+    return DecodeBmpThumbnail(bytes, width, height);
+}
+
 }  // namespace bmpfix

@@ -67,25 +67,6 @@ void put(std::vector<uint8_t>& out, int a, int b)
     out.push_back(uint8_t(b));
 }
 
-// While it lives, thumbnails on this thread are computed without the wide vectors.
-class PlainVectors {
-public:
-    PlainVectors() : before_(UseWideVectorsForThumbnails(false)) {}
-    ~PlainVectors() { UseWideVectorsForThumbnails(before_); }
-    PlainVectors(const PlainVectors&) = delete;
-    PlainVectors& operator=(const PlainVectors&) = delete;
-
-private:
-    bool before_;
-};
-
-// The thumbnail as computed without the wide vectors, where RLE4 rows are summed by their edges.
-std::optional<Bitmap> withoutWideVectors(const std::vector<uint8_t>& bytes, int width, int height)
-{
-    const PlainVectors plain;
-    return DecodeBmpThumbnail(bytes, width, height);
-}
-
 // The thumbnail of bytes equals the whole picture decoded and then stretched, to the bit; an
 // RLE4 one also as computed without the wide vectors.
 void expectTheWholePictureStretched(const std::vector<uint8_t>& bytes, int width, int height,

@@ -142,6 +142,11 @@ TEST_P(ThumbnailLimitTest, AveragesAsTheWholePictureStretched)
         LoadBmpThumbnail(dir.write("picture.bmp", bytes), row.targetWidth, row.targetHeight);
     ASSERT_TRUE(fromFile.has_value());
     EXPECT_EQ(Difference(expected, *fromFile), "") << "from a file";
+
+    const std::optional<Bitmap> plain =
+        withoutWideVectors(bytes, row.targetWidth, row.targetHeight);
+    ASSERT_TRUE(plain.has_value());
+    EXPECT_EQ(Difference(expected, *plain), "") << "without wide vectors";
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, ThumbnailLimitTest, ::testing::ValuesIn(kLimitRows),

@@ -37,6 +37,10 @@ void expectSameAsStretched(const TempDir& dir, const std::vector<uint8_t>& bytes
     const std::optional<Bitmap> fromFile = LoadBmpThumbnail(file, target.width, target.height);
     ASSERT_TRUE(fromFile.has_value());
     EXPECT_EQ(Difference(expected, *fromFile), "") << "from a file";
+
+    const std::optional<Bitmap> plain = withoutWideVectors(bytes, target.width, target.height);
+    ASSERT_TRUE(plain.has_value());
+    EXPECT_EQ(Difference(expected, *plain), "") << "without wide vectors";
 }
 
 class ThumbnailVariantTest : public ::testing::TestWithParam<BmpVariant> {
