@@ -32,12 +32,23 @@
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
+#define AVX2_STEPS __attribute__((target("avx2")))
 #endif
 
 namespace {
 
 thread_local uint64_t columnSteps = 0;
 thread_local bool wideVectorsAllowed = true;
+
+// Whether the steps written for AVX2 may run: the processor has it and the test seam allows it.
+bool avx2StepsUsable()
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    return wideVectorsAllowed && __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
 
 // On x86-64 the loader picks the widest vector unit the processor has (AVX-512, AVX2, or the
 // SSE2 every such processor has) for the one loop where that counts. Not under
@@ -160,13 +171,13 @@ constexpr ByteOrder kPixelWord =
     std::endian::native == std::endian::little ? ByteOrder{4, 0, 1, 2} : ByteOrder{4, 3, 2, 1};
 
 #if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("avx2"))) __m256i weights256(const std::array<uint16_t, 16>& w)
+AVX2_STEPS __m256i weights256(const std::array<uint16_t, 16>& w)
 {
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(w.data()));
 }
 
 // The eight 32-bit words added, wrapping.
-__attribute__((target("avx2"))) uint32_t laneTotal(__m256i v)
+AVX2_STEPS uint32_t laneTotal(__m256i v)
 {
     const __m128i half = _mm_add_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
     const __m128i quarter = _mm_add_epi32(half, _mm_unpackhi_epi64(half, half));
@@ -178,10 +189,9 @@ __attribute__((target("avx2"))) uint32_t laneTotal(__m256i v)
 // words, so each lane goes in less 32768 and the span's pixels times 32768 are added back: the
 // sums wrap as 32-bit words do and come out exact, since a narrow span's sums fit 32 bits. The
 // lanes are readable 15 past the last span's end.
-__attribute__((target("avx2"))) void addAcrossBgrLanesWide(const uint16_t* lanes,
-                                                           const AverageSpan* columns, size_t count,
-                                                           size_t offset, const int slots[3],
-                                                           ChannelSums* sums)
+AVX2_STEPS void addAcrossBgrLanesWide(const uint16_t* lanes, const AverageSpan* columns,
+                                      size_t count, size_t offset, const int slots[3],
+                                      ChannelSums* sums)
 {
     // weights[phase][slot]: lane i of a step whose first lane is phase lanes into its pixel
     // belongs to slot (i + phase) % 3; then 16 ones and 16 zeros, a window of which masks a
@@ -248,7 +258,8 @@ __attribute__((target("avx2"))) void addAcrossBgrLanesWide(const uint16_t* lanes
 class ByteLanes {
 public:
     ByteLanes(int sourceWidth, ByteOrder order, const ColumnSums& sums)
-        : order_(order), rowBytes_(size_t(sourceWidth) * size_t(order.bytesPerPixel))
+        : order_(order), rowBytes_(size_t(sourceWidth) * size_t(order.bytesPerPixel)),
+          wideSteps_(avx2StepsUsable())
     {
         if (sourceWidth <= 0)
             return;
@@ -360,8 +371,7 @@ private:
         const bool narrow = sums.widestSpan() <= kWidestFor32BitSums;
 #if defined(__x86_64__) && defined(__GNUC__)
         if constexpr (std::is_same_v<Value, uint16_t>) {
-            if (narrow && order_.bytesPerPixel == 3 && wideVectorsAllowed &&
-                __builtin_cpu_supports("avx2")) {
+            if (narrow && order_.bytesPerPixel == 3 && wideSteps_) {
                 const int slots[3] = {order_.blue, order_.green, order_.red};
                 columnSteps += end - first;
                 addAcrossBgrLanesWide(values, sums.columns().data() + first, end - first, offset,
@@ -413,6 +423,7 @@ private:
 
     ByteOrder order_;
     size_t rowBytes_;
+    bool wideSteps_;  // the lanes of 3-byte pixels spread 16 a step
     std::vector<Strip> strips_;
     std::vector<uint16_t> stripLanes_;  // as many as the widest strip has bytes
     std::vector<uint16_t> lanes_;       // a row's, for rows that come one at a time
@@ -467,13 +478,12 @@ const uint8_t* nibbleSource(const NibbleRow& r, const uint8_t* code, uint32_t li
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-#define NIBBLE_AVX2 __attribute__((target("avx2")))
 
 // The plain runs and literals from code on, while code <= end, that fit a piece and end in
 // the row; x is where the row stands. Gives where they stop. A piece is one 32-byte and one
 // 16-byte step.
-NIBBLE_AVX2 const uint8_t* drawNibbleCommandsWide(const NibbleRow& row, const uint8_t* code,
-                                                  const uint8_t* end, uint32_t& xInOut)
+AVX2_STEPS const uint8_t* drawNibbleCommandsWide(const NibbleRow& row, const uint8_t* code,
+                                                 const uint8_t* end, uint32_t& xInOut)
 {
     const NibbleRow r = row;
     static_assert(kNibblePieceBytes == 48);
@@ -513,13 +523,13 @@ NIBBLE_AVX2 const uint8_t* drawNibbleCommandsWide(const NibbleRow& row, const ui
     return code;
 }
 
-NIBBLE_AVX2 __m256i load(const uint8_t* p)
+AVX2_STEPS __m256i load(const uint8_t* p)
 {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
 // sum plus one channel of the colours of the nibbles lo and hi, each lane adding 8 bytes.
-NIBBLE_AVX2 __m256i addLookedUp(__m256i sum, __m256i table, __m256i lo, __m256i hi)
+AVX2_STEPS __m256i addLookedUp(__m256i sum, __m256i table, __m256i lo, __m256i hi)
 {
     const __m256i zero = _mm256_setzero_si256();
     return _mm256_add_epi64(
@@ -529,7 +539,7 @@ NIBBLE_AVX2 __m256i addLookedUp(__m256i sum, __m256i table, __m256i lo, __m256i 
 }
 
 // The lanes' sums of blue, green and red as one packed word.
-NIBBLE_AVX2 uint64_t packedTotal(__m256i blue, __m256i green, __m256i red)
+AVX2_STEPS uint64_t packedTotal(__m256i blue, __m256i green, __m256i red)
 {
     const __m256i packed =
         _mm256_add_epi64(blue,
@@ -543,8 +553,8 @@ NIBBLE_AVX2 uint64_t packedTotal(__m256i blue, __m256i green, __m256i red)
 
 // Adds each column's span of a drawn row into its word, 32 bytes at a time, the pixels
 // outside it masked, each channel looked up 32 nibbles a step and added up 8 bytes a lane.
-NIBBLE_AVX2 void sumNibbleColumnsWide(const uint8_t* row, const AverageSpan* columns, size_t count,
-                                      const NibbleTables& t, uint64_t* words)
+AVX2_STEPS void sumNibbleColumnsWide(const uint8_t* row, const AverageSpan* columns, size_t count,
+                                     const NibbleTables& t, uint64_t* words)
 {
     // Nibbles from 0x80 on look up nothing; a window of this gives such a mask.
     alignas(32) static const uint8_t kOutside[64] = {
@@ -614,7 +624,7 @@ struct NibbleRowWays {
 NibbleRowWays nibbleRowWays()
 {
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (wideVectorsAllowed && __builtin_cpu_supports("avx2"))
+    if (avx2StepsUsable())
         return {drawNibbleCommandsWide, sumNibbleColumnsWide};
 #endif
     return {};
