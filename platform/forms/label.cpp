@@ -9,6 +9,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QRawFont>
 
 #include <algorithm>
 
@@ -34,6 +35,26 @@ public:
                      std::max(hint.height(), fontMetrics().height()));
     }
 
+    // The height of textSize. A line whose characters are all in the font's first face is as
+    // high as that face's ascent and descent make it, whatever the characters: that height is
+    // measured once for the font and taken for every such caption, where measuring each
+    // caption shaped its text again (24 captions a page). A line that needs another face, and
+    // more than one line, are measured.
+    int textHeight()
+    {
+        const QString caption = text();
+        if (!isOneLine(caption))
+            return textSize().height();
+        if (!firstFace_.isValid())
+            firstFace_ = QRawFont::fromFont(font());
+        for (const char32_t c : caption.toUcs4())
+            if (!firstFace_.supportsCharacter(uint(c)))
+                return textSize().height();
+        if (oneLineHeight_ < 0)
+            oneLineHeight_ = textSize().height();
+        return oneLineHeight_;
+    }
+
 protected:
     bool event(QEvent* event) override
     {
@@ -45,8 +66,30 @@ protected:
         return QLabel::event(event);
     }
 
+    // A new font, the label's or the application's, is measured anew, as QLabel measures.
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange) {
+            firstFace_ = QRawFont();
+            oneLineHeight_ = -1;
+        }
+        QLabel::changeEvent(event);
+    }
+
 private:
+    // Some text on one line: no control character (a line break among them) and no line or
+    // paragraph separator.
+    static bool isOneLine(const QString& caption)
+    {
+        return !caption.isEmpty() && std::none_of(caption.begin(), caption.end(), [](QChar c) {
+            return c.unicode() < 0x20 || c.unicode() == 0x7F || c == QChar::LineSeparator ||
+                c == QChar::ParagraphSeparator;
+        });
+    }
+
     Label& owner_;
+    QRawFont firstFace_;      // the font's first face, once a caption has asked
+    int oneLineHeight_ = -1;  // the height of a line in it, once measured
 };
 
 // The control's Qt label.
@@ -140,7 +183,7 @@ void Label::fitToText()
 void Label::geometryChanged()
 {
     QWidget* widget = this->widget();
-    const int textHeight = label(*this)->textSize().height();
+    const int textHeight = label(*this)->textHeight();
     if (widget->height() < textHeight)
         widget->resize(widget->width(), textHeight);
 }

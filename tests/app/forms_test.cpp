@@ -1159,6 +1159,54 @@ TEST_F(FormsTest, LabelWithoutAutoSizeKeepsItsWidthAndNeverClipsItsText)
         << "the text is drawn whole in height";
 }
 
+// A label lower than its caption grows to the height a Qt label of that caption and font
+// takes: captions in the Gothic face and in faces it falls back to (Hebrew and an emoji come
+// out taller here), on one line and on two, the font changed between them, so that a height
+// measured for one caption or font is never taken for one it does not fit.
+TEST_F(FormsTest, LabelLowerThanItsCaptionGrowsToEachCaptionsHeight)
+{
+    struct Step {
+        const char* caption;
+        double points;
+    };
+    const Step steps[] = {{"12/6000", 10.5},
+                          {"壁紙ｽﾗｲﾄﾞ", 10.5},
+                          {"שלום", 10.5},
+                          {"13/6000", 10.5},
+                          {"\xF0\x9F\x98\x80", 10.5},
+                          {"a&b", 10.5},
+                          {"two\nlines", 10.5},
+                          {"", 10.5},
+                          {"12/6000", 14},
+                          {"שלום", 14},
+                          {"12/6000", 9},
+                          {"ăâ", 9}};
+    Form form;
+    Label label(form);
+    double points = 0;
+    for (const Step& step : steps) {
+        if (step.points != points) {
+            points = step.points;
+            label.setFont("標準ゴシック", points);
+        }
+        label.setCaption("");
+        label.move(0, 0, 900, 15);
+        const int before = label.widget()->height();
+        label.setCaption(step.caption);
+
+        QLabel reference;
+        reference.setFont(label.widget()->font());
+        reference.setTextFormat(Qt::PlainText);
+        reference.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        reference.setBuddy(&reference);
+        reference.setText(QString::fromUtf8(step.caption));
+        const int height =
+            std::max(reference.sizeHint().height(), reference.fontMetrics().height());
+        EXPECT_EQ(label.widget()->height(), std::max(before, height))
+            << "\"" << step.caption << "\" at " << points << " points";
+    }
+}
+
 TEST_F(FormsTest, LabelAccessKeyFocusesTheNextControlInTabOrder)
 {
     Form form;
