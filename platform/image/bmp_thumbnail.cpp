@@ -15,7 +15,7 @@
 // - Run-length rows are not drawn: a run goes into the columns it covers as one multiple
 //   of its packed colour each, a literal's pixels into theirs, read straight from the file.
 //   Where the processor has AVX2, RLE4 rows are drawn instead, two pixels a byte and a
-//   command a fixed piece, and each column's span summed 32 bytes a step.
+//   command a fixed piece, and each column's span summed 32 bytes a step, two rows at once.
 
 #include "platform/image/bitmap.h"
 #include "platform/image/bmp_format.h"
@@ -551,9 +551,11 @@ AVX2_STEPS uint64_t packedTotal(__m256i blue, __m256i green, __m256i red)
         uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(halves, halves)));
 }
 
-// Adds each column's span of a drawn row into its word, 32 bytes at a time, the pixels
-// outside it masked, each channel looked up 32 nibbles a step and added up 8 bytes a lane.
-AVX2_STEPS void sumNibbleColumnsWide(const uint8_t* row, const AverageSpan* columns, size_t count,
+// Adds each column's span of a drawn row, or of two (second not null), into its word, 32 bytes
+// at a time, the pixels outside it masked, each channel looked up 32 nibbles a step and added
+// up 8 bytes a lane. Two rows share the masks and the packing of the sums.
+AVX2_STEPS void sumNibbleColumnsWide(const uint8_t* row, const uint8_t* second,
+                                     const AverageSpan* columns, size_t count,
                                      const NibbleTables& t, uint64_t* words)
 {
     // Nibbles from 0x80 on look up nothing; a window of this gives such a mask.
@@ -571,17 +573,29 @@ AVX2_STEPS void sumNibbleColumnsWide(const uint8_t* row, const AverageSpan* colu
         for (size_t c = 0; c < count; ++c) {
             const int b = columns[c].begin, e = columns[c].end;
             const int bytes = (e >> 1) - (b >> 1);
-            const __m256i v = load(row + (b >> 1));
-            const __m256i lo =
-                _mm256_or_si256(_mm256_and_si256(v, low), load(kOutside + 32 - bytes));
-            const __m256i hi =
-                _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(v, 4), low),
-                                                load(kOutside + 32 - bytes - (e & 1))),
+            const __m256i outsideLow = load(kOutside + 32 - bytes);
+            const __m256i outsideHigh =
+                _mm256_or_si256(load(kOutside + 32 - bytes - (e & 1)),
                                 _mm256_zextsi128_si256(_mm_cvtsi32_si128((b & 1) << 7)));
-            words[c] +=
-                packedTotal(addLookedUp(zero, blue, lo, hi), addLookedUp(zero, green, lo, hi),
-                            addLookedUp(zero, red, lo, hi));
+            __m256i sumBlue = zero, sumGreen = zero, sumRed = zero;
+            for (const uint8_t* r : {row, second}) {
+                if (r == nullptr)
+                    break;
+                const __m256i v = load(r + (b >> 1));
+                const __m256i lo = _mm256_or_si256(_mm256_and_si256(v, low), outsideLow);
+                const __m256i hi =
+                    _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(v, 4), low), outsideHigh);
+                sumBlue = addLookedUp(sumBlue, blue, lo, hi);
+                sumGreen = addLookedUp(sumGreen, green, lo, hi);
+                sumRed = addLookedUp(sumRed, red, lo, hi);
+            }
+            words[c] += packedTotal(sumBlue, sumGreen, sumRed);
         }
+        return;
+    }
+    if (second != nullptr) {
+        sumNibbleColumnsWide(row, nullptr, columns, count, t, words);
+        sumNibbleColumnsWide(second, nullptr, columns, count, t, words);
         return;
     }
     const int blocks = int(t.widestBytes + 1 + 31) / 32;
@@ -615,7 +629,7 @@ AVX2_STEPS void sumNibbleColumnsWide(const uint8_t* row, const AverageSpan* colu
 // How drawn RLE4 rows are drawn and summed.
 struct NibbleRowWays {
     const uint8_t* (*draw)(const NibbleRow&, const uint8_t*, const uint8_t*, uint32_t&) = nullptr;
-    void (*sum)(const uint8_t*, const AverageSpan*, size_t, const NibbleTables&,
+    void (*sum)(const uint8_t*, const uint8_t*, const AverageSpan*, size_t, const NibbleTables&,
                 uint64_t*) = nullptr;
 };
 
@@ -819,6 +833,10 @@ public:
     // The run-length rows' first colour goes in here, once for all the rows since the last.
     void flush(ColumnSums& sums)
     {
+        if (rowPending_) {
+            sumNibbleRows(pendingRow_.data(), nullptr, sums);
+            rowPending_ = false;
+        }
         for (size_t c = 0; c < sums.columns().size(); ++c) {
             const uint64_t firstColour = runRows_ ? firstColourRow_[c] * runRows_ : 0;
             addUnpacked(words_[c] + firstColour, 1, sums[c]);
@@ -1138,6 +1156,8 @@ private:
         for (size_t v = 0; v < 256; ++v)
             std::memset(patterns_.data() + v * kNibblePatternStride, int(v), kNibblePatternStride);
         nibbleRow_.assign(size_t(width_ + 1) / 2 + kNibbleSlack, 0);
+        pendingRow_.assign(nibbleRow_.size(), 0);
+        rowPending_ = false;
         uint32_t widest = 0;
         for (const AverageSpan& span : sums.columns())
             widest = std::max(widest, uint32_t(span.end >> 1) - uint32_t(span.begin >> 1));
@@ -1208,23 +1228,37 @@ private:
         return uint64_t(stop - bytes);
     }
 
-    // The pixels no command drew take index 0, and every column its span's sum.
+    // The pixels no command drew take index 0. Rows are summed two at a time, the first kept
+    // until the second is drawn or the sums are flushed.
     void finishNibbleRow(ColumnSums& sums)
     {
         clearTo(width_);
-        const std::vector<AverageSpan>& columns = sums.columns();
-        nibbleWays_.sum(nibbleRow_.data(), columns.data(), columns.size(), *nibbleTables_,
-                        words_.data());
-        columnSteps += columns.size();
+        if (rowPending_) {
+            sumNibbleRows(pendingRow_.data(), nibbleRow_.data(), sums);
+            rowPending_ = false;
+        } else {
+            std::swap(nibbleRow_, pendingRow_);
+            rowPending_ = true;
+        }
+        columnSteps += sums.columns().size();
         reached_ = 0;
         sums.rowAdded();
         rowDone(sums);
     }
 
-    // RLE4: the summing tables, the drawn row with room for a piece past its end, and the
-    // pattern rows of the 256 code bytes (16 KiB).
+    // Every column its span's sum in one drawn row, or two.
+    void sumNibbleRows(const uint8_t* row, const uint8_t* second, ColumnSums& sums)
+    {
+        const std::vector<AverageSpan>& columns = sums.columns();
+        nibbleWays_.sum(row, second, columns.data(), columns.size(), *nibbleTables_, words_.data());
+    }
+
+    // RLE4: the summing tables, the drawn row with room for a piece past its end and the row
+    // drawn before it, not summed yet, and the pattern rows of the 256 code bytes (16 KiB).
     std::unique_ptr<NibbleTables> nibbleTables_;
     std::vector<uint8_t> nibbleRow_;
+    std::vector<uint8_t> pendingRow_;
+    bool rowPending_ = false;
     std::vector<uint8_t> patterns_;
     NibbleRowWays nibbleWays_;
     bool drawn_ = false;
