@@ -77,13 +77,14 @@ protected:
     }
 
 private:
-    // Some text on one line: no control character (a line break among them) and no line or
-    // paragraph separator.
+    // Some text on one line: no control character (every line break but the separators is
+    // one: LF, CR, NEL) and no line or paragraph separator.
     static bool isOneLine(const QString& caption)
     {
         return !caption.isEmpty() && std::none_of(caption.begin(), caption.end(), [](QChar c) {
-            return c.unicode() < 0x20 || c.unicode() == 0x7F || c == QChar::LineSeparator ||
-                c == QChar::ParagraphSeparator;
+            const QChar::Category category = c.category();
+            return category == QChar::Other_Control || category == QChar::Separator_Line ||
+                category == QChar::Separator_Paragraph;
         });
     }
 

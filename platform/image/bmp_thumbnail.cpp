@@ -194,7 +194,7 @@ AVX2_STEPS void addAcrossBgrLanesWide(const uint16_t* lanes, const AverageSpan* 
                                       ChannelSums* sums)
 {
     // weights[phase][slot]: lane i of a step whose first lane is phase lanes into its pixel
-    // belongs to slot (i + phase) % 3; then 16 ones and 16 zeros, a window of which masks a
+    // belongs to slot (i + phase) % 3. kFirst: 16 ones and 16 zeros, a window of which masks a
     // span's last step.
     alignas(32) static const auto weights = [] {
         std::array<std::array<std::array<uint16_t, 16>, 3>, 3> w{};

@@ -1176,6 +1176,7 @@ TEST_F(FormsTest, LabelLowerThanItsCaptionGrowsToEachCaptionsHeight)
                           {"\xF0\x9F\x98\x80", 10.5},
                           {"a&b", 10.5},
                           {"two\nlines", 10.5},
+                          {"two\xC2\x85lines", 10.5},
                           {"", 10.5},
                           {"12/6000", 14},
                           {"שלום", 14},
