@@ -14,8 +14,8 @@
 //   palette of packed channels, one 64-bit addition a pixel and no lanes at all.
 // - Run-length rows are not drawn: a run goes into the columns it covers as one multiple
 //   of its packed colour each, a literal's pixels into theirs, read straight from the file.
-//   Where the processor has AVX2, RLE4 rows are drawn instead, two pixels a byte and a
-//   command a fixed piece, and each column's span summed 32 bytes a step, two rows at once.
+//   Where the processor has AVX2, RLE4 rows are drawn instead, an index a byte and a
+//   command a fixed piece, and each column's span summed 32 pixels a step, four rows at once.
 
 #include "platform/image/bitmap.h"
 #include "platform/image/bmp_format.h"
@@ -430,42 +430,30 @@ private:
     uint32_t laneRows_ = 0;
 };
 
-// RLE4 rows drawn as the uncompressed rows hold them, two pixels a byte (see PackedColumns).
-// A command is drawn as one piece of kNibblePieceBytes, from the literal's bytes or from the
-// pattern row of the run's code byte, whichever it is, so that no branch tells them apart;
-// what lies past the command's end is drawn again by the next one. A command that starts on
-// an odd pixel is moved a nibble later, and its first byte keeps the high nibble before it.
-constexpr int kNibblePieceBytes = 48;
-constexpr uint32_t kNibblePiecePixels = 2 * kNibblePieceBytes - 1;
+// RLE4 rows drawn one index a byte (see PackedColumns). A command is drawn as one piece of
+// kNibblePiecePixels, from the literal's bytes or from the pattern row of the run's code byte,
+// whichever it is, so that no branch tells them apart; what lies past the command's end is
+// drawn again by the next one.
+constexpr uint32_t kNibblePiecePixels = 96;
 constexpr size_t kNibblePatternStride = 64;
-// Past the row's end: a piece, a long literal's last vector, and a column's last block.
+// Past the row's end: a piece, and a column's last steps.
 constexpr size_t kNibbleSlack = 160;
 // The packed colours' fields, as PackedColumns keeps them.
 constexpr int kNibbleFieldBits = 21;
+// Drawn rows summed together, sharing each column's masks and the packing of its sums.
+constexpr int kNibbleRowsAtOnce = 4;
 
 struct NibbleRow {
     uint8_t* row;
-    const uint8_t* patterns;  // the pattern rows from their second byte on
+    const uint8_t* patterns;  // 48 bytes of each code byte, kNibblePatternStride apart
     uint32_t width;
 };
 
 // The tables a drawn RLE4 row is summed by.
 struct NibbleTables {
-    uint8_t channels[3][32];   // blue, green, red of the 16 colours, twice
-    uint32_t widestBytes = 0;  // the most whole bytes a column's span starts in
+    uint8_t channels[3][32];  // blue, green, red of the 16 colours, twice
+    uint32_t widestSpan = 0;  // the most pixels a column's span holds
 };
-
-using NibbleLanes = uint16_t __attribute__((vector_size(16)));
-
-// 16 bytes of pixels from src on, moved a nibble later when shift is 4: each byte takes the
-// low nibble of the byte before it and the high nibble of its own.
-NibbleLanes nibblesShifted(const uint8_t* src, int shift)
-{
-    NibbleLanes a, b;
-    std::memcpy(&a, src - (shift >> 2), 16);
-    std::memcpy(&b, src, 16);
-    return ((a << shift) & 0xF0F0) | ((b >> shift) & 0x0F0F);
-}
 
 // Where the command's pixels come from: the literal's bytes after its code, or the pattern
 // row of a run's code byte, chosen without a branch.
@@ -480,14 +468,14 @@ const uint8_t* nibbleSource(const NibbleRow& r, const uint8_t* code, uint32_t li
 #if defined(__x86_64__) && defined(__GNUC__)
 
 // The plain runs and literals from code on, while code <= end, that fit a piece and end in
-// the row; x is where the row stands. Gives where they stop. A piece is one 32-byte and one
-// 16-byte step.
+// the row; x is where the row stands. Gives where they stop. A piece is three steps of 16
+// bytes, each widened to 32 pixels: the high nibble first, then the low.
 AVX2_STEPS const uint8_t* drawNibbleCommandsWide(const NibbleRow& row, const uint8_t* code,
                                                  const uint8_t* end, uint32_t& xInOut)
 {
     const NibbleRow r = row;
-    static_assert(kNibblePieceBytes == 48);
-    const __m256i high = _mm256_set1_epi8(char(0xF0)), low = _mm256_set1_epi8(0x0F);
+    static_assert(kNibblePiecePixels == 3 * 32 && kNibblePatternStride >= 48);
+    const __m256i second = _mm256_set1_epi16(0x0F00);
     uint32_t x = xInOut;
     while (code <= end) {
         const uint32_t count = code[0], value = code[1];
@@ -495,28 +483,21 @@ AVX2_STEPS const uint8_t* drawNibbleCommandsWide(const NibbleRow& row, const uin
             break;
         const uint32_t literalMask = 0u - uint32_t(count == 0);
         const uint32_t n = count | (value & literalMask);
-        if ((n > kNibblePiecePixels) | (n > r.width - x)) [[unlikely]]
+        if (n > kNibblePiecePixels) [[unlikely]]
             break;
         const uint8_t* src = nibbleSource(r, code, literalMask);
-        const uint8_t* before = src - (x & 1);
-        const __m128i shift = _mm_cvtsi32_si128(int(x & 1) << 2);
-        uint8_t* dst = r.row + (x >> 1);
-        const uint32_t keep = 0xF0 & (0u - (x & 1));
-        const uint32_t old = dst[0];
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(before));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(before + 32));
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 32));
-        const __m256i out = _mm256_or_si256(_mm256_and_si256(_mm256_sll_epi16(a, shift), high),
-                                            _mm256_and_si256(_mm256_srl_epi16(b, shift), low));
-        const __m128i tail =
-            _mm_or_si128(_mm_and_si128(_mm_sll_epi16(c, shift), _mm256_castsi256_si128(high)),
-                         _mm_and_si128(_mm_srl_epi16(d, shift), _mm256_castsi256_si128(low)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), out);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 32), tail);
-        const uint32_t first = uint32_t(_mm_cvtsi128_si32(_mm256_castsi256_si128(out)));
-        dst[0] = uint8_t((old & keep) | (first & ~keep));
-        x += n;
+        uint8_t* dst = r.row + x;
+        for (int k = 0; k < 3; ++k) {
+            const __m256i bytes =
+                _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src)));
+            const __m256i pixels = _mm256_or_si256(
+                _mm256_srli_epi16(bytes, 4), _mm256_and_si256(_mm256_slli_epi16(bytes, 8), second));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), pixels);
+            src += 16;
+            dst += 32;
+        }
+        // A command past the row's end draws into the room after it; the row ends there.
+        x = std::min(x + n, r.width);
         code += 2 + (((value + 3) >> 2 << 1) & literalMask);
     }
     xInOut = x;
@@ -528,14 +509,11 @@ AVX2_STEPS __m256i load(const uint8_t* p)
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-// sum plus one channel of the colours of the nibbles lo and hi, each lane adding 8 bytes.
-AVX2_STEPS __m256i addLookedUp(__m256i sum, __m256i table, __m256i lo, __m256i hi)
+// sum plus one channel of the colours of 32 indexes, each lane adding 8 of them.
+AVX2_STEPS __m256i addLookedUp(__m256i sum, __m256i table, __m256i indexes)
 {
-    const __m256i zero = _mm256_setzero_si256();
     return _mm256_add_epi64(
-        sum,
-        _mm256_add_epi64(_mm256_sad_epu8(_mm256_shuffle_epi8(table, lo), zero),
-                         _mm256_sad_epu8(_mm256_shuffle_epi8(table, hi), zero)));
+        sum, _mm256_sad_epu8(_mm256_shuffle_epi8(table, indexes), _mm256_setzero_si256()));
 }
 
 // The lanes' sums of blue, green and red as one packed word.
@@ -551,77 +529,97 @@ AVX2_STEPS uint64_t packedTotal(__m256i blue, __m256i green, __m256i red)
         uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(halves, halves)));
 }
 
-// Adds each column's span of a drawn row, or of two (second not null), into its word, 32 bytes
-// at a time, the pixels outside it masked, each channel looked up 32 nibbles a step and added
-// up 8 bytes a lane. Two rows share the masks and the packing of the sums.
-AVX2_STEPS void sumNibbleColumnsWide(const uint8_t* row, const uint8_t* second,
-                                     const AverageSpan* columns, size_t count,
-                                     const NibbleTables& t, uint64_t* words)
+// Indexes from 0x80 on look up nothing; a window of this gives such a mask.
+alignas(32) constexpr uint8_t kOutsideSpan[64] = {
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0,    0,    0,    0,    0,    0,    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
+
+// What of 32 indexes from begin on lies in a span of pixels: the mask for them.
+AVX2_STEPS __m256i outsideOf(int pixels, int begin)
 {
-    // Nibbles from 0x80 on look up nothing; a window of this gives such a mask.
-    alignas(32) static const uint8_t kOutside[64] = {
-        0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
-        0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
-        0,    0,    0,    0,    0,    0,    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
-        0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
-        0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
+    return load(kOutsideSpan + 32 - std::clamp(pixels - begin, 0, 32));
+}
+
+// Spans of kSteps * 32 pixels at most (about 40 on the page): kRows drawn rows summed at
+// once, each column's masks made and its sums packed once for all of them.
+template <int kSteps, int kRows>
+AVX2_STEPS void sumNarrowNibbleColumns(const uint8_t* const* rows, const AverageSpan* columns,
+                                       size_t count, const NibbleTables& t, uint64_t* words)
+{
     const __m256i blue = load(t.channels[0]), green = load(t.channels[1]),
                   red = load(t.channels[2]);
-    const __m256i low = _mm256_set1_epi8(0x0F), zero = _mm256_setzero_si256();
-    // Spans of 62 pixels at most, as on the page: one step each.
-    if (t.widestBytes < 32) {
-        for (size_t c = 0; c < count; ++c) {
-            const int b = columns[c].begin, e = columns[c].end;
-            const int bytes = (e >> 1) - (b >> 1);
-            const __m256i outsideLow = load(kOutside + 32 - bytes);
-            const __m256i outsideHigh =
-                _mm256_or_si256(load(kOutside + 32 - bytes - (e & 1)),
-                                _mm256_zextsi128_si256(_mm_cvtsi32_si128((b & 1) << 7)));
-            __m256i sumBlue = zero, sumGreen = zero, sumRed = zero;
-            for (const uint8_t* r : {row, second}) {
-                if (r == nullptr)
-                    break;
-                const __m256i v = load(r + (b >> 1));
-                const __m256i lo = _mm256_or_si256(_mm256_and_si256(v, low), outsideLow);
-                const __m256i hi =
-                    _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(v, 4), low), outsideHigh);
-                sumBlue = addLookedUp(sumBlue, blue, lo, hi);
-                sumGreen = addLookedUp(sumGreen, green, lo, hi);
-                sumRed = addLookedUp(sumRed, red, lo, hi);
-            }
-            words[c] += packedTotal(sumBlue, sumGreen, sumRed);
-        }
-        return;
-    }
-    if (second != nullptr) {
-        sumNibbleColumnsWide(row, nullptr, columns, count, t, words);
-        sumNibbleColumnsWide(second, nullptr, columns, count, t, words);
-        return;
-    }
-    const int blocks = int(t.widestBytes + 1 + 31) / 32;
+    const __m256i zero = _mm256_setzero_si256();
     for (size_t c = 0; c < count; ++c) {
-        const int b = columns[c].begin, e = columns[c].end;
-        const uint8_t* p = row + (b >> 1);
-        const int bytes = (e >> 1) - (b >> 1);
-        __m256i outsideFirst = _mm256_zextsi128_si256(_mm_cvtsi32_si128((b & 1) << 7));
+        const int b = columns[c].begin, pixels = columns[c].end - b;
+        __m256i outside[kSteps];
+        for (int s = 0; s < kSteps; ++s)
+            outside[s] = outsideOf(pixels, 32 * s);
         __m256i sumBlue = zero, sumGreen = zero, sumRed = zero;
-        for (int k = 0; k < blocks; ++k, p += 32) {
-            const __m256i v = load(p);
-            const int lows = std::clamp(bytes - 32 * k, 0, 32);
-            const int highs = std::clamp(bytes + (e & 1) - 32 * k, 0, 32);
-            const __m256i lo =
-                _mm256_or_si256(_mm256_and_si256(v, low), load(kOutside + 32 - lows));
-            const __m256i hi =
-                _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(v, 4), low),
-                                                load(kOutside + 32 - highs)),
-                                outsideFirst);
-            outsideFirst = zero;
-            sumBlue = addLookedUp(sumBlue, blue, lo, hi);
-            sumGreen = addLookedUp(sumGreen, green, lo, hi);
-            sumRed = addLookedUp(sumRed, red, lo, hi);
+        for (int r = 0; r < kRows; ++r) {
+            for (int s = 0; s < kSteps; ++s) {
+                const __m256i v = _mm256_or_si256(load(rows[r] + b + 32 * s), outside[s]);
+                sumBlue = addLookedUp(sumBlue, blue, v);
+                sumGreen = addLookedUp(sumGreen, green, v);
+                sumRed = addLookedUp(sumRed, red, v);
+            }
         }
         words[c] += packedTotal(sumBlue, sumGreen, sumRed);
     }
+}
+
+// Wider spans, a drawn row at a time, 32 pixels a step.
+AVX2_STEPS void sumWideNibbleColumns(const uint8_t* row, const AverageSpan* columns, size_t count,
+                                     const NibbleTables& t, uint64_t* words)
+{
+    const __m256i blue = load(t.channels[0]), green = load(t.channels[1]),
+                  red = load(t.channels[2]);
+    const __m256i zero = _mm256_setzero_si256();
+    for (size_t c = 0; c < count; ++c) {
+        const int b = columns[c].begin, pixels = columns[c].end - b;
+        __m256i sumBlue = zero, sumGreen = zero, sumRed = zero;
+        for (int k = 0; k < pixels; k += 32) {
+            const __m256i v = _mm256_or_si256(load(row + b + k), outsideOf(pixels, k));
+            sumBlue = addLookedUp(sumBlue, blue, v);
+            sumGreen = addLookedUp(sumGreen, green, v);
+            sumRed = addLookedUp(sumRed, red, v);
+        }
+        words[c] += packedTotal(sumBlue, sumGreen, sumRed);
+    }
+}
+
+template <int kSteps>
+AVX2_STEPS void sumNarrowNibbleRows(const uint8_t* const* rows, int rowCount,
+                                    const AverageSpan* columns, size_t count,
+                                    const NibbleTables& t, uint64_t* words)
+{
+    static_assert(kNibbleRowsAtOnce == 4);
+    switch (rowCount) {
+    case 1:
+        return sumNarrowNibbleColumns<kSteps, 1>(rows, columns, count, t, words);
+    case 2:
+        return sumNarrowNibbleColumns<kSteps, 2>(rows, columns, count, t, words);
+    case 3:
+        return sumNarrowNibbleColumns<kSteps, 3>(rows, columns, count, t, words);
+    default:
+        return sumNarrowNibbleColumns<kSteps, 4>(rows, columns, count, t, words);
+    }
+}
+
+// Adds each column's span of one to kNibbleRowsAtOnce drawn rows into its word, the pixels
+// outside it masked, each channel looked up 32 indexes a step and added up 8 a lane.
+AVX2_STEPS void sumNibbleColumnsWide(const uint8_t* const* rows, int rowCount,
+                                     const AverageSpan* columns, size_t count,
+                                     const NibbleTables& t, uint64_t* words)
+{
+    if (t.widestSpan <= 32)
+        return sumNarrowNibbleRows<1>(rows, rowCount, columns, count, t, words);
+    if (t.widestSpan <= 64)
+        return sumNarrowNibbleRows<2>(rows, rowCount, columns, count, t, words);
+    for (int r = 0; r < rowCount; ++r)
+        sumWideNibbleColumns(rows[r], columns, count, t, words);
 }
 
 #endif
@@ -629,7 +627,7 @@ AVX2_STEPS void sumNibbleColumnsWide(const uint8_t* row, const uint8_t* second,
 // How drawn RLE4 rows are drawn and summed.
 struct NibbleRowWays {
     const uint8_t* (*draw)(const NibbleRow&, const uint8_t*, const uint8_t*, uint32_t&) = nullptr;
-    void (*sum)(const uint8_t*, const uint8_t*, const AverageSpan*, size_t, const NibbleTables&,
+    void (*sum)(const uint8_t* const*, int, const AverageSpan*, size_t, const NibbleTables&,
                 uint64_t*) = nullptr;
 };
 
@@ -703,7 +701,7 @@ public:
     // every pixel of the row once, at its end. The differences wrap where the first colour
     // is the brighter; the sum of a row comes out exact all the same.
     //
-    // Where the processor has AVX2, an RLE4 row is drawn instead, two pixels a byte, and
+    // Where the processor has AVX2, an RLE4 row is drawn instead, an index a byte, and
     // summed when it ends (prepareNibbleRows).
     void prepareRuns(const ColumnSums& sums, int sourceWidth, bool nibbles)
     {
@@ -833,9 +831,9 @@ public:
     // The run-length rows' first colour goes in here, once for all the rows since the last.
     void flush(ColumnSums& sums)
     {
-        if (rowPending_) {
-            sumNibbleRows(pendingRow_.data(), nullptr, sums);
-            rowPending_ = false;
+        if (rowsPending_ > 0) {
+            sumNibbleRows(rowsPending_, sums);
+            rowsPending_ = 0;
         }
         for (size_t c = 0; c < sums.columns().size(); ++c) {
             const uint64_t firstColour = runRows_ ? firstColourRow_[c] * runRows_ : 0;
@@ -1155,13 +1153,14 @@ private:
         patterns_.resize(256 * kNibblePatternStride);
         for (size_t v = 0; v < 256; ++v)
             std::memset(patterns_.data() + v * kNibblePatternStride, int(v), kNibblePatternStride);
-        nibbleRow_.assign(size_t(width_ + 1) / 2 + kNibbleSlack, 0);
-        pendingRow_.assign(nibbleRow_.size(), 0);
-        rowPending_ = false;
+        nibbleRow_.assign(size_t(width_) + kNibbleSlack, 0);
+        for (std::vector<uint8_t>& row : nibbleRows_)
+            row.assign(nibbleRow_.size(), 0);
+        rowsPending_ = 0;
         uint32_t widest = 0;
         for (const AverageSpan& span : sums.columns())
-            widest = std::max(widest, uint32_t(span.end >> 1) - uint32_t(span.begin >> 1));
-        tables.widestBytes = widest;
+            widest = std::max(widest, uint32_t(span.end - span.begin));
+        tables.widestSpan = widest;
         reached_ = 0;
     }
 
@@ -1169,50 +1168,34 @@ private:
     // ended before them. What lies there was drawn past the end of a command.
     void clearTo(int x)
     {
-        int a = reached_;
-        if (x <= a)
+        if (x <= reached_)
             return;
-        uint8_t* row = nibbleRow_.data();
-        if (a & 1) {
-            row[a >> 1] &= 0xF0;
-            ++a;
-        }
-        if (x > a)
-            std::memset(row + (a >> 1), 0, size_t(x - a + 1) >> 1);
+        std::memset(nibbleRow_.data() + reached_, 0, size_t(x - reached_));
         reached_ = x;
     }
 
-    // A run taken by itself: bytes of its code byte, nibbles swapped from an odd pixel on.
+    // A run taken by itself: the high and the low nibble of its code byte in turn. An odd
+    // count draws one pixel more, which the next command or clearTo draws again.
     void drawRun(int x, int count, uint8_t value)
     {
         clearTo(x);
-        uint8_t* dst = nibbleRow_.data() + (x >> 1);
-        int left = count;
-        uint8_t fill = value;
-        if (x & 1) {
-            dst[0] = uint8_t((dst[0] & 0xF0) | (value >> 4));
-            ++dst;
-            --left;
-            fill = uint8_t(value << 4 | value >> 4);
+        uint8_t* dst = nibbleRow_.data() + x;
+        const uint8_t first = uint8_t(value >> 4), second = uint8_t(value & 0x0F);
+        for (int i = 0; i < count; i += 2) {
+            dst[i] = first;
+            dst[i + 1] = second;
         }
-        std::memset(dst, fill, size_t(left + 1) >> 1);
         reached_ = x + count;
     }
 
-    // A literal taken by itself: its bytes, moved a nibble later from an odd pixel on. bytes
-    // holds kLiteralReadable bytes.
+    // A literal taken by itself: each byte's high nibble, then its low one.
     void drawLiteral(int x, const uint8_t* bytes, int count)
     {
         clearTo(x);
-        uint8_t* dst = nibbleRow_.data() + (x >> 1);
-        if (x & 1) {
-            dst[0] = uint8_t((dst[0] & 0xF0) | (bytes[0] >> 4));
-            for (int i = 1; i <= count >> 1; i += 16) {
-                const NibbleLanes out = nibblesShifted(bytes + i, 4);
-                std::memcpy(dst + i, &out, 16);
-            }
-        } else {
-            std::memcpy(dst, bytes, size_t(count + 1) >> 1);
+        uint8_t* dst = nibbleRow_.data() + x;
+        for (int i = 0; i < (count + 1) / 2; ++i) {
+            dst[2 * i] = uint8_t(bytes[i] >> 4);
+            dst[2 * i + 1] = uint8_t(bytes[i] & 0x0F);
         }
         reached_ = x + count;
     }
@@ -1221,24 +1204,22 @@ private:
     // plainCommands draws by itself; gives where they end.
     uint64_t drawnShortCommands(const uint8_t* bytes, uint64_t at, uint64_t last, int& x)
     {
-        const NibbleRow row{nibbleRow_.data(), patterns_.data() + 1, uint32_t(width_)};
+        const NibbleRow row{nibbleRow_.data(), patterns_.data(), uint32_t(width_)};
         uint32_t reached = uint32_t(x);
         const uint8_t* stop = nibbleWays_.draw(row, bytes + at, bytes + last, reached);
         x = int(reached);
         return uint64_t(stop - bytes);
     }
 
-    // The pixels no command drew take index 0. Rows are summed two at a time, the first kept
-    // until the second is drawn or the sums are flushed.
+    // The pixels no command drew take index 0. Rows are summed kNibbleRowsAtOnce at a time,
+    // the others kept until the last of them is drawn or the sums are flushed.
     void finishNibbleRow(ColumnSums& sums)
     {
         clearTo(width_);
-        if (rowPending_) {
-            sumNibbleRows(pendingRow_.data(), nibbleRow_.data(), sums);
-            rowPending_ = false;
-        } else {
-            std::swap(nibbleRow_, pendingRow_);
-            rowPending_ = true;
+        std::swap(nibbleRow_, nibbleRows_[size_t(rowsPending_++)]);
+        if (rowsPending_ == kNibbleRowsAtOnce) {
+            sumNibbleRows(rowsPending_, sums);
+            rowsPending_ = 0;
         }
         columnSteps += sums.columns().size();
         reached_ = 0;
@@ -1246,19 +1227,24 @@ private:
         rowDone(sums);
     }
 
-    // Every column its span's sum in one drawn row, or two.
-    void sumNibbleRows(const uint8_t* row, const uint8_t* second, ColumnSums& sums)
+    // Every column its span's sum in the first rowCount rows kept.
+    void sumNibbleRows(int rowCount, ColumnSums& sums)
     {
         const std::vector<AverageSpan>& columns = sums.columns();
-        nibbleWays_.sum(row, second, columns.data(), columns.size(), *nibbleTables_, words_.data());
+        const uint8_t* rows[kNibbleRowsAtOnce];
+        for (size_t r = 0; r < kNibbleRowsAtOnce; ++r)
+            rows[r] = nibbleRows_[r].data();
+        nibbleWays_.sum(rows, rowCount, columns.data(), columns.size(), *nibbleTables_,
+                        words_.data());
     }
 
-    // RLE4: the summing tables, the drawn row with room for a piece past its end and the row
-    // drawn before it, not summed yet, and the pattern rows of the 256 code bytes (16 KiB).
+    // RLE4: the summing tables, the row being drawn with room for a piece past its end and the
+    // rows drawn before it, the first rowsPending_ of them not summed yet, and the pattern rows
+    // of the 256 code bytes (16 KiB).
     std::unique_ptr<NibbleTables> nibbleTables_;
     std::vector<uint8_t> nibbleRow_;
-    std::vector<uint8_t> pendingRow_;
-    bool rowPending_ = false;
+    std::array<std::vector<uint8_t>, kNibbleRowsAtOnce> nibbleRows_;
+    int rowsPending_ = 0;
     std::vector<uint8_t> patterns_;
     NibbleRowWays nibbleWays_;
     bool drawn_ = false;

@@ -40,7 +40,7 @@ struct Mix {
     int literalPercent;
     int deltaPercent;     // of the commands: a delta right, now and then up
     int earlyEndPercent;  // of the rows: an end of line before the row is full
-    int overrunPercent;   // of the rows: a last run past the right edge
+    int overrunPercent;   // of the rows: a last run past the right edge, maybe more after it
 };
 
 struct RleCase {
@@ -126,10 +126,23 @@ std::vector<uint8_t> commands(const RleCase& c)
                 int n = std::min(
                     left, noise.upTo(std::max(1, m.shortestRun), std::min(255, m.longestRun)));
                 const bool last = x + n >= c.width;
-                if (last && noise.percent(m.overrunPercent))
+                const bool overrun = last && noise.percent(m.overrunPercent);
+                if (overrun)
                     n = std::min(255, n + noise.upTo(1, 60));
                 put(out, n, int(noise.next() & 0xFF));
                 x += n;
+                // Now and then more commands past the edge, all of them clipped away.
+                for (int more = overrun ? noise.upTo(0, 3) : 0; more > 0; --more) {
+                    if (noise.percent(50)) {
+                        put(out, noise.upTo(1, 255), int(noise.next() & 0xFF));
+                        continue;
+                    }
+                    const int pixels = noise.upTo(3, 90);
+                    put(out, 0, pixels);
+                    const int bytes = c.nibbles ? (pixels + 1) / 2 : pixels;
+                    for (int i = 0; i < bytes + bytes % 2; ++i)
+                        out.push_back(uint8_t(noise.next()));
+                }
             }
         }
         if (!climbed)  // a delta up ends the row itself
@@ -191,6 +204,10 @@ const RleCase kCases[] = {
     {"Rle4CutInALiteral", true, 500, 40, 101, 65, kLongLiterals, 17, false, 37},
     {"Rle8CutInACode", false, 500, 40, 101, 65, kPhotoLike, 18, false, 1},
     {"Rle8NoEndOfBitmap", false, 500, 40, 101, 65, kPhotoLike, 19, false, 0},
+    // Two or three rows, and six or seven, to a target row: drawn RLE4 rows are summed
+    // several at a time, and a target row's last few by themselves.
+    {"Rle4TwoOrThreeRowsATargetRow", true, 1000, 190, 101, 65, kPhotoLike, 22},
+    {"Rle4SixOrSevenRowsATargetRow", true, 1000, 420, 101, 65, kEverything, 23},
     // More than the read window of 1 MiB: commands lie across its end again and again.
     {"Rle8OverManyWindows", false, 4000, 1200, 101, 65, kEverything, 20},
     {"Rle4OverManyWindows", true, 4000, 1600, 101, 65, kEverything, 21},
