@@ -531,11 +531,10 @@ AVX2_STEPS uint64_t packedTotal(__m256i blue, __m256i green, __m256i red)
 
 // Indexes from 0x80 on look up nothing; a window of this gives such a mask.
 alignas(32) constexpr uint8_t kOutsideSpan[64] = {
-    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
-    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
-    0,    0,    0,    0,    0,    0,    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
-    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
-    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
 
 // What of 32 indexes from begin on lies in a span of pixels: the mask for them.
 AVX2_STEPS __m256i outsideOf(int pixels, int begin)
@@ -592,8 +591,8 @@ AVX2_STEPS void sumWideNibbleColumns(const uint8_t* row, const AverageSpan* colu
 
 template <int kSteps>
 AVX2_STEPS void sumNarrowNibbleRows(const uint8_t* const* rows, int rowCount,
-                                    const AverageSpan* columns, size_t count,
-                                    const NibbleTables& t, uint64_t* words)
+                                    const AverageSpan* columns, size_t count, const NibbleTables& t,
+                                    uint64_t* words)
 {
     static_assert(kNibbleRowsAtOnce == 4);
     switch (rowCount) {
