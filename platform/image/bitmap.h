@@ -54,3 +54,8 @@ uint64_t ThumbnailColumnSteps();
 // instructions where it has them (on by default), so that the plain way is tested on such a
 // processor too. Gives the setting before.
 bool UseWideVectorsForThumbnails(bool allowed);
+
+// Test seam: whether thumbnails computed on this thread may use AVX-512 where the processor
+// has it (on by default), so that the AVX2 steps are tested on such a processor too. Gives the
+// setting before.
+bool UseAvx512ForThumbnails(bool allowed);

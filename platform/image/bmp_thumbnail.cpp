@@ -33,18 +33,31 @@
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #define AVX2_STEPS __attribute__((target("avx2")))
+#define AVX512_STEPS __attribute__((target("avx2,avx512f,avx512bw")))
 #endif
 
 namespace {
 
 thread_local uint64_t columnSteps = 0;
 thread_local bool wideVectorsAllowed = true;
+thread_local bool avx512Allowed = true;
 
 // Whether the steps written for AVX2 may run: the processor has it and the test seam allows it.
 bool avx2StepsUsable()
 {
 #if defined(__x86_64__) && defined(__GNUC__)
     return wideVectorsAllowed && __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+// Whether the steps written for AVX-512 may run, as for AVX2.
+bool avx512StepsUsable()
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    return avx2StepsUsable() && avx512Allowed && __builtin_cpu_supports("avx512f") &&
+        __builtin_cpu_supports("avx512bw");
 #else
     return false;
 #endif
@@ -451,7 +464,7 @@ struct NibbleRow {
 
 // The tables a drawn RLE4 row is summed by.
 struct NibbleTables {
-    uint8_t channels[3][32];  // blue, green, red of the 16 colours, twice
+    uint8_t channels[3][64];  // blue, green, red of the 16 colours, four times
     uint32_t widestSpan = 0;  // the most pixels a column's span holds
 };
 
@@ -621,6 +634,70 @@ AVX2_STEPS void sumNibbleColumnsWide(const uint8_t* const* rows, int rowCount,
         sumWideNibbleColumns(rows[r], columns, count, t, words);
 }
 
+// A channel's table in each of the four 16-byte lanes.
+AVX512_STEPS __m512i table512(const uint8_t* channel)
+{
+    return _mm512_loadu_si512(channel);
+}
+
+// The four 64-bit lanes of each half added.
+AVX512_STEPS __m256i halvesAdded(__m512i v)
+{
+    // The zero-masked forms: GCC 12 warns of the plain ones' undefined source.
+    return _mm256_add_epi64(_mm512_maskz_extracti64x4_epi64(0xF, v, 0),
+                            _mm512_maskz_extracti64x4_epi64(0xF, v, 1));
+}
+
+// sum plus one channel of the colours of 64 indexes, each lane adding 8 of them.
+AVX512_STEPS __m512i addLookedUp512(__m512i sum, __m512i table, __m512i indexes)
+{
+    return _mm512_add_epi64(
+        sum, _mm512_sad_epu8(_mm512_shuffle_epi8(table, indexes), _mm512_setzero_si512()));
+}
+
+// With AVX-512, a span of 64 pixels at most (about 40 on the page) is one step: the pixels
+// outside it are not loaded but taken as 0x80, which looks up nothing.
+template <int kRows>
+AVX512_STEPS void sumNibbleColumns512(const uint8_t* const* rows, const AverageSpan* columns,
+                                      size_t count, const NibbleTables& t, uint64_t* words)
+{
+    const __m512i blue = table512(t.channels[0]), green = table512(t.channels[1]),
+                  red = table512(t.channels[2]);
+    const __m512i outside = _mm512_set1_epi8(char(0x80)), zero = _mm512_setzero_si512();
+    for (size_t c = 0; c < count; ++c) {
+        const int b = columns[c].begin, pixels = columns[c].end - b;
+        const __mmask64 inside = pixels >= 64 ? ~__mmask64(0) : (__mmask64(1) << pixels) - 1;
+        __m512i sumBlue = zero, sumGreen = zero, sumRed = zero;
+        for (int r = 0; r < kRows; ++r) {
+            const __m512i v = _mm512_mask_loadu_epi8(outside, inside, rows[r] + b);
+            sumBlue = addLookedUp512(sumBlue, blue, v);
+            sumGreen = addLookedUp512(sumGreen, green, v);
+            sumRed = addLookedUp512(sumRed, red, v);
+        }
+        words[c] += packedTotal(halvesAdded(sumBlue), halvesAdded(sumGreen), halvesAdded(sumRed));
+    }
+}
+
+// As sumNibbleColumnsWide, a span one step where it can be.
+AVX512_STEPS void sumNibbleColumnsWidest(const uint8_t* const* rows, int rowCount,
+                                         const AverageSpan* columns, size_t count,
+                                         const NibbleTables& t, uint64_t* words)
+{
+    static_assert(kNibbleRowsAtOnce == 4);
+    if (t.widestSpan > 64)
+        return sumNibbleColumnsWide(rows, rowCount, columns, count, t, words);
+    switch (rowCount) {
+    case 1:
+        return sumNibbleColumns512<1>(rows, columns, count, t, words);
+    case 2:
+        return sumNibbleColumns512<2>(rows, columns, count, t, words);
+    case 3:
+        return sumNibbleColumns512<3>(rows, columns, count, t, words);
+    default:
+        return sumNibbleColumns512<4>(rows, columns, count, t, words);
+    }
+}
+
 #endif
 
 // How drawn RLE4 rows are drawn and summed.
@@ -635,6 +712,8 @@ struct NibbleRowWays {
 NibbleRowWays nibbleRowWays()
 {
 #if defined(__x86_64__) && defined(__GNUC__)
+    if (avx512StepsUsable())
+        return {drawNibbleCommandsWide, sumNibbleColumnsWidest};
     if (avx2StepsUsable())
         return {drawNibbleCommandsWide, sumNibbleColumnsWide};
 #endif
@@ -1147,8 +1226,9 @@ private:
         NibbleTables& tables = *nibbleTables_;
         for (size_t i = 0; i < 16; ++i)
             for (size_t channel = 0; channel < 3; ++channel)
-                tables.channels[channel][i] = tables.channels[channel][i + 16] =
-                    uint8_t(palette_[i] >> (kFieldBits * channel) & 0xFF);
+                for (size_t lane = 0; lane < 4; ++lane)
+                    tables.channels[channel][i + 16 * lane] =
+                        uint8_t(palette_[i] >> (kFieldBits * channel) & 0xFF);
         patterns_.resize(256 * kNibblePatternStride);
         for (size_t v = 0; v < 256; ++v)
             std::memset(patterns_.data() + v * kNibblePatternStride, int(v), kNibblePatternStride);
@@ -1527,6 +1607,11 @@ uint64_t ThumbnailColumnSteps()
 bool UseWideVectorsForThumbnails(bool allowed)
 {
     return std::exchange(wideVectorsAllowed, allowed);
+}
+
+bool UseAvx512ForThumbnails(bool allowed)
+{
+    return std::exchange(avx512Allowed, allowed);
 }
 
 // Decodes bitmap bytes held in memory into a thumbnail.

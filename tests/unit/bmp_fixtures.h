@@ -106,4 +106,13 @@ inline std::optional<Bitmap> withoutWideVectors(const std::vector<uint8_t>& byte
     return DecodeBmpThumbnail(bytes, width, height);
 }
 
+// The thumbnail as computed without AVX-512 where the processor has it: the AVX2 steps.
+inline std::optional<Bitmap> withoutAvx512(const std::vector<uint8_t>& bytes, int width, int height)
+{
+    const bool before = UseAvx512ForThumbnails(false);
+    std::optional<Bitmap> thumbnail = DecodeBmpThumbnail(bytes, width, height);
+    UseAvx512ForThumbnails(before);
+    return thumbnail;
+}
+
 }  // namespace bmpfix

@@ -1,7 +1,7 @@
 // Run-length thumbnails: rows are summed without drawing them (a column takes the row's sum
 // at its two edges, the first palette colour everywhere else), but for RLE4 rows where the
-// processor has AVX2, which are drawn two pixels a byte in fixed pieces and then summed; RLE4
-// is checked both ways. Commands of every length against columns of every width, starting at every pixel
+// processor has AVX2, which are drawn an index a byte in fixed pieces and then summed (a
+// column's span one step with AVX-512); RLE4 is checked every way. Commands of every length against columns of every width, starting at every pixel
 // against an edge, literals in the pieces they are copied in, data ending where the read
 // window or the file does: the thumbnail must equal the whole picture decoded and then
 // stretched, to the bit, from memory and from a file.
@@ -68,7 +68,7 @@ void put(std::vector<uint8_t>& out, int a, int b)
 }
 
 // The thumbnail of bytes equals the whole picture decoded and then stretched, to the bit; an
-// RLE4 one also as computed without the wide vectors.
+// RLE4 one also as computed without the wide vectors and without AVX-512.
 void expectTheWholePictureStretched(const std::vector<uint8_t>& bytes, int width, int height,
                                     bool nibbles)
 {
@@ -82,6 +82,9 @@ void expectTheWholePictureStretched(const std::vector<uint8_t>& bytes, int width
         const std::optional<Bitmap> plain = withoutWideVectors(bytes, width, height);
         ASSERT_TRUE(plain.has_value());
         EXPECT_EQ(Difference(expected, *plain), "") << "without wide vectors";
+        const std::optional<Bitmap> avx2 = withoutAvx512(bytes, width, height);
+        ASSERT_TRUE(avx2.has_value());
+        EXPECT_EQ(Difference(expected, *avx2), "") << "without AVX-512";
     }
 }
 
@@ -239,6 +242,9 @@ TEST_P(RleThumbnailTest, EqualsTheWholePictureStretched)
             withoutWideVectors(bytes, c.targetWidth, c.targetHeight);
         ASSERT_TRUE(plain.has_value());
         EXPECT_EQ(Difference(expected, *plain), "") << "without wide vectors";
+        const std::optional<Bitmap> avx2 = withoutAvx512(bytes, c.targetWidth, c.targetHeight);
+        ASSERT_TRUE(avx2.has_value());
+        EXPECT_EQ(Difference(expected, *avx2), "") << "without AVX-512";
     }
 }
 
