@@ -602,21 +602,20 @@ AVX2_STEPS void sumWideNibbleColumns(const uint8_t* row, const AverageSpan* colu
     }
 }
 
-template <int kSteps>
-AVX2_STEPS void sumNarrowNibbleRows(const uint8_t* const* rows, int rowCount,
-                                    const AverageSpan* columns, size_t count, const NibbleTables& t,
-                                    uint64_t* words)
+// Calls sum with the count of rows, one to kNibbleRowsAtOnce, as a constant.
+template <typename Sum>
+void withRowCount(int rowCount, const Sum& sum)
 {
     static_assert(kNibbleRowsAtOnce == 4);
     switch (rowCount) {
     case 1:
-        return sumNarrowNibbleColumns<kSteps, 1>(rows, columns, count, t, words);
+        return sum(std::integral_constant<int, 1>());
     case 2:
-        return sumNarrowNibbleColumns<kSteps, 2>(rows, columns, count, t, words);
+        return sum(std::integral_constant<int, 2>());
     case 3:
-        return sumNarrowNibbleColumns<kSteps, 3>(rows, columns, count, t, words);
+        return sum(std::integral_constant<int, 3>());
     default:
-        return sumNarrowNibbleColumns<kSteps, 4>(rows, columns, count, t, words);
+        return sum(std::integral_constant<int, 4>());
     }
 }
 
@@ -627,9 +626,13 @@ AVX2_STEPS void sumNibbleColumnsWide(const uint8_t* const* rows, int rowCount,
                                      const NibbleTables& t, uint64_t* words)
 {
     if (t.widestSpan <= 32)
-        return sumNarrowNibbleRows<1>(rows, rowCount, columns, count, t, words);
+        return withRowCount(rowCount, [&](auto kRows) {
+            sumNarrowNibbleColumns<1, kRows>(rows, columns, count, t, words);
+        });
     if (t.widestSpan <= 64)
-        return sumNarrowNibbleRows<2>(rows, rowCount, columns, count, t, words);
+        return withRowCount(rowCount, [&](auto kRows) {
+            sumNarrowNibbleColumns<2, kRows>(rows, columns, count, t, words);
+        });
     for (int r = 0; r < rowCount; ++r)
         sumWideNibbleColumns(rows[r], columns, count, t, words);
 }
@@ -683,19 +686,10 @@ AVX512_STEPS void sumNibbleColumnsWidest(const uint8_t* const* rows, int rowCoun
                                          const AverageSpan* columns, size_t count,
                                          const NibbleTables& t, uint64_t* words)
 {
-    static_assert(kNibbleRowsAtOnce == 4);
     if (t.widestSpan > 64)
         return sumNibbleColumnsWide(rows, rowCount, columns, count, t, words);
-    switch (rowCount) {
-    case 1:
-        return sumNibbleColumns512<1>(rows, columns, count, t, words);
-    case 2:
-        return sumNibbleColumns512<2>(rows, columns, count, t, words);
-    case 3:
-        return sumNibbleColumns512<3>(rows, columns, count, t, words);
-    default:
-        return sumNibbleColumns512<4>(rows, columns, count, t, words);
-    }
+    withRowCount(rowCount,
+                 [&](auto kRows) { sumNibbleColumns512<kRows>(rows, columns, count, t, words); });
 }
 
 #endif
