@@ -480,9 +480,9 @@ const uint8_t* nibbleSource(const NibbleRow& r, const uint8_t* code, uint32_t li
 
 #if defined(__x86_64__) && defined(__GNUC__)
 
-// The plain runs and literals from code on, while code <= end, that fit a piece and end in
-// the row; x is where the row stands. Gives where they stop. A piece is three steps of 16
-// bytes, each widened to 32 pixels: the high nibble first, then the low.
+// The plain runs and literals from code on, while code <= end, that fit a piece; x is where
+// the row stands. Gives where they stop. A piece is three steps of 16 bytes, each widened to
+// 32 pixels: the high nibble first, then the low.
 AVX2_STEPS const uint8_t* drawNibbleCommandsWide(const NibbleRow& row, const uint8_t* code,
                                                  const uint8_t* end, uint32_t& xInOut)
 {
@@ -1040,8 +1040,8 @@ private:
     // RLE8 and RLE4 rows summed by their edges, and RLE4 rows drawn.
     enum class Walk { kBytes, kNibbles, kDrawnNibbles };
 
-    // The commands that reach a third edge or pass the row's end (for drawn rows: that pass
-    // it or do not fit a piece), and literals longer than one piece, are taken one by one;
+    // The commands that reach a third edge or pass the row's end (for drawn rows: that do not
+    // fit a piece), and literals longer than one piece, are taken one by one;
     // the loop over the others then calls nothing, and keeps what it carries from command to
     // command in registers.
     template <Walk kWalk>

@@ -85,13 +85,15 @@ private:
     std::string path_;
 };
 
-// While it lives, thumbnails on this thread are computed without the wide vectors.
-class PlainVectors {
+// While it lives, thumbnails on this thread are computed without what the seam allows (the
+// wide vectors, AVX-512); then as before.
+template <bool (*kAllow)(bool)>
+class Disallowed {
 public:
-    PlainVectors() : before_(UseWideVectorsForThumbnails(false)) {}
-    ~PlainVectors() { UseWideVectorsForThumbnails(before_); }
-    PlainVectors(const PlainVectors&) = delete;
-    PlainVectors& operator=(const PlainVectors&) = delete;
+    Disallowed() : before_(kAllow(false)) {}
+    ~Disallowed() { kAllow(before_); }
+    Disallowed(const Disallowed&) = delete;
+    Disallowed& operator=(const Disallowed&) = delete;
 
 private:
     bool before_;
@@ -102,17 +104,15 @@ private:
 inline std::optional<Bitmap> withoutWideVectors(const std::vector<uint8_t>& bytes, int width,
                                                 int height)
 {
-    const PlainVectors plain;
+    const Disallowed<UseWideVectorsForThumbnails> plain;
     return DecodeBmpThumbnail(bytes, width, height);
 }
 
 // The thumbnail as computed without AVX-512 where the processor has it: the AVX2 steps.
 inline std::optional<Bitmap> withoutAvx512(const std::vector<uint8_t>& bytes, int width, int height)
 {
-    const bool before = UseAvx512ForThumbnails(false);
-    std::optional<Bitmap> thumbnail = DecodeBmpThumbnail(bytes, width, height);
-    UseAvx512ForThumbnails(before);
-    return thumbnail;
+    const Disallowed<UseAvx512ForThumbnails> avx2;
+    return DecodeBmpThumbnail(bytes, width, height);
 }
 
 }  // namespace bmpfix

@@ -1,10 +1,11 @@
 // Run-length thumbnails: rows are summed without drawing them (a column takes the row's sum
 // at its two edges, the first palette colour everywhere else), but for RLE4 rows where the
 // processor has AVX2, which are drawn an index a byte in fixed pieces and then summed (a
-// column's span one step with AVX-512); RLE4 is checked every way. Commands of every length against columns of every width, starting at every pixel
-// against an edge, literals in the pieces they are copied in, data ending where the read
-// window or the file does: the thumbnail must equal the whole picture decoded and then
-// stretched, to the bit, from memory and from a file.
+// column's span one step with AVX-512); RLE4 is checked every way. Commands of every length
+// against columns of every width, starting at every pixel against an edge, literals in the
+// pieces they are copied in, data ending where the read window or the file does: the
+// thumbnail must equal the whole picture decoded and then stretched, to the bit, from memory
+// and from a file.
 
 #include "platform/image/bitmap.h"
 #include "tests/unit/bmp_fixtures.h"
