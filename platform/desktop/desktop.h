@@ -1,9 +1,7 @@
 #pragma once
 // What the rest of the platform may ask about the desktop that shows the wallpaper.
 
-// How the picture covers the desktop: centred on the desktop colour, or tiled from the
-// top-left corner (WIN.INI [Desktop] TileWallpaper).
-enum class Placement { Centre, Tile };
+#include "platform/image/placement.h"
 
 // True when the running desktop keeps the chosen wallpaper past the next login by itself
 // (GNOME and its relatives, Xfce, Plasma): there the record in WIN.INI has nothing to restore.
