@@ -11,78 +11,43 @@
 
 namespace {
 
+struct Size {
+    int64_t width, height;
+};
+
 struct PlacementCase {
     const char* name;
-    int64_t pictureWidth, pictureHeight;
-    int64_t areaWidth, areaHeight;
+    Size picture;
+    Size area;
     Placement placement;
     PixelRect expected;
 };
 
 // 6000x4000 (3:2) and 1000x3000 (1:3) photos, a 1920x1080 (16:9) monitor, a 101x65 control.
+// clang-format off
+using enum Placement;
 const PlacementCase kCases[] = {
-    {"LargeCentredIsCutOnEverySide",
-     6000,
-     4000,
-     1920,
-     1080,
-     Placement::Centre,
-     {-2040, -1460, 6000, 4000}},
-    {"SmallCentredLeavesEqualMargins",
-     640,
-     480,
-     1920,
-     1080,
-     Placement::Centre,
-     {640, 300, 640, 480}},
-    {"OddMarginsTruncateTowardZero", 641, 481, 1920, 1080, Placement::Centre, {639, 299, 641, 481}},
-    {"OddOverhangTruncatesTowardZero",
-     1921,
-     1081,
-     1920,
-     1080,
-     Placement::Centre,
-     {0, 0, 1921, 1081}},
-    {"TileStartsAtTheCorner", 6000, 4000, 1920, 1080, Placement::Tile, {0, 0, 6000, 4000}},
-    {"StretchCoversExactly", 1000, 3000, 1920, 1080, Placement::Stretch, {0, 0, 1920, 1080}},
-    {"FitPhotoOnAWideMonitorFillsTheHeight",
-     6000,
-     4000,
-     1920,
-     1080,
-     Placement::Fit,
-     {150, 0, 1620, 1080}},
-    {"FitTallPictureFillsTheHeight", 1000, 3000, 1920, 1080, Placement::Fit, {780, 0, 360, 1080}},
-    {"FitPanoramaLetterboxed", 8000, 1000, 1920, 1080, Placement::Fit, {0, 420, 1920, 240}},
-    {"FitSmallPictureIsEnlarged", 160, 90, 1920, 1080, Placement::Fit, {0, 0, 1920, 1080}},
-    {"FitRoundsToTheNearestPixel", 6000, 4000, 101, 65, Placement::Fit, {1, 0, 98, 65}},
-    {"FitThinPanoramaKeepsOneRow", 100000, 10, 101, 65, Placement::Fit, {0, 32, 101, 1}},
-    {"FillPhotoOnAWideMonitorOverhangsDown",
-     6000,
-     4000,
-     1920,
-     1080,
-     Placement::Fill,
-     {0, -100, 1920, 1280}},
-    {"FillTallPictureOverhangsDown",
-     1000,
-     3000,
-     1920,
-     1080,
-     Placement::Fill,
-     {0, -2340, 1920, 5760}},
-    {"FillPanoramaOverhangsAcross",
-     8000,
-     1000,
-     1920,
-     1080,
-     Placement::Fill,
-     {-3360, 0, 8640, 1080}},
-    {"FillSameShapeIsExact", 3840, 2160, 1920, 1080, Placement::Fill, {0, 0, 1920, 1080}},
-    {"SpanOnOneAreaIsFill", 6000, 4000, 1920, 1080, Placement::Span, {0, -100, 1920, 1280}},
-    {"EmptyPictureGivesNothing", 0, 4000, 1920, 1080, Placement::Fit, {}},
-    {"EmptyAreaGivesNothing", 6000, 4000, 1920, 0, Placement::Fill, {}},
+    {"LargeCentredIsCut", {6000, 4000}, {1920, 1080}, Centre, {-2040, -1460, 6000, 4000}},
+    {"SmallCentredHasEqualMargins", {640, 480}, {1920, 1080}, Centre, {640, 300, 640, 480}},
+    {"OddMarginsTruncateTowardZero", {641, 481}, {1920, 1080}, Centre, {639, 299, 641, 481}},
+    {"OddOverhangTruncatesTowardZero", {1921, 1081}, {1920, 1080}, Centre, {0, 0, 1921, 1081}},
+    {"TileStartsAtTheCorner", {6000, 4000}, {1920, 1080}, Tile, {0, 0, 6000, 4000}},
+    {"StretchCoversExactly", {1000, 3000}, {1920, 1080}, Stretch, {0, 0, 1920, 1080}},
+    {"FitPhotoFillsTheHeight", {6000, 4000}, {1920, 1080}, Fit, {150, 0, 1620, 1080}},
+    {"FitTallPictureFillsTheHeight", {1000, 3000}, {1920, 1080}, Fit, {780, 0, 360, 1080}},
+    {"FitPanoramaIsLetterboxed", {8000, 1000}, {1920, 1080}, Fit, {0, 420, 1920, 240}},
+    {"FitSmallPictureIsEnlarged", {160, 90}, {1920, 1080}, Fit, {0, 0, 1920, 1080}},
+    {"FitRoundsToTheNearestPixel", {6000, 4000}, {101, 65}, Fit, {1, 0, 98, 65}},
+    {"FitThinPanoramaKeepsOneRow", {100000, 10}, {101, 65}, Fit, {0, 32, 101, 1}},
+    {"FillPhotoOverhangsDown", {6000, 4000}, {1920, 1080}, Fill, {0, -100, 1920, 1280}},
+    {"FillTallPictureOverhangsDown", {1000, 3000}, {1920, 1080}, Fill, {0, -2340, 1920, 5760}},
+    {"FillPanoramaOverhangsAcross", {8000, 1000}, {1920, 1080}, Fill, {-3360, 0, 8640, 1080}},
+    {"FillSameShapeIsExact", {3840, 2160}, {1920, 1080}, Fill, {0, 0, 1920, 1080}},
+    {"SpanOnOneAreaIsFill", {6000, 4000}, {1920, 1080}, Span, {0, -100, 1920, 1280}},
+    {"EmptyPictureGivesNothing", {0, 4000}, {1920, 1080}, Fit, {}},
+    {"EmptyAreaGivesNothing", {6000, 4000}, {1920, 0}, Fill, {}},
 };
+// clang-format on
 
 class PlacementTest : public testing::TestWithParam<PlacementCase> {};
 
@@ -90,7 +55,7 @@ TEST_P(PlacementTest, GivesTheRectangleWorkedOutByHand)
 {
     const PlacementCase& c = GetParam();
     PixelRect r =
-        PlacePicture(c.pictureWidth, c.pictureHeight, c.areaWidth, c.areaHeight, c.placement);
+        PlacePicture(c.picture.width, c.picture.height, c.area.width, c.area.height, c.placement);
     EXPECT_EQ(r, c.expected) << "got " << r.left << "," << r.top << " " << r.width << "x"
                              << r.height;
 }
