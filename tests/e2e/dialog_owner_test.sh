@@ -12,10 +12,12 @@ command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed"; exit 0; }
 command -v openbox >/dev/null || { echo "SKIP: openbox is not installed"; exit 0; }
 
 e2e_start_x
+e2e_make_windows_dir
+# Openbox ends without a theme; it runs on its built-in settings, none of the machine's.
+e2e_machine_data themes
 openbox >/dev/null 2>&1 &
 E2E_WM=$!
 for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.05; done
-e2e_make_windows_dir
 e2e_solid_bmp "$E2E_ROOT/pics/SEA.BMP" 60 30 20 90 200
 printf '[Environment]\r\nDataPath=C:%s\\pics\r\nImageValue= 0\r\n' "${E2E_ROOT//\//\\}" > "$MURALO_WINDIR/MURALO.INI"
 

@@ -22,9 +22,40 @@ e2e_start_x() {
   export DISPLAY=":$n"
 }
 
-# A temporary Windows directory with a picture directory inside.
+# Home, XDG directories and dconf profile of the test's own below $1, exported, and nothing of
+# the session the tests were started from: what the machine's packages put in /etc/xdg, in
+# /usr/share/*/profiles or in GSettings' vendor overrides changes no result. The data
+# directories hold GSettings' schemas, compiled without those overrides, and whatever a test
+# links in. E2E_SESSION holds the same variables for `env -i`.
+e2e_private_session() {
+  local dir=$1 schemas=$1/data-dirs/glib-2.0/schemas name
+  mkdir -p "$dir"/{home,config,config-dirs,data,cache,state,run} "$schemas"
+  chmod 700 "$dir/run"
+  for name in /usr/share/glib-2.0/schemas/*.gschema.xml /usr/share/glib-2.0/schemas/*.enums.xml; do
+    [ -e "$name" ] && ln -s "$name" "$schemas/"
+  done
+  if command -v glib-compile-schemas >/dev/null; then
+    glib-compile-schemas "$schemas" || e2e_fail "the private GSettings schemas did not compile"
+  fi
+  echo 'user-db:user' >"$dir/dconf-profile"
+  E2E_SESSION=(HOME="$dir/home" XDG_CONFIG_HOME="$dir/config" XDG_CONFIG_DIRS="$dir/config-dirs"
+               XDG_DATA_HOME="$dir/data" XDG_DATA_DIRS="$dir/data-dirs" XDG_CACHE_HOME="$dir/cache"
+               XDG_STATE_HOME="$dir/state" XDG_RUNTIME_DIR="$dir/run" DCONF_PROFILE="$dir/dconf-profile")
+  export "${E2E_SESSION[@]}"
+  unset DBUS_SESSION_BUS_ADDRESS XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP XDG_SESSION_TYPE \
+        DESKTOP_SESSION SESSION_MANAGER WAYLAND_DISPLAY SWAYSOCK GSETTINGS_BACKEND GSETTINGS_SCHEMA_DIR
+}
+
+# A directory of the machine's data that a program of the test needs to work at all, linked into
+# the private session's data directories: e2e_machine_data NAME (below /usr/share).
+e2e_machine_data() {
+  ln -s "/usr/share/$1" "$XDG_DATA_DIRS/$1" || e2e_fail "cannot link /usr/share/$1"
+}
+
+# A temporary Windows directory with a picture directory inside, in a private session.
 e2e_make_windows_dir() {
   E2E_ROOT=$(mktemp -d /tmp/muralo-e2e-XXXXXX)
+  e2e_private_session "$E2E_ROOT/session"
   export MURALO_WINDIR=$E2E_ROOT/windows
   export MURALO_SAMPLES=$E2E_ROOT/no-samples
   mkdir -p "$MURALO_WINDIR" "$E2E_ROOT/pics"

@@ -14,6 +14,7 @@ APP_ID=io.github.muralo.Muralo
 ICON_SIZES="16 32 48 64 128 256"
 WORK=$(mktemp -d /tmp/muralo-install-XXXXXX)
 trap 'E2E_ROOT=$WORK e2e_cleanup' EXIT
+e2e_private_session "$WORK/session"
 
 # The files an installation must hold and nothing else, relative to the root, for a prefix and
 # a configuration directory given without the leading "/".

@@ -39,19 +39,21 @@ pkill_ours() {
 }
 trap cleanup EXIT
 chmod 755 "$E2E_ROOT"
-run=$E2E_ROOT/run
-home=$E2E_ROOT/home
-mkdir -p "$run" "$home/windows" "$home/pics"
-chmod 700 "$run"
+# swaybg, which sway starts, knows a picture's format through the MIME database.
+e2e_private_session "$E2E_ROOT/session"
+e2e_machine_data mime
+run=$XDG_RUNTIME_DIR
+home=$HOME
+mkdir -p "$home/windows" "$home/pics"
 e2e_solid_bmp "$home/pics/SEA.BMP" 60 40 200 10 10
 printf 'xwayland disable\noutput HEADLESS-1 resolution 800x600\n' >"$E2E_ROOT/config"
 pics_dos="C:${home//\//\\}\\pics"
 printf '[Environment]\r\nDataPath=%s\r\nImageValue= 0\r\nProfileChange= 1\r\n[WindowPosition]\r\nMainLeft= 1440\r\nMainTop= 720\r\n' \
   "$pics_dos" >"$home/windows/MURALO.INI"
 printf '[colors]\nBackground=10 20 30\n' >"$home/windows/WIN.INI"
-chown -R "$owner" "$run" "$home"
+chown -R -h "$owner" "$E2E_ROOT/session"
 
-session=(env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$run" SWAYSOCK="$run/sway.sock")
+session=(env -i PATH=/usr/bin:/bin "${E2E_SESSION[@]}" SWAYSOCK="$run/sway.sock")
 "${as_user[@]}" "${session[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
   sway -c "$E2E_ROOT/config" >"$E2E_ROOT/sway.log" 2>&1 &
 SWAY=$!

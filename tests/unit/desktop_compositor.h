@@ -1,7 +1,9 @@
 #pragma once
 // A headless wlroots compositor for the desktop backends' tests (wlroots' headless backend,
 // pixman renderer where the compositor has one), run as an unprivileged user since these
-// compositors refuse root: nobody when the tests run as root. Its screen is read with grim.
+// compositors refuse root: nobody when the tests run as root. It reads its settings from XDG
+// directories of the test's own and has no session bus (it uses none). Its screen is read
+// with grim.
 
 #include "desktop_test_support.h"
 
@@ -67,16 +69,16 @@ public:
             return "no unprivileged user to run the compositor as (it refuses root)";
         if (chmod(directory.c_str(), 0755) != 0)
             return "cannot open the test's directory to the compositor's user";
-        for (const fs::path& path : {runtime(), home()}) {
-            fs::create_directories(path);
-            if (chown(path.c_str(), user_->owner, user_->group) != 0 ||
-                chmod(path.c_str(), path == runtime() ? 0700 : 0755) != 0)
-                return "cannot hand " + path.string() + " to the compositor's user";
-        }
-        Launch launch(std::move(arguments),
-                      {"PATH=/usr/bin:/bin", "HOME=" + home().string(),
-                       "XDG_RUNTIME_DIR=" + runtime().string(), "WLR_BACKENDS=headless",
-                       "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman"});
+        xdg_.emplace(directory / "xdg");
+        // swaybg knows a picture's format through the MIME database.
+        if (!xdg_->made() || !xdg_->addMachineData("mime") ||
+            !xdg_->handTo(user_->owner, user_->group) || chmod(home().c_str(), 0755) != 0)
+            return "cannot hand the session's directories to the compositor's user";
+        std::vector<std::string> variables = xdg_->environment();
+        for (const char* variable : {"PATH=/usr/bin:/bin", "WLR_BACKENDS=headless",
+                                     "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman"})
+            variables.push_back(variable);
+        Launch launch(std::move(arguments), variables);
         launch.outputFile = log().string();
         launch.uid = user_->uid;
         launch.gid = user_->gid;
@@ -91,8 +93,10 @@ public:
 
     void stop() { process_.stop(); }
 
-    fs::path runtime() const { return directory_ / "run"; }
-    fs::path home() const { return directory_ / "home"; }
+    // Its home, XDG directories and runtime directory, the test's own; empty before start.
+    const std::optional<testsupport::PrivateXdgDirectories>& xdg() const { return xdg_; }
+    fs::path runtime() const { return xdg_ ? xdg_->runtime() : fs::path(); }
+    fs::path home() const { return xdg_ ? xdg_->home() : fs::path(); }
     fs::path log() const { return directory_ / "compositor.log"; }
 
     std::string waylandDisplay() const
@@ -117,6 +121,7 @@ public:
 
 private:
     fs::path directory_;
+    std::optional<testsupport::PrivateXdgDirectories> xdg_;
     std::optional<CompositorUser> user_;
     Process process_;
 };

@@ -1,15 +1,19 @@
 #pragma once
 // What the desktop backends' tests share: temporary directories, environment variables put
-// back afterwards, programs started without a shell, and a private D-Bus session bus.
+// back afterwards, programs started without a shell, directories of the machine hidden from
+// them, and a private D-Bus session bus.
 
 #include "find_on_path.h"
+#include "private_xdg.h"
 #include "saved_environment.h"
 #include "x_server.h"
 
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,7 +101,39 @@ struct Launch {
     int keepFd = -1;         // a descriptor the program inherits
     std::optional<uid_t> uid;
     std::optional<gid_t> gid;
+    // Directories of the machine the program sees empty, in a mount namespace of its own.
+    std::vector<std::string> hiddenDirectories;
 };
+
+// Covers each directory that exists with an empty, read-only one, in a new mount namespace of
+// the calling process alone; nothing of it reaches the machine's. Run in a forked child.
+inline bool HideDirectories(const std::vector<std::string>& directories)
+{
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return false;
+    for (const std::string& directory : directories) {
+        if (access(directory.c_str(), F_OK) == 0 &&
+            mount("muralo-hidden", directory.c_str(), "tmpfs",
+                  MS_RDONLY | MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=4k,mode=0755") != 0)
+            return false;
+    }
+    return true;
+}
+
+// Whether this process may hide directories so (root may; others are refused a namespace).
+inline bool CanHideDirectories()
+{
+    static const bool possible = [] {
+        const pid_t child = fork();
+        if (child == 0)
+            _exit(HideDirectories({}) ? 0 : 1);
+        int status = 0;
+        return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+            WEXITSTATUS(status) == 0;
+    }();
+    return possible;
+}
 
 // A program started with fork and exec, stopped (SIGTERM) and reaped on destruction.
 class Process {
@@ -188,6 +224,8 @@ private:
         }
         if (in >= 0)
             dup2(in, STDIN_FILENO);
+        if (!launch.hiddenDirectories.empty() && !HideDirectories(launch.hiddenDirectories))
+            _exit(125);
         if (!launch.directory.empty() && chdir(launch.directory.c_str()) != 0)
             _exit(126);
         if (launch.gid && (setgroups(0, nullptr) != 0 || setgid(*launch.gid) != 0))
@@ -231,9 +269,11 @@ inline std::optional<std::string> readLine(int fd, int timeoutMs)
 // hands them its environment.
 class PrivateSessionBus {
 public:
-    // services: bus name -> program to start when something calls it.
+    // services: bus name -> program to start when something calls it. The services it starts
+    // inherit its environment and the directories hidden from it.
     bool start(const fs::path& directory, const std::map<std::string, std::string>& services,
-               const std::vector<std::string>& environment)
+               const std::vector<std::string>& environment,
+               const std::vector<std::string>& hiddenDirectories = {})
     {
         std::optional<std::string> daemon = FindOnPath("dbus-daemon");
         if (!daemon)
@@ -250,6 +290,7 @@ public:
                        "--print-address=" + std::to_string(fds[1])},
                       environment};
         launch.keepFd = fds[1];
+        launch.hiddenDirectories = hiddenDirectories;
         bool started = daemon_.start(launch);
         close(fds[1]);
         std::optional<std::string> address = started ? readLine(fds[0], 30000) : std::nullopt;

@@ -1,6 +1,8 @@
 // The GNOME and Budgie backends against the real gnome-shell 43 and budgie-wm 10.7 (both on
 // mutter 11): each run as an X11 compositor on a private Xvfb with Mesa's software renderer, its settings in dconf on a private session bus (a second
 // private bus stands in for the system bus it expects), and the screen read back with xwd.
+// The shell, its dconf and its settings tool see only the test's own directories, with the
+// desktops' schemas compiled there without the vendors' overrides.
 // GIO picks its settings store once per process and the other GSettings tests point it at a
 // keyfile, so the backend runs in a process of its own: this test program started again for
 // the one helper test below.
@@ -32,6 +34,7 @@ constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 constexpr int kPictureWidth = 80;
 constexpr int kPictureHeight = 60;
+constexpr uint32_t kStartingColour = 0xFF204060;
 
 Bitmap twoColourPicture()
 {
@@ -51,7 +54,7 @@ TEST(GnomeShellChild, AppliesThePicture)
         GTEST_SKIP() << "run by GnomeShellTest in a process of its own";
     unsetenv("GSETTINGS_BACKEND");
     unsetenv("GSETTINGS_SCHEMA_DIR");
-    setenv("XDG_CONFIG_HOME", std::getenv("MURALO_GNOME_SHELL_CONFIG"), 1);
+    testsupport::PrivateXdgDirectories(std::getenv("MURALO_GNOME_SHELL_XDG")).setInThisProcess();
     Bitmap picture = twoColourPicture();
     Placement how = std::string(placement) == "tile" ? Placement::Tile : Placement::Centre;
     GSettingsDesktop desktop = std::string(std::getenv("MURALO_GNOME_SHELL_DESKTOP")) == "budgie"
@@ -99,15 +102,23 @@ protected:
         }
         if (access("/usr/libexec/dconf-service", X_OK) != 0)
             GTEST_SKIP() << "dconf-service is not installed (Debian package dconf-service)";
-        for (const char* name : {"home", "config", "data", "run"})
-            fs::create_directories(directory_ / name);
-        fs::permissions(directory_ / "run", fs::perms::owner_all);
+        // The shell knows a picture's format through the MIME database.
+        ASSERT_TRUE(xdg_.made() && xdg_.addSchemas() && xdg_.addMachineData("mime"))
+            << "the private XDG directories were not made";
         ASSERT_TRUE(server_.start(kWidth, kHeight, {"+extension", "GLX"})) << "Xvfb did not start";
         display_ = server_.display();
         std::vector<std::string> session = sessionEnvironment();
         ASSERT_TRUE(bus_.start(directory_ / "bus",
                                {{"ca.desrt.dconf", "/usr/libexec/dconf-service"}}, session));
-        ASSERT_TRUE(systemBus_.start(directory_ / "system-bus", {}, {"PATH=/usr/bin:/bin"}));
+        ASSERT_TRUE(systemBus_.start(directory_ / "system-bus", {}, session));
+        // The desktop it starts with is a picture of the test's, not the default one a
+        // distribution or desktop lays over the schema (which may be missing, or in a format
+        // the machine cannot read).
+        const std::string start = writeStartingPicture();
+        ASSERT_FALSE(start.empty());
+        for (const char* key : {"picture-uri", "picture-uri-dark"})
+            ASSERT_TRUE(setKey(key, "file://" + start)) << key;
+        ASSERT_TRUE(setKey("picture-options", "stretched"));
         std::vector<std::string> shell = environment();
         shell.push_back("DBUS_SYSTEM_BUS_ADDRESS=" + systemBus_.address());
         shell.push_back("LIBGL_ALWAYS_SOFTWARE=1");
@@ -135,13 +146,10 @@ protected:
 
     std::vector<std::string> sessionEnvironment() const
     {
-        return {"PATH=/usr/bin:/bin",
-                "HOME=" + (directory_ / "home").string(),
-                "XDG_CONFIG_HOME=" + (directory_ / "config").string(),
-                "XDG_DATA_HOME=" + (directory_ / "data").string(),
-                "XDG_RUNTIME_DIR=" + (directory_ / "run").string(),
-                "XDG_DATA_DIRS=/usr/share",
-                "DISPLAY=" + display_};
+        std::vector<std::string> variables = xdg_.environment();
+        variables.push_back("PATH=/usr/bin:/bin");
+        variables.push_back("DISPLAY=" + display_);
+        return variables;
     }
 
     std::vector<std::string> environment() const
@@ -166,6 +174,15 @@ protected:
     }
 
     // The picture as a bitmap file, which the shell reads itself where it is handed the file.
+    // One colour all over, stretched over the screen at the start.
+    std::string writeStartingPicture() const
+    {
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(kStartingColour);
+        std::string file = (directory_ / "START.BMP").string();
+        return image.save(QString::fromStdString(file), "BMP") ? file : "";
+    }
+
     std::string writePicture() const
     {
         QImage image(kPictureWidth, kPictureHeight, QImage::Format_RGB32);
@@ -184,7 +201,7 @@ protected:
         variables.push_back("MURALO_GNOME_SHELL_PICTURE=" + writePicture());
         variables.push_back(std::string(kChildVariable) + "=" + placement);
         variables.push_back(std::string("MURALO_GNOME_SHELL_DESKTOP=") + GetParam().desktop);
-        variables.push_back("MURALO_GNOME_SHELL_CONFIG=" + (directory_ / "config").string());
+        variables.push_back("MURALO_GNOME_SHELL_XDG=" + (directory_ / "xdg").string());
         Launch launch({fs::read_symlink("/proc/self/exe").string(),
                        "--gtest_filter=GnomeShellChild.AppliesThePicture"},
                       variables);
@@ -210,6 +227,7 @@ protected:
     }
 
     TemporaryDirectory directory_;
+    testsupport::PrivateXdgDirectories xdg_{directory_ / "xdg"};
     std::string display_;
 
     VirtualXServer server_;
@@ -240,7 +258,7 @@ TEST_P(GnomeShellTest, TheDesktopColourShowsAroundACentredPicture)
     ASSERT_TRUE(applyInOwnProcess("centre")) << readFile(directory_ / "child.log");
     EXPECT_TRUE(showsCentredPictureOn(kColour))
         << "the shell said: " << readFile(directory_ / "shell.log");
-    EXPECT_TRUE(fs::exists(directory_ / "data" / "muralo" / "desktop-wallpaper.png"));
+    EXPECT_TRUE(fs::exists(xdg_.data() / "muralo" / "desktop-wallpaper.png"));
 }
 
 // Tiles at the picture's own size from the top-left corner: 480 = 8 rows of 60 pixels, so
@@ -267,7 +285,7 @@ TEST_P(GnomeShellTest, TheShellStretchesSmallTiles)
     EXPECT_TRUE(waitFor(
         [&] {
             std::optional<QImage> shot = server_.screenshot(directory_.path());
-            return shot && shot->pixel(5, kHeight - 1) != 0xFF023C88 && !showsTiles(*shot);
+            return shot && shot->pixel(5, kHeight - 1) != kStartingColour && !showsTiles(*shot);
         },
         std::chrono::seconds(15)));
 }

@@ -1,6 +1,7 @@
 // The GSettings backends against a real GSettings store: GIO's keyfile backend under a
-// temporary XDG_CONFIG_HOME, with Debian's GNOME schema and MATE and Cinnamon background
-// schemas of the test's own (those desktops are rarely installed where the tests run).
+// temporary XDG_CONFIG_HOME, with Debian's GNOME schema (compiled without the vendors'
+// overrides, in XDG directories of the test's own) and MATE and Cinnamon background schemas of
+// the test's own (those desktops are rarely installed where the tests run).
 
 #include "platform/desktop/backend.h"
 #include "platform/desktop/desktop_seams.h"
@@ -173,15 +174,16 @@ public:
             return;
         root_ = pattern;
         fs::create_directories(root_ / "schemas");
-        fs::create_directories(root_ / "config");
+        const testsupport::PrivateXdgDirectories xdg(root_ / "xdg");
+        privateDirectoriesMade_ = xdg.made() && xdg.addSchemas();
         std::ofstream(root_ / "schemas" / "org.mate.background.gschema.xml") << kMateSchema;
         std::ofstream(root_ / "schemas" / "org.cinnamon.desktop.background.gschema.xml")
             << kCinnamonSchema;
         std::optional<std::string> compiler = FindOnPath("glib-compile-schemas");
         schemasCompiled_ = compiler && run({*compiler, "--strict", (root_ / "schemas").string()});
+        xdg.setInThisProcess();
         setenv("GSETTINGS_BACKEND", "keyfile", 1);
         setenv("GSETTINGS_SCHEMA_DIR", (root_ / "schemas").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
     }
 
     void TearDown() override
@@ -193,11 +195,13 @@ public:
 
     static const fs::path& root() { return root_; }
     static bool schemasCompiled() { return schemasCompiled_; }
+    static bool privateDirectoriesMade() { return privateDirectoriesMade_; }
 
 private:
     std::optional<testsupport::SavedEnvironment> saved_;
     static inline fs::path root_;
     static inline bool schemasCompiled_ = false;
+    static inline bool privateDirectoriesMade_ = false;
 };
 
 [[maybe_unused]] ::testing::Environment* const kGSettingsStore =
@@ -205,7 +209,12 @@ private:
 
 class GSettingsBackendTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_FALSE(root().empty()) << "no temporary directory"; }
+    void SetUp() override
+    {
+        ASSERT_FALSE(root().empty()) << "no temporary directory";
+        ASSERT_TRUE(GSettingsStore::privateDirectoriesMade())
+            << "the private XDG directories and their schemas were not made";
+    }
 
     static const fs::path& root() { return GSettingsStore::root(); }
 
@@ -223,7 +232,10 @@ protected:
             " is not installed (Debian package gsettings-desktop-schemas)";
     }
 
-    static fs::path keyfile() { return root() / "config" / "glib-2.0" / "settings" / "keyfile"; }
+    static fs::path keyfile()
+    {
+        return root() / "xdg" / "config" / "glib-2.0" / "settings" / "keyfile";
+    }
 
     static bool apply(GSettingsDesktop desktop, const std::string& path, Placement placement,
                       uint32_t colour)

@@ -1,6 +1,6 @@
 // The LXQt backend against the real pcmanfm-qt: its desktop runs on a private Xvfb and a
-// private session bus with its settings in a temporary XDG_CONFIG_HOME, and the screen is read
-// back as a person would see it.
+// private session bus with its settings in XDG directories of the test's own (the machine's
+// /etc/xdg/pcmanfm-qt never counts), and the screen is read back as a person would see it.
 
 #include "platform/desktop/backend.h"
 
@@ -42,30 +42,34 @@ protected:
                              << " is not installed (Debian packages xvfb, x11-apps, "
                                 "imagemagick, dbus-daemon)";
         }
-        fs::create_directories(config());
-        fs::create_directories(directory_ / "run");
-        fs::permissions(directory_ / "run", fs::perms::owner_all);
+        ASSERT_TRUE(xdg_.made());
         ASSERT_TRUE(server_.start(kWidth, kHeight)) << "Xvfb did not start";
         display_ = server_.display();
-        ASSERT_TRUE(bus_.start(directory_ / "bus", {}, {"PATH=/usr/bin:/bin"}));
+        ASSERT_TRUE(bus_.start(directory_ / "bus", {}, session()));
+        // The backend starts pcmanfm-qt itself, with this process's environment.
+        xdg_.setInThisProcess();
         environment_.set("DISPLAY", display_);
         environment_.set("DBUS_SESSION_BUS_ADDRESS", bus_.address());
-        environment_.set("XDG_CONFIG_HOME", config().string());
-        environment_.set("XDG_RUNTIME_DIR", (directory_ / "run").string());
         environment_.unset("WAYLAND_DISPLAY");
     }
 
-    fs::path config() const { return directory_ / "config"; }
+    std::vector<std::string> session() const
+    {
+        std::vector<std::string> variables = xdg_.environment();
+        variables.push_back("PATH=/usr/bin:/bin");
+        return variables;
+    }
+
+    fs::path config() const { return xdg_.config(); }
     fs::path settingsFile() const { return config() / "pcmanfm-qt" / "lxqt" / "settings.conf"; }
 
     // LXQt's session starts its desktop so.
     void startDesktop()
     {
-        Launch launch({*pcmanfm_, "--desktop", "--profile=lxqt"},
-                      {"PATH=/usr/bin:/bin", "HOME=" + directory_.path().string(),
-                       "DISPLAY=" + display_, "DBUS_SESSION_BUS_ADDRESS=" + bus_.address(),
-                       "XDG_CONFIG_HOME=" + config().string(),
-                       "XDG_RUNTIME_DIR=" + (directory_ / "run").string()});
+        std::vector<std::string> variables = session();
+        variables.push_back("DISPLAY=" + display_);
+        variables.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus_.address());
+        Launch launch({*pcmanfm_, "--desktop", "--profile=lxqt"}, variables);
         launch.outputFile = (directory_ / "pcmanfm.log").string();
         ASSERT_TRUE(desktop_.start(launch));
         QDBusConnection connection = QDBusConnection::connectToBus(
@@ -103,6 +107,7 @@ protected:
     }
 
     TemporaryDirectory directory_;
+    testsupport::PrivateXdgDirectories xdg_{directory_ / "xdg"};
 
     VirtualXServer server_;
 

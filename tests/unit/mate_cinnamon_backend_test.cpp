@@ -95,10 +95,13 @@ std::string checkDebianSchema(const DebianCase& row)
     TemporaryDirectory store;
     if (!store.made())
         return "no temporary directory";
+    // The desktops' schemas as their packages define them, without the vendors' overrides.
+    const testsupport::PrivateXdgDirectories xdg(store.path());
+    if (!xdg.made() || !xdg.addSchemas())
+        return "the private XDG directories and their schemas were not made";
+    xdg.setInThisProcess();
     unsetenv("GSETTINGS_SCHEMA_DIR");
-    setenv("XDG_DATA_DIRS", "/usr/share", 1);
     setenv("GSETTINGS_BACKEND", "keyfile", 1);
-    setenv("XDG_CONFIG_HOME", (store / "config").c_str(), 1);
     if (!ReadDesktopSettingForTesting(row.schemaId, "picture-options"))
         return std::string("GIO does not find ") + row.schemaId;
     Bitmap picture{1, 1, {0xFF000000}};
@@ -113,7 +116,7 @@ std::string checkDebianSchema(const DebianCase& row)
                 wanted + "'\n";
     }
     // The desktop reads the store, not our process.
-    std::string stored = readFile(store / "config" / "glib-2.0" / "settings" / "keyfile");
+    std::string stored = readFile(xdg.config() / "glib-2.0" / "settings" / "keyfile");
     if (stored.find(row.keys.front().second) == std::string::npos)
         failures += "the store on disk lacks the picture:\n" + stored;
     return failures;

@@ -67,8 +67,10 @@ std::string fakeDesktops(ShellAnswer answer)
 // Served on a thread of its own: the backend's call blocks the test's thread until the answer.
 class FakePlasmaShell final : public QDBusVirtualObject {
 public:
-    FakePlasmaShell(ShellAnswer answer, std::string node, fs::path output)
-        : answer_(answer), node_(std::move(node)), output_(std::move(output))
+    FakePlasmaShell(ShellAnswer answer, std::string node, fs::path output,
+                    std::vector<std::string> environment)
+        : answer_(answer), node_(std::move(node)), output_(std::move(output)),
+          environment_(std::move(environment))
     {
     }
 
@@ -91,7 +93,7 @@ public:
                 {{node_, "-e",
                   fakeDesktops(answer_) + message.arguments().value(0).toString().toStdString() +
                       "\nprocess.stdout.write(printed);"},
-                 {"PATH=/usr/bin:/bin"}},
+                 environment_},
                 output_);
         connection.send(printed ? message.createReply(QString::fromStdString(*printed))
                                 : message.createErrorReply(QDBusError::Failed, "ReferenceError"));
@@ -108,6 +110,7 @@ private:
     ShellAnswer answer_;
     std::string node_;
     fs::path output_;
+    std::vector<std::string> environment_;
     mutable std::mutex mutex_;
     std::vector<ReceivedCall> calls_;
 };
@@ -129,8 +132,8 @@ protected:
         node_ = FindOnPath("node");
         if (!node_)
             GTEST_SKIP() << "Node.js is not installed (Debian package nodejs)";
-        ASSERT_TRUE(bus_.start(directory_.path(), {}, {"PATH=/usr/bin:/bin"}))
-            << "dbus-daemon did not start";
+        ASSERT_TRUE(xdg_.made());
+        ASSERT_TRUE(bus_.start(directory_ / "bus", {}, session())) << "dbus-daemon did not start";
         environment_.set("DBUS_SESSION_BUS_ADDRESS", bus_.address());
         ensureApplication();
     }
@@ -156,7 +159,7 @@ protected:
     // Puts the stand-in on the bus under the shell's name.
     void startShell(ShellAnswer answer)
     {
-        shell_ = new FakePlasmaShell(answer, *node_, directory_ / "printed");
+        shell_ = new FakePlasmaShell(answer, *node_, directory_ / "printed", session());
         shell_->moveToThread(&thread_);
         thread_.start();
         QDBusConnection connection =
@@ -172,12 +175,20 @@ protected:
         return PlasmaWallpaperBackend().apply({picture, path, placement, colour});
     }
 
+    std::vector<std::string> session() const
+    {
+        std::vector<std::string> variables = xdg_.environment();
+        variables.push_back("PATH=/usr/bin:/bin");
+        return variables;
+    }
+
     FakePlasmaShell* shell_ = nullptr;
 
 private:
     std::optional<std::string> node_;
     static constexpr char kShellConnection[] = "fake-plasmashell";
     TemporaryDirectory directory_;
+    testsupport::PrivateXdgDirectories xdg_{directory_ / "xdg"};
     PrivateSessionBus bus_;
     ScopedEnvironment environment_;
     QThread thread_;

@@ -1,6 +1,7 @@
 // The sway backend against a real sway, run headless (wlroots' headless backend, pixman
 // renderer) as an unprivileged user, since sway refuses root: nobody when the tests run as
-// root. The output is read back with grim where it is installed.
+// root. It reads its settings from XDG directories of the test's own and has no session bus
+// (it uses none). The output is read back with grim where it is installed.
 
 #include "platform/desktop/backend.h"
 #include "platform/desktop/png_copy.h"
@@ -107,8 +108,8 @@ protected:
 
     void TearDown() override { sway_.stop(); }
 
-    fs::path runtime() const { return directory_ / "run"; }
-    fs::path work() const { return directory_ / "work"; }
+    fs::path runtime() const { return xdg_.runtime(); }
+    fs::path work() const { return xdg_.home(); }
     std::string socketPath() const { return (runtime() / "sway.sock").string(); }
     fs::path copyPath() const { return runtime() / "muralo" / "wallpaper.png"; }
 
@@ -159,7 +160,9 @@ private:
     bool makeSessionDirectories() const
     {
         // The tree must be passable for sway's user; its own directories are its own.
-        if (chmod(directory_.path().c_str(), 0755) != 0)
+        // swaybg, which sway starts, knows a picture's format through the MIME database.
+        if (chmod(directory_.path().c_str(), 0755) != 0 || !xdg_.made() ||
+            !xdg_.addMachineData("mime") || !xdg_.handTo(user_->owner, user_->group))
             return false;
         std::ofstream(directory_ / "config").flush();
         for (const fs::path& path : {runtime(), work(), runtime() / "muralo"}) {
@@ -173,13 +176,12 @@ private:
 
     std::vector<std::string> swayEnvironment() const
     {
-        return {"PATH=/usr/bin:/bin",
-                "HOME=" + work().string(),
-                "XDG_RUNTIME_DIR=" + runtime().string(),
-                "SWAYSOCK=" + socketPath(),
-                "WLR_BACKENDS=headless",
-                "WLR_LIBINPUT_NO_DEVICES=1",
-                "WLR_RENDERER=pixman"};
+        std::vector<std::string> variables = xdg_.environment();
+        for (const char* variable : {"PATH=/usr/bin:/bin", "WLR_BACKENDS=headless",
+                                     "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman"})
+            variables.push_back(variable);
+        variables.push_back("SWAYSOCK=" + socketPath());
+        return variables;
     }
 
     std::string waylandDisplay() const
@@ -193,6 +195,7 @@ private:
     }
 
     TemporaryDirectory directory_;
+    testsupport::PrivateXdgDirectories xdg_{directory_ / "xdg"};
     ScopedEnvironment environment_;
     Process sway_;
 };

@@ -70,8 +70,9 @@ protected:
     {
         std::string failure = compositor_.start(directory_.path(), std::move(arguments));
         if (failure.empty()) {
+            // The backend starts swaybg itself, with this process's environment.
+            compositor_.xdg()->setInThisProcess();
             environment_.set("WAYLAND_DISPLAY", compositor_.waylandDisplay());
-            environment_.set("XDG_RUNTIME_DIR", compositor_.runtime().string());
             environment_.unset("SWAYSOCK");
         }
         return failure;

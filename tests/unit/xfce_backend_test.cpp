@@ -1,5 +1,8 @@
 // The Xfce backend against the real xfconfd, started by a private session bus on demand with
 // its store in a temporary XDG_CONFIG_HOME, and read back over D-Bus as xfdesktop reads it.
+// Debian's libxfce4util adds /etc/xdg and desktop-base's profile to the configuration
+// directories of every Xfce program whatever XDG_CONFIG_DIRS says, and xfconfd merges the
+// channels it finds there into the store: the bus and its xfconfd see both directories empty.
 
 #include "platform/desktop/backend.h"
 
@@ -28,6 +31,23 @@ constexpr char kChannel[] = "xfce4-desktop";
 constexpr uint32_t kColour = 0xFF0A141E;  // 10 20 30
 constexpr int kStoreWaitMs = 10000;
 
+const std::vector<std::string> kMachineConfiguration = {"/etc/xdg",
+                                                        "/usr/share/desktop-base/profiles"};
+
+// Whether the machine's directories hold a channel of those the backend reads.
+bool machineHasChannels()
+{
+    for (const std::string& directory : kMachineConfiguration) {
+        std::error_code ignored;
+        for (const auto& entry : fs::recursive_directory_iterator(directory, ignored)) {
+            const std::string name = entry.path().filename().string();
+            if (name == "xfce4-desktop.xml" || name == "xfwm4.xml" || name == "displays.xml")
+                return true;
+        }
+    }
+    return false;
+}
+
 std::optional<std::string> findXfconfd()
 {
     for (const char* path :
@@ -43,13 +63,15 @@ std::optional<std::string> findXfconfd()
 // own to read and write the store.
 class XfconfSession {
 public:
-    XfconfSession(const fs::path& directory, const std::string& xfconfd, const fs::path& config)
+    XfconfSession(const fs::path& directory, const std::string& xfconfd,
+                  const testsupport::PrivateXdgDirectories& xdg)
         : name_("xfconf-reader-" + std::to_string(++count_))
     {
-        started_ = bus_.start(directory, {{"org.xfce.Xfconf", xfconfd}},
-                              {"PATH=/usr/bin:/bin", "HOME=" + directory.string(),
-                               "XDG_CONFIG_HOME=" + config.string(),
-                               "XDG_CONFIG_DIRS=" + (directory / "no-system-config").string()});
+        std::vector<std::string> environment = xdg.environment();
+        environment.push_back("PATH=/usr/bin:/bin");
+        started_ =
+            bus_.start(directory, {{"org.xfce.Xfconf", xfconfd}}, environment,
+                       CanHideDirectories() ? kMachineConfiguration : std::vector<std::string>{});
         if (started_)
             connection_ = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(
                 QString::fromStdString(bus_.address()), QString::fromStdString(name_)));
@@ -71,9 +93,9 @@ public:
         return qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant();
     }
 
-    std::vector<std::string> propertyNames() const
+    std::vector<std::string> propertyNames(const char* channel = kChannel) const
     {
-        QDBusMessage reply = call("GetAllProperties", {QString(kChannel), QString("/")});
+        QDBusMessage reply = call("GetAllProperties", {QString(channel), QString("/")});
         std::vector<std::string> names;
         if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
             for (const QString& key :
@@ -148,6 +170,11 @@ protected:
             GTEST_SKIP() << "xfconfd is not installed (Debian package xfconf)";
         if (!FindOnPath("dbus-daemon"))
             GTEST_SKIP() << "dbus-daemon is not installed (Debian package dbus-daemon)";
+        if (!CanHideDirectories() && machineHasChannels())
+            GTEST_SKIP() << "the machine's Xfce defaults in /etc/xdg or desktop-base's profile "
+                            "can be hidden from xfconfd only in a mount namespace, which this "
+                            "user may not make (run as root)";
+        ASSERT_TRUE(xdg_.made());
         environment_.unset("DISPLAY");
         session_ = startSession("login1");
         ASSERT_TRUE(session_ && session_->started()) << "the private bus did not start";
@@ -157,13 +184,13 @@ protected:
     std::unique_ptr<XfconfSession> startSession(const std::string& name)
     {
         fs::create_directories(directory_ / name);
-        auto session = std::make_unique<XfconfSession>(directory_ / name, *xfconfd_, config());
+        auto session = std::make_unique<XfconfSession>(directory_ / name, *xfconfd_, xdg_);
         if (session->started())
             environment_.set("DBUS_SESSION_BUS_ADDRESS", session->address());
         return session;
     }
 
-    fs::path config() const { return directory_ / "config"; }
+    fs::path config() const { return xdg_.config(); }
     fs::path storeFile() const
     {
         return config() / "xfce4" / "xfconf" / "xfce-perchannel-xml" / "xfce4-desktop.xml";
@@ -190,6 +217,7 @@ protected:
 
     // Declared in this order so that the buses stop before their directory goes.
     TemporaryDirectory directory_;
+    testsupport::PrivateXdgDirectories xdg_{directory_ / "xdg"};
     ScopedEnvironment environment_;
     std::unique_ptr<XfconfSession> session_;
 
@@ -355,11 +383,20 @@ TEST_F(XfceBackendTest, AFreshStoreAlsoGetsEveryRandrOutput)
     expectBackdrop("/backdrop/screen0/monitorscreen/workspace0", "/pics/SEA.BMP", 2, "");
 }
 
+// What Debian's packages put in /etc/xdg and desktop-base's profile (monitors, the session,
+// xsettings) never reaches the test's store, so that no case depends on what is installed.
+TEST_F(XfceBackendTest, TheStoreStartsEmptyWhateverTheMachineHolds)
+{
+    for (const char* channel : {"xfce4-desktop", "xfwm4", "displays", "xsettings", "xfce4-session",
+                                "xfce4-keyboard-shortcuts"})
+        EXPECT_EQ(session_->propertyNames(channel), std::vector<std::string>{}) << channel;
+}
+
 TEST_F(XfceBackendTest, FailsWithoutXfconfdOnTheBus)
 {
     TemporaryDirectory other;
     PrivateSessionBus empty;
-    ASSERT_TRUE(empty.start(other.path(), {}, {"PATH=/usr/bin:/bin"}));
+    ASSERT_TRUE(empty.start(other.path(), {}, xdg_.environment()));
     environment_.set("DBUS_SESSION_BUS_ADDRESS", empty.address());
     EXPECT_FALSE(apply("/pics/SEA.BMP", Placement::Centre));
 }
