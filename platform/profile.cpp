@@ -752,6 +752,13 @@ int16_t WritePrivateProfileString(const char* section, const char* key, const ch
     return path && WriteProfileValue(*path, section, key, value) ? 1 : 0;
 }
 
+// Reads a key of WIN.INI in the Windows directory.
+int16_t GetProfileString(const char* section, const char* key, const char* def, char* buffer,
+                         int16_t size)
+{
+    return GetPrivateProfileString(section, key, def, buffer, size, kWinIni);
+}
+
 // Writes a key of WIN.INI in the Windows directory.
 int16_t WriteProfileString(const char* section, const char* key, const char* value)
 {

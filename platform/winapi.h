@@ -1,5 +1,5 @@
 #pragma once
-// The seven Windows 3.1 API functions the program calls, provided on Linux.
+// The Windows 3.1 API functions the program calls, provided on Linux.
 // Text is UTF-8; results are 16-bit as on Windows 3.1 (nonzero for success).
 
 #include <cstdint>
@@ -17,6 +17,8 @@ int16_t GetPrivateProfileString(const char* section, const char* key, const char
                                 int16_t size, const char* fileName);
 int16_t WritePrivateProfileString(const char* section, const char* key, const char* value,
                                   const char* fileName);
+int16_t GetProfileString(const char* section, const char* key, const char* def, char* buffer,
+                         int16_t size);
 int16_t WriteProfileString(const char* section, const char* key, const char* value);
 int16_t SystemParametersInfo(uint16_t action, uint16_t param, const char* text, uint16_t winIni);
 uint16_t GetVersion();

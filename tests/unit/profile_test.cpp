@@ -259,6 +259,25 @@ TEST_F(ProfileTest, WriteProfileStringWritesWinIniOfTheWindowsDirectory)
     EXPECT_EQ(read("colors", "Background", ""), "0 128 128");
 }
 
+// The read of WIN.INI finds the file of the Windows directory, gives the default without it and
+// cuts what it copies to the buffer, as the private-profile read does.
+TEST_F(ProfileTest, GetProfileStringReadsWinIniOfTheWindowsDirectory)
+{
+    const auto get = [](const char* key, const char* def, int16_t size) {
+        std::string buffer(300, kFill);
+        const int16_t count = GetProfileString("Desktop", key, def, buffer.data(), size);
+        EXPECT_EQ(buffer[static_cast<std::size_t>(count)], '\0') << key;
+        return buffer.substr(0, static_cast<std::size_t>(count));
+    };
+    EXPECT_EQ(get("TileWallpaper", "d", kIniBuffer), "d") << "no WIN.INI yet";
+    writeFile("windir/WIN.INI", kUserWinIni);
+    writeFile("windir/OTHER.INI", "[Desktop]\nTileWallpaper=1\n");
+    EXPECT_EQ(get("TileWallpaper", "d", kIniBuffer), "0");
+    EXPECT_EQ(get("Wallpaper", "d", kIniBuffer), "old.bmp");
+    EXPECT_EQ(get("Wallpaper", "d", 4), "old");
+    EXPECT_EQ(get("WallpaperStyle", "10  ", kIniBuffer), "10");
+}
+
 TEST_F(ProfileTest, BareNameFindsTheFileCaseBlind)
 {
     writeFile("windir/win.ini", "[Desktop]\nWallpaper=old\n");
