@@ -11,7 +11,7 @@ inline constexpr const char* IniFileName = "MURALO.INI";
 inline constexpr int16_t FileBufferSize = 6000;
 inline constexpr int16_t SlotCount = 24;
 inline constexpr int16_t LayoutCount = 5;
-inline constexpr int16_t EnvFlagCount = 3;
+inline constexpr int16_t EnvFlagCount = 4;
 inline constexpr uint32_t PanelColor = 0x00C0C0C0;
 inline constexpr uint32_t ShadowColor = 0x00808080;
 
@@ -32,6 +32,7 @@ extern std::array<int16_t, 4> EnvFlags;
 inline constexpr int EnvProfileChange = 0;  // record the wallpaper in WIN.INI on exit
 inline constexpr int EnvRandomOrder = 1;    // slide show in random order
 inline constexpr int EnvRepeat = 2;         // slide show starts over after the last picture
+inline constexpr int EnvKeepAspect = 3;     // thumbnails and slides keep the picture's shape
 extern float MainLeft;
 extern float MainTop;
 // Which files the gallery lists: 0 the bitmaps (*.bmp) alone, 1 every format the program reads.

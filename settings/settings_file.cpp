@@ -32,6 +32,7 @@ constexpr SettingKey kProfileChange{kEnvironment, "ProfileChange"};
 constexpr SettingKey kMainLeft{kWindowPosition, "MainLeft"};
 constexpr SettingKey kMainTop{kWindowPosition, "MainTop"};
 constexpr SettingKey kFileType{kEnvironment, "FileType"};
+constexpr SettingKey kKeepAspect{kEnvironment, "KeepAspect"};
 
 // A picture directory is read whole: on Linux long paths are ordinary, and a cut one would
 // point the gallery elsewhere and be saved back over the user's setting. It is read into the
@@ -136,6 +137,7 @@ void LoadSettings()
     // Anything but the two choices means bitmaps, the gallery as it always was.
     FileType = readInt16(kFileType, FileTypeBitmaps) == FileTypeAllPictures ? FileTypeAllPictures
                                                                             : FileTypeBitmaps;
+    EnvFlags[EnvKeepAspect] = readFlag(kKeepAspect);
     Screen::setMousePointer(MousePointer::Default);
 }
 
@@ -161,7 +163,8 @@ void SaveSettings()
         writeOrReport(kSlideShowRepeat, Str(EnvFlags[EnvRepeat])) &&
         writeOrReport(kProfileChange, Str(EnvFlags[EnvProfileChange])) &&
         writeOrReport(kMainLeft, Str(MainLeft)) && writeOrReport(kMainTop, Str(MainTop)) &&
-        writeOrReport(kFileType, Str(FileType));
+        writeOrReport(kFileType, Str(FileType)) &&
+        writeOrReport(kKeepAspect, Str(EnvFlags[EnvKeepAspect]));
     if (saved)
         Screen::setMousePointer(MousePointer::Default);
 }

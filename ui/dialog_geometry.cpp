@@ -166,7 +166,8 @@ AboutBoxLayout AboutBoxGeometry(const DialogMetrics& metrics, const AboutBoxCapt
 }
 
 // The settings dialog: buttons at the right, the grid choice framed at the left, then the
-// slide-show settings and the record option between two rules.
+// slide-show settings and the record option between two rules; below them the shape option and
+// the wallpaper's placement, in room the dialog grows by for them.
 SettingsDialogLayout SettingsDialogGeometry(const DialogMetrics& metrics,
                                             const SettingsDialogCaptions& captions)
 {
@@ -176,7 +177,9 @@ SettingsDialogLayout SettingsDialogGeometry(const DialogMetrics& metrics,
 
     TwipsRect& dialog = layout.dialog;
     dialog.width = 40 * W + 2 * metrics.frameWidth();
-    dialog.height = rounded(scaled(16.5, H)) + metrics.captionHeight() + 2 * metrics.frameHeight();
+    // Four digit heights more than the grid and slide-show settings alone take, for the shape
+    // option and the placement.
+    dialog.height = rounded(scaled(20.5, H)) + metrics.captionHeight() + 2 * metrics.frameHeight();
     placeOnScreen(dialog, metrics);
     const int DW = dialog.width;
 
@@ -208,6 +211,14 @@ SettingsDialogLayout SettingsDialogGeometry(const DialogMetrics& metrics,
     layout.envChk[2] = checkBox(2, scaled(12.5, H));
     layout.line6 = rule(metrics, DW, whole(14 * H));
     layout.envChk[0] = checkBox(0, scaled(14.5, H));
+
+    // Below the last check box, as the others stand under one another: the shape option, then
+    // half a line apart the placement's label over its list, the list's room ending where the
+    // bottom margin of one line begins.
+    layout.envChk[3] = checkBox(3, scaled(15.5, H));
+    layout.label3 = textLine(metrics, captions.label3Bytes, 17 * H, columnLeft);
+    layout.combo1 = {columnLeft, 18 * H, 27 * W};
+    layout.combo1Room = rounded(scaled(19.5, H)) - layout.combo1.top;
     return layout;
 }
 

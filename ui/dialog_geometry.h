@@ -105,7 +105,8 @@ struct SettingsDialogCaptions {
     std::array<int, 5> envOptBytes{};
     int label1Bytes = 0;
     int label2Bytes = 0;
-    std::array<int, 3> envChkBytes{};
+    std::array<int, 4> envChkBytes{};
+    int label3Bytes = 0;  // "壁紙の配置(&P):"
 };
 
 struct SettingsDialogLayout {
@@ -119,8 +120,11 @@ struct SettingsDialogLayout {
     TwipsRect hScroll1;
     TwipsRect shape1;
     TwipsRect label2;
-    std::array<TwipsRect, 3> envChk;
+    std::array<TwipsRect, 4> envChk;
     TwipsHLine line6;
+    TwipsRect label3;    // the wallpaper placement's label, below the last check box
+    TwipsSpan combo1;    // its list keeps its natural height, up to combo1Room
+    int combo1Room = 0;  // the height between its top and the dialog's bottom margin
 };
 
 SettingsDialogLayout SettingsDialogGeometry(const DialogMetrics& metrics,

@@ -2,9 +2,11 @@
 
 #include "platform/forms/screen.h"
 #include "platform/runtime.h"
+#include "settings/wallpaper.h"
 #include "ui/dialog_metrics.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -13,8 +15,29 @@ constexpr const char* kButtonFont = "System";
 constexpr double kButtonFontPoints = 13.2;
 constexpr const char* kLayoutCaptions[LayoutCount] = {"3 ", "6 ", "9 ", "12 ", "24 "};
 constexpr const char* kFlagCaptions[EnvFlagCount] = {"次回ｼｽﾃﾑ起動時にも表示 ", "ﾗﾝﾀﾞﾑに表示 ",
-                                                     "ｽﾗｲﾄﾞｼｮｰをﾘﾋﾟｰﾄして表示 "};
-constexpr int kFlagTabIndex[EnvFlagCount] = {10, 8, 9};
+                                                     "ｽﾗｲﾄﾞｼｮｰをﾘﾋﾟｰﾄして表示 ",
+                                                     "画像の縦横比を保って表示 "};
+constexpr int kFlagTabIndex[EnvFlagCount] = {10, 8, 9, 14};
+
+// The placements in the order the list offers them.
+struct PlacementEntry {
+    const char* caption;
+    Placement placement;
+};
+constexpr PlacementEntry kPlacementEntries[] = {
+    {"ページ幅に合わせる", Placement::Fill}, {"ページ縦幅に合わせる", Placement::Fit},
+    {"拡大して表示", Placement::Stretch},    {"並べて表示", Placement::Tile},
+    {"中央に表示", Placement::Centre},       {"スパン", Placement::Span},
+};
+constexpr int kPlacementCount = int(std::size(kPlacementEntries));
+
+int entryOf(Placement placement)
+{
+    for (int i = 0; i < kPlacementCount; ++i)
+        if (kPlacementEntries[i].placement == placement)
+            return i;
+    return -1;
+}
 
 void setUpButton(CommandButton& button, const char* caption, int tabIndex)
 {
@@ -28,7 +51,8 @@ void setUpButton(CommandButton& button, const char* caption, int tabIndex)
 // The dialog is created with its controls, the frame first, and its notifications wired.
 Form4::Form4()
     : Frame1(*this), Command1(*this), Command2(*this), EnvOpt(*this), HScroll1(*this),
-      EnvChk(*this), Label1(*this), Label2(*this), Shape1(*this), Line5(*this), Line6(*this)
+      EnvChk(*this), Label1(*this), Label2(*this), Shape1(*this), Line5(*this), Line6(*this),
+      Label3(*this), Combo1(*this)
 {
     createControls();
     wireEvents();
@@ -69,6 +93,13 @@ void Form4::createControls()
     Label2.setAlignment(Alignment::Center);
     Label2.setAutoSize(true);
     Label2.setTabIndex(13);
+    // The placement's label and list come last; its access key moves the focus to the list.
+    Label3.setCaption("壁紙の配置(&P):");
+    Label3.setBackColor(PanelColor);
+    Label3.setTabIndex(15);
+    for (const PlacementEntry& entry : kPlacementEntries)
+        Combo1.addItem(entry.caption);
+    Combo1.setTabIndex(16);
     Command1.setFocus();
 }
 
@@ -93,6 +124,7 @@ void Form4::layOut()
     captions.label2Bytes = ShiftJisLength(Label2.caption());
     for (int i = 0; i < EnvFlagCount; ++i)
         captions.envChkBytes[i] = ShiftJisLength(EnvChk[i].caption());
+    captions.label3Bytes = ShiftJisLength(Label3.caption());
 
     const SettingsDialogLayout g = SettingsDialogGeometry(MeasureDialog(*this), captions);
     Place(*this, g.dialog);
@@ -110,6 +142,12 @@ void Form4::layOut()
     Place(EnvChk[2], g.envChk[2]);
     Place(Line6, g.line6);
     Place(EnvChk[0], g.envChk[0]);
+    Place(EnvChk[3], g.envChk[3]);
+    PlaceLabel(Label3, g.label3);
+    Place(Combo1, g.combo1);
+    // A font whose line box is tall for its digits would make the list reach the bottom edge.
+    if (Combo1.height() > g.combo1Room)
+        Combo1.setHeight(g.combo1Room);
 }
 
 // A grid whose window would not fit the screen cannot be chosen; it still shows its state.
@@ -136,6 +174,8 @@ void Form4::showSettings()
     const int32_t interval =
         std::clamp<int32_t>(SlideShowTime, SlideShowShortestTime, SlideShowLongestTime);
     HScroll1.setValue(int16_t(interval));
+    shownPlacement_ = ReadWallpaperPlacement();
+    Combo1.setListIndex(entryOf(shownPlacement_));
 }
 
 // Lays the dialog out, offers the grids that fit and shows the settings in memory.
@@ -147,7 +187,8 @@ void Form4::Form_Load()
     Screen::setMousePointer(MousePointer::Default);
 }
 
-// Stores the controls' states: option values as True/False, check boxes as 0/1.
+// Stores the controls' states: option values as True/False, check boxes as 0/1; then the
+// placement, once the dialog has closed, so that a message stands over the main window.
 void Form4::Command1_Click()
 {
     Screen::setMousePointer(MousePointer::Hourglass);
@@ -157,7 +198,20 @@ void Form4::Command1_Click()
         EnvFlags[i] = EnvChk[i].value();
     SlideShowTime = HScroll1.value();
     close();
+    storePlacement();
     Screen::setMousePointer(MousePointer::Default);
+}
+
+// A placement other than the one the dialog opened with goes to WIN.INI, and the picture on the
+// desktop is applied again so that it takes the new placement at once.
+void Form4::storePlacement()
+{
+    const int chosen = Combo1.listIndex();
+    if (chosen < 0 || chosen >= kPlacementCount)
+        return;
+    const Placement placement = kPlacementEntries[chosen].placement;
+    if (placement != shownPlacement_ && WriteWallpaperPlacement(placement))
+        ReapplyWallpaper();
 }
 
 // Cancel, or Esc: no setting changes.

@@ -1,12 +1,15 @@
 #pragma once
-// The settings dialog: images per page, the slide-show interval and options, and the record
-// of the wallpaper for the next start. It works on the settings in memory only.
+// The settings dialog: images per page, the slide-show interval and options, the record of the
+// wallpaper for the next start, whether pictures keep their shape, and how the desktop places
+// the wallpaper. It works on the settings in memory, but for the placement, which is WIN.INI's.
 
 #include "core/state.h"
+#include "platform/forms/combo_box.h"
 #include "platform/forms/control_array.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/forms/scrollbar.h"
+#include "platform/image/placement.h"
 
 class Form4 : public Form {
 public:
@@ -24,6 +27,8 @@ public:
     Shape Shape1;
     Line Line5;
     Line Line6;
+    Label Label3;
+    ComboBox Combo1;
 
     void Form_Load();
     void Command1_Click();
@@ -36,4 +41,8 @@ private:
     void layOut();
     void enableFittingLayouts();
     void showSettings();
+    void storePlacement();
+
+    // The placement WIN.INI held when the dialog opened.
+    Placement shownPlacement_ = Placement::Centre;
 };

@@ -340,11 +340,12 @@ TEST_F(DialogsTest, SettingsOkWithAnotherGridAppliesItAndShowsPageOne)
         EXPECT_EQ(Screen::mousePointer(), MousePointer::Default);
         click(buttonIn(dialog, "6 "));
         click(buttonIn(dialog, "次回ｼｽﾃﾑ起動時にも表示 "));
+        click(buttonIn(dialog, "画像の縦横比を保って表示 "));
         click(buttonIn(dialog, "OK"));
     });
     EXPECT_EQ(ImageValue, 1);
     EXPECT_EQ(LayoutFlags, (std::array<int16_t, 6>{False, True, False, False, False, False}));
-    EXPECT_EQ(EnvFlags, (std::array<int16_t, 4>{1, 1, 0, 0}));
+    EXPECT_EQ(EnvFlags, (std::array<int16_t, 4>{1, 1, 0, 1}));
     EXPECT_EQ(SlideShowTime, 7);
     EXPECT_EQ(GridCols * GridRows, 6);
     EXPECT_EQ(form1->width(), LayoutWidth[1]);
@@ -464,6 +465,7 @@ TEST_F(DialogsTest, SettingsWithoutAChangeLeaveThePage)
                 click(buttonIn(dialog, "ﾗﾝﾀﾞﾑに表示 "));
                 click(buttonIn(dialog, "ｽﾗｲﾄﾞｼｮｰをﾘﾋﾟｰﾄして表示 "));
                 click(buttonIn(dialog, "次回ｼｽﾃﾑ起動時にも表示 "));
+                click(buttonIn(dialog, "画像の縦横比を保って表示 "));
                 auto* bar = dialog->findChild<QScrollBar*>();
                 ASSERT_NE(bar, nullptr);
                 QTest::keyClick(bar, Qt::Key_PageUp);
@@ -543,14 +545,14 @@ TEST_F(DialogsTest, ValuesTheControlsCannotTakeDoNotFailTheDialog)
         int32_t interval;
         std::array<int16_t, 4> flags;
         int16_t shownInterval;
-        std::array<int16_t, 3> stored;
+        std::array<int16_t, 4> stored;
     };
     const Case cases[] = {
-        {"interval 0", 0, {1, 0, 1, 0}, 1, {1, 0, 1}},
-        {"interval 61", 61, {0, 1, 0, 0}, 60, {0, 1, 0}},
-        {"negative interval", -5, {1, 1, 1, 0}, 1, {1, 1, 1}},
-        {"huge interval", 100000, {0, 0, 0, 0}, 60, {0, 0, 0}},
-        {"flags other than 0 and 1", 10, {2, -1, 1, 0}, 10, {0, 0, 1}},
+        {"interval 0", 0, {1, 0, 1, 0}, 1, {1, 0, 1, 0}},
+        {"interval 61", 61, {0, 1, 0, 1}, 60, {0, 1, 0, 1}},
+        {"negative interval", -5, {1, 1, 1, 0}, 1, {1, 1, 1, 0}},
+        {"huge interval", 100000, {0, 0, 0, 0}, 60, {0, 0, 0, 0}},
+        {"flags other than 0 and 1", 10, {2, -1, 1, 5}, 10, {0, 0, 1, 0}},
     };
     FillLayoutTables();
     for (const Case& c : cases) {
@@ -565,7 +567,7 @@ TEST_F(DialogsTest, ValuesTheControlsCannotTakeDoNotFailTheDialog)
             EXPECT_FALSE(dialog.EnvOpt[i].value()) << c.name << ", no flag set, option " << i;
         dialog.Command1.press();
         EXPECT_EQ(SlideShowTime, c.shownInterval) << c.name;
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 4; ++i)
             EXPECT_EQ(EnvFlags[i], c.stored[i]) << c.name << ", flag " << i;
         EXPECT_EQ(LayoutFlags, (std::array<int16_t, 6>{})) << c.name;
     }
@@ -742,12 +744,21 @@ TEST_F(DialogsTest, TheDialogsLayThemselvesOutFromTheirOwnFont)
         {"directory Label1 (17 bytes)", directory.Label1.width(), 17 * W},
         {"directory Label3 (13 bytes)", directory.Label3.width(), 13 * W},
         {"settings width", settings.width(), 40 * W + 2 * frameX},
+        {"settings height", settings.height(), int(RoundHalfEven(20.5 * H)) + caption + 2 * frameY},
         {"settings Frame1 (15 bytes + 2)", settings.Frame1.width(), 17 * W},
         {"settings Label1 (17 bytes)", settings.Label1.width(), 17 * W},
         {"settings EnvChk(2) (24 bytes + 2)", settings.EnvChk[2].width(), 26 * W},
+        {"settings EnvChk(3) (25 bytes + 2)", settings.EnvChk[3].width(), 27 * W},
+        {"settings Label3 (15 bytes)", settings.Label3.width(), 15 * W},
+        {"settings Combo1 as wide as HScroll1", settings.Combo1.width(), 27 * W},
     };
     for (const Row& row : rows)
         EXPECT_EQ(row.actual, row.expected) << row.name;
+    // The placement's list keeps the height its font gives it, below its label and inside the
+    // dialog with a line of margin.
+    EXPECT_GE(settings.Combo1.top(), settings.Label3.top() + settings.Label3.height());
+    EXPECT_LE(settings.Combo1.top() + settings.Combo1.height(), settings.scaleHeight() - H + 15);
+    EXPECT_GE(settings.Combo1.height(), H);
     // The title and version are drawn in a larger font than the one W comes from: they are
     // never cut to 13 digits.
     for (const Label* title : {&about.Label1, &about.Label2}) {

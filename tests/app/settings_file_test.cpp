@@ -46,6 +46,7 @@ TEST_F(SettingsFileTest, NoFileGivesTheDefaultsAndCreatesNothing)
     EXPECT_EQ(EnvFlags[0], 0);
     EXPECT_EQ(EnvFlags[1], 0);
     EXPECT_EQ(EnvFlags[2], 0);
+    EXPECT_EQ(EnvFlags[3], 0) << "pictures stretched to their controls";
     EXPECT_EQ(MainLeft, 0);
     EXPECT_EQ(MainTop, 0);
     EXPECT_FALSE(fs::exists(iniPath()));
@@ -57,17 +58,18 @@ TEST_F(SettingsFileTest, SaveFromNothingWritesTheExampleLinesInOrder)
     DataPath = "C:\\WINDOWS\\";
     ImageValue = 2;
     SlideShowTime = 5;
-    EnvFlags = {1, 1, 0, 0};
+    EnvFlags = {1, 1, 0, 1};
     MainLeft = 1440;
     MainTop = -120;
     FileType = 1;
     SaveSettings();
 
-    // FileType is written last, after the window's position, into its own section.
+    // FileType and then KeepAspect are written last, after the window's position, into their
+    // own section.
     const std::vector<std::string> expected = {
         "[Environment]",      "DataPath=C:\\WINDOWS", "ImageValue= 2",    "SlideShowTime= 5",
         "SlideShowRandom= 1", "SlideShowRepeat= 0",   "ProfileChange= 1", "FileType= 1",
-        "[WindowPosition]",   "MainLeft= 1440",       "MainTop=-120",
+        "KeepAspect= 1",      "[WindowPosition]",     "MainLeft= 1440",   "MainTop=-120",
     };
     EXPECT_EQ(nonBlankLines(readFile(iniPath())), expected);
     EXPECT_TRUE(RecordedMessageBoxes().empty());
@@ -78,7 +80,7 @@ TEST_F(SettingsFileTest, WhatIsSavedReadsBackTheSame)
     DataPath = "C:\\";
     ImageValue = 4;
     SlideShowTime = 60;
-    EnvFlags = {0, 1, 1, 0};
+    EnvFlags = {0, 1, 1, 1};
     MainLeft = -300;
     MainTop = 4500;
     SaveSettings();
@@ -95,6 +97,7 @@ TEST_F(SettingsFileTest, WhatIsSavedReadsBackTheSame)
     EXPECT_EQ(EnvFlags[0], 0);
     EXPECT_EQ(EnvFlags[1], 1);
     EXPECT_EQ(EnvFlags[2], 1);
+    EXPECT_EQ(EnvFlags[3], 1);
     EXPECT_EQ(MainLeft, -300);
     EXPECT_EQ(MainTop, 4500);
 }
@@ -276,6 +279,38 @@ INSTANTIATE_TEST_SUITE_P(
                       FileTypeLine{"HalfRoundsToEven", "FileType=0.5", 0},
                       FileTypeLine{"OneAndAHalfRoundsToTwo", "FileType=1.5", 0},
                       FileTypeLine{"TooLarge", "FileType=65537", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct KeepAspectLine {
+    const char* name;
+    const char* line;  // in [Environment]; empty for no key
+    int16_t flag;
+};
+
+class KeepAspectSettingTest : public SettingsFileTest,
+                              public ::testing::WithParamInterface<KeepAspectLine> {};
+
+// A flag like the others: 1 is on, anything else off.
+TEST_P(KeepAspectSettingTest, ReadsOnOrOff)
+{
+    const KeepAspectLine& row = GetParam();
+    writeSettings(std::string("[Environment]\nSlideShowRandom= 1\n") + row.line + "\n");
+    EnvFlags[EnvKeepAspect] = 7;
+    LoadSettings();
+    EXPECT_EQ(EnvFlags[EnvKeepAspect], row.flag);
+    EXPECT_EQ(EnvFlags[EnvRandomOrder], 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, KeepAspectSettingTest,
+    ::testing::Values(KeepAspectLine{"Missing", "", 0}, KeepAspectLine{"Off", "KeepAspect= 0", 0},
+                      KeepAspectLine{"OnWithBlank", "KeepAspect= 1", 1},
+                      KeepAspectLine{"OnWithoutBlank", "KeepAspect=1", 1},
+                      KeepAspectLine{"Two", "KeepAspect= 2", 0},
+                      KeepAspectLine{"MinusOne", "KeepAspect=-1", 0},
+                      KeepAspectLine{"Text", "KeepAspect=yes", 0},
+                      KeepAspectLine{"OneAndAHalfRoundsToTwo", "KeepAspect=1.5", 0},
+                      KeepAspectLine{"TooLarge", "KeepAspect=65537", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The choice survives a save and a fresh start.

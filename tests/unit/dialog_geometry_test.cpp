@@ -195,6 +195,8 @@ TEST(AboutBoxGeometry, TitleAndVersionStandALineOfTheirFontApart)
     }
 }
 
+// The worked example's controls stand where they always stood; the dialog is four digit heights
+// taller, for the shape option and the placement below the last check box.
 TEST(SettingsDialogGeometry, WorkedExample)
 {
     SettingsDialogCaptions captions;
@@ -202,11 +204,12 @@ TEST(SettingsDialogGeometry, WorkedExample)
     captions.envOptBytes = {2, 2, 2, 3, 3};
     captions.label1Bytes = 17;
     captions.label2Bytes = 3;
-    captions.envChkBytes = {23, 12, 24};
+    captions.envChkBytes = {23, 12, 24, 25};
+    captions.label3Bytes = 15;
     const SettingsDialogLayout g = SettingsDialogGeometry(workedMetrics(), captions);
 
     std::vector<Row> rows;
-    addRect(rows, "dialog", g.dialog, 2340, 940, 4920, 4380);
+    addRect(rows, "dialog", g.dialog, 2340, 620, 4920, 5340);
     addRect(rows, "Command1", g.command1, 2820, 240, 1500, 408);
     addRect(rows, "Command2", g.command2, 2820, 720, 1500, 408);
     addRect(rows, "Frame1", g.frame1, 432, 240, 2040, 1680);
@@ -224,7 +227,76 @@ TEST(SettingsDialogGeometry, WorkedExample)
     addRect(rows, "EnvChk(2)", g.envChk[2], 432, 3000, 3120, 240);
     addLine(rows, "Line6", g.line6, 360, 4440, 3360);
     addRect(rows, "EnvChk(0)", g.envChk[0], 432, 3480, 3000, 240);
+    addRect(rows, "EnvChk(3)", g.envChk[3], 432, 3720, 3240, 240);
+    addRect(rows, "Label3", g.label3, 432, 4080, 1800, 240);
+    rows.push_back({"Combo1.left", g.combo1.left, 432});
+    rows.push_back({"Combo1.top", g.combo1.top, 4320});
+    rows.push_back({"Combo1.width", g.combo1.width, 3240});
+    rows.push_back({"Combo1 room", g.combo1Room, 360});
     expectRows(rows);
+}
+
+// Whatever the font, the shape option stands under the last check box, the placement's label
+// under it and its list under the label, in the column of the scroll bar and as wide; the list
+// has a line and a half of room and a line of margin under it, inside the client area.
+TEST(SettingsDialogGeometry, TheShapeOptionAndThePlacementFollowTheLastCheckBox)
+{
+    struct Case {
+        const char* name;
+        int W;
+        int H;
+        int framePixels;
+        int captionPixels;
+    };
+    const Case cases[] = {
+        {"worked example", 120, 240, 4, 20},
+        {"the program's Gothic face at 96 dpi", 105, 255, 4, 20},
+        {"an odd digit height", 97, 233, 3, 18},
+        {"a large font", 210, 465, 8, 40},
+    };
+    SettingsDialogCaptions captions;
+    captions.frame1Bytes = 15;
+    captions.envChkBytes = {23, 12, 24, 25};
+    captions.label3Bytes = 15;
+    for (const Case& c : cases) {
+        DialogMetrics m = workedMetrics();
+        m.digitWidth = c.W;
+        m.digitHeight = c.H;
+        m.frameXPixels = m.frameYPixels = c.framePixels;
+        m.captionPixels = c.captionPixels;
+        const SettingsDialogLayout g = SettingsDialogGeometry(m, captions);
+        const int clientWidth = g.dialog.width - 2 * m.frameWidth();
+        const int clientHeight = g.dialog.height - m.captionHeight() - 2 * m.frameHeight();
+        const TwipsRect& last = g.envChk[0];
+        const TwipsRect& shape = g.envChk[3];
+        const auto bottom = [](const TwipsRect& rect) { return rect.top + rect.height; };
+        struct Order {
+            const char* what;
+            int before;
+            int after;
+        };
+        const Order orders[] = {
+            {"shape option under the last check box", bottom(last), shape.top},
+            {"label under the shape option", bottom(shape), g.label3.top},
+            {"list under the label", bottom(g.label3), g.combo1.top},
+            {"a line and a half of room for the list", g.combo1.top + 3 * c.H / 2,
+             g.combo1.top + g.combo1Room + 1},
+            {"a line of margin under the list", g.combo1.top + g.combo1Room + c.H, clientHeight},
+            {"shape option inside the dialog", shape.left + shape.width, clientWidth},
+            {"list inside the dialog", g.combo1.left + g.combo1.width, clientWidth},
+        };
+        // Half-line places round halves to even, so neighbours may share a twip.
+        for (const Order& order : orders)
+            EXPECT_LE(order.before, order.after + 1) << c.name << ": " << order.what;
+        expectRows({
+            {std::string(c.name) + ": shape option in the column", shape.left, last.left},
+            {std::string(c.name) + ": label in the column", g.label3.left, last.left},
+            {std::string(c.name) + ": list in the scroll bar's column", g.combo1.left,
+             g.hScroll1.left},
+            {std::string(c.name) + ": list as wide as the scroll bar", g.combo1.width,
+             g.hScroll1.width},
+        });
+    }
 }
 
 // The frame's width decides the left column: a longer frame caption moves everything left.
