@@ -48,6 +48,8 @@ void Form1::MenuHelpVer_Click()
 }
 
 // Opens the settings dialog; a newly chosen grid is applied with the page that starts at file 1.
+// With the same grid, a new shape of the thumbnails is given to the page on show, which is not
+// shown again (that would apply the chosen wallpaper once more).
 void Form1::MenuOptEnv_Click()
 {
     Screen::setMousePointer(MousePointer::Hourglass);
@@ -62,8 +64,10 @@ void Form1::MenuOptEnv_Click()
             break;
         }
     }
-    if (ImageValue == previous)
+    if (ImageValue == previous) {
+        ApplyThumbnailShape();
         return;
+    }
     hide();
     ApplyLayout();
     DrawCellFrames();

@@ -279,6 +279,14 @@ void DrawCellFrames()
     Screen::setMousePointer(MousePointer::Default);
 }
 
+// The slots of the layout; the others take the shape when a page shows them.
+void ApplyThumbnailShape()
+{
+    const bool keepAspect = EnvFlags[EnvKeepAspect] == 1;
+    for (int k = 0; k < GridCols * GridRows; ++k)
+        form1->Img[k].setKeepAspect(keepAspect);
+}
+
 // Empties every slot of the page, then fills those that have a file; turning on the chosen
 // file's option button applies it again. A file that cannot be loaded leaves its slot without
 // a picture but with its name and number.
@@ -294,24 +302,24 @@ void ShowPage()
     struct Slot {
         int n = 0;
         std::string path;
-        int width = 0;
-        int height = 0;
+        StretchTarget target;
         Picture picture;
         std::optional<Bitmap> pixels;
     };
+    // The slots' pictures are emptied before the workers start, so that the previous page's
+    // pixels are freed before the new thumbnails are made (and none is computed again in a new
+    // shape); the rest of each slot is emptied while they work.
+    for (int k = 0; k < slots; ++k)
+        f.Img[k].setPicture(LoadPicture());
+    ApplyThumbnailShape();
     std::vector<Slot> page;
     for (int k = 0; k < slots; ++k) {
         const int n = top + k;
         if (n < 1 || n > FileCount || FileCount == 0)
             continue;
-        page.push_back({n, DataPath + FileList[n], f.Img[k].stretchedWidth(),
-                        f.Img[k].stretchedHeight(), Picture(), std::nullopt});
+        page.push_back(
+            {n, DataPath + FileList[n], f.Img[k].stretchTarget(), Picture(), std::nullopt});
     }
-    // The slots' pictures are emptied before the workers start, so that the previous page's
-    // pixels are freed before the new thumbnails are made; the rest of each slot is emptied
-    // while they work.
-    for (int k = 0; k < slots; ++k)
-        f.Img[k].setPicture(LoadPicture());
     const auto empty = [&] {
         for (int k = 0; k < slots; ++k) {
             f.Opt[k].setCaption("");
@@ -327,8 +335,8 @@ void ShowPage()
         Slot& slot = page[i];
         try {
             slot.picture = LoadPicture(slot.path);
-            if (!slot.picture.isEmpty() && slot.width > 0 && slot.height > 0)
-                slot.pixels = slot.picture.stretched(slot.width, slot.height);
+            if (!slot.picture.isEmpty() && slot.target.width > 0 && slot.target.height > 0)
+                slot.pixels = slot.picture.stretched(slot.target);
         } catch (const std::bad_alloc&) {
             slot.picture = Picture();
             slot.pixels.reset();

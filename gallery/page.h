@@ -8,6 +8,11 @@
 // Paints a raised panel with a picture border for every cell of the current layout.
 void DrawCellFrames();
 
+// Gives the slots' image controls the thumbnails' shape the settings ask for: stretched over the
+// picture area, or fitted whole in it with the picture's shape kept. Thumbnails on show are
+// computed again in the new shape, in place.
+void ApplyThumbnailShape();
+
 // Fills the slots with the files that start at the scroll bar's position. The thumbnails are
 // computed by worker threads while this empties the slots; the controls are filled here, in
 // slot order, each as soon as its thumbnail is there, and while the next one is still being

@@ -122,6 +122,8 @@ void Form5::Form_Load()
     Picture1.setVisible(false);
     Picture1.move(0, 0, Screen::width(), Screen::height());
     Picture1.setBackColor(kBlack);
+    // With the pictures' shape kept, one larger than the client area is shown whole.
+    Picture1.setShrinkToFit(EnvFlags[EnvKeepAspect] == 1);
     if (FileCount > 0)
         Picture1.setPicture(LoadPicture(slidePath(1)));
     Timer1.setInterval(slideInterval());

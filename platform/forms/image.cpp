@@ -98,6 +98,16 @@ PictureWidget* pictureWidget(const Control& control)
     return static_cast<PictureWidget*>(control.widget());
 }
 
+// The logical size of the part of a widget, from its top-left corner, that lies inside its
+// parent (the client area of its window).
+QSize visiblePart(const QWidget* widget)
+{
+    const QWidget* parent = widget->parentWidget();
+    if (parent == nullptr)
+        return widget->size();
+    return widget->rect().intersected(QRect(-widget->pos(), parent->size())).size();
+}
+
 // A Qt image that owns the bitmap: its pixels are shown where they were decoded.
 QImage imageOwning(Bitmap bitmap)
 {
@@ -124,6 +134,16 @@ void Image::setStretch(bool on)
     refresh();
 }
 
+// A picture on show is computed again in its new shape.
+void Image::setKeepAspect(bool on)
+{
+    if (keepAspect_ == on)
+        return;
+    keepAspect_ = on;
+    if (stretch_)
+        refresh();
+}
+
 // The empty picture clears the control.
 void Image::setPicture(const Picture& picture)
 {
@@ -143,11 +163,16 @@ void Image::refresh()
         view->update();
         return;
     }
-    // Stretched to the control's device pixels; at natural size a picture pixel is a logical
-    // pixel, so that above a ratio of 1 it too is stretched to the device pixels it covers.
-    const QSize logical = stretch_ ? view->size() : QSize(picture_.width(), picture_.height());
+    // Stretched to the control's device pixels, in the shape asked for.
+    if (stretch_) {
+        show(picture_.stretched(stretchTarget()));
+        return;
+    }
+    // At natural size a picture pixel is a logical pixel, so that above a ratio of 1 it too is
+    // stretched to the device pixels it covers.
+    const QSize logical(picture_.width(), picture_.height());
     const QSize device = devicePixels(view, logical);
-    if (stretch_ || device != logical) {
+    if (device != logical) {
         show(picture_.stretched(device.width(), device.height()));
         return;
     } else if (const Bitmap* bitmap = picture_.bitmap()) {
@@ -182,6 +207,12 @@ int Image::stretchedHeight() const
     return stretch_ && !view->size().isEmpty() ? devicePixels(view, view->size()).height() : 0;
 }
 
+StretchTarget Image::stretchTarget() const
+{
+    return {stretchedWidth(), stretchedHeight(),
+            keepAspect_ ? PictureShape::Kept : PictureShape::Stretched};
+}
+
 // What setPicture shows, without computing the pixels here; a control that does not stretch
 // or has no size computes them as setPicture does.
 void Image::setStretchedPicture(const Picture& picture, std::optional<Bitmap> pixels)
@@ -214,19 +245,33 @@ PictureBox::PictureBox(Form& form) : Control(form, new PictureWidget(Click, form
 {
 }
 
+void PictureBox::setShrinkToFit(bool on)
+{
+    shrinkToFit_ = on;
+}
+
 // At its own size from the top-left corner, clipped: each picture pixel on one device pixel,
 // so that a 1920-pixel picture covers 1920 pixels of the screen. The file is decoded whole here,
-// its transparent parts over the box's back colour.
+// its transparent parts over the box's back colour. A picture shrunk to fit is read straight
+// into its size instead.
 void PictureBox::setPicture(const Picture& picture)
 {
     PictureWidget* view = pictureWidget(*this);
     view->shown = QImage();
     picture_ = picture;
-    const QColor back = ToQColor(backColor());
-    if (const Bitmap* bitmap = picture_.bitmap(0xFF000000u | uint32_t(back.rgb())))
+    const uint32_t back = 0xFF000000u | uint32_t(ToQColor(backColor()).rgb());
+    const QSize area = devicePixels(view, visiblePart(view));
+    if (shrinkToFit_ && !area.isEmpty() &&
+        (picture_.width() > area.width() || picture_.height() > area.height())) {
+        if (std::optional<Bitmap> fitted = picture_.fitted(area.width(), area.height(), back))
+            view->shown = atDevicePixels(imageOwning(std::move(*fitted)), view);
+        else
+            picture_ = Picture();
+    } else if (const Bitmap* bitmap = picture_.bitmap(back)) {
         view->shown = atDevicePixels(ImageOfBitmap(*bitmap), view);
-    else
+    } else {
         picture_ = Picture();
+    }
     view->update();
 }
 

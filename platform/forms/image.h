@@ -16,6 +16,9 @@ public:
 
     // Stretched: the picture fills the control whatever its proportions.
     void setStretch(bool on);
+    // A stretched picture keeps its shape: fitted whole inside the control, centred on the
+    // cell grey the gallery's thumbnails stand on (kThumbnailBackground).
+    void setKeepAspect(bool on);
     void setPicture(const Picture& picture);
     const Picture& picture() const { return picture_; }
 
@@ -24,6 +27,8 @@ public:
     // (Picture::stretched) are handed in with setStretchedPicture.
     int stretchedWidth() const;
     int stretchedHeight() const;
+    // That size with the shape the picture is shown in (Picture::stretched).
+    StretchTarget stretchTarget() const;
     // As setPicture on a stretching control, with the pixels computed already: nothing means
     // the file could not be decoded, and the control is left without a picture.
     void setStretchedPicture(const Picture& picture, std::optional<Bitmap> pixels);
@@ -42,6 +47,7 @@ private:
     void show(std::optional<Bitmap> stretched);
     Picture picture_;
     bool stretch_ = false;
+    bool keepAspect_ = false;
 };
 
 class PictureBox : public Control {
@@ -51,6 +57,10 @@ public:
 
     void setPicture(const Picture& picture);
     const Picture& picture() const { return picture_; }
+    // A picture larger than the part of the box that lies in its window's client area is
+    // scaled down to lie whole inside that part, its shape kept, centred on the back colour;
+    // a smaller one stays at its own size at the top-left corner. For the next picture set.
+    void setShrinkToFit(bool on);
 
     // For tests: the colour of the picture at a device pixel of the control (0xFFRRGGBB), 0
     // where the picture does not reach.
@@ -61,4 +71,5 @@ protected:
 
 private:
     Picture picture_;
+    bool shrinkToFit_ = false;
 };

@@ -4,9 +4,11 @@
 #include "platform/forms/picture.h"
 
 #include "platform/image/picture_file.h"
+#include "platform/image/placement.h"
 #include "platform/dospath.h"
 #include "platform/icon.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -26,6 +28,17 @@ struct Picture::Source {
 namespace {
 
 const std::string kNoPath;
+
+// The area of the background with the picture's pixels at (left, top); the picture lies inside.
+Bitmap onBackground(const Bitmap& picture, int width, int height, int left, int top,
+                    uint32_t background)
+{
+    Bitmap area{width, height, std::vector<uint32_t>(size_t(width) * size_t(height), background)};
+    for (int y = 0; y < picture.height; ++y)
+        std::copy_n(picture.pixels.begin() + ptrdiff_t(y) * picture.width, picture.width,
+                    area.pixels.begin() + (ptrdiff_t(top) + y) * width + left);
+    return area;
+}
 
 }  // namespace
 
@@ -101,6 +114,26 @@ std::optional<Bitmap> Picture::stretched(int width, int height, uint32_t backgro
     if (source_->bitmap && (!source_->fromFile || source_->background == background))
         return StretchAverage(*source_->bitmap, width, height);
     return LoadImageThumbnail(source_->linuxPath, width, height, background);
+}
+
+// Only the fitted rectangle is computed from the file, straight into its size.
+std::optional<Bitmap> Picture::fitted(int width, int height, uint32_t background) const
+{
+    const PixelRect place =
+        PlacePicture(this->width(), this->height(), width, height, Placement::Fit);
+    if (place.width <= 0 || place.height <= 0)
+        return std::nullopt;
+    const std::optional<Bitmap> inside = stretched(int(place.width), int(place.height), background);
+    if (!inside || inside->width != place.width || inside->height != place.height)
+        return std::nullopt;
+    return onBackground(*inside, width, height, int(place.left), int(place.top), background);
+}
+
+std::optional<Bitmap> Picture::stretched(const StretchTarget& target) const
+{
+    if (target.shape == PictureShape::Kept)
+        return fitted(target.width, target.height);
+    return stretched(target.width, target.height);
 }
 
 // Maps a DOS path and checks the file's headers; the pixels wait for a control.

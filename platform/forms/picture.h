@@ -14,6 +14,18 @@
 // gallery's cells, on which the thumbnails stand (0xFFRRGGBB).
 constexpr uint32_t kThumbnailBackground = 0xFFC0C0C0;
 
+// How a picture is shown in an area not of its shape: stretched over all of it, or with its
+// shape kept, fitted whole inside it and centred on the background.
+enum class PictureShape { Stretched, Kept };
+
+// What a stretching image control computes its picture at: its size in device pixels and the
+// shape.
+struct StretchTarget {
+    int width = 0;
+    int height = 0;
+    PictureShape shape = PictureShape::Stretched;
+};
+
 // A picture loaded from a file holds the file's path and its checked headers, and reads the
 // pixels only when a control shows them: whole for the natural size, or straight into the
 // stretched size, so that a thumbnail never costs the whole picture. Pixels made in memory
@@ -36,6 +48,14 @@ public:
     // changes nothing the picture holds.
     std::optional<Bitmap> stretched(int width, int height,
                                     uint32_t background = kThumbnailBackground) const;
+    // Pixels of width x height (both above 0) with the picture averaged as above into the
+    // largest rectangle of its own shape that lies inside them (PlacePicture's Fit), centred
+    // there on the background, which also shows through its transparent parts. Safe on any
+    // thread as stretched is.
+    std::optional<Bitmap> fitted(int width, int height,
+                                 uint32_t background = kThumbnailBackground) const;
+    // The pixels an image control of this target shows, stretched or fitted.
+    std::optional<Bitmap> stretched(const StretchTarget& target) const;
     const std::string& linuxPath() const;
 
 private:

@@ -198,6 +198,81 @@ TEST_F(HiDpiTest, APictureAtItsOwnSizeCoversAsManyDevicePixels)
             << "(" << beyond.x() << ", " << beyond.y() << ") lies beyond the picture";
 }
 
+// Every device pixel of an area showing the picture averaged into the rectangle and the
+// background around it; how many differ and the first that does.
+int wrongPixels(const QImage& shown, const QImage& source, const QRect& placed, QRgb background,
+                std::string& first)
+{
+    int wrong = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb expected = placed.contains(x, y)
+                ? areaAverage(source, placed.width(), placed.height(), x - placed.left(),
+                              y - placed.top())
+                : background;
+            if ((shown.pixel(x, y) & 0xFFFFFF) != (expected & 0xFFFFFF) && wrong++ == 0)
+                first = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+        }
+    return wrong;
+}
+
+// A thumbnail that keeps its shape is fitted at the device pixels: a 120 x 333 portrait in the
+// 202 x 130 device pixels of the control is 47 pixels wide (120 x 130 / 333, rounded), 77 from
+// the left ((202 - 47) / 2), every pixel of it the exact average, the cell grey around it.
+TEST_F(HiDpiTest, AKeptThumbnailIsFittedAtTheDevicesPixels)
+{
+    RUN_AT_RATIO_2();
+    const QImage source = variedPicture(120, 333);
+    const std::filesystem::path file = pictureDirectory() / "TALL.BMP";
+    ASSERT_TRUE(source.save(QString::fromStdString(file.string()), "BMP"));
+
+    Form form;
+    form.move(0, 0, 6000, 4000);
+    Image thumbnail(form);
+    thumbnail.move(240, 420, 1515, 975);
+    thumbnail.setStretch(true);
+    thumbnail.setKeepAspect(true);
+    thumbnail.setPicture(LoadPicture(dosPath(file)));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.widget()));
+
+    const QImage shown = drawn(thumbnail.widget());
+    ASSERT_EQ(shown.size(), QSize(202, 130));
+    std::string first;
+    EXPECT_EQ(wrongPixels(shown, source, QRect(77, 0, 47, 130), 0xC0C0C0, first), 0)
+        << "device pixels off the fitted picture or the grey, the first at " << first;
+}
+
+// A slide larger than the part of its box on the client area is shrunk to fit that part's
+// device pixels, each pixel the exact average, centred on the box's black.
+TEST_F(HiDpiTest, AShrunkSlideIsFittedAtTheDevicesPixels)
+{
+    RUN_AT_RATIO_2();
+    const QImage source = variedPicture(1500, 200);
+    const std::filesystem::path file = pictureDirectory() / "WIDE.BMP";
+    ASSERT_TRUE(source.save(QString::fromStdString(file.string()), "BMP"));
+
+    Form form;
+    form.move(0, 0, 6000, 4000);
+    form.setBackColor(kBlack);
+    PictureBox box(form);
+    box.move(0, 0, 9000, 6000);
+    box.setBackColor(kBlack);
+    box.setShrinkToFit(true);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.widget()));
+    box.setPicture(LoadPicture(dosPath(file)));
+
+    const QSize area = form.clientArea()->size() * 2;
+    ASSERT_LT(area.width(), 1500);
+    const int height = int(std::lround(200.0 * area.width() / 1500));
+    const QRect placed(0, (area.height() - height) / 2, area.width(), height);
+    const QImage shown = drawn(box.widget()).copy(QRect(QPoint(0, 0), area));
+    std::string first;
+    EXPECT_EQ(wrongPixels(shown, source, placed, 0, first), 0)
+        << "device pixels off the shrunk picture or the black, the first at " << first;
+}
+
 // The About box's icon, at its own size, stays 32 x 32 logical pixels: 64 x 64 device pixels,
 // each of its pixels a block of 2 x 2.
 TEST_F(HiDpiTest, AnImageAtItsOwnSizeKeepsItsLogicalSize)

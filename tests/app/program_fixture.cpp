@@ -18,15 +18,34 @@
 
 namespace fs = std::filesystem;
 
-void WriteSolidBmp(const fs::path& path, int width, int height, uint32_t rgb)
+namespace {
+
+void writeBmp(const fs::path& path, const Bitmap& picture)
 {
-    Bitmap picture{
-        width, height,
-        std::vector<uint32_t>(size_t(width) * size_t(height), 0xFF000000u | (rgb & 0xFFFFFFu))};
     const std::optional<std::vector<uint8_t>> bytes = EncodeBmp(picture, DirectFormat::Bits24);
     std::ofstream out(path, std::ios::binary);
     if (bytes)
         out.write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
+}
+
+}  // namespace
+
+void WriteSolidBmp(const fs::path& path, int width, int height, uint32_t rgb)
+{
+    writeBmp(path,
+             Bitmap{width, height,
+                    std::vector<uint32_t>(size_t(width) * size_t(height),
+                                          0xFF000000u | (rgb & 0xFFFFFFu))});
+}
+
+void WriteQuadrantBmp(const fs::path& path, int width, int height, const uint32_t (&rgb)[4])
+{
+    Bitmap picture{width, height, std::vector<uint32_t>(size_t(width) * size_t(height))};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.pixels[size_t(y) * size_t(width) + size_t(x)] =
+                0xFF000000u | rgb[(y >= height / 2 ? 2 : 0) + (x >= width / 2 ? 1 : 0)];
+    writeBmp(path, picture);
 }
 
 uint32_t ColourOfPicture(int n)

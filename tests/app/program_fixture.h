@@ -15,6 +15,11 @@
 // Writes a 24-bit bottom-up bitmap of one colour (0xRRGGBB).
 void WriteSolidBmp(const std::filesystem::path& path, int width, int height, uint32_t rgb);
 
+// Writes a 24-bit bitmap of four quadrants (0xRRGGBB: top left, top right, bottom left,
+// bottom right); the right and lower halves begin at width / 2 and height / 2.
+void WriteQuadrantBmp(const std::filesystem::path& path, int width, int height,
+                      const uint32_t (&rgb)[4]);
+
 // A distinct, easily told apart colour for picture number n.
 uint32_t ColourOfPicture(int n);
 

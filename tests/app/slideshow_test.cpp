@@ -10,7 +10,6 @@
 #include "platform/forms/application.h"
 #include "platform/forms/screen.h"
 #include "slideshow/form5.h"
-#include "tools/bmp_writer.h"
 #include "ui/form1.h"
 
 #include <QApplication>
@@ -390,21 +389,6 @@ INSTANTIATE_TEST_SUITE_P(
                       IntervalCase{"Highest", INT32_MAX, 60000}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Writes a 24-bit bottom-up bitmap in four solid quadrants split at (width / 2, height / 2),
-// top-left, top-right, bottom-left, bottom-right, so that any scaling or shift shows.
-void writeQuadrantBmp(const fs::path& path, int width, int height, const uint32_t (&rgb)[4])
-{
-    Bitmap picture{width, height, std::vector<uint32_t>(size_t(width) * size_t(height))};
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            picture.pixels[size_t(y) * size_t(width) + size_t(x)] =
-                0xFF000000u | rgb[(y >= height / 2 ? 2 : 0) + (x >= width / 2 ? 1 : 0)];
-    const std::optional<std::vector<uint8_t>> bytes = EncodeBmp(picture, DirectFormat::Bits24);
-    std::ofstream out(path, std::ios::binary);
-    if (bytes)
-        out.write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
-}
-
 struct DrawingCase {
     const char* name;
     int width, height;  // of the picture, pixels
@@ -422,7 +406,7 @@ TEST_P(SlideShowDrawing, ThePictureStandsUnscaledAtTheTopLeftOnBlack)
     const DrawingCase& row = GetParam();
     constexpr uint32_t kQuadrants[4] = {0xC03020, 0x20C040, 0x3040D0, 0xE0E020};
     startOn(1);
-    writeQuadrantBmp(picturePath(1), row.width, row.height, kQuadrants);
+    WriteQuadrantBmp(picturePath(1), row.width, row.height, kQuadrants);
     Form5 show;
     show.show();
     show.Timer1_Timer();
