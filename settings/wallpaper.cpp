@@ -9,6 +9,7 @@
 #include "settings/settings_file.h"
 
 #include <array>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -30,12 +31,13 @@ constexpr StyleKeys kStyleKeys[] = {
     {Placement::Fit, 6, 0},    {Placement::Fill, 10, 0}, {Placement::Span, 22, 0},
 };
 
-// A key of [Desktop] as a number, read as far as a number goes; 0 without the key.
+// A key of [Desktop] as the whole number it starts with, as Windows reads these keys; 0
+// without the key or a number.
 double desktopNumber(const char* key)
 {
     std::array<char, IniBufferSize> buffer{};
     GetProfileString(kDesktop, key, "", buffer.data(), IniBufferSize);
-    return Val(buffer.data());
+    return std::trunc(Val(buffer.data()));
 }
 
 // Hands a picture to the desktop; a refusal is reported after the pointer is back.
@@ -79,15 +81,18 @@ bool RecordWallpaper()
     return true;
 }
 
-// Both keys are read from one version of WIN.INI.
+// Both keys are read from one version of WIN.INI. Tiling wins over any style, as it does when
+// the desktop places the picture.
 Placement ReadWallpaperPlacement()
 {
     const ProfileReadScope oneReading;
+    if (desktopNumber(kTileWallpaper) != 0)
+        return Placement::Tile;
     const double style = desktopNumber(kWallpaperStyle);
     for (const StyleKeys& keys : kStyleKeys)
         if (keys.style != 0 && style == keys.style)
             return keys.placement;
-    return desktopNumber(kTileWallpaper) != 0 ? Placement::Tile : Placement::Centre;
+    return Placement::Centre;
 }
 
 // The style first, then the tiling, each as the digits Windows writes.

@@ -14,9 +14,9 @@ void ReapplyWallpaper();
 // Writes the picture on the desktop into WIN.INI; false (after its message) on failure.
 bool RecordWallpaper();
 
-// The placement WIN.INI [Desktop] gives the wallpaper: WallpaperStyle 2, 6, 10 or 22, else
-// the picture at its own size, tiled where TileWallpaper is a number other than 0 and centred
-// otherwise (neither key, or a style of no placement, included).
+// The placement WIN.INI [Desktop] gives the wallpaper: tiled where TileWallpaper is a number
+// other than 0, else WallpaperStyle 2, 6, 10 or 22, else centred (neither key, or a style of
+// no placement, included).
 Placement ReadWallpaperPlacement();
 
 // Writes WallpaperStyle and TileWallpaper for the placement; false (after its message) when

@@ -73,8 +73,8 @@ protected:
 
 }  // namespace
 
-// The list offers the six placements in its order and opens on what WIN.INI holds; a style of
-// no placement, as no key, leaves the picture at its own size, tiled or centred.
+// The list offers the six placements in its order and opens on what WIN.INI holds, read as the
+// desktop reads it: tiling whatever the style says, a style of no placement (as no key) centred.
 TEST_F(WallpaperPlacementTest, TheListOpensOnWhatWinIniHolds)
 {
     struct Case {
@@ -94,12 +94,14 @@ TEST_F(WallpaperPlacementTest, TheListOpensOnWhatWinIniHolds)
         {"filled", "WallpaperStyle=10\nTileWallpaper=0\n", kFill},
         {"spanned", "WallpaperStyle=22\n", kSpan},
         {"a style with blanks around it", "WallpaperStyle =  10  \n", kFill},
-        {"the style wins over tiling", "WallpaperStyle=6\nTileWallpaper=1\n", kFit},
+        {"tiling wins over a style", "WallpaperStyle=6\nTileWallpaper=1\n", kTile},
+        {"a style with a fraction", "WallpaperStyle=10.5\n", kFill},
         {"a style of no placement", "WallpaperStyle=3\n", kCentre},
         {"a style of no placement, tiled", "WallpaperStyle=3\nTileWallpaper=1\n", kTile},
         {"a style that is no number", "WallpaperStyle=fill\n", kCentre},
         {"tiling is any number but 0", "TileWallpaper=2\n", kTile},
         {"tiling that is no number", "TileWallpaper=yes\n", kCentre},
+        {"tiling by less than 1", "TileWallpaper=0.5\nWallpaperStyle=2\n", kStretch},
     };
     for (const Case& c : cases) {
         std::error_code ignored;
