@@ -5,6 +5,7 @@
 #include "gallery/file_list.h"
 #include "gallery/layout.h"
 #include "gallery/page.h"
+#include "platform/forms/page_thumbnails.h"
 #include "platform/forms/application.h"
 #include "platform/winapi.h"
 #include "settings/settings_file.h"

@@ -9,6 +9,7 @@
 #include "core/state.h"
 #include "gallery/file_list.h"
 #include "gallery/page.h"
+#include "platform/forms/page_thumbnails.h"
 #include "platform/image/bmp_format.h"
 #include "platform/runtime.h"
 #include "tools/picture_files.h"
