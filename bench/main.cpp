@@ -11,6 +11,7 @@
 #include "bench/table.h"
 #include "bench/timing.h"
 #include "gallery/page.h"
+#include "platform/forms/page_thumbnails.h"
 #include "ui/form1.h"
 
 #include <QWidget>
@@ -77,7 +78,7 @@ Options parseOptions(int argc, char** argv)
         else if (std::strcmp(argv[i], "--profile-workers") == 0 && i + 1 < argc)
             options.profileWorkers = std::clamp(std::atoi(argv[++i]), 0, 24);
         else if (std::strcmp(argv[i], "--profile-set") == 0 && i + 1 < argc)
-            options.profileSet = std::clamp(std::atoi(argv[++i]), 0, int(SampleSets().size()) - 1);
+            options.profileSet = std::clamp(std::atoi(argv[++i]), 0, int(ProfileSets().size()) - 1);
         else
             throw std::runtime_error(
                 "usage: muralo_bench [--rounds N] [--keep] [--formats-only] [--start-only] "
@@ -176,7 +177,7 @@ void startProgramOn(const WorkDirectory& work, const std::string& pictures, char
 void profilePages(const WorkDirectory& work, const Options& options, char* name)
 {
     const int pages = options.profilePages;
-    const SampleSet& set = SampleSets()[size_t(options.profileSet)];
+    const SampleSet& set = ProfileSets()[size_t(options.profileSet)];
     WriteSampleSet(work / set.folder, set);
     UseWindowsDirectory(work / "windows");
     WriteSettingsFor(work / "windows", work / set.folder, IsOtherFormat(set.variant));

@@ -5,7 +5,7 @@
 #include "bench/process.h"
 #include "bench/program.h"
 #include "core/state.h"
-#include "gallery/page.h"
+#include "platform/forms/page_thumbnails.h"
 #include "platform/forms/application.h"
 #include "platform/forms/msgbox.h"
 #include "ui/form1.h"

@@ -289,6 +289,16 @@ const std::vector<SampleSet>& SampleSets()
     return sets;
 }
 
+const std::vector<SampleSet>& ProfileSets()
+{
+    static const std::vector<SampleSet> sets = [] {
+        std::vector<SampleSet> all = SampleSets();
+        all.push_back({"120×90 24-bit", "small24", SampleVariant::Bgr24, 120, 90});
+        return all;
+    }();
+    return sets;
+}
+
 // Writes P001.BMP to P024.BMP (.JPG, .PNG), each from its own seed.
 std::vector<std::string> WriteSampleSet(const std::string& directory, const SampleSet& set)
 {

@@ -24,6 +24,10 @@ struct SampleSet {
 // them, then the JPEG and PNG sets.
 const std::vector<SampleSet>& SampleSets();
 
+// The sets --profile-pages can run: those of the tables, then 24 bitmaps of 120 x 90, whose
+// page is little but the page's own fixed cost.
+const std::vector<SampleSet>& ProfileSets();
+
 // Writes the 24 pictures of the set into directory (created) and gives their paths in the
 // order the program lists them.
 std::vector<std::string> WriteSampleSet(const std::string& directory, const SampleSet& set);
