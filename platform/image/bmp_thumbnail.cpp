@@ -147,13 +147,17 @@ public:
     ChannelSums& operator[](size_t column) { return sums_[column]; }
     void rowAdded(int count = 1) { rows_ += uint64_t(count); }
 
-    // The means per channel, as StretchAverage writes them; then the sums start again.
+    // The means per channel, as StretchAverage writes them; then the sums start again. Spans
+    // that split a row evenly are of two widths at most, the shortest and the widest, so a
+    // row takes two reciprocals, not one a column.
     void write(uint32_t* target)
     {
         columnSteps += columns_.size();
+        const MeanOf shortest(std::max<uint64_t>(uint64_t(shortest_) * rows_, 1));
+        const MeanOf widest(std::max<uint64_t>(uint64_t(widest_) * rows_, 1));
         for (size_t c = 0; c < columns_.size(); ++c) {
-            const MeanOf mean(
-                std::max<uint64_t>(uint64_t(columns_[c].end - columns_[c].begin) * rows_, 1));
+            const MeanOf& mean =
+                columns_[c].end - columns_[c].begin == shortest_ ? shortest : widest;
             const ChannelSums& s = sums_[c];
             target[c] = 0xFF000000u | mean(s.red) << 16 | mean(s.green) << 8 | mean(s.blue);
         }
@@ -187,14 +191,6 @@ constexpr ByteOrder kPixelWord =
 AVX2_STEPS __m256i weights256(const std::array<uint16_t, 16>& w)
 {
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(w.data()));
-}
-
-// The eight 32-bit words added, wrapping.
-AVX2_STEPS uint32_t laneTotal(__m256i v)
-{
-    const __m128i half = _mm_add_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
-    const __m128i quarter = _mm_add_epi32(half, _mm_unpackhi_epi64(half, half));
-    return uint32_t(_mm_cvtsi128_si32(quarter)) + uint32_t(_mm_extract_epi32(quarter, 1));
 }
 
 // Each column's span of a strip's lanes of 3-byte pixels into its sums, 16 lanes a step: a
@@ -250,8 +246,15 @@ AVX2_STEPS void addAcrossBgrLanesWide(const uint16_t* lanes, const AverageSpan* 
                                   _mm256_and_si256(mask, weights256(weights[size_t(phase)][2]))));
         }
         const uint32_t back = uint32_t(columns[c].end - columns[c].begin) * 32768u;
-        const uint32_t bySlot[3] = {laneTotal(sum0) + back, laneTotal(sum1) + back,
-                                    laneTotal(sum2) + back};
+        // The three sums' words added pairwise together, then the two halves: one reduction
+        // for the three, which cost more than the span's steps where spans are narrow.
+        const __m256i pairs =
+            _mm256_hadd_epi32(_mm256_hadd_epi32(sum0, sum1), _mm256_hadd_epi32(sum2, sum2));
+        const __m128i totals =
+            _mm_add_epi32(_mm256_castsi256_si128(pairs), _mm256_extracti128_si256(pairs, 1));
+        const uint32_t bySlot[3] = {uint32_t(_mm_cvtsi128_si32(totals)) + back,
+                                    uint32_t(_mm_extract_epi32(totals, 1)) + back,
+                                    uint32_t(_mm_extract_epi32(totals, 2)) + back};
         sums[c].blue += bySlot[slots[0]];
         sums[c].green += bySlot[slots[1]];
         sums[c].red += bySlot[slots[2]];
@@ -384,7 +387,8 @@ private:
         const bool narrow = sums.widestSpan() <= kWidestFor32BitSums;
 #if defined(__x86_64__) && defined(__GNUC__)
         if constexpr (std::is_same_v<Value, uint16_t>) {
-            if (narrow && order_.bytesPerPixel == 3 && wideSteps_) {
+            if (narrow && order_.bytesPerPixel == 3 && wideSteps_ &&
+                sums.widestSpan() > kWidestSpanAddedByPixel) {
                 const int slots[3] = {order_.blue, order_.green, order_.red};
                 columnSteps += end - first;
                 addAcrossBgrLanesWide(values, sums.columns().data() + first, end - first, offset,
@@ -433,6 +437,11 @@ private:
 
     // 65537 lanes of 65535 still fit 32 bits.
     static constexpr int kWidestFor32BitSums = 65537;
+    // Spans of up to 8 pixels are added a pixel at a time: a step of 16 lanes then costs
+    // more in its masks and sums than the pixels' own additions (a page of 120 x 90 pictures
+    // took a fifth less time so, of 808 x 520 a twentieth; of 1212 x 780, 12-pixel spans, a
+    // twentieth more).
+    static constexpr int kWidestSpanAddedByPixel = 8;
 
     ByteOrder order_;
     size_t rowBytes_;

@@ -138,6 +138,9 @@ constexpr StripCase kStripCases[] = {
      Rows::TopDown,
      {2500, 500},
      {97, 13}},
+    // Spans of up to 8 pixels are added a pixel at a time, wider ones in steps of 16 lanes.
+    {"spans_of_eight_pixels", Encoding::Rgb24, Rows::BottomUp, {808, 20}, {101, 5}},
+    {"spans_of_eight_and_nine_pixels", Encoding::Rgb24, Rows::TopDown, {850, 20}, {101, 5}},
 };
 
 TEST(Thumbnail, RowsSummedStripByStripEqualDecodeThenStretch)
