@@ -193,15 +193,18 @@ char CurrentDriveLetter()
     return match ? match->drive.letter : kFallbackDrive;
 }
 
-// The existing spelling of a name in a directory, found case-blind when not exact.
-std::string MatchNameCaseBlind(const std::string& linuxDir, std::string_view name)
+namespace {
+
+// The spelling of a name that exists in a directory, exact or found case-blind; nothing when
+// none does.
+std::optional<std::string> existingSpelling(const std::string& linuxDir, std::string_view name)
 {
-    const std::string exact(name);
+    std::string exact(name);
     if (exists(JoinPath(linuxDir, exact)))
         return exact;
     DIR* dir = opendir(linuxDir.c_str());
     if (dir == nullptr)
-        return exact;
+        return std::nullopt;
     const std::u32string key = FoldedKey(name);
     std::optional<std::string> match;
     while (const dirent* entry = readdir(dir)) {
@@ -212,7 +215,15 @@ std::string MatchNameCaseBlind(const std::string& linuxDir, std::string_view nam
             match = std::string(candidate);
     }
     closedir(dir);
-    return match.value_or(exact);
+    return match;
+}
+
+}  // namespace
+
+// The existing spelling of a name in a directory, found case-blind when not exact.
+std::string MatchNameCaseBlind(const std::string& linuxDir, std::string_view name)
+{
+    return existingSpelling(linuxDir, name).value_or(std::string(name));
 }
 
 // The drive letter a text starts with.
@@ -249,13 +260,15 @@ std::optional<DosLocation> ResolveDosPath(std::string_view dosPath)
     appendComponents(components, dosPath, isDosSeparator);
 
     DosLocation location{*drive, {}, drive->target};
+    // Below the first component that does not exist, the rest is kept as written.
     bool existing = true;
     for (const std::string& component : components) {
-        const std::string name =
-            existing ? MatchNameCaseBlind(location.linuxPath, component) : component;
-        location.linuxPath = JoinPath(location.linuxPath, name);
-        location.components.push_back(name);
-        existing = existing && exists(location.linuxPath);
+        std::optional<std::string> name;
+        if (existing)
+            name = existingSpelling(location.linuxPath, component);
+        existing = name.has_value();
+        location.linuxPath = JoinPath(location.linuxPath, name.value_or(component));
+        location.components.push_back(name.value_or(component));
     }
     return location;
 }

@@ -155,6 +155,10 @@ private:
     uint64_t size_ = 0;
 };
 
+// LoadBmpThumbnail of a file that is open already, so that a file whose format was told from
+// its head is not opened twice.
+std::optional<Bitmap> BmpFileThumbnail(const BmpFile& file, int targetWidth, int targetHeight);
+
 // How far a sink may read the bytes of a run-length literal: the longest literal, 255
 // pixels, rounded up to a multiple of 64.
 constexpr size_t kLiteralReadable = 256;

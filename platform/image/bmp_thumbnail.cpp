@@ -1629,7 +1629,11 @@ std::optional<Bitmap> DecodeBmpThumbnail(std::span<const uint8_t> data, int targ
 std::optional<Bitmap> LoadBmpThumbnail(const std::string& linuxPath, int targetWidth,
                                        int targetHeight)
 {
-    BmpFile file(linuxPath);
+    return BmpFileThumbnail(BmpFile(linuxPath), targetWidth, targetHeight);
+}
+
+std::optional<Bitmap> BmpFileThumbnail(const BmpFile& file, int targetWidth, int targetHeight)
+{
     if (!file.isOpen())
         return std::nullopt;
     ByteSource source(file.fd(), file.size());

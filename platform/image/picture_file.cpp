@@ -130,7 +130,7 @@ std::optional<Bitmap> loadFile(const std::string& linuxPath, const DecodeGoal& g
     if (!format)
         return std::nullopt;
     if (*format == ImageFormat::Bmp)
-        return goal.thumbnail() ? LoadBmpThumbnail(linuxPath, goal.width, goal.height)
+        return goal.thumbnail() ? BmpFileThumbnail(file, goal.width, goal.height)
                                 : LoadBmpFile(linuxPath);
     if (*format == ImageFormat::Jpeg || *format == ImageFormat::Png) {
         if (file.size() > kMaxCompressedBytes)
