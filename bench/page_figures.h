@@ -1,8 +1,11 @@
 #pragma once
-// The page figures. Every contender runs beside the floor, reading the same 24 files in 1 MiB
-// pieces into one page-aligned buffer on one core: floor, contender, floor, next contender,
-// within each round, so that each ratio compares two runs made moments apart.
+// The page figures. Every contender runs beside the floor, floor then contender within each
+// round, so that each ratio compares two runs made moments apart. The floor of most sets is
+// one core reading the same 24 files in 1 MiB pieces into one page-aligned buffer; that of the
+// PNG and run-length sets, whose least work is a decode, runs on as many threads as the page's
+// workers when beside them, and on one thread beside the page on one.
 
+#include "bench/peer_figures.h"
 #include "bench/timing.h"
 
 #include <optional>
@@ -12,23 +15,15 @@
 // Reads every file whole in 1 MiB read() calls into one page-aligned 1 MiB buffer.
 void ReadFloor(const std::vector<std::string>& files);
 
-struct PageFigures {
-    Paired page;                     // ShowPage on the 24-image layout
-    std::optional<Paired> qt;        // QImageReader to full size, then a smooth scale
-    std::optional<Paired> qtScaled;  // QImageReader with setScaledSize
-    std::optional<Paired> gdk;       // gdk_pixbuf_new_from_file_at_scale
-    std::optional<Paired> feh;       // feh --thumbnails, start-up subtracted
-    std::optional<Paired> vips;      // vipsthumbnail, start-up subtracted
-};
-
 struct PageRun {
     std::string directory;           // shown by the program first
     std::vector<std::string> files;  // its 24 files in the program's order
-    std::vector<std::string> tiny;   // 24 one-pixel bitmaps: the programs' start-up
+    std::vector<std::string> tiny;   // 24 one-pixel files of their format: the programs' start-up
     std::string output;              // where feh and vipsthumbnail write
     int rounds = 15;                 // for ShowPage and its floor
-    int peerRounds = 15;             // for the peers, each timed once a round
+    int peerRounds = 15;             // for the peers and the page on one thread, timed once a round
     bool peers = true;
+    bool alone = true;         // the page on the program's thread alone too
     bool allPictures = false;  // the program lists every format (JPEG, PNG sets)
     // PNG files: the floor decodes each file whole with libspng alone, after the read.
     bool pngFloor = false;
@@ -40,9 +35,18 @@ struct PageRun {
     } floorRows;
 };
 
-// The floor of a run: the read, for run-length files the rows written, for PNG files the
-// decode by libspng.
-void RunFloor(const PageRun& run);
+// Whether the run's floor is a decode, run on as many threads as its contender.
+bool FloorIsDecode(const PageRun& run);
+
+// The floor of a run on that many threads: the read, for run-length files the rows written,
+// for PNG files the decode by libspng. The read alone is one core's, whatever the threads.
+void RunFloor(const PageRun& run, int threads);
+
+struct PageFigures {
+    Paired page;                  // ShowPage on the 24-image layout, on the page's workers
+    std::optional<Paired> alone;  // the same on the program's thread alone, beside one thread
+    std::optional<PeerFigures> peers;
+};
 
 // The program must be running on the 24-image layout.
 PageFigures MeasurePage(const PageRun& run);

@@ -177,9 +177,9 @@ std::optional<std::string> FindProgram(const std::string& name)
 }
 
 // Runs to the end, its output read and dropped.
-bool RunQuietly(const std::vector<std::string>& argv)
+bool RunQuietly(const std::vector<std::string>& argv, const EnvironmentChanges& changes)
 {
-    ChildProcess child(argv, {});
+    ChildProcess child(argv, changes);
     if (!child.started())
         return false;
     while (child.readLine(60000)) {

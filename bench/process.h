@@ -47,4 +47,4 @@ private:
 std::optional<std::string> FindProgram(const std::string& name);
 
 // Runs a program to its end with its output discarded; true on exit status 0.
-bool RunQuietly(const std::vector<std::string>& argv);
+bool RunQuietly(const std::vector<std::string>& argv, const EnvironmentChanges& changes = {});
