@@ -1,6 +1,10 @@
 // The page's worker threads and the thumbnails they compute. The threads are started as a page
 // first needs them and kept, so that each reads its files through a read window of its own,
-// mapped once, for its life.
+// mapped once, for its life. They are threads of our own, not a QThreadPool's: the first page's
+// windows are written ahead by the threads known by number to read them, a batch takes only as
+// many threads as its workers (the others keep their windows idle), and the calling thread
+// computes thumbnails itself while it waits for the next slot; a QThreadPool chooses the thread
+// of each task and ends idle ones, taking their windows with them.
 
 #include "platform/forms/page_thumbnails.h"
 
