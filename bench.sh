@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds MURALO and its benchmark in Release, measures every figure on this machine and
-# prints one table (the README's "Performance" section shows one). Arguments go to the
-# benchmark: --rounds N (repetitions, 11 by default), --keep (keep the pictures it writes),
-# --formats-only (only the JPEG and PNG page and memory rows), --first-page-only (only the
-# 1920x1080 page on all cores and on two cores, and the press on the trough to painted),
-# --memory-only (only the memory rows, every set; with --formats-only the JPEG and PNG sets),
-# --memory-workers N (with --memory-only: the page computed by N workers, 1 to 24, whatever
-# the cores).
+# prints the tables (the README's "Performance" section holds the goals, docs/performance.md
+# what each row measures). A full run takes about 20 minutes on a 15-core machine. Arguments go
+# to the benchmark: --rounds N (repetitions, 15 by default), --keep (keep the pictures it
+# writes), --sets I,J,... (only the page and peer rows of those sets, counted from 0 as the
+# tables list them), --formats-only (only the JPEG and PNG page, peer and memory rows),
+# --first-page-only (only the 1920x1080 page on all cores and on two, and the press on the
+# trough to painted), --start-only (the list, order and start rows), --memory-only (only the
+# memory rows, every set; with --formats-only the JPEG and PNG sets), --memory-workers N (with
+# --memory-only: the page computed by N workers, 1 to 24, whatever the cores).
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-packages.sh
