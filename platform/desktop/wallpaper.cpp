@@ -69,13 +69,32 @@ uint32_t desktopColour()
     return parseColour(winIniValue("colors", "Background")).value_or(kDefaultDesktopColour);
 }
 
-// Windows reads TileWallpaper as a number and tiles for any value but 0.
+std::optional<int> winIniNumber(const char* section, const char* key)
+{
+    std::string value = winIniValue(section, key);
+    std::string_view text = skipBlanks(value);
+    return takeNumber(text);
+}
+
+// Windows reads both keys as numbers: TileWallpaper tiles for any value but 0 whatever the
+// style says, and a style it does not know centres, as 0 does.
 Placement desktopPlacement()
 {
-    std::string value = winIniValue("Desktop", "TileWallpaper");
-    std::string_view text = skipBlanks(value);
-    std::optional<int> number = takeNumber(text);
-    return number && *number != 0 ? Placement::Tile : Placement::Centre;
+    std::optional<int> tile = winIniNumber("Desktop", "TileWallpaper");
+    if (tile && *tile != 0)
+        return Placement::Tile;
+    switch (winIniNumber("Desktop", "WallpaperStyle").value_or(0)) {
+    case 2:
+        return Placement::Stretch;
+    case 6:
+        return Placement::Fit;
+    case 10:
+        return Placement::Fill;
+    case 22:
+        return Placement::Span;
+    default:
+        return Placement::Centre;
+    }
 }
 
 WallpaperBackend* backendOfKind(BackendKind kind)
