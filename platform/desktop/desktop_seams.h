@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/desktop/desktop.h"
+#include "platform/desktop/monitors.h"
 
 // One wallpaper the recording backend accepted.
 struct RecordedWallpaper {
@@ -34,3 +36,7 @@ void FailWallpaperForTesting(bool on);
 // The value of a string key of an installed GSettings schema; nothing when the schema or the
 // key is missing.
 std::optional<std::string> ReadDesktopSettingForTesting(const char* schemaId, const char* key);
+
+// While set, DesktopMonitors gives these monitors instead of asking the desktop; nothing puts
+// the desktop's own back.
+void SetMonitorsForTesting(std::optional<std::vector<Monitor>> monitors);

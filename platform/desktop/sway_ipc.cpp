@@ -16,13 +16,17 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cmath>
 #include <cstring>
 #include <optional>
+
+#include "platform/desktop/monitors.h"
 
 namespace {
 
 constexpr char kMagic[] = {'i', '3', '-', 'i', 'p', 'c'};
 constexpr uint32_t kRunCommand = 0;
+constexpr uint32_t kGetOutputs = 3;
 constexpr size_t kHeaderSize = sizeof kMagic + 2 * sizeof(uint32_t);
 // A command's reply is a few bytes per command; anything near this is not sway.
 constexpr uint32_t kMaxReplySize = 1u << 20;
@@ -137,14 +141,54 @@ SwayAnswer answerOf(const QByteArray& payload)
     return SwayAnswer::Success;
 }
 
+// One message, one reply: its payload, or nothing when sway does not answer.
+std::optional<QByteArray> exchange(const std::string& socketPath, uint32_t type,
+                                   const std::string& payload)
+{
+    Socket socket(socketPath);
+    if (!socket.connected() || !sendAll(socket.fd(), frame(type, payload)))
+        return std::nullopt;
+    return receiveReply(socket.fd(), type);
+}
+
+int64_t scaled(const QJsonObject& rect, const char* side, double scale)
+{
+    return int64_t(std::llround(rect.value(QLatin1String(side)).toDouble() * scale));
+}
+
+// An output's layout rectangle is in logical pixels; its scale gives the device ones.
+std::optional<Monitor> monitorOf(const QJsonObject& output)
+{
+    if (!output.value(QLatin1String("active")).toBool())
+        return std::nullopt;
+    const QJsonObject rect = output.value(QLatin1String("rect")).toObject();
+    const double scale = output.value(QLatin1String("scale")).toDouble(1.0);
+    return Monitor{output.value(QLatin1String("name")).toString().toStdString(),
+                   {scaled(rect, "x", scale), scaled(rect, "y", scale),
+                    scaled(rect, "width", scale), scaled(rect, "height", scale)},
+                   output.value(QLatin1String("primary")).toBool()};
+}
+
 }  // namespace
 
 // One command, one reply.
 SwayAnswer RunSwayCommand(const std::string& socketPath, const std::string& command)
 {
-    Socket socket(socketPath);
-    if (!socket.connected() || !sendAll(socket.fd(), frame(kRunCommand, command)))
-        return SwayAnswer::NoAnswer;
-    std::optional<QByteArray> payload = receiveReply(socket.fd(), kRunCommand);
+    std::optional<QByteArray> payload = exchange(socketPath, kRunCommand, command);
     return payload ? answerOf(*payload) : SwayAnswer::NoAnswer;
+}
+
+// The outputs that are on; none when sway does not answer.
+std::vector<Monitor> SwayOutputs(const std::string& socketPath)
+{
+    std::vector<Monitor> monitors;
+    std::optional<QByteArray> payload = exchange(socketPath, kGetOutputs, "");
+    if (!payload)
+        return monitors;
+    for (const QJsonValue& output : QJsonDocument::fromJson(*payload).array()) {
+        if (std::optional<Monitor> monitor = monitorOf(output.toObject()))
+            monitors.push_back(std::move(*monitor));
+    }
+    OrderMonitors(monitors);
+    return monitors;
 }

@@ -19,7 +19,7 @@
 
 #include "platform/desktop/backend.h"
 #include "platform/desktop/session_bus.h"
-#include "platform/desktop/x11_outputs.h"
+#include "platform/desktop/monitors.h"
 
 namespace {
 
@@ -144,7 +144,7 @@ QStringList displayOutputs(const SessionBusConnection& bus)
 }
 
 // Every workspace of every monitor the session has: those the store already names, the
-// outputs of the display settings and of RandR, and, in a store that holds no picture yet,
+// outputs of the display settings, the monitors of the desktop, and, in a store that holds no picture yet,
 // the numbered first monitor of older xfdesktop releases. Pictures the store holds elsewhere
 // are written too, so that no backdrop keeps an old one.
 QStringList backdropPrefixes(const SessionBusConnection& bus, const QStringList& existing)
@@ -153,8 +153,8 @@ QStringList backdropPrefixes(const SessionBusConnection& bus, const QStringList&
     for (const QString& prefix : existing)
         monitors << monitorOf(prefix);
     monitors << displayOutputs(bus);
-    for (const std::string& output : X11OutputNames())
-        monitors << QString::fromStdString(output);
+    for (const Monitor& monitor : DesktopMonitors())
+        monitors << QString::fromStdString(monitor.name);
     if (existing.isEmpty())
         monitors << QStringLiteral("0");
     monitors.removeAll(QString());
