@@ -5,15 +5,31 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/image/bitmap.h"
 #include "platform/desktop/desktop.h"
+#include "platform/desktop/monitors.h"
+
+// One monitor and the picture it shows once the request is carried out.
+struct MonitorWallpaper {
+    Monitor monitor;
+    std::string linuxPath;  // empty: none, the desktop colour only
+};
 
 struct WallpaperRequest {
     const Bitmap& picture;
-    std::string linuxPath;  // absolute; the file the picture was decoded from
-    Placement placement;
+    std::string linuxPath;   // absolute; the file the picture was decoded from
+    Placement placement;     // for every monitor: the desktop has one placement, as on Windows
     uint32_t desktopColour;  // 0xFFRRGGBB
+    // The monitor the picture goes to, by its name; empty for every monitor.
+    std::string monitor = {};
+    // Every monitor of the desktop in DesktopMonitors' order, each with its picture after the
+    // change: the request's own on the target, the one it already had on the others. Empty when
+    // the desktop tells of none; then the picture goes to the whole desktop.
+    std::vector<MonitorWallpaper> monitors = {};
+
+    bool forEveryMonitor() const { return monitor.empty(); }
 };
 
 class WallpaperBackend {
@@ -24,6 +40,11 @@ public:
     // True when the desktop itself keeps the wallpaper for the next login.
     virtual bool keepsWallpaperAcrossLogins() const = 0;
 };
+
+// Makes the picture at the DOS path the wallpaper of every monitor (an empty name) or of the
+// monitor named, the others keeping theirs; false when it cannot. SystemParametersInfo and
+// SetWallpaper come here.
+bool ApplyDesktopWallpaper(const char* dosPath, std::string_view monitorName);
 
 // True when the text is valid UTF-8: GSettings, D-Bus and Plasma's scripts carry nothing else,
 // so a path that is not is refused before any call rather than handed on changed.

@@ -1,14 +1,18 @@
 // SystemParametersInfo: the wallpaper action, handed to the backend of the running desktop.
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/image/picture_file.h"
 #include "platform/desktop/backend.h"
 #include "platform/desktop/desktop.h"
+#include "platform/desktop/monitors.h"
+#include "platform/desktop/shown_wallpapers.h"
 #include "platform/dospath.h"
 #include "platform/winapi.h"
 
@@ -139,7 +143,29 @@ bool isDrawable(const Bitmap& picture)
         picture.pixels.size() >= size_t(picture.width) * size_t(picture.height);
 }
 
-bool setDeskWallpaper(const char* dosPath)
+// The picture each monitor shows after the change, in Linux paths.
+std::vector<MonitorWallpaper> shownAfter(const std::vector<Monitor>& monitors,
+                                         std::string_view target, const std::string& linuxPath)
+{
+    std::vector<MonitorWallpaper> shown;
+    for (const Monitor& monitor : monitors) {
+        std::string path = linuxPath;
+        if (!target.empty() && monitor.name != target)
+            path = ToLinuxPath(ShownWallpaper(monitor.name)).value_or("");
+        shown.push_back({monitor, std::move(path)});
+    }
+    return shown;
+}
+
+bool hasMonitor(const std::vector<Monitor>& monitors, std::string_view name)
+{
+    return std::ranges::find(monitors, name, &Monitor::name) != monitors.end();
+}
+
+}  // namespace
+
+// The wallpaper of every monitor (an empty name) or of one.
+bool ApplyDesktopWallpaper(const char* dosPath, std::string_view monitorName)
 {
     WallpaperBackend* backend = runningBackend();
     if (!backend || !dosPath)
@@ -147,15 +173,25 @@ bool setDeskWallpaper(const char* dosPath)
     std::optional<std::string> linuxPath = ToLinuxPath(dosPath);
     if (!linuxPath)
         return false;
+    const std::vector<Monitor> monitors = DesktopMonitors();
+    if (!monitorName.empty() && !hasMonitor(monitors, monitorName))
+        return false;
     // Any format, whatever the name says; transparent parts over the desktop colour.
     const uint32_t colour = desktopColour();
     std::optional<Bitmap> picture = LoadImageFile(*linuxPath, colour);
     if (!picture || !isDrawable(*picture))
         return false;
-    return backend->apply({*picture, *linuxPath, desktopPlacement(), colour});
+    WallpaperRequest request{*picture,
+                             *linuxPath,
+                             desktopPlacement(),
+                             colour,
+                             std::string(monitorName),
+                             shownAfter(monitors, monitorName, *linuxPath)};
+    if (!backend->apply(request))
+        return false;
+    RememberShownWallpaper(monitors, monitorName, dosPath);
+    return true;
 }
-
-}  // namespace
 
 // Only the wallpaper action is provided; the update flags are not needed, as no backend
 // writes WIN.INI or broadcasts anything itself.
@@ -164,7 +200,7 @@ int16_t SystemParametersInfo(uint16_t action, uint16_t /*param*/, const char* te
 {
     if (action != SPI_SETDESKWALLPAPER)
         return 0;
-    return setDeskWallpaper(text) ? 1 : 0;
+    return ApplyDesktopWallpaper(text, "") ? 1 : 0;
 }
 
 // Whether the desktop in use keeps the wallpaper for the next login by itself.
