@@ -1,74 +1,22 @@
-// The centred copy: composed row by row into a QImage and saved through QSaveFile.
+// The drawn desktop: composed by desktop_drawing.h and saved through QImage and QSaveFile.
 
 #include "platform/desktop/centred_copy.h"
 
 #include <QDir>
-#include <QGuiApplication>
 #include <QImage>
 #include <QSaveFile>
-#include <QScreen>
 #include <QString>
 
-#include <algorithm>
+#include <vector>
 
-#include "platform/desktop/xcb_support.h"
+#include "platform/desktop/desktop_drawing.h"
+#include "platform/desktop/monitors.h"
 
 namespace {
 
 constexpr char kFileName[] = "desktop-wallpaper.png";
 // Larger than any monitor; a size beyond it is a fault of whoever reported it.
 constexpr int kLargestSide = 16384;
-
-std::optional<MonitorSize> crtcSize(xcb_connection_t* connection, xcb_randr_crtc_t crtc)
-{
-    if (crtc == XCB_NONE)
-        return std::nullopt;
-    XcbReply<xcb_randr_get_crtc_info_reply_t> info(xcb_randr_get_crtc_info_reply(
-        connection, xcb_randr_get_crtc_info(connection, crtc, XCB_CURRENT_TIME), nullptr));
-    if (!info || info->width == 0 || info->height == 0)
-        return std::nullopt;
-    return MonitorSize{info->width, info->height};
-}
-
-std::optional<MonitorSize> outputSize(xcb_connection_t* connection, xcb_randr_output_t output)
-{
-    XcbReply<xcb_randr_get_output_info_reply_t> info(xcb_randr_get_output_info_reply(
-        connection, xcb_randr_get_output_info(connection, output, XCB_CURRENT_TIME), nullptr));
-    return info ? crtcSize(connection, info->crtc) : std::nullopt;
-}
-
-std::optional<MonitorSize> randrPrimarySize(xcb_connection_t* connection, xcb_window_t root)
-{
-    if (!HasRandr(connection))
-        return std::nullopt;
-    XcbReply<xcb_randr_get_output_primary_reply_t> primary(xcb_randr_get_output_primary_reply(
-        connection, xcb_randr_get_output_primary(connection, root), nullptr));
-    if (primary && primary->output != XCB_NONE) {
-        if (std::optional<MonitorSize> size = outputSize(connection, primary->output))
-            return size;
-    }
-    ScreenResources resources = CurrentScreenResources(connection, root);
-    if (!resources)
-        return std::nullopt;
-    for (xcb_randr_crtc_t crtc : CrtcsOf(resources)) {
-        if (std::optional<MonitorSize> size = crtcSize(connection, crtc))
-            return size;
-    }
-    return std::nullopt;
-}
-
-std::optional<MonitorSize> x11PrimarySize()
-{
-    XcbConnection connection;
-    if (!connection.usable())
-        return std::nullopt;
-    const xcb_screen_t* screen = connection.screen();
-    if (!screen)
-        return std::nullopt;
-    if (std::optional<MonitorSize> size = randrPrimarySize(connection.get(), screen->root))
-        return size;
-    return MonitorSize{screen->width_in_pixels, screen->height_in_pixels};
-}
 
 bool isSane(MonitorSize size)
 {
@@ -84,34 +32,13 @@ QString dataHome()
     return QDir::homePath() + QStringLiteral("/.local/share");
 }
 
-// A centred picture's top-left corner lands at half the difference of the sizes, rounded down,
-// as the desktops place it; what falls outside is cut.
-void centre(const Bitmap& picture, uint32_t colour, QImage& image)
+// Format_RGB32 stores 0xFFRRGGBB words, the layout of Bitmap, so no pixel is converted.
+std::optional<std::string> save(const Bitmap& desktop)
 {
-    image.fill(colour);
-    int left = (image.width() - picture.width) / 2;
-    int top = (image.height() - picture.height) / 2;
-    int fromX = std::max(0, -left);
-    int toX = std::min(picture.width, image.width() - left);
-    for (int y = std::max(0, -top); y < std::min(picture.height, image.height() - top); ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(image.scanLine(top + y));
-        const uint32_t* source = picture.pixels.data() + size_t(y) * size_t(picture.width);
-        std::copy(source + fromX, source + toX, row + left + fromX);
-    }
-}
-
-// Tiles start at the top-left corner.
-void tile(const Bitmap& picture, QImage& image)
-{
-    for (int y = 0; y < image.height(); ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            row[x] = picture.pixel(x % picture.width, y % picture.height);
-    }
-}
-
-std::optional<std::string> save(const QImage& image)
-{
+    if (desktop.pixels.empty())
+        return std::nullopt;
+    const QImage image(reinterpret_cast<const uchar*>(desktop.pixels.data()), desktop.width,
+                       desktop.height, qsizetype(desktop.width) * 4, QImage::Format_RGB32);
     QString directory = dataHome() + QStringLiteral("/muralo");
     if (!QDir().mkpath(directory))
         return std::nullopt;
@@ -124,37 +51,47 @@ std::optional<std::string> save(const QImage& image)
 
 }  // namespace
 
-// Qt knows the screens of whatever window system the program runs on; without an application
-// object, or on the offscreen platform (the restore program's, whose one screen is no monitor),
-// the X server is asked.
+// The one the desktop calls primary.
 std::optional<MonitorSize> PrimaryMonitorSize()
 {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
-        QGuiApplication::platformName() != QLatin1String("offscreen")) {
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            QSize pixels = screen->geometry().size() * screen->devicePixelRatio();
-            MonitorSize size{pixels.width(), pixels.height()};
-            if (isSane(size))
-                return size;
-        }
-    }
-    std::optional<MonitorSize> size = x11PrimarySize();
-    return size && isSane(*size) ? size : std::nullopt;
+    const std::vector<Monitor> monitors = DesktopMonitors();
+    const Monitor* primary = PrimaryMonitor(monitors);
+    if (!primary)
+        return std::nullopt;
+    MonitorSize size{int(std::min<int64_t>(primary->rect.width, kLargestSide + 1)),
+                     int(std::min<int64_t>(primary->rect.height, kLargestSide + 1))};
+    return isSane(size) ? std::optional(size) : std::nullopt;
 }
 
-// The desktop as a person should see it on the primary monitor.
+// One monitor as a person should see it.
 std::optional<std::string> WriteDesktopPicture(const Bitmap& picture, MonitorSize size,
                                                Placement placement, uint32_t colour)
 {
-    if (!isSane(size) || picture.width <= 0 || picture.height <= 0 ||
-        picture.pixels.size() < size_t(picture.width) * size_t(picture.height))
+    if (!isSane(size))
         return std::nullopt;
-    QImage image(size.width, size.height, QImage::Format_RGB32);
-    if (image.isNull())
+    const PixelRect monitor{0, 0, size.width, size.height};
+    const MonitorLayer layers[] = {DrawMonitorLayer(picture, placement, monitor, monitor, colour)};
+    return save(DrawDesktop(layers, monitor, colour));
+}
+
+// Every monitor as a person should see it, in one picture.
+std::optional<std::string> WriteDrawnDesktop(const WallpaperRequest& request)
+{
+    std::vector<MonitorWallpaper> monitors = request.monitors;
+    if (monitors.empty()) {
+        std::optional<MonitorSize> size = PrimaryMonitorSize();
+        if (!size)
+            return std::nullopt;
+        monitors.push_back(
+            {Monitor{"", {0, 0, size->width, size->height}, true}, request.linuxPath});
+    }
+    std::vector<Monitor> rectangles;
+    for (const MonitorWallpaper& shown : monitors)
+        rectangles.push_back(shown.monitor);
+    const PixelRect desktop = BoundingBox(rectangles);
+    if (!isSane({int(std::min<int64_t>(desktop.width, kLargestSide + 1)),
+                 int(std::min<int64_t>(desktop.height, kLargestSide + 1))}))
         return std::nullopt;
-    if (placement == Placement::Tile)
-        tile(picture, image);
-    else
-        centre(picture, colour, image);
-    return save(image);
+    const std::vector<MonitorLayer> layers = DrawMonitorLayers(request, monitors);
+    return save(DrawDesktop(layers, desktop, request.desktopColour));
 }

@@ -1,13 +1,13 @@
 #pragma once
-// The desktop as it should look, the picture centred on the desktop colour or tiled from the
-// top-left corner, at the size of the primary monitor, as a PNG of ours: for desktops that draw
-// black instead of their colour around a centred picture and stretch small tiles.
+// The desktop as Windows draws it, as a PNG of ours, for desktops that would draw the picture
+// otherwise (black instead of the desktop colour around it, stretched tiles) or that take one
+// picture for all monitors where each monitor has its own: drawn by desktop_drawing.h.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
-#include "platform/desktop/desktop.h"
+#include "platform/desktop/backend.h"
 #include "platform/image/bitmap.h"
 
 struct MonitorSize {
@@ -15,14 +15,17 @@ struct MonitorSize {
     int height = 0;
 };
 
-// The primary monitor in device pixels: Qt's primary screen where the program has one, else
-// RandR's primary output (or its first lit one, or the whole screen) on $DISPLAY.
+// The primary monitor's size in device pixels (DesktopMonitors' primary, else its first).
 std::optional<MonitorSize> PrimaryMonitorSize();
 
-// Writes the picture centred on the colour (0xFFRRGGBB), or tiled, at the size to
+// Writes the picture placed on one monitor of the size, on the colour (0xFFRRGGBB), to
 // $XDG_DATA_HOME/muralo/desktop-wallpaper.png (~/.local/share when unset), replacing the
-// previous one whole or not at all; a centred picture larger than the monitor is cut on every
-// side. It must outlive the session, since the desktop shows it again at the next login.
-// Its path, or nothing when it could not be written.
+// previous one whole or not at all. It must outlive the session, since the desktop shows it
+// again at the next login. Its path, or nothing when it could not be written.
 std::optional<std::string> WriteDesktopPicture(const Bitmap& picture, MonitorSize size,
                                                Placement placement, uint32_t colour);
+
+// The same for the whole desktop of the request: the bounding box of its monitors, each with
+// its picture, to be shown spanned; a request that names no monitor is drawn at the primary
+// monitor's size.
+std::optional<std::string> WriteDrawnDesktop(const WallpaperRequest& request);

@@ -1,5 +1,5 @@
-// The bare X server: the picture drawn on the desktop colour into a pixmap of the root
-// window's size, made the root window's background and named by _XROOTPMAP_ID and
+// The bare X server: the desktop drawn (each monitor's picture placed on the desktop colour)
+// into a pixmap of the root window's size, made the root window's background and named by _XROOTPMAP_ID and
 // ESETROOT_PMAP_ID; the server keeps it after we disconnect. XCB only: Xlib ends the process
 // when the server goes away.
 
@@ -10,20 +10,14 @@
 #include <vector>
 
 #include "platform/desktop/backend.h"
+#include "platform/desktop/desktop_drawing.h"
+#include "platform/desktop/monitors.h"
 #include "platform/desktop/xcb_support.h"
 
 namespace {
 
 // Put requests are kept below this even when the server takes larger ones, to bound memory.
 constexpr size_t kMaxStripBytes = 4u << 20;
-
-struct Rect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    bool operator==(const Rect&) const = default;
-};
 
 struct Channel {
     int shift = 0;
@@ -124,112 +118,37 @@ size_t rowStride(int width, const PixelFormat& format)
     return (bits + pad - 1) / pad * pad / 8;
 }
 
-std::optional<Rect> clipped(Rect area, const Rect& bounds)
+// The monitors the request names, or those the server names, or the whole root window, each
+// cut to the root window. Mirrored monitors count once.
+std::vector<MonitorWallpaper> rootMonitors(const WallpaperRequest& request, const PixelRect& whole)
 {
-    int left = std::max(area.x, bounds.x);
-    int top = std::max(area.y, bounds.y);
-    int right = std::min(area.x + area.width, bounds.x + bounds.width);
-    int bottom = std::min(area.y + area.height, bounds.y + bounds.height);
-    if (right <= left || bottom <= top)
-        return std::nullopt;
-    return Rect{left, top, right - left, bottom - top};
-}
-
-// RandR 1.5 knows monitors as the user arranged them, including ones split off by hand.
-std::vector<Rect> randrMonitors(xcb_connection_t* connection, xcb_window_t root)
-{
-    std::vector<Rect> monitors;
-    XcbReply<xcb_randr_get_monitors_reply_t> reply(xcb_randr_get_monitors_reply(
-        connection, xcb_randr_get_monitors(connection, root, 1), nullptr));
-    if (!reply)
-        return monitors;
-    for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem;
-         xcb_randr_monitor_info_next(&it))
-        monitors.push_back({it.data->x, it.data->y, it.data->width, it.data->height});
+    WallpaperRequest asked = request;
+    if (asked.monitors.empty()) {
+        for (const Monitor& monitor : X11Monitors())
+            asked.monitors.push_back({monitor, request.linuxPath});
+    }
+    std::vector<MonitorWallpaper> monitors;
+    for (MonitorWallpaper shown : MonitorsOrWhole(asked, whole)) {
+        const PixelRect& r = shown.monitor.rect;
+        const int64_t left = std::max<int64_t>(r.left, 0), top = std::max<int64_t>(r.top, 0);
+        const int64_t right = std::min(r.left + r.width, whole.width);
+        const int64_t bottom = std::min(r.top + r.height, whole.height);
+        if (right <= left || bottom <= top)
+            continue;
+        shown.monitor.rect = {left, top, right - left, bottom - top};
+        monitors.push_back(std::move(shown));
+    }
+    if (monitors.empty())
+        monitors.push_back({Monitor{"", whole, true}, request.linuxPath});
     return monitors;
-}
-
-// Older servers: every CRTC that shows something.
-std::vector<Rect> randrCrtcs(xcb_connection_t* connection, xcb_window_t root)
-{
-    std::vector<Rect> crtcs;
-    ScreenResources resources = CurrentScreenResources(connection, root);
-    if (!resources)
-        return crtcs;
-    for (xcb_randr_crtc_t id : CrtcsOf(resources)) {
-        XcbReply<xcb_randr_get_crtc_info_reply_t> crtc(xcb_randr_get_crtc_info_reply(
-            connection, xcb_randr_get_crtc_info(connection, id, resources->config_timestamp),
-            nullptr));
-        if (crtc && crtc->mode != XCB_NONE)
-            crtcs.push_back({crtc->x, crtc->y, crtc->width, crtc->height});
-    }
-    return crtcs;
-}
-
-std::vector<Rect> randrAreas(xcb_connection_t* connection, xcb_window_t root)
-{
-    std::optional<RandrVersion> version = QueryRandrVersion(connection, 1, 5);
-    if (version && version->atLeast(1, 5))
-        return randrMonitors(connection, root);
-    if (version && version->atLeast(1, 3))
-        return randrCrtcs(connection, root);
-    return {};
-}
-
-// The areas the picture is centred on: each monitor, or the whole root window when the
-// server does not tell. Mirrored monitors count once.
-std::vector<Rect> monitorAreas(xcb_connection_t* connection, xcb_window_t root, const Rect& whole)
-{
-    std::vector<Rect> areas;
-    for (const Rect& area : randrAreas(connection, root)) {
-        std::optional<Rect> visible = clipped(area, whole);
-        if (visible && std::ranges::find(areas, *visible) == areas.end())
-            areas.push_back(*visible);
-    }
-    if (areas.empty())
-        areas.push_back(whole);
-    return areas;
-}
-
-void paintTiledRow(const Bitmap& picture, int y, std::span<uint32_t> row)
-{
-    int sourceY = y % picture.height;
-    for (size_t x = 0; x < row.size(); ++x)
-        row[x] = picture.pixel(int(x % size_t(picture.width)), sourceY);
-}
-
-// A picture larger than its monitor shows its middle, cut at the monitor's edges.
-void paintCentredRow(const Bitmap& picture, const Rect& monitor, int y, std::span<uint32_t> row)
-{
-    int left = monitor.x + (monitor.width - picture.width) / 2;
-    int top = monitor.y + (monitor.height - picture.height) / 2;
-    if (y < std::max(top, monitor.y) ||
-        y >= std::min(top + picture.height, monitor.y + monitor.height))
-        return;
-    int from = std::max(left, monitor.x);
-    int to = std::min(left + picture.width, monitor.x + monitor.width);
-    for (int x = from; x < to; ++x)
-        row[size_t(x)] = picture.pixel(x - left, y - top);
-}
-
-void paintRow(const WallpaperRequest& request, const std::vector<Rect>& monitors, int y,
-              std::span<uint32_t> row)
-{
-    std::ranges::fill(row, request.desktopColour);
-    if (request.placement == Placement::Tile) {
-        paintTiledRow(request.picture, y, row);
-        return;
-    }
-    for (const Rect& monitor : monitors)
-        paintCentredRow(request.picture, monitor, y, row);
 }
 
 // Draws the desktop into the pixmap in strips that each fit one request.
 bool uploadDesktop(xcb_connection_t* connection, xcb_pixmap_t pixmap, xcb_gcontext_t gc,
-                   const Rect& whole, const PixelFormat& format, const WallpaperRequest& request,
-                   const std::vector<Rect>& monitors)
+                   const PixelRect& whole, const PixelFormat& format, uint32_t colour,
+                   std::span<const MonitorLayer> layers)
 {
-    size_t stride = rowStride(whole.width, format);
+    size_t stride = rowStride(int(whole.width), format);
     size_t requestBytes = size_t(xcb_get_maximum_request_length(connection)) * 4;
     if (requestBytes <= sizeof(xcb_put_image_request_t))
         return false;
@@ -239,10 +158,10 @@ bool uploadDesktop(xcb_connection_t* connection, xcb_pixmap_t pixmap, xcb_gconte
     int rowsPerStrip = int(std::min(size_t(whole.height), maxData / stride));
     std::vector<uint32_t> row(size_t(whole.width));
     std::vector<uint8_t> strip(stride * size_t(rowsPerStrip));
-    for (int top = 0; top < whole.height; top += rowsPerStrip) {
-        int rows = std::min(rowsPerStrip, whole.height - top);
+    for (int top = 0; top < int(whole.height); top += rowsPerStrip) {
+        int rows = std::min(rowsPerStrip, int(whole.height) - top);
         for (int r = 0; r < rows; ++r) {
-            paintRow(request, monitors, top + r, row);
+            DrawDesktopRow(layers, whole, colour, top + r, row);
             uint8_t* out = strip.data() + size_t(r) * stride;
             for (uint32_t argb : row) {
                 storePixel(out, devicePixel(argb, format), format);
@@ -354,8 +273,9 @@ bool drawDesktopPixmap(xcb_connection_t* connection, const xcb_screen_t* screen,
                        xcb_pixmap_t pixmap, const PixelFormat& format,
                        const WallpaperRequest& request)
 {
-    Rect whole{0, 0, screen->width_in_pixels, screen->height_in_pixels};
-    std::vector<Rect> monitors = monitorAreas(connection, screen->root, whole);
+    const PixelRect whole{0, 0, screen->width_in_pixels, screen->height_in_pixels};
+    const std::vector<MonitorLayer> layers =
+        DrawMonitorLayers(request, rootMonitors(request, whole));
     if (!succeeded(connection,
                    xcb_create_pixmap_checked(connection, screen->root_depth, pixmap, screen->root,
                                              screen->width_in_pixels, screen->height_in_pixels)))
@@ -363,7 +283,8 @@ bool drawDesktopPixmap(xcb_connection_t* connection, const xcb_screen_t* screen,
     xcb_gcontext_t gc = xcb_generate_id(connection);
     if (!succeeded(connection, xcb_create_gc_checked(connection, gc, pixmap, 0, nullptr)))
         return false;
-    bool uploaded = uploadDesktop(connection, pixmap, gc, whole, format, request, monitors);
+    bool uploaded =
+        uploadDesktop(connection, pixmap, gc, whole, format, request.desktopColour, layers);
     xcb_free_gc(connection, gc);
     return uploaded && synced(connection);
 }

@@ -231,6 +231,8 @@ public:
     // Source rows are sourceWidth pixels of blue, green, red bytes, bytesPerPixel (3 or 4)
     // apart.
     RowAccumulator(int sourceWidth, int targetWidth, int bytesPerPixel);
+    // The same with the target columns' spans given, each within [0, sourceWidth).
+    RowAccumulator(std::vector<AverageSpan> columns, int sourceWidth, int bytesPerPixel);
 
     void addRow(const uint8_t* bytes);
     // A row of pixels 0xFFRRGGBB (bytesPerPixel 4).

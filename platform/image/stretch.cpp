@@ -44,7 +44,13 @@ std::vector<AverageSpan> AverageSpans(int sourceLength, int targetLength)
 
 // Sets up the column spans and the lanes.
 RowAccumulator::RowAccumulator(int sourceWidth, int targetWidth, int bytesPerPixel)
-    : columns_(AverageSpans(sourceWidth, targetWidth)), bytesPerPixel_(bytesPerPixel),
+    : RowAccumulator(AverageSpans(sourceWidth, targetWidth), sourceWidth, bytesPerPixel)
+{
+}
+
+// Sets up the lanes for the spans given.
+RowAccumulator::RowAccumulator(std::vector<AverageSpan> columns, int sourceWidth, int bytesPerPixel)
+    : columns_(std::move(columns)), bytesPerPixel_(bytesPerPixel),
       rowBytes_(size_t(sourceWidth) * size_t(bytesPerPixel)), sums_(columns_.size())
 {
     if (rowBytes_ <= kMaxLanes)
