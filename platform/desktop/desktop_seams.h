@@ -20,6 +20,9 @@ struct RecordedWallpaper {
     uint32_t centrePixel = 0;   // the pixel at (width / 2, height / 2)
     Placement placement = Placement::Centre;
     uint32_t desktopColour = 0;  // 0xFFRRGGBB
+    std::string monitor;         // the monitor it went to; empty for every monitor
+    // Every monitor of the desktop with the picture it shows after the change (Linux paths).
+    std::vector<std::pair<std::string, std::string>> monitorPictures;
 };
 
 // While on, SystemParametersInfo hands every picture to the recording backend, whatever the

@@ -30,10 +30,13 @@ public:
         if (state.failing)
             return false;
         const Bitmap& picture = request.picture;
-        state.records.push_back({request.linuxPath, picture.width, picture.height,
-                                 probe(picture, 0, 0),
-                                 probe(picture, picture.width / 2, picture.height / 2),
-                                 request.placement, request.desktopColour});
+        std::vector<std::pair<std::string, std::string>> monitors;
+        for (const MonitorWallpaper& shown : request.monitors)
+            monitors.emplace_back(shown.monitor.name, shown.linuxPath);
+        state.records.push_back(
+            {request.linuxPath, picture.width, picture.height, probe(picture, 0, 0),
+             probe(picture, picture.width / 2, picture.height / 2), request.placement,
+             request.desktopColour, request.monitor, std::move(monitors)});
         return true;
     }
 
