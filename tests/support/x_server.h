@@ -59,6 +59,15 @@ public:
         return false;
     }
 
+    // Another X server program (Xephyr, say) the same way: -displayfd and then the arguments,
+    // in the environment of the test (its $DISPLAY for a nested server).
+    bool startProgram(const std::string& executable, const std::vector<std::string>& arguments)
+    {
+        std::vector<std::string> all = {executable};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        return spawn(all, "");
+    }
+
     void stop()
     {
         if (pid_ <= 0)
@@ -77,20 +86,31 @@ private:
     bool launch(const std::string& display, const std::string& geometry,
                 const std::vector<std::string>& extra)
     {
-        stop();
-        display_.clear();
         const std::optional<std::string> xvfb = executable();
-        int fds[2];
-        if (!xvfb || pipe2(fds, O_CLOEXEC) != 0)
+        if (!xvfb)
             return false;
         std::vector<std::string> arguments = {*xvfb};
         if (!display.empty())
             arguments.push_back(display);
-        const std::vector<std::string> usual = {
-            "-displayfd", std::to_string(fds[1]), "-screen", "0", geometry, "-nolisten", "tcp",
-            "-noreset"};
+        const std::vector<std::string> usual = {"-screen",   "0",   geometry,
+                                                "-nolisten", "tcp", "-noreset"};
         arguments.insert(arguments.end(), usual.begin(), usual.end());
         arguments.insert(arguments.end(), extra.begin(), extra.end());
+        return spawn(arguments, display);
+    }
+
+    // Starts the program with -displayfd after its first argument; display, when not empty, is
+    // the number it must get.
+    bool spawn(std::vector<std::string> arguments, const std::string& display)
+    {
+        stop();
+        display_.clear();
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0)
+            return false;
+        const size_t afterDisplay = display.empty() ? 1 : 2;
+        arguments.insert(arguments.begin() + long(afterDisplay),
+                         {"-displayfd", std::to_string(fds[1])});
         std::vector<char*> argv;
         for (std::string& argument : arguments)
             argv.push_back(argument.data());

@@ -2,11 +2,11 @@
 // without a shell, read back through XCB.
 
 #include "platform/desktop/backend.h"
+#include "randr_monitors.h"
 #include "x_server.h"
 
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
-#include <xcb/xcbext.h>
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -133,57 +132,17 @@ public:
         return bits >= 8 ? 0 : (255 / ((1 << bits) - 1) + 1) / 2 + 1;
     }
 
-    // Splits the screen into monitors as RandR 1.5 lets a user do. The first takes over the
-    // screen's only output, so that the output's own monitor no longer counts.
+    // Splits the screen into monitors named Monitor0, Monitor1, ...
     bool setMonitors(const std::vector<Rect>& monitors) const
     {
-        Reply<xcb_randr_query_version_reply_t> version(xcb_randr_query_version_reply(
-            connection_, xcb_randr_query_version(connection_, 1, 5), nullptr));
-        Reply<xcb_randr_get_screen_resources_current_reply_t> resources(
-            xcb_randr_get_screen_resources_current_reply(
-                connection_, xcb_randr_get_screen_resources_current(connection_, root()), nullptr));
-        if (!version || version->minor_version < 5 || !resources ||
-            xcb_randr_get_screen_resources_current_outputs_length(resources.get()) < 1)
-            return false;
-        xcb_randr_output_t output =
-            xcb_randr_get_screen_resources_current_outputs(resources.get())[0];
-        for (size_t i = 0; i < monitors.size(); ++i) {
-            if (!setMonitor("Monitor" + std::to_string(i), monitors[i], i == 0 ? output : XCB_NONE))
-                return false;
-        }
-        return true;
+        std::vector<RandrMonitor> named;
+        for (size_t i = 0; i < monitors.size(); ++i)
+            named.push_back({"Monitor" + std::to_string(i), monitors[i].x, monitors[i].y,
+                             monitors[i].width, monitors[i].height});
+        return SetRandrMonitors(connection_, root(), named);
     }
 
 private:
-    // Sent by hand: libxcb 1.15's xcb_randr_set_monitor miscounts the request length and
-    // breaks the connection.
-    bool setMonitor(const std::string& name, const Rect& area, xcb_randr_output_t output) const
-    {
-        struct {
-            xcb_randr_set_monitor_request_t header;
-            xcb_randr_monitor_info_t info;
-            xcb_randr_output_t output;
-        } request{};
-        request.header.window = root();
-        request.info.name = atom(name.c_str());
-        request.info.x = int16_t(area.x);
-        request.info.y = int16_t(area.y);
-        request.info.width = uint16_t(area.width);
-        request.info.height = uint16_t(area.height);
-        request.info.width_in_millimeters = uint32_t(area.width) / 4;
-        request.info.height_in_millimeters = uint32_t(area.height) / 4;
-        request.info.nOutput = output == XCB_NONE ? 0 : 1;
-        request.output = output;
-        iovec parts[3];
-        parts[2].iov_base = &request;
-        parts[2].iov_len = output == XCB_NONE ? sizeof request - sizeof output : sizeof request;
-        xcb_protocol_request_t info = {1, &xcb_randr_id, XCB_RANDR_SET_MONITOR, 1};
-        xcb_void_cookie_t cookie = {
-            xcb_send_request(connection_, XCB_REQUEST_CHECKED, parts + 2, &info)};
-        Reply<xcb_generic_error_t> error(xcb_request_check(connection_, cookie));
-        return !error && usable();
-    }
-
     static uint32_t widen(uint32_t value, uint32_t mask)
     {
         uint32_t maximum = mask >> __builtin_ctz(mask);

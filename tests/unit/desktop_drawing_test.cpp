@@ -1,0 +1,157 @@
+// The drawn desktop: each placement on a monitor against the placement's rectangle and the
+// whole picture averaged into it, span over two monitors, tiles running on across monitors,
+// each monitor's own picture read from its file, and the colour wherever no picture is.
+
+#include "platform/desktop/desktop_drawing.h"
+
+#include "bmp_fixtures.h"
+#include "platform_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kColour = 0xFF0A141E;
+
+Bitmap patterned(int width, int height, int seed = 0)
+{
+    Bitmap picture{width, height, {}};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.pixels.push_back(0xFF000000u | uint32_t((x * 37 + y * 11 + seed) % 256) << 16 |
+                                     uint32_t((x * 5 + y * 53) % 256) << 8 |
+                                     uint32_t((x * y + 3 * x + seed) % 256));
+    return picture;
+}
+
+// What a monitor of the rectangle shows at (x, y) of its own, from the placement's rectangle
+// worked out by PlacePicture and the picture averaged whole into it.
+uint32_t expectedPixel(const Bitmap& picture, const PixelRect& placed, int64_t x, int64_t y)
+{
+    if (x < placed.left || y < placed.top || x >= placed.left + placed.width ||
+        y >= placed.top + placed.height)
+        return kColour;
+    const Bitmap whole = StretchAverage(picture, int(placed.width), int(placed.height));
+    return whole.pixel(int(x - placed.left), int(y - placed.top));
+}
+
+std::string layerDifference(const MonitorLayer& layer, const Bitmap& picture,
+                            const PixelRect& placed)
+{
+    const Bitmap whole = StretchAverage(picture, int(placed.width), int(placed.height));
+    if (layer.pixels.width != layer.monitor.width || layer.pixels.height != layer.monitor.height)
+        return "layer of " + std::to_string(layer.pixels.width) + "x" +
+            std::to_string(layer.pixels.height);
+    for (int y = 0; y < layer.pixels.height; ++y) {
+        for (int x = 0; x < layer.pixels.width; ++x) {
+            const bool inside = x >= placed.left && y >= placed.top &&
+                x < placed.left + placed.width && y < placed.top + placed.height;
+            const uint32_t expected =
+                inside ? whole.pixel(int(x - placed.left), int(y - placed.top)) : kColour;
+            if (layer.pixels.pixel(x, y) != expected)
+                return "differs at " + std::to_string(x) + "," + std::to_string(y);
+        }
+    }
+    return "";
+}
+
+struct LayerCase {
+    const char* name;
+    int pictureWidth, pictureHeight;
+    int monitorWidth, monitorHeight;
+    Placement placement;
+};
+
+const LayerCase kLayerCases[] = {
+    {"CentredSmaller", 5, 3, 12, 8, Placement::Centre},
+    {"CentredLargerIsCut", 20, 4, 12, 8, Placement::Centre},
+    {"StretchedLandscapeOnPortrait", 30, 10, 9, 16, Placement::Stretch},
+    {"FittedLandscapeLetterboxed", 30, 10, 16, 16, Placement::Fit},
+    {"FittedPortraitPillarboxed", 8, 30, 16, 10, Placement::Fit},
+    {"FittedSmallerIsEnlarged", 3, 2, 16, 9, Placement::Fit},
+    {"FilledPhotoOnWideScreen", 60, 40, 32, 18, Placement::Fill},
+    {"FilledPortraitCutTopAndBottom", 10, 30, 20, 12, Placement::Fill},
+    {"SpannedOnOneMonitorIsFilled", 60, 40, 32, 18, Placement::Span},
+};
+
+TEST(DesktopDrawingTest, EachPlacementDrawsThePictureInItsRectangleOnTheColour)
+{
+    for (const LayerCase& row : kLayerCases) {
+        const Bitmap picture = patterned(row.pictureWidth, row.pictureHeight);
+        const PixelRect monitor{100, 50, row.monitorWidth, row.monitorHeight};
+        const MonitorLayer layer =
+            DrawMonitorLayer(picture, row.placement, monitor, monitor, kColour);
+        const PixelRect placed = PlacePicture(row.pictureWidth, row.pictureHeight, row.monitorWidth,
+                                              row.monitorHeight, row.placement);
+        EXPECT_EQ(layerDifference(layer, picture, placed), "") << row.name;
+    }
+}
+
+// Two monitors side by side with the second lower: the bounding box is 20+12 by 4+10, and each
+// shows its part of the picture filled over the box; the corner no monitor covers is colour.
+TEST(DesktopDrawingTest, SpanFillsTheBoundingBoxAndEachMonitorShowsItsPart)
+{
+    const Bitmap picture = patterned(50, 20);
+    const PixelRect left{0, 0, 20, 10};
+    const PixelRect right{20, 4, 12, 10};
+    const PixelRect desktop{0, 0, 32, 14};
+    const MonitorLayer layers[] = {
+        DrawMonitorLayer(picture, Placement::Span, left, desktop, kColour),
+        DrawMonitorLayer(picture, Placement::Span, right, desktop, kColour)};
+    const Bitmap drawn = DrawDesktop(layers, desktop, kColour);
+    const PixelRect spanned = PlacePicture(50, 20, 32, 14, Placement::Fill);
+    ASSERT_EQ(drawn.width, 32);
+    ASSERT_EQ(drawn.height, 14);
+    for (int y = 0; y < 14; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const bool covered = (x < 20 && y < 10) || (x >= 20 && y >= 4);
+            const uint32_t expected = covered ? expectedPixel(picture, spanned, x, y) : kColour;
+            ASSERT_EQ(drawn.pixel(x, y), expected) << "at " << x << "," << y;
+        }
+    }
+}
+
+// A tile runs on from the desktop's top-left corner across both monitors, as on one screen.
+TEST(DesktopDrawingTest, TilesRunOnAcrossMonitors)
+{
+    const Bitmap picture = patterned(7, 5);
+    const PixelRect desktop{0, 0, 30, 9};
+    const MonitorLayer layers[] = {
+        DrawMonitorLayer(picture, Placement::Tile, {0, 0, 13, 9}, desktop, kColour),
+        DrawMonitorLayer(picture, Placement::Tile, {13, 0, 17, 9}, desktop, kColour)};
+    const Bitmap drawn = DrawDesktop(layers, desktop, kColour);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 30; ++x)
+            ASSERT_EQ(drawn.pixel(x, y), picture.pixel(x % 7, y % 5)) << "at " << x << "," << y;
+}
+
+class DesktopLayersTest : public platformtest::PlatformFixture {};
+
+// The request's own picture goes to its monitor; the others come from their files, and one that
+// is gone leaves its monitor the colour.
+TEST_F(DesktopLayersTest, EachMonitorGetsItsOwnPicture)
+{
+    bmpfix::BmpFixture other = bmpfix::MakeBmp({"other"}, 6, 4);
+    writeFile("OTHER.BMP", std::string(other.bytes.begin(), other.bytes.end()));
+    const Bitmap picture = patterned(9, 3, 17);
+    const Monitor a{"A", {0, 0, 10, 6}, true}, b{"B", {10, 0, 8, 6}, false},
+        c{"C", {18, 0, 6, 6}, false};
+    WallpaperRequest request{
+        picture,
+        path("MINE.BMP"),
+        Placement::Fit,
+        kColour,
+        "A",
+        {{a, path("MINE.BMP")}, {b, path("OTHER.BMP")}, {c, path("GONE.BMP")}}};
+    const std::vector<MonitorLayer> layers = DrawMonitorLayers(request, request.monitors);
+    ASSERT_EQ(layers.size(), 3u);
+    EXPECT_EQ(layerDifference(layers[0], picture, PlacePicture(9, 3, 10, 6, Placement::Fit)), "");
+    EXPECT_EQ(layerDifference(layers[1], other.expected, PlacePicture(6, 4, 8, 6, Placement::Fit)),
+              "");
+    EXPECT_EQ(layerDifference(layers[2], picture, {}), "") << "a picture that is gone";
+}
+
+}  // namespace
