@@ -2,6 +2,10 @@
 // without a shell, read back through XCB.
 
 #include "platform/desktop/backend.h"
+#include "platform/image/placement.h"
+
+#include <QImage>
+#include <QString>
 #include "randr_monitors.h"
 #include "x_server.h"
 
@@ -18,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -120,6 +125,25 @@ public:
         const xcb_visualtype_t* visual = rootVisual();
         return 0xFF000000 | widen(value, visual->red_mask) << 16 |
             widen(value, visual->green_mask) << 8 | widen(value, visual->blue_mask);
+    }
+
+    // The pixels of a drawable of a 24- or 32-bit visual as 0xFFRRGGBB, row after row.
+    std::vector<uint32_t> image(xcb_drawable_t drawable, int width, int height) const
+    {
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < height; ++y) {
+            Reply<xcb_get_image_reply_t> row(
+                xcb_get_image_reply(connection_,
+                                    xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable,
+                                                  0, int16_t(y), uint16_t(width), 1, ~0u),
+                                    nullptr));
+            if (!row || bitsPerPixel() != 32)
+                return {};
+            const uint32_t* data = reinterpret_cast<const uint32_t*>(xcb_get_image_data(row.get()));
+            for (int x = 0; x < width; ++x)
+                pixels.push_back(0xFF000000 | (data[x] & 0xFFFFFF));
+        }
+        return pixels;
     }
 
     // How far a colour may come back off after passing through the narrowest channel.
@@ -367,6 +391,134 @@ protected:
     std::optional<std::string> savedDisplay_;
     XvfbServer server_;
 };
+
+// Where a placed picture lands on each monitor, from the placement geometry and the whole picture
+// averaged into its rectangle.
+struct ExpectedMonitor {
+    Rect monitor;
+    const Bitmap* picture;
+};
+
+std::vector<uint32_t> expectedDesktop(int width, int height,
+                                      const std::vector<ExpectedMonitor>& monitors,
+                                      Placement placement)
+{
+    PixelRect box{0, 0, width, height};
+    std::vector<uint32_t> desktop(size_t(width) * size_t(height), kDesktopColour);
+    for (const ExpectedMonitor& m : monitors) {
+        const PixelRect monitor{m.monitor.x, m.monitor.y, m.monitor.width, m.monitor.height};
+        const PixelRect placed = placement == Placement::Span
+            ? SpanOnMonitor(m.picture->width, m.picture->height, box, monitor)
+            : PlacePicture(m.picture->width, m.picture->height, monitor.width, monitor.height,
+                           placement);
+        const Bitmap whole = StretchAverage(*m.picture, int(placed.width), int(placed.height));
+        for (int64_t y = std::max<int64_t>(0, placed.top);
+             y < std::min(monitor.height, placed.top + placed.height); ++y)
+            for (int64_t x = std::max<int64_t>(0, placed.left);
+                 x < std::min(monitor.width, placed.left + placed.width); ++x)
+                desktop[size_t((monitor.top + y) * width + monitor.left + x)] =
+                    whole.pixel(int(x - placed.left), int(y - placed.top));
+    }
+    return desktop;
+}
+
+std::string firstDifference(const std::vector<uint32_t>& got, const std::vector<uint32_t>& wanted,
+                            int width)
+{
+    if (got.size() != wanted.size())
+        return "read back " + std::to_string(got.size()) + " pixels";
+    for (size_t i = 0; i < got.size(); ++i) {
+        if (got[i] != wanted[i])
+            return "at " + std::to_string(i % size_t(width)) + "," +
+                std::to_string(i / size_t(width)) + ": " + hex(got[i]) + ", wanted " +
+                hex(wanted[i]);
+    }
+    return "";
+}
+
+struct PlacementCase {
+    const char* name;
+    Placement placement;
+    bool twoMonitors;
+};
+
+std::ostream& operator<<(std::ostream& out, const PlacementCase& row)
+{
+    return out << row.name;
+}
+
+// A 100 x 30 picture, of another shape than either monitor: 400 x 240 and 240 x 240 side by side.
+const PlacementCase kPlacementCases[] = {
+    {"StretchedOnOne", Placement::Stretch, false}, {"FittedOnOne", Placement::Fit, false},
+    {"FilledOnOne", Placement::Fill, false},       {"SpannedOnOneIsFilled", Placement::Span, false},
+    {"StretchedOnEach", Placement::Stretch, true}, {"FittedOnEach", Placement::Fit, true},
+    {"FilledOnEach", Placement::Fill, true},       {"CentredOnEach", Placement::Centre, true},
+    {"SpannedOverBoth", Placement::Span, true},
+};
+
+class X11RootPlacementTest : public X11RootTest,
+                             public ::testing::WithParamInterface<PlacementCase> {};
+
+TEST_P(X11RootPlacementTest, EachMonitorShowsThePicturePlaced)
+{
+    const PlacementCase& row = GetParam();
+    ASSERT_TRUE(startServer("640x240x24")) << "Xvfb did not start";
+    Viewer viewer(server_.display());
+    ASSERT_TRUE(viewer.usable());
+    const std::vector<Rect> monitors = row.twoMonitors
+        ? std::vector<Rect>{{0, 0, 400, 240}, {400, 0, 240, 240}}
+        : std::vector<Rect>{{0, 0, 640, 240}};
+    ASSERT_TRUE(viewer.setMonitors(monitors));
+    const Bitmap picture = pattern(100, 30);
+    ASSERT_TRUE(apply(picture, row.placement));
+
+    std::vector<ExpectedMonitor> expected;
+    for (const Rect& monitor : monitors)
+        expected.push_back({monitor, &picture});
+    EXPECT_EQ(firstDifference(viewer.image(viewer.root(), 640, 240),
+                              expectedDesktop(640, 240, expected, row.placement), 640),
+              "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Placements, X11RootPlacementTest, ::testing::ValuesIn(kPlacementCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The request names the monitor and what each shows: the second gets its own picture, the
+// first keeps the one read from its file.
+TEST_F(X11RootTest, OneMonitorGetsItsOwnPictureAndTheOtherKeepsItsOwn)
+{
+    ASSERT_TRUE(startServer("640x240x24")) << "Xvfb did not start";
+    Viewer viewer(server_.display());
+    ASSERT_TRUE(viewer.usable());
+    ASSERT_TRUE(viewer.setMonitors({{0, 0, 400, 240}, {400, 0, 240, 240}}));
+    char directory[] = "/tmp/muralo-x11-root-XXXXXX";
+    ASSERT_TRUE(mkdtemp(directory));
+    const std::string first = std::string(directory) + "/FIRST.PNG";
+    const Bitmap kept = pattern(50, 60, 7);
+    {
+        QImage image(reinterpret_cast<const uchar*>(kept.pixels.data()), 50, 60, 200,
+                     QImage::Format_RGB32);
+        ASSERT_TRUE(image.save(QString::fromStdString(first), "PNG"));
+    }
+    const Bitmap own = pattern(100, 30, 8);
+    const Monitor left{"Monitor0", {0, 0, 400, 240}, true};
+    const Monitor right{"Monitor1", {400, 0, 240, 240}, false};
+    WallpaperRequest request{own,
+                             "/pictures/own.bmp",
+                             Placement::Fill,
+                             kDesktopColour,
+                             "Monitor1",
+                             {{left, first}, {right, "/pictures/own.bmp"}}};
+    ASSERT_TRUE(X11RootWallpaperBackend().apply(request));
+    std::filesystem::remove_all(directory);
+
+    EXPECT_EQ(firstDifference(
+                  viewer.image(viewer.root(), 640, 240),
+                  expectedDesktop(640, 240, {{{0, 0, 400, 240}, &kept}, {{400, 0, 240, 240}, &own}},
+                                  Placement::Fill),
+                  640),
+              "");
+}
 
 class X11RootCaseTest : public X11RootTest, public ::testing::WithParamInterface<RootCase> {};
 
