@@ -85,13 +85,10 @@ std::optional<std::string> WriteDrawnDesktop(const WallpaperRequest& request)
         monitors.push_back(
             {Monitor{"", {0, 0, size->width, size->height}, true}, request.linuxPath});
     }
-    std::vector<Monitor> rectangles;
-    for (const MonitorWallpaper& shown : monitors)
-        rectangles.push_back(shown.monitor);
-    const PixelRect desktop = BoundingBox(rectangles);
+    const PixelRect desktop = BoundingBoxOf(monitors);
     if (!isSane({int(std::min<int64_t>(desktop.width, kLargestSide + 1)),
                  int(std::min<int64_t>(desktop.height, kLargestSide + 1))}))
         return std::nullopt;
-    const std::vector<MonitorLayer> layers = DrawMonitorLayers(request, monitors);
+    const std::vector<MonitorLayer> layers = DrawMonitorLayers(request, monitors, desktop);
     return save(DrawDesktop(layers, desktop, request.desktopColour));
 }

@@ -83,12 +83,9 @@ MonitorLayer DrawMonitorLayer(const Bitmap& picture, Placement placement, const 
 // Pictures other than the request's are decoded when their first monitor comes and dropped
 // once no later monitor shows them.
 std::vector<MonitorLayer> DrawMonitorLayers(const WallpaperRequest& request,
-                                            std::span<const MonitorWallpaper> monitors)
+                                            std::span<const MonitorWallpaper> monitors,
+                                            const PixelRect& desktop)
 {
-    std::vector<Monitor> rectangles;
-    for (const MonitorWallpaper& shown : monitors)
-        rectangles.push_back(shown.monitor);
-    const PixelRect desktop = BoundingBox(rectangles);
     std::vector<MonitorLayer> layers;
     std::string loadedPath;
     std::optional<Bitmap> loaded;
@@ -108,6 +105,15 @@ std::vector<MonitorLayer> DrawMonitorLayers(const WallpaperRequest& request,
                                           shown.monitor.rect, desktop, request.desktopColour));
     }
     return layers;
+}
+
+// The monitors' rectangles alone.
+PixelRect BoundingBoxOf(std::span<const MonitorWallpaper> monitors)
+{
+    std::vector<Monitor> rectangles;
+    for (const MonitorWallpaper& shown : monitors)
+        rectangles.push_back(shown.monitor);
+    return BoundingBox(rectangles);
 }
 
 // A desktop that tells of no monitor is one monitor as large as itself.

@@ -29,9 +29,14 @@ MonitorLayer DrawMonitorLayer(const Bitmap& picture, Placement placement, const 
 
 // Every monitor of the list with its picture: the request's own where the path is the
 // request's, the others read from their files one at a time (a picture shared by several
-// monitors once). A monitor whose picture cannot be read shows the colour.
+// monitors once). A monitor whose picture cannot be read shows the colour. `desktop` is what a
+// span covers: the bounding box of every monitor, also of those not in the list.
 std::vector<MonitorLayer> DrawMonitorLayers(const WallpaperRequest& request,
-                                            std::span<const MonitorWallpaper> monitors);
+                                            std::span<const MonitorWallpaper> monitors,
+                                            const PixelRect& desktop);
+
+// The bounding box of the monitors.
+PixelRect BoundingBoxOf(std::span<const MonitorWallpaper> monitors);
 
 // The monitors of the request, or, where it names none, one of the given rectangle showing
 // the request's picture.

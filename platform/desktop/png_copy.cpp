@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr char kCopyName[] = "wallpaper.png";
 constexpr char kRuntimeFolder[] = "muralo";
 constexpr mode_t kPrivateDirectoryMode = 0700;
 
@@ -47,7 +46,7 @@ bool ensureDirectory(const std::string& path)
 }  // namespace
 
 // PNG keeps every pixel as decoded; QSaveFile writes beside the old copy and renames it over.
-std::optional<std::string> WriteWallpaperCopy(const Bitmap& picture)
+std::optional<std::string> WriteWallpaperCopy(const Bitmap& picture, std::string_view name)
 {
     std::optional<std::string> directory = copyDirectory();
     if (!directory || !ensureDirectory(*directory) || picture.width <= 0 || picture.height <= 0 ||
@@ -56,7 +55,7 @@ std::optional<std::string> WriteWallpaperCopy(const Bitmap& picture)
     // Format_RGB32 stores 0xFFRRGGBB words, the layout of Bitmap, so no pixel is converted.
     QImage image(reinterpret_cast<const uchar*>(picture.pixels.data()), picture.width,
                  picture.height, qsizetype(picture.width) * 4, QImage::Format_RGB32);
-    std::string path = *directory + "/" + kCopyName;
+    std::string path = *directory + "/" + std::string(name) + ".png";
     QSaveFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
         return std::nullopt;

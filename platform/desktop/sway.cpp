@@ -1,15 +1,17 @@
-// sway and the compositors that speak its IPC: `output * bg` over $SWAYSOCK. sway runs the
-// file name of that command through wordexp, command substitution included, so it never sees
-// the user's file name: it gets a PNG copy under a fixed name of ours.
+// sway and the compositors that speak its IPC: `output NAME bg` over $SWAYSOCK, for each output
+// the request changes, so that the others keep theirs. sway runs the file name of that command
+// through wordexp, command substitution included, so it never sees the user's file name: it
+// gets PNG copies under fixed names of ours.
 
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/desktop/backend.h"
-#include "platform/desktop/png_copy.h"
+#include "platform/desktop/output_copies.h"
 #include "platform/desktop/sway_ipc.h"
 
 namespace {
@@ -41,11 +43,21 @@ std::string colourText(uint32_t colour)
     return text;
 }
 
-// The colour fills what a centred picture leaves free on each output.
-std::string backgroundCommand(const std::string& copy, const WallpaperRequest& request)
+// One command per output, in one message, so that sway redraws them together. The colour
+// fills what the picture leaves free.
+std::optional<std::string> backgroundCommands(const std::vector<OutputCopy>& copies,
+                                              uint32_t colour)
 {
-    const char* mode = request.placement == Placement::Tile ? "tile" : "center";
-    return "output * bg \"" + copy + "\" " + mode + " " + colourText(request.desktopColour);
+    std::string commands;
+    for (const OutputCopy& copy : copies) {
+        if (!isPlainPath(copy.path))
+            return std::nullopt;
+        if (!commands.empty())
+            commands += "; ";
+        commands += "output " + copy.output + " bg \"" + copy.path + "\" " + copy.mode + " " +
+            colourText(colour);
+    }
+    return commands;
 }
 
 class SwayBackend final : public WallpaperBackend {
@@ -55,10 +67,11 @@ public:
         const char* socket = std::getenv("SWAYSOCK");
         if (!socket || !*socket)
             return false;
-        std::optional<std::string> copy = WriteWallpaperCopy(request.picture);
-        if (!copy || !isPlainPath(*copy))
-            return false;
-        return RunSwayCommand(socket, backgroundCommand(*copy, request)) == SwayAnswer::Success;
+        std::optional<std::vector<OutputCopy>> copies =
+            WriteOutputCopies(request, OutputsWanted::Changed);
+        std::optional<std::string> commands =
+            copies ? backgroundCommands(*copies, request.desktopColour) : std::nullopt;
+        return commands && RunSwayCommand(socket, *commands) == SwayAnswer::Success;
     }
 
     // sway forgets its outputs' backgrounds with the session; only its config file keeps one.

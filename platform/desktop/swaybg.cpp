@@ -1,5 +1,5 @@
 // wlroots compositors without a background of their own (wayfire as Debian packages it, river,
-// labwc, Hyprland): a swaybg of ours draws the PNG copy on every output, as sway's own does. It
+// labwc, Hyprland): a swaybg of ours draws a PNG copy on each output, as sway's own does. It
 // is started with an argument vector, detached so that it outlives the program, and the one we
 // started before is stopped once the new one draws.
 
@@ -21,7 +21,7 @@
 #include <string>
 
 #include "platform/desktop/backend.h"
-#include "platform/desktop/png_copy.h"
+#include "platform/desktop/output_copies.h"
 
 namespace {
 
@@ -51,12 +51,32 @@ std::vector<std::string> commandLine(pid_t pid)
     return arguments;
 }
 
-// Only a swaybg that shows our copy is ours: a number in the file may have been reused.
-bool isOurSwaybg(pid_t pid, const std::string& copy)
+// Only a swaybg that shows our copies is ours: a number in the file may have been reused.
+bool isOurSwaybg(pid_t pid, const std::vector<OutputCopy>& copies)
 {
     std::vector<std::string> arguments = commandLine(pid);
-    return arguments.size() >= 3 && std::filesystem::path(arguments[0]).filename() == kProgram &&
-        arguments[1] == "-i" && arguments[2] == copy;
+    if (arguments.empty() || std::filesystem::path(arguments[0]).filename() != kProgram)
+        return false;
+    const std::filesystem::path folder = std::filesystem::path(copies.front().path).parent_path();
+    for (size_t i = 1; i + 1 < arguments.size(); ++i) {
+        if (arguments[i] == "-i" && std::filesystem::path(arguments[i + 1]).parent_path() == folder)
+            return true;
+    }
+    return false;
+}
+
+// One set of options per output; "*" needs none, swaybg's default being every output.
+QStringList swaybgArguments(const std::vector<OutputCopy>& copies, uint32_t colour)
+{
+    QStringList arguments;
+    for (const OutputCopy& copy : copies) {
+        if (copy.output != "*")
+            arguments << QStringLiteral("-o") << QString::fromStdString(copy.output);
+        arguments << QStringLiteral("-i") << QString::fromStdString(copy.path)
+                  << QStringLiteral("-m") << QString::fromLatin1(copy.mode) << QStringLiteral("-c")
+                  << QString::fromStdString(colourText(colour));
+    }
+    return arguments;
 }
 
 std::optional<pid_t> recordedPid(const std::string& copy)
@@ -82,26 +102,24 @@ public:
         QString program = QStandardPaths::findExecutable(QString::fromLatin1(kProgram));
         if (program.isEmpty() || qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
             return false;
-        std::optional<std::string> copy = WriteWallpaperCopy(request.picture);
-        if (!copy)
+        // One swaybg draws every output, so each is given its picture again.
+        std::optional<std::vector<OutputCopy>> copies =
+            WriteOutputCopies(request, OutputsWanted::All);
+        if (!copies)
             return false;
-        std::optional<pid_t> previous = recordedPid(*copy);
-        QStringList arguments{QStringLiteral("-i"),
-                              QString::fromStdString(*copy),
-                              QStringLiteral("-m"),
-                              request.placement == Placement::Tile ? QStringLiteral("tile")
-                                                                   : QStringLiteral("center"),
-                              QStringLiteral("-c"),
-                              QString::fromStdString(colourText(request.desktopColour))};
+        const std::string& first = copies->front().path;
+        std::optional<pid_t> previous = recordedPid(first);
         qint64 started = 0;
-        if (!QProcess::startDetached(program, arguments, QString(), &started) || started <= 0)
+        if (!QProcess::startDetached(program, swaybgArguments(*copies, request.desktopColour),
+                                     QString(), &started) ||
+            started <= 0)
             return false;
         QThread::msleep(kSettleMs);
-        if (!isOurSwaybg(pid_t(started), *copy))
+        if (!isOurSwaybg(pid_t(started), *copies))
             return false;
-        if (previous && *previous != pid_t(started) && isOurSwaybg(*previous, *copy))
+        if (previous && *previous != pid_t(started) && isOurSwaybg(*previous, *copies))
             kill(*previous, SIGTERM);
-        return recordPid(*copy, pid_t(started));
+        return recordPid(first, pid_t(started));
     }
 
     // The compositor forgets the background with the session.

@@ -274,8 +274,9 @@ bool drawDesktopPixmap(xcb_connection_t* connection, const xcb_screen_t* screen,
                        const WallpaperRequest& request)
 {
     const PixelRect whole{0, 0, screen->width_in_pixels, screen->height_in_pixels};
+    const std::vector<MonitorWallpaper> monitors = rootMonitors(request, whole);
     const std::vector<MonitorLayer> layers =
-        DrawMonitorLayers(request, rootMonitors(request, whole));
+        DrawMonitorLayers(request, monitors, BoundingBoxOf(monitors));
     if (!succeeded(connection,
                    xcb_create_pixmap_checked(connection, screen->root_depth, pixmap, screen->root,
                                              screen->width_in_pixels, screen->height_in_pixels)))

@@ -146,7 +146,8 @@ TEST_F(DesktopLayersTest, EachMonitorGetsItsOwnPicture)
         kColour,
         "A",
         {{a, path("MINE.BMP")}, {b, path("OTHER.BMP")}, {c, path("GONE.BMP")}}};
-    const std::vector<MonitorLayer> layers = DrawMonitorLayers(request, request.monitors);
+    const std::vector<MonitorLayer> layers =
+        DrawMonitorLayers(request, request.monitors, BoundingBoxOf(request.monitors));
     ASSERT_EQ(layers.size(), 3u);
     EXPECT_EQ(layerDifference(layers[0], picture, PlacePicture(9, 3, 10, 6, Placement::Fit)), "");
     EXPECT_EQ(layerDifference(layers[1], other.expected, PlacePicture(6, 4, 8, 6, Placement::Fit)),

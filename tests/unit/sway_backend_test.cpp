@@ -4,6 +4,7 @@
 // (it uses none). The output is read back with grim where it is installed.
 
 #include "platform/desktop/backend.h"
+#include "platform/desktop/monitors.h"
 #include "platform/desktop/png_copy.h"
 #include "platform/desktop/sway_ipc.h"
 
@@ -28,6 +29,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -273,6 +275,112 @@ TEST_F(SwayBackendTest, TheOutputShowsTheLastPictureCentred)
     for (const Probe& probe : probes)
         EXPECT_EQ(hex(shot->pixel(probe.x, probe.y)), hex(probe.colour))
             << "at " << probe.x << "," << probe.y;
+}
+
+// Two headless outputs of different sizes, side by side, as sway reports them.
+class SwayTwoOutputsTest : public SwayBackendTest {
+protected:
+    void SetUp() override
+    {
+        SwayBackendTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (!FindOnPath("grim"))
+            GTEST_SKIP() << "grim is not installed (Debian package grim)";
+        ASSERT_EQ(RunSwayCommand(socketPath(), "create_output"), SwayAnswer::Success);
+        ASSERT_EQ(RunSwayCommand(socketPath(),
+                                 "output HEADLESS-1 resolution 320x240 position 0 0; "
+                                 "output HEADLESS-2 resolution 200x240 position 320 0"),
+                  SwayAnswer::Success);
+        ASSERT_TRUE(waitFor([&] { return SwayOutputs(socketPath()).size() == 2; }, kDrawTimeout));
+        outputs_ = SwayOutputs(socketPath());
+    }
+
+    bool apply(const Bitmap& picture, const std::string& path, Placement placement,
+               const std::string& monitor, const std::vector<std::string>& shownPaths)
+    {
+        std::vector<MonitorWallpaper> monitors;
+        for (size_t i = 0; i < outputs_.size(); ++i)
+            monitors.push_back({outputs_[i], shownPaths[i]});
+        return SwayWallpaperBackend().apply(
+            {picture, path, placement, kDesktopColour, monitor, monitors});
+    }
+
+    // Waits until the whole layout, 520 x 240, shows the colours at the points.
+    bool shows(const std::vector<std::pair<QPoint, uint32_t>>& probes, std::string& seen)
+    {
+        return waitFor(
+            [&] {
+                std::optional<QImage> shot = screenshot();
+                seen.clear();
+                if (!shot)
+                    return false;
+                bool all = true;
+                for (const auto& [point, colour] : probes) {
+                    seen += hex(shot->pixel(point)) + " ";
+                    all = all && shot->pixel(point) == colour;
+                }
+                return all;
+            },
+            kDrawTimeout);
+    }
+
+    std::vector<Monitor> outputs_;
+};
+
+TEST_F(SwayTwoOutputsTest, SwayTellsItsOutputsInTheirOrder)
+{
+    ASSERT_EQ(outputs_.size(), 2u);
+    EXPECT_EQ(outputs_[0], (Monitor{"HEADLESS-1", {0, 0, 320, 240}, false}));
+    EXPECT_EQ(outputs_[1], (Monitor{"HEADLESS-2", {320, 0, 200, 240}, false}));
+}
+
+// The second output gets its own picture, filled; the first keeps the one it had, fitted
+// before: a 40 x 10 picture fitted on 320 x 240 is 320 x 80 from y = 80.
+TEST_F(SwayTwoOutputsTest, OneOutputGetsItsOwnPictureAndTheOtherKeepsItsOwn)
+{
+    const Bitmap first = twoColourPicture(40, 10, 0xFFC80A0A, 0xFF0A0AC8);
+    ASSERT_TRUE(apply(first, "/pics/first.bmp", Placement::Fit, "",
+                      {"/pics/first.bmp", "/pics/first.bmp"}));
+    std::string seen;
+    ASSERT_TRUE(shows({{{10, 100}, 0xFFC80A0A},
+                       {{310, 100}, 0xFF0A0AC8},
+                       {{10, 70}, kDesktopColour},
+                       {{330, 100}, 0xFFC80A0A},
+                       {{510, 100}, 0xFF0A0AC8}},
+                      seen))
+        << "fitted on both: " << seen;
+
+    const Bitmap second = twoColourPicture(30, 30, 0xFF00C800, 0xFFC8C800);
+    ASSERT_TRUE(apply(second, "/pics/second.bmp", Placement::Fill, "HEADLESS-2",
+                      {"/pics/first.bmp", "/pics/second.bmp"}));
+    EXPECT_TRUE(shows({{{10, 100}, 0xFFC80A0A},
+                       {{310, 100}, 0xFF0A0AC8},
+                       {{10, 70}, kDesktopColour},
+                       {{330, 5}, 0xFF00C800},
+                       {{510, 235}, 0xFFC8C800}},
+                      seen))
+        << "the second filled, the first kept: " << seen;
+}
+
+// One picture spanned over 520 x 240: each output shows its part, so the colours' border, in
+// the middle of the picture, lies at x = 260 on the first output.
+TEST_F(SwayTwoOutputsTest, ASpannedPictureIsCutIntoOneCopyPerOutput)
+{
+    const Bitmap picture = twoColourPicture(52, 24, 0xFFC80A0A, 0xFF0A0AC8);
+    ASSERT_TRUE(apply(picture, "/pics/span.bmp", Placement::Span, "",
+                      {"/pics/span.bmp", "/pics/span.bmp"}));
+    std::string seen;
+    EXPECT_TRUE(shows({{{0, 0}, 0xFFC80A0A},
+                       {{255, 120}, 0xFFC80A0A},
+                       {{265, 120}, 0xFF0A0AC8},
+                       {{319, 239}, 0xFF0A0AC8},
+                       {{320, 0}, 0xFF0A0AC8},
+                       {{519, 239}, 0xFF0A0AC8}},
+                      seen))
+        << seen;
+    EXPECT_TRUE(fs::exists(runtime() / "muralo" / "wallpaper-HEADLESS-1.png"));
+    EXPECT_TRUE(fs::exists(runtime() / "muralo" / "wallpaper-HEADLESS-2.png"));
 }
 
 // What the copy avoids is real: handed the user's name, sway runs the command in it.

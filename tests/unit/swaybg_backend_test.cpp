@@ -3,8 +3,12 @@
 // IPC used), and wayfire where it can run here. The output is read back with grim.
 
 #include "platform/desktop/backend.h"
+#include "platform/desktop/sway_ipc.h"
 
 #include "desktop_compositor.h"
+
+#include <QImage>
+#include <QString>
 
 #include <signal.h>
 
@@ -137,6 +141,54 @@ TEST_F(SwaybgBackendTest, ThePictureCentredOnTheColourThenTiledByOneSwaybg)
                        {{45, 25}, 0xFF00C800},
                        {{kWidth - 1, kHeight - 1}, 0xFFC8C800}}))
         << "the tiled second picture never showed";
+    EXPECT_TRUE(waitFor([&] { return swaybgsBelow(directory_.path()).size() == 1; },
+                        std::chrono::seconds(5)))
+        << "the first swaybg was left running beside the second";
+}
+
+// A second output beside the first: one swaybg draws both, the first keeping the picture it had
+// when the second gets its own.
+TEST_F(SwaybgBackendTest, OneSwaybgDrawsEachOutputItsOwnPicture)
+{
+    if (std::string failure = headlessSway(); !failure.empty())
+        GTEST_SKIP() << failure;
+    std::string socket;
+    for (const auto& entry : fs::directory_iterator(compositor_.runtime())) {
+        if (entry.path().filename().string().starts_with("sway-ipc."))
+            socket = entry.path().string();
+    }
+    ASSERT_FALSE(socket.empty()) << "sway's socket";
+    ASSERT_EQ(RunSwayCommand(socket, "create_output"), SwayAnswer::Success);
+    ASSERT_EQ(RunSwayCommand(socket,
+                             "output HEADLESS-1 position 0 0; "
+                             "output HEADLESS-2 resolution 200x240 position 320 0"),
+              SwayAnswer::Success);
+    const Monitor first{"HEADLESS-1", {0, 0, kWidth, kHeight}, false};
+    const Monitor second{"HEADLESS-2", {kWidth, 0, 200, kHeight}, false};
+    const Bitmap kept = twoColourPicture(0xFFC80A0A, 0xFF0A0AC8);
+    ASSERT_TRUE(
+        SwaybgWallpaperBackend().apply({kept,
+                                        "/pics/SEA.BMP",
+                                        Placement::Stretch,
+                                        kDesktopColour,
+                                        "",
+                                        {{first, "/pics/SEA.BMP"}, {second, "/pics/SEA.BMP"}}}));
+    fs::path keptFile = directory_ / "KEPT.PNG";
+    QImage(reinterpret_cast<const uchar*>(kept.pixels.data()), 40, 20, 160, QImage::Format_RGB32)
+        .save(QString::fromStdString(keptFile.string()), "PNG");
+    const Bitmap own = twoColourPicture(0xFF00C800, 0xFFC8C800);
+    ASSERT_TRUE(
+        SwaybgWallpaperBackend().apply({own,
+                                        "/pics/OWN.BMP",
+                                        Placement::Stretch,
+                                        kDesktopColour,
+                                        "HEADLESS-2",
+                                        {{first, keptFile.string()}, {second, "/pics/OWN.BMP"}}}));
+    EXPECT_TRUE(shows({{{5, 5}, 0xFFC80A0A},
+                       {{kWidth - 5, kHeight - 5}, 0xFF0A0AC8},
+                       {{kWidth + 5, 5}, 0xFF00C800},
+                       {{kWidth + 195, kHeight - 5}, 0xFFC8C800}}))
+        << "each output never showed its picture";
     EXPECT_TRUE(waitFor([&] { return swaybgsBelow(directory_.path()).size() == 1; },
                         std::chrono::seconds(5)))
         << "the first swaybg was left running beside the second";
