@@ -3,10 +3,14 @@
 #include "platform/desktop/centred_copy.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QSaveFile>
 #include <QString>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <vector>
 
 #include "platform/desktop/desktop_drawing.h"
@@ -14,7 +18,10 @@
 
 namespace {
 
-constexpr char kFileName[] = "desktop-wallpaper.png";
+// Each drawing gets a name of its own: a desktop that is handed the name it already shows does
+// not read the file again (Budgie's window manager), so the same name would keep the old picture.
+constexpr char kNamePrefix[] = "desktop-wallpaper-";
+constexpr char kNameSuffix[] = ".png";
 // Larger than any monitor; a size beyond it is a fault of whoever reported it.
 constexpr int kLargestSide = 16384;
 
@@ -32,6 +39,22 @@ QString dataHome()
     return QDir::homePath() + QStringLiteral("/.local/share");
 }
 
+QString drawingDirectory()
+{
+    return dataHome() + QStringLiteral("/muralo");
+}
+
+// The time in nanoseconds and a count: two drawings of one run never share a name, nor do two
+// runs.
+QString newName()
+{
+    static std::atomic<uint32_t> count{0};
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return QLatin1String(kNamePrefix) +
+        QString::number(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()) +
+        QLatin1Char('-') + QString::number(count++) + QLatin1String(kNameSuffix);
+}
+
 // Format_RGB32 stores 0xFFRRGGBB words, the layout of Bitmap, so no pixel is converted.
 std::optional<std::string> save(const Bitmap& desktop)
 {
@@ -39,10 +62,10 @@ std::optional<std::string> save(const Bitmap& desktop)
         return std::nullopt;
     const QImage image(reinterpret_cast<const uchar*>(desktop.pixels.data()), desktop.width,
                        desktop.height, qsizetype(desktop.width) * 4, QImage::Format_RGB32);
-    QString directory = dataHome() + QStringLiteral("/muralo");
+    QString directory = drawingDirectory();
     if (!QDir().mkpath(directory))
         return std::nullopt;
-    QString path = directory + QLatin1Char('/') + QLatin1String(kFileName);
+    QString path = directory + QLatin1Char('/') + newName();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
         return std::nullopt;
@@ -91,4 +114,29 @@ std::optional<std::string> WriteDrawnDesktop(const WallpaperRequest& request)
         return std::nullopt;
     const std::vector<MonitorLayer> layers = DrawMonitorLayers(request, monitors, desktop);
     return save(DrawDesktop(layers, desktop, request.desktopColour));
+}
+
+// Several monitors, and not all of them the request's picture placed on its own.
+bool NeedsDrawnDesktop(const WallpaperRequest& request)
+{
+    if (request.monitors.size() < 2)
+        return false;
+    if (request.placement == Placement::Span)
+        return true;
+    return std::ranges::any_of(request.monitors, [&](const MonitorWallpaper& shown) {
+        return shown.linuxPath != request.linuxPath;
+    });
+}
+
+// Every drawing of ours but the one the desktop shows now.
+void RemoveOtherDesktopPictures(const std::string& shown)
+{
+    QDir directory(drawingDirectory());
+    const QStringList names = directory.entryList(
+        {QLatin1String(kNamePrefix) + QLatin1Char('*') + QLatin1String(kNameSuffix)}, QDir::Files);
+    for (const QString& name : names) {
+        const QString path = directory.filePath(name);
+        if (path.toStdString() != shown)
+            QFile::remove(path);
+    }
 }

@@ -18,10 +18,10 @@ struct MonitorSize {
 // The primary monitor's size in device pixels (DesktopMonitors' primary, else its first).
 std::optional<MonitorSize> PrimaryMonitorSize();
 
-// Writes the picture placed on one monitor of the size, on the colour (0xFFRRGGBB), to
-// $XDG_DATA_HOME/muralo/desktop-wallpaper.png (~/.local/share when unset), replacing the
-// previous one whole or not at all. It must outlive the session, since the desktop shows it
-// again at the next login. Its path, or nothing when it could not be written.
+// Writes the picture placed on one monitor of the size, on the colour (0xFFRRGGBB), to a file of
+// a new name, $XDG_DATA_HOME/muralo/desktop-wallpaper-<time>-<count>.png (~/.local/share when
+// unset), whole or not at all. It must outlive the session, since the desktop shows it again at
+// the next login. Its path, or nothing when it could not be written.
 std::optional<std::string> WriteDesktopPicture(const Bitmap& picture, MonitorSize size,
                                                Placement placement, uint32_t colour);
 
@@ -29,3 +29,12 @@ std::optional<std::string> WriteDesktopPicture(const Bitmap& picture, MonitorSiz
 // its picture, to be shown spanned; a request that names no monitor is drawn at the primary
 // monitor's size.
 std::optional<std::string> WriteDrawnDesktop(const WallpaperRequest& request);
+
+// Whether the desktop can show the request only as our drawing of all its monitors at once:
+// where it keeps one picture for all, a monitor with a picture of its own, or a picture spanned
+// over several monitors.
+bool NeedsDrawnDesktop(const WallpaperRequest& request);
+
+// Removes the drawings written before, all but the one at the path (which may be none of ours):
+// once the desktop has taken a new picture it reads none of them again.
+void RemoveOtherDesktopPictures(const std::string& shown);

@@ -154,6 +154,12 @@ struct Shown {
 // be learnt the picture goes as it is.
 std::optional<Shown> shownPicture(const BackgroundSchema& schema, const WallpaperRequest& request)
 {
+    // One picture for every monitor: where they differ, or one is spanned over them, the
+    // whole desktop is drawn and spread over the monitors' bounding box.
+    if (NeedsDrawnDesktop(request)) {
+        std::optional<std::string> drawn = WriteDrawnDesktop(request);
+        return drawn ? std::optional(Shown{*drawn, "spanned"}) : std::nullopt;
+    }
     Shown asItIs{request.linuxPath,
                  request.placement == Placement::Tile ? "wallpaper" : "centered"};
     if (schema.drawing == Drawing::AsAsked)
@@ -274,8 +280,11 @@ public:
             return false;
         std::vector<Setting> values =
             backgroundSettings(schema_, std::move(*picture), shown->options, request);
-        return keepAcceptedSettings(settings.get(), schema.get(), values) &&
-            writeSettings(settings.get(), values) && storeHolds(schema.get(), values);
+        if (!keepAcceptedSettings(settings.get(), schema.get(), values) ||
+            !writeSettings(settings.get(), values) || !storeHolds(schema.get(), values))
+            return false;
+        RemoveOtherDesktopPictures(shown->path);
+        return true;
     }
 
     bool keepsWallpaperAcrossLogins() const override { return true; }

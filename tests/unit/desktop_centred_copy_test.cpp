@@ -8,6 +8,8 @@
 
 #include <QImage>
 
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -38,7 +40,12 @@ protected:
         environment_.set("XDG_DATA_HOME", (directory_ / "data").string());
     }
 
-    fs::path copyPath() const { return directory_ / "data" / "muralo" / "desktop-wallpaper.png"; }
+    fs::path folder() const { return directory_ / "data" / "muralo"; }
+
+    size_t fileCount() const
+    {
+        return size_t(std::distance(fs::directory_iterator(folder()), fs::directory_iterator()));
+    }
 
     TemporaryDirectory directory_;
     ScopedEnvironment environment_;
@@ -64,11 +71,11 @@ TEST_F(CentredCopyTest, PutsThePictureInTheMiddleOfTheColour)
 {
     for (const CentreCase& row : kCentreCases) {
         Bitmap picture = numberedPicture(row.pictureWidth, row.pictureHeight);
-        ASSERT_EQ(WriteDesktopPicture(picture, {row.monitorWidth, row.monitorHeight},
-                                      Placement::Centre, kColour),
-                  copyPath().string())
-            << row.name;
-        QImage copy(QString::fromStdString(copyPath().string()));
+        std::optional<std::string> path = WriteDesktopPicture(
+            picture, {row.monitorWidth, row.monitorHeight}, Placement::Centre, kColour);
+        ASSERT_TRUE(path) << row.name;
+        EXPECT_EQ(fs::path(*path).parent_path(), folder()) << row.name;
+        QImage copy(QString::fromStdString(*path));
         ASSERT_EQ(copy.size(), QSize(row.monitorWidth, row.monitorHeight)) << row.name;
         for (int y = 0; y < row.monitorHeight; ++y) {
             for (int x = 0; x < row.monitorWidth; ++x) {
@@ -80,10 +87,27 @@ TEST_F(CentredCopyTest, PutsThePictureInTheMiddleOfTheColour)
             }
         }
     }
-    EXPECT_EQ(
-        std::distance(fs::directory_iterator(copyPath().parent_path()), fs::directory_iterator()),
-        1)
-        << "the copies were not written over one another";
+    EXPECT_EQ(fileCount(), std::size(kCentreCases)) << "each drawing has a name of its own";
+}
+
+// A desktop shows a file again only under a new name; once it has, the old ones go, and
+// nothing else in the folder does.
+TEST_F(CentredCopyTest, EachDrawingIsNamedAnewAndTheOldOnesGoAfterwards)
+{
+    std::optional<std::string> first =
+        WriteDesktopPicture(numberedPicture(2, 2), {4, 4}, Placement::Centre, kColour);
+    std::optional<std::string> second =
+        WriteDesktopPicture(numberedPicture(2, 2), {4, 4}, Placement::Centre, kColour);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(*first, *second);
+    EXPECT_TRUE(fs::path(*second).filename().string().starts_with("desktop-wallpaper-"));
+    std::ofstream(folder() / "notes.txt") << "the user's";
+    RemoveOtherDesktopPictures(*second);
+    EXPECT_FALSE(fs::exists(*first));
+    EXPECT_TRUE(fs::exists(*second));
+    EXPECT_TRUE(fs::exists(folder() / "notes.txt"));
+    RemoveOtherDesktopPictures("/pictures/the-users-own.png");
+    EXPECT_FALSE(fs::exists(*second)) << "the desktop shows none of ours";
 }
 
 struct TileCase {
@@ -102,10 +126,10 @@ TEST_F(CentredCopyTest, TilesFromTheTopLeftCorner)
 {
     for (const TileCase& row : kTileCases) {
         Bitmap picture = numberedPicture(row.pictureWidth, row.pictureHeight);
-        ASSERT_TRUE(WriteDesktopPicture(picture, {row.monitorWidth, row.monitorHeight},
-                                        Placement::Tile, kColour))
-            << row.name;
-        QImage copy(QString::fromStdString(copyPath().string()));
+        std::optional<std::string> path = WriteDesktopPicture(
+            picture, {row.monitorWidth, row.monitorHeight}, Placement::Tile, kColour);
+        ASSERT_TRUE(path) << row.name;
+        QImage copy(QString::fromStdString(*path));
         ASSERT_EQ(copy.size(), QSize(row.monitorWidth, row.monitorHeight)) << row.name;
         for (int y = 0; y < row.monitorHeight; ++y)
             for (int x = 0; x < row.monitorWidth; ++x)
@@ -121,16 +145,17 @@ TEST_F(CentredCopyTest, RefusesWhatCannotBeAMonitor)
     for (MonitorSize size : {MonitorSize{0, 10}, MonitorSize{10, -1}, MonitorSize{100000, 10}})
         EXPECT_FALSE(WriteDesktopPicture(picture, size, Placement::Centre, kColour))
             << size.width << "x" << size.height;
-    EXPECT_FALSE(fs::exists(copyPath()));
+    EXPECT_FALSE(fs::exists(folder()) && fileCount() > 0);
 }
 
 TEST_F(CentredCopyTest, GoesBelowTheHomeWithoutXdgDataHome)
 {
     environment_.unset("XDG_DATA_HOME");
     environment_.set("HOME", (directory_ / "home").string());
-    EXPECT_EQ(
-        WriteDesktopPicture(numberedPicture(1, 1), {2, 2}, Placement::Centre, kColour),
-        (directory_ / "home" / ".local" / "share" / "muralo" / "desktop-wallpaper.png").string());
+    std::optional<std::string> path =
+        WriteDesktopPicture(numberedPicture(1, 1), {2, 2}, Placement::Centre, kColour);
+    ASSERT_TRUE(path);
+    EXPECT_EQ(fs::path(*path).parent_path(), directory_ / "home" / ".local" / "share" / "muralo");
 }
 
 TEST(PrimaryMonitorTest, IsTheScreenOfTheXServer)

@@ -60,8 +60,10 @@ TEST(GnomeShellChild, AppliesThePicture)
     GSettingsDesktop desktop = std::string(std::getenv("MURALO_GNOME_SHELL_DESKTOP")) == "budgie"
         ? GSettingsDesktop::Budgie
         : GSettingsDesktop::Gnome;
+    const char* colour = std::getenv("MURALO_GNOME_SHELL_COLOUR");
     EXPECT_TRUE(GSettingsWallpaperBackend(desktop).apply(
-        {picture, std::getenv("MURALO_GNOME_SHELL_PICTURE"), how, kColour}));
+        {picture, std::getenv("MURALO_GNOME_SHELL_PICTURE"), how,
+         colour ? uint32_t(std::stoul(colour, nullptr, 16)) : kColour}));
 }
 
 struct ShellCase {
@@ -194,10 +196,21 @@ protected:
         return image.save(QString::fromStdString(file), "BMP") ? file : "";
     }
 
+    // The names of our drawings of the desktop in the data directory.
+    std::vector<std::string> drawings() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(xdg_.data() / "muralo"))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
     // This test program again, for the helper test alone.
-    bool applyInOwnProcess(const char* placement) const
+    bool applyInOwnProcess(const char* placement, const char* colour = nullptr) const
     {
         std::vector<std::string> variables = environment();
+        if (colour)
+            variables.push_back(std::string("MURALO_GNOME_SHELL_COLOUR=") + colour);
         variables.push_back("MURALO_GNOME_SHELL_PICTURE=" + writePicture());
         variables.push_back(std::string(kChildVariable) + "=" + placement);
         variables.push_back(std::string("MURALO_GNOME_SHELL_DESKTOP=") + GetParam().desktop);
@@ -258,7 +271,22 @@ TEST_P(GnomeShellTest, TheDesktopColourShowsAroundACentredPicture)
     ASSERT_TRUE(applyInOwnProcess("centre")) << readFile(directory_ / "child.log");
     EXPECT_TRUE(showsCentredPictureOn(kColour))
         << "the shell said: " << readFile(directory_ / "shell.log");
-    EXPECT_TRUE(fs::exists(xdg_.data() / "muralo" / "desktop-wallpaper.png"));
+    EXPECT_EQ(drawings().size(), 1u);
+}
+
+// The shell reads a file again only under a new name: each drawing has one, and the one before
+// goes once the shell has the new.
+TEST_P(GnomeShellTest, EachDrawingHasANameOfItsOwnSoTheShellShowsTheLast)
+{
+    ASSERT_TRUE(applyInOwnProcess("centre")) << readFile(directory_ / "child.log");
+    ASSERT_TRUE(showsCentredPictureOn(kColour));
+    const std::vector<std::string> first = drawings();
+    ASSERT_TRUE(applyInOwnProcess("centre", "ff146e28")) << readFile(directory_ / "child.log");
+    EXPECT_TRUE(showsCentredPictureOn(0xFF146E28)) << "the shell kept the first drawing";
+    const std::vector<std::string> second = drawings();
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(second.size(), 1u) << "the first drawing was left behind";
+    EXPECT_NE(first, second);
 }
 
 // Tiles at the picture's own size from the top-left corner: 480 = 8 rows of 60 pixels, so

@@ -9,6 +9,9 @@
 
 #include "desktop_test_support.h"
 
+#include <QImage>
+#include <QString>
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -374,6 +377,38 @@ TEST_F(GSettingsBackendTest, RefusesANameThatIsNotUtf8AndKeepsThePictureThatWasT
         EXPECT_EQ(ReadDesktopSettingForTesting(row.schemaId, "picture-options"), "centered")
             << row.schemaId;
     }
+}
+
+// Two monitors, the right one with a picture of its own: one drawing of the whole desktop, 12 x 6,
+// spread over both. The left shows the request's red picture stretched, the right the blue one.
+TEST_F(GSettingsBackendTest, MonitorsWithPicturesOfTheirOwnAreDrawnAsOneDesktopSpanned)
+{
+    if (!schemaAvailable(kMateId))
+        GTEST_SKIP() << skipReason(kMateId);
+    desktoptest::ScopedEnvironment environment;
+    environment.set("XDG_DATA_HOME", (root() / "data").string());
+    const std::string right = (root() / "right.png").string();
+    QImage blue(3, 3, QImage::Format_RGB32);
+    blue.fill(0xFF0000C8);
+    ASSERT_TRUE(blue.save(QString::fromStdString(right), "PNG"));
+    Bitmap red{2, 2, {0xFFC80000, 0xFFC80000, 0xFFC80000, 0xFFC80000}};
+    const std::string left = (root() / "left.bmp").string();
+    const Monitor leftMonitor{"LEFT", {0, 0, 8, 6}, true};
+    const Monitor rightMonitor{"RIGHT", {8, 0, 4, 6}, false};
+    WallpaperRequest request{red, left, Placement::Stretch, 0xFF102030};
+    request.monitors.push_back({leftMonitor, left});
+    request.monitors.push_back({rightMonitor, right});
+    ASSERT_TRUE(GSettingsWallpaperBackend(GSettingsDesktop::Mate).apply(request));
+
+    EXPECT_EQ(ReadDesktopSettingForTesting(kMateId, "picture-options"), "spanned");
+    std::optional<std::string> drawn = ReadDesktopSettingForTesting(kMateId, "picture-filename");
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(fs::path(*drawn).parent_path(), root() / "data" / "muralo");
+    QImage desktop(QString::fromStdString(*drawn));
+    ASSERT_EQ(desktop.size(), QSize(12, 6));
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 12; ++x)
+            ASSERT_EQ(desktop.pixel(x, y), x < 8 ? 0xFFC80000u : 0xFF0000C8u) << x << "," << y;
 }
 
 TEST_F(GSettingsBackendTest, ReadsNothingFromASchemaThatIsNotInstalled)
