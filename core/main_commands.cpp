@@ -53,6 +53,45 @@ void Form1::Opt_Click(int Index)
     ApplyWallpaper();
 }
 
+// A right click on a filled thumbnail or its option button (or the context-menu key, Shift+F10
+// on the option button) asks where its picture goes: every monitor, or one of them.
+void Form1::Img_ContextMenu(int Index, int X, int Y)
+{
+    popUpMonitorMenu(Index, Img[Index], X, Y);
+}
+
+void Form1::Opt_ContextMenu(int Index, int X, int Y)
+{
+    popUpMonitorMenu(Index, Opt[Index], X, Y);
+}
+
+// The monitors are asked for at each opening: they may have changed since the last.
+void Form1::popUpMonitorMenu(int Index, const Control& control, int X, int Y)
+{
+    if (!Opt[Index].enabled())
+        return;
+    popupSlot_ = Index;
+    popupFile_ = Opt[Index].caption();
+    popupMonitors_ = DesktopMenuMonitors();
+    MenuPop.popUp(control, X, Y, MonitorMenuCaptions(popupMonitors_));
+}
+
+// Every monitor: as a left click. One monitor: that monitor's picture alone, the others keeping
+// theirs, and the gallery's choice left as it is.
+void Form1::MenuPop_Click(int Index)
+{
+    if (popupSlot_ < 0 || Opt[popupSlot_].caption() != popupFile_)
+        return;
+    if (Index == 0) {
+        Img_Click(popupSlot_);
+        return;
+    }
+    if (Index < 1 || size_t(Index) > popupMonitors_.size())
+        return;
+    Screen::setMousePointer(MousePointer::Hourglass);
+    ApplyMonitorWallpaper(DataPath + popupFile_, popupMonitors_[size_t(Index - 1)].name);
+}
+
 // Records the wallpaper when asked to, saves the settings and ends the program. A failed
 // record stops here so that the user can change the setting and leave again.
 void Form1::Command2_Click()

@@ -5,6 +5,8 @@
 // SystemParametersInfo's wallpaper action is SetWallpaper for every monitor.
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 // A rectangle as Windows gives it: right and bottom are one past the last pixel.
 struct RECT {
@@ -33,3 +35,8 @@ int16_t SetWallpaper(const char* monitorId, const char* wallpaper);
 // The picture the monitor shows (its own, else the one of every monitor) as the DOS path it
 // was given; an empty text where none is known. Fails when it does not fit the buffer.
 int16_t GetWallpaper(const char* monitorId, char* buffer, int16_t size);
+
+// The key of WIN.INI [Desktop] that records a monitor's own picture beside Wallpaper for the
+// next login: "Wallpaper." and the device path, the bytes a key cannot hold (blanks, "=", ";",
+// "[", "]", "%", controls, anything not ASCII) as %XX.
+std::string MonitorWallpaperKey(std::string_view monitorId);

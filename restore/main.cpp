@@ -6,8 +6,11 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/desktop/desktop.h"
+#include "platform/desktop_wallpaper.h"
 #include "platform/restore_application.h"
 #include "platform/utf8.h"
 #include "platform/winapi.h"
@@ -17,21 +20,45 @@ namespace {
 // Paths are long on Linux; the program itself writes the record unshortened.
 constexpr int16_t kRecordBufferSize = 4096;
 
-// WIN.INI [Desktop] Wallpaper; "(None)" is how Windows' Control Panel records no wallpaper.
-std::string recordedWallpaper()
+// A key of WIN.INI [Desktop]; "(None)" is how Windows' Control Panel records no wallpaper.
+std::string recorded(const std::string& key)
 {
     std::array<char, kRecordBufferSize> buffer{};
-    GetPrivateProfileString("Desktop", "Wallpaper", "", buffer.data(), kRecordBufferSize, kWinIni);
+    GetPrivateProfileString("Desktop", key.c_str(), "", buffer.data(), kRecordBufferSize, kWinIni);
     std::string record = buffer.data();
     return EqualsAsciiCaseBlind(record, "(None)") ? "" : record;
 }
 
+// The monitors there are now, with the picture recorded for each one of its own; a monitor
+// recorded but gone is not among them, a new one has none and shows Wallpaper.
+std::vector<std::pair<std::string, std::string>> monitorRecords()
+{
+    std::vector<std::pair<std::string, std::string>> records;
+    uint32_t count = 0;
+    GetMonitorDevicePathCount(&count);
+    for (uint32_t index = 0; index < count; ++index) {
+        std::array<char, kRecordBufferSize> monitor{};
+        if (GetMonitorDevicePathAt(index, monitor.data(), kRecordBufferSize) == 0)
+            continue;
+        std::string own = recorded(MonitorWallpaperKey(monitor.data()));
+        if (!own.empty())
+            records.emplace_back(monitor.data(), std::move(own));
+    }
+    return records;
+}
+
+int refused(const std::string& wallpaper)
+{
+    std::fprintf(stderr, "muralo-restore: %s: 壁紙を表示することが出来ません\n", wallpaper.c_str());
+    return 1;
+}
+
 constexpr char kUsage[] =
     "Usage: muralo-restore [--help | --version]\n"
-    "Shows the wallpaper that MURALO recorded in WIN.INI ([Desktop] Wallpaper) again, on\n"
-    "desktops that forget it when the session ends (the bare X server, sway, other wlroots\n"
-    "compositors). It is started at login by its autostart entry and does nothing where the\n"
-    "desktop keeps the wallpaper itself.\n"
+    "Shows the wallpaper that MURALO recorded in WIN.INI ([Desktop] Wallpaper, and a monitor's\n"
+    "own picture under Wallpaper.<monitor>) again, on desktops that forget it when the session\n"
+    "ends (the bare X server, sway, other wlroots compositors). It is started at login by its\n"
+    "autostart entry and does nothing where the desktop keeps the wallpaper itself.\n"
     "\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n";
@@ -55,16 +82,23 @@ Request requestOf(int argc, char** argv)
     return argc == 2 ? optionNamed(argv[1]) : Request::Unknown;
 }
 
+// Every monitor's picture first, then each monitor's own over it; one refused does not keep
+// the others from being shown.
 int restoreWallpaper()
 {
     const RestoreApplication application;
-    std::string wallpaper = recordedWallpaper();
-    if (wallpaper.empty() || WallpaperBackendKeepsPicture())
+    if (WallpaperBackendKeepsPicture())
         return 0;
-    if (SystemParametersInfo(SPI_SETDESKWALLPAPER, 0, wallpaper.c_str(), 0) != 0)
-        return 0;
-    std::fprintf(stderr, "muralo-restore: %s: 壁紙を表示することが出来ません\n", wallpaper.c_str());
-    return 1;
+    int status = 0;
+    std::string wallpaper = recorded("Wallpaper");
+    if (!wallpaper.empty() &&
+        SystemParametersInfo(SPI_SETDESKWALLPAPER, 0, wallpaper.c_str(), 0) == 0)
+        status = refused(wallpaper);
+    for (const auto& [monitor, own] : monitorRecords()) {
+        if (SetWallpaper(monitor.c_str(), own.c_str()) == 0)
+            status = refused(own);
+    }
+    return status;
 }
 
 }  // namespace

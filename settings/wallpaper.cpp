@@ -2,51 +2,83 @@
 
 #include "core/error_message.h"
 #include "core/state.h"
+#include "platform/desktop_wallpaper.h"
 #include "platform/forms/screen.h"
-#include "platform/profile.h"
-#include "platform/runtime.h"
 #include "platform/winapi.h"
-#include "settings/settings_file.h"
 
 #include <array>
-#include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
-constexpr const char* kWinIniNotWritten = "WIN.INIを書き換えることが出来ません";
-constexpr const char* kDesktop = "Desktop";
-constexpr const char* kWallpaperStyle = "WallpaperStyle";
-constexpr const char* kTileWallpaper = "TileWallpaper";
+// Paths are long on Linux; the record is written unshortened.
+constexpr int16_t kPathBufferSize = 4096;
 
-// The values Windows keeps for each placement: a picture at its own size has style 0, and
-// TileWallpaper tells tiled from centred.
-struct StyleKeys {
-    Placement placement;
-    int style;
-    int tile;
-};
-constexpr StyleKeys kStyleKeys[] = {
-    {Placement::Centre, 0, 0}, {Placement::Tile, 0, 1},  {Placement::Stretch, 2, 0},
-    {Placement::Fit, 6, 0},    {Placement::Fill, 10, 0}, {Placement::Span, 22, 0},
-};
-
-// A key of [Desktop] as the whole number it starts with, as Windows reads these keys; 0
-// without the key or a number.
-double desktopNumber(const char* key)
+void reportRefusal()
 {
-    std::array<char, IniBufferSize> buffer{};
-    GetProfileString(kDesktop, key, "", buffer.data(), IniBufferSize);
-    return std::trunc(Val(buffer.data()));
+    ShowErrorMessage("壁紙を表示することが出来ません");
 }
 
-// Hands a picture to the desktop; a refusal is reported after the pointer is back.
+bool reportRecordFailure()
+{
+    ShowErrorMessage("WIN.INIを書き換えることが出来ません");
+    return false;
+}
+
+// What the platform says the monitor shows (nullptr: every monitor).
+std::string shownOn(const char* monitor)
+{
+    std::array<char, kPathBufferSize> buffer{};
+    GetWallpaper(monitor, buffer.data(), kPathBufferSize);
+    return buffer.data();
+}
+
+std::string recorded(const std::string& key)
+{
+    std::array<char, kPathBufferSize> buffer{};
+    GetPrivateProfileString("Desktop", key.c_str(), "", buffer.data(), kPathBufferSize, kWinIni);
+    return buffer.data();
+}
+
+// The device paths of the desktop's monitors, in the platform's order.
+std::vector<std::string> monitors()
+{
+    uint32_t count = 0;
+    GetMonitorDevicePathCount(&count);
+    std::vector<std::string> names;
+    for (uint32_t index = 0; index < count; ++index) {
+        std::array<char, kPathBufferSize> monitor{};
+        if (GetMonitorDevicePathAt(index, monitor.data(), kPathBufferSize) != 0)
+            names.emplace_back(monitor.data());
+    }
+    return names;
+}
+
+// Each monitor that shows a picture of its own gets its key; a key left from an earlier record
+// of a monitor that now shows the common picture is emptied. Nothing else is written, so that
+// where no monitor ever had its own picture WIN.INI gets the Wallpaper line alone.
+bool recordMonitors(const std::string& every)
+{
+    for (const std::string& monitor : monitors()) {
+        const std::string own = shownOn(monitor.c_str());
+        const std::string value = own == every ? "" : own;
+        const std::string key = MonitorWallpaperKey(monitor.c_str());
+        if (value.empty() && recorded(key).empty())
+            continue;
+        if (WriteProfileString("Desktop", key.c_str(), value.c_str()) == 0)
+            return false;
+    }
+    return true;
+}
+
+// Hands a picture to every monitor; a refusal is reported after the pointer is back.
 void applyPath(const std::string& path)
 {
     WallpaperApplied = SystemParametersInfo(SPI_SETDESKWALLPAPER, 0, path.c_str(), 0);
     Screen::setMousePointer(MousePointer::Default);
     if (WallpaperApplied == 0) {
-        ShowErrorMessage("壁紙を表示することが出来ません");
+        reportRefusal();
         return;
     }
     AppliedPath = path;
@@ -60,53 +92,46 @@ void ApplyWallpaper()
     applyPath(SelectedPath);
 }
 
-// The picture the desktop last accepted, which is still on it even where a later one failed or
-// a directory change emptied SelectedPath.
+// One monitor's picture; the gallery's choice, and what is recorded as every monitor's picture,
+// stay as they are.
+void ApplyMonitorWallpaper(const std::string& path, const std::string& monitor)
+{
+    WallpaperApplied = SetWallpaper(monitor.c_str(), path.c_str());
+    Screen::setMousePointer(MousePointer::Default);
+    if (WallpaperApplied == 0)
+        reportRefusal();
+}
+
+// The picture the desktop last accepted is still on it even where a later one failed or a
+// directory change emptied SelectedPath. A monitor given a picture of its own keeps it: each
+// such monitor is applied again by itself, after the common picture.
 void ReapplyWallpaper()
 {
     if (AppliedPath.empty())
         return;
-    const std::string path = AppliedPath;
-    applyPath(path);
+    const std::string every = AppliedPath;
+    std::vector<std::pair<std::string, std::string>> own;
+    for (const std::string& monitor : monitors()) {
+        std::string shown = shownOn(monitor.c_str());
+        if (!shown.empty() && shown != every)
+            own.emplace_back(monitor, std::move(shown));
+    }
+    applyPath(every);
+    for (const auto& [monitor, path] : own) {
+        if (WallpaperApplied == 0)
+            return;
+        Screen::setMousePointer(MousePointer::Hourglass);
+        ApplyMonitorWallpaper(path, monitor);
+    }
 }
 
-// Records the last picture the desktop accepted. After a directory change without a new choice
-// that is still the picture on the desktop, while SelectedPath has been emptied.
+// Records the last picture the desktop accepted for every monitor. After a directory change
+// without a new choice that is still the picture on the desktop, while SelectedPath has been
+// emptied; after choices for single monitors alone, the one every monitor had before.
 bool RecordWallpaper()
 {
-    if (WriteProfileString(kDesktop, "Wallpaper", AppliedPath.c_str()) == 0) {
-        ShowErrorMessage(kWinIniNotWritten);
-        return false;
-    }
-    return true;
-}
-
-// Both keys are read from one version of WIN.INI. Tiling wins over any style, as it does when
-// the desktop places the picture.
-Placement ReadWallpaperPlacement()
-{
-    const ProfileReadScope oneReading;
-    if (desktopNumber(kTileWallpaper) != 0)
-        return Placement::Tile;
-    const double style = desktopNumber(kWallpaperStyle);
-    for (const StyleKeys& keys : kStyleKeys)
-        if (keys.style != 0 && style == keys.style)
-            return keys.placement;
-    return Placement::Centre;
-}
-
-// The style first, then the tiling, each as the digits Windows writes.
-bool WriteWallpaperPlacement(Placement placement)
-{
-    for (const StyleKeys& keys : kStyleKeys) {
-        if (keys.placement != placement)
-            continue;
-        if (WriteProfileString(kDesktop, kWallpaperStyle, std::to_string(keys.style).c_str()) !=
-                0 &&
-            WriteProfileString(kDesktop, kTileWallpaper, std::to_string(keys.tile).c_str()) != 0)
-            return true;
-        break;
-    }
-    ShowErrorMessage(kWinIniNotWritten);
-    return false;
+    const std::string every = AppliedPath.empty() ? shownOn(nullptr) : AppliedPath;
+    if (!every.empty() && WriteProfileString("Desktop", "Wallpaper", every.c_str()) == 0)
+        return reportRecordFailure();
+    return recordMonitors(every) || reportRecordFailure();
 }

@@ -1,24 +1,22 @@
 #pragma once
 // The desktop wallpaper: applied at once when a picture is chosen, recorded in WIN.INI on
-// leaving when the user asked for it, and placed as WIN.INI says.
+// leaving when the user asked for it.
 
-#include "platform/image/placement.h"
+#include <string>
 
 // Applies SelectedPath; the result is left in WallpaperApplied.
 void ApplyWallpaper();
 
-// Applies the picture on the desktop once more, so that the desktop takes a new placement;
-// nothing when no picture was applied in this run. The result is left in WallpaperApplied.
+// Applies the picture at the path to one monitor (by its device path), the others keeping
+// theirs; the result is left in WallpaperApplied and a refusal reported as ApplyWallpaper does.
+void ApplyMonitorWallpaper(const std::string& path, const std::string& monitor);
+
+// Applies the pictures on the desktop once more, so that the desktop takes a new placement:
+// the last picture it accepted for every monitor, and each monitor's own picture where it has
+// one. Nothing when no picture was applied in this run. The result is left in
+// WallpaperApplied.
 void ReapplyWallpaper();
 
-// Writes the picture on the desktop into WIN.INI; false (after its message) on failure.
+// Writes the picture on the desktop into WIN.INI, and the picture of each monitor that has one
+// of its own beside it; false (after its message) on failure.
 bool RecordWallpaper();
-
-// The placement WIN.INI [Desktop] gives the wallpaper: tiled where TileWallpaper is a number
-// other than 0, else WallpaperStyle 2, 6, 10 or 22, else centred (neither key, or a style of
-// no placement, included).
-Placement ReadWallpaperPlacement();
-
-// Writes WallpaperStyle and TileWallpaper for the placement; false (after its message) when
-// WIN.INI cannot be written.
-bool WriteWallpaperPlacement(Placement placement);

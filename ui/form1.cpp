@@ -41,7 +41,7 @@ Form1::Form1()
       MenuKeySld(MenuKey, "ｽﾗｲﾄﾞｼｮｰ(&S)"), MenuKeySep001(MenuKey, "-"),
       MenuKeyExit(MenuKey, "終了(&X)"), MenuOpt(*this, "ｵﾌﾟｼｮﾝ(&O)"),
       MenuOptEnv(MenuOpt, "環境設定(&E)..."), MenuHelp(*this, "ﾍﾙﾌﾟ(&H)"),
-      MenuHelpVer(MenuHelp, "ﾊﾞｰｼﾞｮﾝ情報(&A)...")
+      MenuHelpVer(MenuHelp, "ﾊﾞｰｼﾞｮﾝ情報(&A)..."), MenuPop(*this)
 {
     createControls();
     wireEvents();
@@ -102,7 +102,10 @@ void Form1::wireEvents()
     for (int k = 0; k < SlotCount; ++k) {
         Img[k].Click = [this, k] { Img_Click(k); };
         Opt[k].Click = [this, k] { Opt_Click(k); };
+        OnContextMenu(Img[k], [this, k](int X, int Y) { Img_ContextMenu(k, X, Y); });
+        OnContextMenu(Opt[k], [this, k](int X, int Y) { Opt_ContextMenu(k, X, Y); });
     }
+    MenuPop.Click = [this](int index) { MenuPop_Click(index); };
 
     MenuKeyRef.Click = [this] { MenuKeyRef_Click(); };
     MenuKeySld.Click = [this] { MenuKeySld_Click(); };

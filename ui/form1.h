@@ -9,8 +9,11 @@
 #include "platform/forms/image.h"
 #include "platform/forms/menu.h"
 #include "platform/forms/scrollbar.h"
+#include "ui/monitor_menu.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class Form1 : public Form {
 public:
@@ -33,6 +36,8 @@ public:
     Menu MenuOptEnv;
     Menu MenuHelp;
     Menu MenuHelpVer;
+    // A thumbnail's pop-up menu: its picture for every monitor or for one.
+    PopupMenu MenuPop;
 
     // Gallery commands and the exit sequence.
     void Form_Load();
@@ -43,6 +48,9 @@ public:
     void Opt_Click(int Index);
     void Command2_Click();
     void MenuKeyExit_Click();
+    void Img_ContextMenu(int Index, int X, int Y);
+    void Opt_ContextMenu(int Index, int X, int Y);
+    void MenuPop_Click(int Index);
 
     // Commands that open the other windows.
     void Command1_Click();
@@ -55,6 +63,12 @@ public:
 private:
     void createControls();
     void wireEvents();
+    void popUpMonitorMenu(int Index, const Control& control, int X, int Y);
+
+    // What the pop-up menu was opened for: the slot, its file and the monitors it named.
+    int popupSlot_ = -1;
+    std::string popupFile_;
+    std::vector<MenuMonitor> popupMonitors_;
 };
 
 // The main window while the program runs; null before start-up loads it.

@@ -3,6 +3,7 @@
 #include "platform/forms/screen.h"
 #include "platform/runtime.h"
 #include "settings/wallpaper.h"
+#include "settings/wallpaper_placement.h"
 #include "ui/dialog_metrics.h"
 
 #include <algorithm>

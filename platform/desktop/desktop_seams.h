@@ -40,6 +40,6 @@ void FailWallpaperForTesting(bool on);
 // key is missing.
 std::optional<std::string> ReadDesktopSettingForTesting(const char* schemaId, const char* key);
 
-// While set, DesktopMonitors gives these monitors instead of asking the desktop; nothing puts
-// the desktop's own back.
+// While set, DesktopMonitors gives these monitors (in its order) instead of asking the desktop;
+// nothing puts the desktop's own back.
 void SetMonitorsForTesting(std::optional<std::vector<Monitor>> monitors);

@@ -81,3 +81,9 @@ int16_t GetWallpaper(const char* monitorId, char* buffer, int16_t size)
 {
     return copyWhole(ShownWallpaper(monitorId ? monitorId : ""), buffer, size) ? 1 : 0;
 }
+
+// The remembered pictures' key of the monitor, after the record's own prefix.
+std::string MonitorWallpaperKey(std::string_view monitorId)
+{
+    return "Wallpaper." + MonitorKey(monitorId);
+}

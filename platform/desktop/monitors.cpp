@@ -60,8 +60,11 @@ std::vector<Monitor> waylandScreens()
 // The first source that knows any monitor.
 std::vector<Monitor> DesktopMonitors()
 {
-    if (monitorsForTesting())
-        return *monitorsForTesting();
+    if (monitorsForTesting()) {
+        std::vector<Monitor> monitors = *monitorsForTesting();
+        OrderMonitors(monitors);
+        return monitors;
+    }
     if (std::string sway = environmentValue("SWAYSOCK"); !sway.empty()) {
         if (std::vector<Monitor> outputs = SwayOutputs(sway); !outputs.empty())
             return outputs;

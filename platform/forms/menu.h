@@ -4,7 +4,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+class Control;
 class Form;
 class QMenu;
 class QAction;
@@ -30,3 +32,34 @@ private:
     QMenu* menu_ = nullptr;
     QAction* action_ = nullptr;
 };
+
+// A menu that pops up over a form at a control, as a right click opens one: its items are given
+// each time it opens ("&" marks the access key, "-" is a separator); choosing one raises Click
+// with the item's index. Closing it without a choice raises nothing.
+class PopupMenu {
+public:
+    explicit PopupMenu(Form& form);
+    ~PopupMenu();
+    PopupMenu(const PopupMenu&) = delete;
+    PopupMenu& operator=(const PopupMenu&) = delete;
+
+    std::function<void(int Index)> Click;
+
+    // Opens beside the point (twips from the control's top-left corner), the items in order.
+    void popUp(const Control& control, int x, int y, const std::vector<std::string>& captions);
+    bool shown() const;
+    std::vector<std::string> captions() const;
+    // Chooses the item as the user does, closing the menu.
+    void choose(int index);
+    void close();
+
+    QMenu* menu() const { return menu_; }
+
+private:
+    QMenu* menu_;
+};
+
+// Calls the handler when the user asks for the control's pop-up menu: a right click (at the
+// mouse), or the context-menu key or Shift+F10 while it has the focus (below its bottom-left
+// corner, so that the menu does not hide it). X and Y are twips from the control's top-left corner.
+void OnContextMenu(Control& control, std::function<void(int X, int Y)> handler);
