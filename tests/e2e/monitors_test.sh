@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Two monitors on a real X server (one screen split by RandR 1.5, as xrandr --setmonitor does):
+# each placed picture on each monitor, the thumbnails' pop-up menu giving one monitor its own
+# picture (right click, the context-menu key), the record of each in WIN.INI on leaving, and
+# muralo-restore putting both back, skipping a monitor that is gone and giving a new one
+# Wallpaper.
+set -uo pipefail
+. "$(dirname "$0")/e2e_lib.sh"
+trap e2e_cleanup EXIT
+for tool in Xvfb xrandr xsetroot xdotool xwd convert; do
+  command -v "$tool" >/dev/null || e2e_skip "$tool is not installed"
+done
+RESTORE="${MURALO_RESTORE_BIN:-$MURALO_BUILD/muralo-restore}"
+[ -x "$RESTORE" ] || e2e_fail "no muralo-restore at $RESTORE"
+
+e2e_start_x
+xrandr --setmonitor LEFT 512/135x768/203+0+0 screen >/dev/null || e2e_fail "xrandr --setmonitor LEFT"
+xrandr --setmonitor RIGHT 512/135x768/203+512+0 none >/dev/null || e2e_fail "xrandr --setmonitor RIGHT"
+# A session client, so that the server keeps its state while the programs come and go.
+xprop -root -spy >/dev/null 2>&1 &
+session_client=$!
+trap 'kill "$session_client" 2>/dev/null; e2e_cleanup' EXIT
+e2e_make_windows_dir
+# A panorama and a portrait, both of another shape than the 512 x 768 monitors.
+e2e_solid_bmp "$E2E_ROOT/pics/SEA.BMP" 600 200 20 90 200
+e2e_solid_bmp "$E2E_ROOT/pics/SUN.BMP" 200 400 250 200 0
+pics_dos="C:${E2E_ROOT//\//\\}\\pics"
+printf '[Environment]\r\nDataPath=%s\r\nImageValue= 0\r\nProfileChange= 1\r\n[WindowPosition]\r\nMainLeft= 0\r\nMainTop= 0\r\n' \
+  "$pics_dos" > "$MURALO_WINDIR/MURALO.INI"
+win_ini="$MURALO_WINDIR/WIN.INI"
+# Fitted: SEA is 512 x 171 from y = 298 on each monitor, SUN 384 x 768 from x = 64.
+printf "; the user's own file\n[colors]\nBackground=10 20 30\n[Desktop]\nWallpaperStyle=6\n" > "$win_ini"
+SEA="20,90,200"
+SUN="250,200,0"
+DESKTOP="10,20,30"
+
+# Both monitors at once: left at x = 256 (or 40 where only SEA reaches), right at 768, both at
+# y = 700, where the window is not.
+expect_monitors() {
+  local left right
+  left=$(e2e_screen_pixel 256 700)
+  right=$(e2e_screen_pixel 768 700)
+  [ "$left" = "$1" ] && [ "$right" = "$2" ] || e2e_fail "$3: left $left, right $right"
+}
+expect_fitted() {  # where a fitted picture ends: above SEA, beside SUN, the colour shows
+  local where=$1 x=$2 picture=$3
+  case "$picture" in
+    SEA) [ "$(e2e_screen_pixel "$x" 384)" = "$SEA" ] && [ "$(e2e_screen_pixel "$x" 250)" = "$DESKTOP" ] ;;
+    SUN) [ "$(e2e_screen_pixel "$x" 384)" = "$SUN" ] && [ "$(e2e_screen_pixel $((x - 200)) 700)" = "$DESKTOP" ] ;;
+  esac || e2e_fail "$where is not $picture fitted on the desktop colour"
+}
+
+MURALO_DESKTOP=x11 "$MURALO_BIN" &
+E2E_APP=$!
+wid=$(e2e_wait_window "ＭＵＲＡＬＯ") || e2e_fail "the main window did not appear"
+sleep 0.5
+# Layout 0: thumbnails at 60 and 185 across, 80 down; option buttons at 20 and 140, 123 down.
+xdotool mousemove --window "$wid" 60 80 click 1
+sleep 1
+expect_fitted "the left monitor" 256 SEA
+expect_fitted "the right monitor" 768 SEA
+
+# The option button of SUN: every monitor, and the focus on that button.
+xdotool mousemove --window "$wid" 140 123 click 1
+sleep 1
+expect_fitted "the left monitor" 256 SUN
+expect_fitted "the right monitor" 768 SUN
+
+# A right click on SEA's thumbnail, its third item: the right monitor alone.
+xdotool mousemove --window "$wid" 60 80 click 3
+sleep 0.7
+xdotool key Down Down Down Return
+sleep 1
+expect_fitted "the left monitor" 256 SUN
+expect_fitted "the right monitor" 768 SEA
+
+# The context-menu key on SUN's option button, which has the focus: its third item gives the
+# right monitor SUN back, its second the left monitor SUN again.
+xdotool key Menu
+sleep 0.7
+xdotool key Down Down Down Return
+sleep 1
+expect_monitors "$SUN" "$SUN" "after the context-menu key"
+xdotool mousemove --window "$wid" 60 80 click 3
+sleep 0.7
+xdotool key Down Down Down Return
+sleep 1
+expect_fitted "the right monitor" 768 SEA
+
+# "終了": WIN.INI records SUN for every monitor and SEA for the right one.
+xdotool mousemove --window "$wid" 420 110 click 1
+for _ in $(seq 100); do kill -0 "$E2E_APP" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$E2E_APP" 2>/dev/null && e2e_fail "the program did not end"
+wait "$E2E_APP"; E2E_APP=""
+grep -qx "Wallpaper=${pics_dos//\\/\\\\}\\\\SUN.BMP" "$win_ini" || e2e_fail "WIN.INI: $(cat "$win_ini")"
+grep -qx "Wallpaper.RIGHT=${pics_dos//\\/\\\\}\\\\SEA.BMP" "$win_ini" || e2e_fail "WIN.INI: $(cat "$win_ini")"
+grep -q "^Wallpaper.LEFT" "$win_ini" && e2e_fail "WIN.INI records the left monitor: $(cat "$win_ini")"
+grep -q "^; the user's own file" "$win_ini" || e2e_fail "WIN.INI lost its comment"
+
+# The next login: the desktop forgot, muralo-restore puts both back.
+restore() {
+  said=$(env -u XDG_CURRENT_DESKTOP -u SWAYSOCK -u MURALO_DESKTOP "$RESTORE" 2>&1) ||
+    e2e_fail "muralo-restore: $said"
+}
+xsetroot -solid black
+restore
+expect_fitted "the left monitor after muralo-restore" 256 SUN
+expect_fitted "the right monitor after muralo-restore" 768 SEA
+
+# The right monitor gone and a new one in its place: the record of RIGHT is skipped, the new
+# one shows Wallpaper.
+xrandr --delmonitor RIGHT >/dev/null
+xrandr --setmonitor NEW 512/135x768/203+512+0 none >/dev/null
+xsetroot -solid black
+restore
+expect_fitted "the left monitor with a new neighbour" 256 SUN
+expect_fitted "the new monitor" 768 SUN
+echo "PASS"
