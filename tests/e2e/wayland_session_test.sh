@@ -86,10 +86,12 @@ shows_picture() {
 }
 for _ in $(seq 100); do shows_picture && break; sleep 0.1; done
 shows_picture || e2e_fail "the desktop is not the colour of WIN.INI: $(convert "$shot" -format '%[pixel:p{5,5}]' info: 2>&1); the program said: $(cat "$E2E_ROOT/muralo.log")"
-pgrep -a swaybg | grep -q -- "-i $run/muralo/wallpaper.png -m center -c #0a141e" \
+# The output's copy, drawn at its size: the picture centred on the desktop colour.
+copy=$run/muralo/wallpaper-HEADLESS-1.png
+pgrep -a swaybg | grep -q -- "-o HEADLESS-1 -i $copy -m center -c #0a141e" \
   || e2e_fail "no swaybg shows our copy: $(pgrep -a swaybg)"
-[ "$(convert "$run/muralo/wallpaper.png" -format '%wx%h %[pixel:p{30,20}]' info:)" = "60x40 srgb(200,10,10)" ] \
-  || e2e_fail "the copy is not the picture"
+copied=$(convert "$copy" -format '%wx%h %[pixel:p{400,300}] %[pixel:p{5,5}]' info:)
+[ "$copied" = "800x600 srgb(200,10,10) srgb(10,20,30)" ] || e2e_fail "the copy is not the picture centred: $copied"
 
 # Closing the window runs the exit sequence: the record, and the position as it was.
 "${in_session[@]}" swaymsg '[app_id="muralo"] kill' >/dev/null

@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# Two headless outputs of a real sway (the second made by swaymsg create_output), run as an
+# unprivileged user since sway refuses root. muralo-restore first shows the recorded picture on
+# both; the program, at the keyboard, then gives the second output a picture of its own through
+# the pop-up menu (Shift+F10), the first keeping the one it had from before the program
+# started. On leaving, WIN.INI records both, and muralo-restore puts both back.
+set -uo pipefail
+. "$(dirname "$0")/e2e_lib.sh"
+
+for tool in sway swaymsg wtype grim setpriv convert; do
+  command -v "$tool" >/dev/null || e2e_skip "$tool is not installed"
+done
+RESTORE="${MURALO_RESTORE_BIN:-$MURALO_BUILD/muralo-restore}"
+[ -x "$RESTORE" ] || e2e_fail "no muralo-restore at $RESTORE"
+if [ "$(id -u)" -eq 0 ]; then
+  id nobody >/dev/null 2>&1 || e2e_skip "no user nobody to run sway as (sway refuses root)"
+  as_user=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
+  owner=nobody:$(id -g nobody)
+else
+  as_user=()
+  owner=$(id -u):$(id -g)
+fi
+"${as_user[@]}" test -x "$MURALO_BIN" || e2e_skip "the user running sway cannot run $MURALO_BIN"
+
+E2E_ROOT=$(mktemp -d /tmp/muralo-wayland-XXXXXX)
+SWAY=""
+cleanup() {
+  [ -n "${E2E_APP:-}" ] && kill "$E2E_APP" 2>/dev/null
+  [ -n "$SWAY" ] && kill "$SWAY" 2>/dev/null && wait "$SWAY" 2>/dev/null
+  local pid
+  for pid in $(pgrep -x swaybg); do
+    tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q "$E2E_ROOT/" && kill "$pid" 2>/dev/null
+  done
+  rm -rf "$E2E_ROOT"
+}
+trap cleanup EXIT
+chmod 755 "$E2E_ROOT"
+run=$E2E_ROOT/run
+home=$E2E_ROOT/home
+mkdir -p "$run" "$home/windows" "$home/pics"
+chmod 700 "$run"
+e2e_solid_bmp "$home/pics/SEA.BMP" 60 40 20 90 200
+e2e_solid_bmp "$home/pics/SUN.BMP" 30 50 250 200 0
+printf 'xwayland disable\noutput HEADLESS-1 resolution 640x480 position 0 0\n' >"$E2E_ROOT/config"
+pics_dos="C:${home//\//\\}\\pics"
+printf '[Environment]\r\nDataPath=%s\r\nImageValue= 0\r\nProfileChange= 1\r\n' "$pics_dos" >"$home/windows/MURALO.INI"
+# Stretched, so that each output is its picture's colour from corner to corner.
+printf '[colors]\nBackground=10 20 30\n[Desktop]\nWallpaperStyle=2\nWallpaper=%s\\SUN.BMP\n' "$pics_dos" \
+  >"$home/windows/WIN.INI"
+# What the program made of the drive letters when it wrote the record.
+mkdir -p "$home/windows/dosdevices"
+ln -s / "$home/windows/dosdevices/c:"
+chown -R "$owner" "$run" "$home"
+
+session=(env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$run" SWAYSOCK="$run/sway.sock"
+         MURALO_WINDIR="$home/windows" MURALO_SAMPLES="$E2E_ROOT/no-samples")
+"${as_user[@]}" "${session[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+  sway -c "$E2E_ROOT/config" >"$E2E_ROOT/sway.log" 2>&1 &
+SWAY=$!
+for _ in $(seq 200); do ls "$run"/wayland-* >/dev/null 2>&1 && [ -S "$run/sway.sock" ] && break; sleep 0.05; done
+wayland=$(cd "$run" && ls wayland-* 2>/dev/null | grep -v lock | head -n 1)
+[ -n "$wayland" ] || e2e_fail "sway did not start: $(cat "$E2E_ROOT/sway.log")"
+in_session=("${as_user[@]}" "${session[@]}" WAYLAND_DISPLAY="$wayland")
+"${in_session[@]}" swaymsg create_output >/dev/null || e2e_fail "swaymsg create_output"
+"${in_session[@]}" swaymsg output HEADLESS-2 resolution 640x480 position 640 0 >/dev/null \
+  || e2e_fail "swaymsg output HEADLESS-2"
+
+SEA="srgb(20,90,200)"
+SUN="srgb(250,200,0)"
+shot=$run/shot.png
+# The colours in the bottom corners of the first and of the second output (the window is
+# floated in the middle of one of them).
+corners() {
+  "${in_session[@]}" grim "$shot" 2>/dev/null || return 1
+  convert "$shot" -format '%[pixel:p{5,475}] %[pixel:p{1275,475}]' info:
+}
+expect_outputs() {
+  local seen=""
+  for _ in $(seq 100); do
+    seen=$(corners) && [ "$seen" = "$1 $2" ] && return 0
+    sleep 0.1
+  done
+  e2e_fail "$3: the outputs show $seen, not $1 $2"
+}
+restore() {
+  said=$("${in_session[@]}" "$RESTORE" 2>&1) || e2e_fail "muralo-restore: $said"
+}
+
+# The login: the record for every output.
+restore
+expect_outputs "$SUN" "$SUN" "muralo-restore of the record"
+
+"${in_session[@]}" "$MURALO_BIN" >"$E2E_ROOT/muralo.log" 2>&1 &
+E2E_APP=$!
+for _ in $(seq 200); do
+  "${in_session[@]}" swaymsg -t get_tree 2>/dev/null | grep -q '"app_id": "muralo"' && break
+  kill -0 "$E2E_APP" 2>/dev/null || e2e_fail "the program ended at start: $(cat "$E2E_ROOT/muralo.log")"
+  sleep 0.05
+done
+# The focus starts on "参照"; Tab goes to "終了", Tab again to SEA's round button without
+# choosing it; Shift+F10 opens its menu, whose third item is the second output.
+"${in_session[@]}" wtype -s 1500 -k Tab -s 200 -k Tab -s 300 -M shift -k F10 -m shift -s 700 \
+  -k Down -s 100 -k Down -s 100 -k Down -s 100 -k Return -s 300 || e2e_fail "wtype could not type"
+expect_outputs "$SUN" "$SEA" "the second output's own picture"
+
+"${in_session[@]}" swaymsg '[app_id="muralo"] kill' >/dev/null
+for _ in $(seq 100); do kill -0 "$E2E_APP" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$E2E_APP" 2>/dev/null && e2e_fail "the program did not end when its window was closed"
+wait "$E2E_APP"; E2E_APP=""
+win_ini=$(cat "$home/windows/WIN.INI")
+grep -qx "Wallpaper=${pics_dos//\\/\\\\}\\\\SUN.BMP" "$home/windows/WIN.INI" || e2e_fail "WIN.INI: $win_ini"
+grep -qx "Wallpaper.HEADLESS-2=${pics_dos//\\/\\\\}\\\\SEA.BMP" "$home/windows/WIN.INI" || e2e_fail "WIN.INI: $win_ini"
+
+# The session forgets; the next login's muralo-restore puts both back.
+"${in_session[@]}" swaymsg 'output * bg #000000 solid_color' >/dev/null
+expect_outputs "srgb(0,0,0)" "srgb(0,0,0)" "the outputs cleared"
+restore
+expect_outputs "$SUN" "$SEA" "muralo-restore of both"
+echo "PASS"
