@@ -74,10 +74,15 @@ void appendUtf8(std::string& text, char32_t code)
     }
 }
 
+// A byte that is no UTF-8 is kept in the key behind this one, which no UTF-8 text holds: it
+// sorts after every character, and the pair counts as one character for "?".
+constexpr unsigned char kUndecodableMark = 0xFF;
+
 // The folded characters of a name, written in UTF-8 into key: UTF-8 orders its bytes as the
-// characters' numbers, so the keys sort on their bytes in case-blind character order. False
-// for a name a DOS path cannot hold (a backslash, bytes that are not UTF-8); most names are
-// ASCII and take the short way.
+// characters' numbers, so the keys sort on their bytes in case-blind character order. A byte
+// that is no UTF-8 (a name written under another encoding) is kept as it is, after the mark.
+// False for a name a DOS path cannot hold (a backslash); most names are ASCII and take the
+// short way.
 bool foldName(std::string_view name, std::string& key)
 {
     key.clear();
@@ -91,18 +96,24 @@ bool foldName(std::string_view name, std::string& key)
             continue;
         }
         const Utf8Char decoded = DecodeUtf8(name, pos);
-        if (decoded.length == 0)
-            return false;
+        if (decoded.length == 0) {
+            key.push_back(char(kUndecodableMark));
+            key.push_back(c);
+            ++pos;
+            continue;
+        }
         appendUtf8(key, FoldCase(decoded.code));
         pos += decoded.length;
     }
     return true;
 }
 
-// The bytes of the character a valid UTF-8 text has at pos.
+// The bytes of the character a folded key has at pos.
 std::size_t characterLength(std::string_view text, std::size_t pos)
 {
     const auto lead = static_cast<unsigned char>(text[pos]);
+    if (lead == kUndecodableMark)
+        return 2;
     return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
 }
 

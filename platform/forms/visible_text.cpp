@@ -28,18 +28,30 @@ QString codeMark(char32_t c)
     return QStringLiteral("<U+%1>").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
 }
 
+// A byte of a name written under another encoding: its value, so that two such names stay
+// apart where replacement characters would make them alike.
+QString byteMark(unsigned char byte)
+{
+    return QStringLiteral("<0x%1>").arg(
+        QString::number(uint(byte), 16).toUpper().rightJustified(2, QLatin1Char('0')));
+}
+
 }  // namespace
 
-// Walks the name by code points, so that a character beyond the BMP is one character; a byte
-// that is no UTF-8 shows as the replacement character.
+// Walks the name by code points, so that a character beyond the BMP is one character.
 QString VisibleName(std::string_view utf8Name)
 {
     QString shown;
     shown.reserve(qsizetype(utf8Name.size()));
     for (std::size_t pos = 0; pos < utf8Name.size();) {
         const Utf8Char decoded = DecodeUtf8(utf8Name, pos);
-        const char32_t c = decoded.length == 0 ? char32_t(0xFFFD) : decoded.code;
-        pos += decoded.length == 0 ? 1 : decoded.length;
+        if (decoded.length == 0) {
+            shown += byteMark(static_cast<unsigned char>(utf8Name[pos]));
+            ++pos;
+            continue;
+        }
+        const char32_t c = decoded.code;
+        pos += decoded.length;
         if (isLineBreak(c))
             shown += QChar(kLineBreakMark);
         else if (isInvisible(c))

@@ -331,9 +331,11 @@ INSTANTIATE_TEST_SUITE_P(Rows, BadPictureTest, ::testing::ValuesIn(kPictureRows)
 
 class PictureDirectoryTest : public ProgramFixture {
 protected:
-    void start()
+    // Six slots a page, or nine with layout 2.
+    void start(int imageValue = 1)
     {
-        writeSettings(env("DataPath=" + dosPath(pictureDirectory()) + "\nImageValue= 1\n"));
+        writeSettings(env("DataPath=" + dosPath(pictureDirectory()) +
+                          "\nImageValue= " + std::to_string(imageValue) + "\n"));
         startProgram();
         ASSERT_NE(form1, nullptr);
     }
@@ -359,17 +361,16 @@ TEST_F(PictureDirectoryTest, AFileDeletedOrReplacedByADirectoryAfterListingIsRef
 
 TEST_F(PictureDirectoryTest, OddFileNamesAreTakenAsNamesNeverAsCommands)
 {
+    // The last one written under another encoding: listed, and its bytes reach the desktop.
     const std::vector<std::string> names = {
-        "with blanks.bmp", "quote's \"double\".bmp", "$(touch INJECTED).bmp",
-        "semi;colon.bmp",  "new\nline.bmp",          "`touch INJECTED2`.bmp",
+        "with blanks.bmp", "quote's \"double\".bmp", "$(touch INJECTED).bmp", "semi;colon.bmp",
+        "new\nline.bmp",   "`touch INJECTED2`.bmp",  "bad\xFF\xFEname.bmp",
     };
     for (size_t i = 0; i < names.size(); ++i)
         WriteSolidBmp(pictureDirectory() / names[i], 8, 8, ColourOfPicture(int(i) + 1));
-    WriteSolidBmp(pictureDirectory() / "bad\xFF\xFEname.bmp", 8, 8, 0x010203);
-    start();
+    start(2);
 
-    ASSERT_EQ(FileCount, int(names.size()))
-        << "a name that is not UTF-8 cannot stand in a DOS path";
+    ASSERT_EQ(FileCount, int(names.size()));
     for (int k = 0; k < FileCount; ++k) {
         form1->Opt[k].setValue(true);
         ASSERT_FALSE(RecordedWallpapers().empty());

@@ -31,7 +31,7 @@ struct OddName {
     const char* name;
     const char* file;
     Qt::Key accessKey;  // the letter after an "&", which must not act as an access key
-    int marks;          // the characters shown as a mark: "⏎" or a code "<U+202E>"
+    int marks;  // the characters shown as a mark: "⏎", a code "<U+202E>" or a byte "<0xE9>"
 };
 
 const OddName kOddNames[] = {
@@ -45,6 +45,8 @@ const OddName kOddNames[] = {
     {"left-to-right mark and zero-width space", "a\u200Eb\u200Bc.bmp", Qt::Key_unknown, 2},
     {"byte-order mark", "\uFEFFbom.bmp", Qt::Key_unknown, 1},
     {"line separator", "ls\u2028ps\u2029.bmp", Qt::Key_unknown, 2},
+    // Written under Latin-1 ("é") and a byte no encoding of today makes: each byte as its value.
+    {"bytes that are no UTF-8", "caf\xE9\xFF.bmp", Qt::Key_unknown, 2},
 };
 
 // The text Qt draws for a button's or label's text: "&&" is one "&", a lone "&" is dropped.
@@ -77,10 +79,11 @@ bool hasInvisible(const QString& text)
     return false;
 }
 
-// How many characters the shown text marks: each "⏎" and each "<U+".
+// How many characters the shown text marks: each "⏎", each "<U+" and each "<0x".
 int marksIn(const QString& text)
 {
-    return int(text.count(QChar(0x23CE)) + text.count(QStringLiteral("<U+")));
+    return int(text.count(QChar(0x23CE)) + text.count(QStringLiteral("<U+")) +
+               text.count(QStringLiteral("<0x")));
 }
 
 // Whether every character stands right of the one before it once laid out: the text reads in

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The built program under a real X server: a click on a thumbnail becomes the root window's
-# wallpaper, and "終了" records it in WIN.INI and saves the settings.
+# wallpaper, also for a file name that is no UTF-8, and "終了" records it in WIN.INI and saves
+# the settings.
 set -uo pipefail
 . "$(dirname "$0")/e2e_lib.sh"
 trap e2e_cleanup EXIT
@@ -10,6 +11,10 @@ e2e_start_x
 e2e_make_windows_dir
 e2e_solid_bmp "$E2E_ROOT/pics/SEA.BMP" 600 300 20 90 200
 e2e_solid_bmp "$E2E_ROOT/pics/SUN.BMP" 40 40 250 200 0
+# A name written under Latin-1, "WÉVE.BMP": listed third, and the X server takes its bytes.
+latin1_name=$(printf 'W\311VE.BMP')
+e2e_solid_bmp "$E2E_ROOT/pics/odd.bmp" 600 300 30 160 60
+mv "$E2E_ROOT/pics/odd.bmp" "$E2E_ROOT/pics/$latin1_name"
 pics_dos="C:${E2E_ROOT//\//\\}\\pics"
 printf '[Environment]\r\nDataPath=%s\r\nImageValue= 0\r\nProfileChange= 1\r\n[WindowPosition]\r\nMainLeft= 0\r\nMainTop= 0\r\n' \
   "$pics_dos" > "$MURALO_WINDIR/MURALO.INI"
@@ -28,6 +33,14 @@ corner=$(e2e_screen_pixel 1000 740)
 [ "$centre" = "20,90,200" ] || e2e_fail "centre of the desktop is $centre, not the picture"
 [ "$corner" = "192,192,192" ] || e2e_fail "corner of the desktop is $corner, not the desktop colour"
 xprop -root _XROOTPMAP_ID | grep -q 'pixmap id' || e2e_fail "_XROOTPMAP_ID is not set"
+
+# The third thumbnail, the name that is no UTF-8.
+xdotool mousemove --window "$wid" 305 85 click 1
+sleep 1
+centre=$(e2e_screen_pixel 512 384)
+[ "$centre" = "30,160,60" ] || e2e_fail "the picture of a name that is no UTF-8 is not shown: $centre"
+xdotool mousemove --window "$wid" 60 85 click 1
+sleep 1
 
 # "終了": left 5580, top 1200 twips in this layout, 1455 x 375.
 xdotool mousemove --window "$wid" 420 110 click 1

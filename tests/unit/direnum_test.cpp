@@ -72,9 +72,10 @@ using Names = std::vector<std::string>;
 
 TEST_F(DirTest, MaskZeroListsOrdinaryFilesInCaseBlindOrder)
 {
-    // Ties of letter case by byte order; "_" after the letters, as in upper case on NTFS.
-    const Names expected = {"A.BMP", "a.bmp",  "b.bmp",      "c.Bmp",     "link.bmp",
-                            "Z.bmp", "_u.bmp", "\u00C4.bmp", "\u00E4.bmp"};
+    // Ties of letter case by byte order; "_" after the letters, as in upper case on NTFS; a name
+    // under another encoding is listed too.
+    const Names expected = {"A.BMP",    "a.bmp", "b.bmp",  "bad\xFF.bmp", "c.Bmp",
+                            "link.bmp", "Z.bmp", "_u.bmp", "\u00C4.bmp",  "\u00E4.bmp"};
     EXPECT_EQ(all("D:\\PICS\\*.bmp", 0), expected);
     EXPECT_EQ(all("d:\\pics\\*.BMP", 0), expected);
 }
@@ -82,9 +83,9 @@ TEST_F(DirTest, MaskZeroListsOrdinaryFilesInCaseBlindOrder)
 TEST_F(DirTest, AttributeBitsAddHiddenNamesAndDirectories)
 {
     const Names directories = all("D:\\PICS\\*.bmp", kAttrDirectory);
-    const Names expectedDirectories = {"A.BMP",       "a.bmp",      "b.bmp",     "c.Bmp",
-                                       "dirlink.bmp", "link.bmp",   "x.bmp",     "Z.bmp",
-                                       "_u.bmp",      "\u00C4.bmp", "\u00E4.bmp"};
+    const Names expectedDirectories = {"A.BMP", "a.bmp",       "b.bmp",      "bad\xFF.bmp",
+                                       "c.Bmp", "dirlink.bmp", "link.bmp",   "x.bmp",
+                                       "Z.bmp", "_u.bmp",      "\u00C4.bmp", "\u00E4.bmp"};
     EXPECT_EQ(directories, expectedDirectories);
     const Names hidden = all("D:\\PICS\\.*", kAttrHidden | kAttrDirectory);
     EXPECT_EQ(hidden, (Names{".cache.bmp", ".hidden.bmp"}));
@@ -124,6 +125,19 @@ TEST_F(DirTest, MatchesWildcardsCaseBlind)
         writeFile(std::string("d/small/") + name, "x");
     for (const PatternCase& c : kPatternCases)
         EXPECT_EQ(all(c.pattern, 0), c.names) << c.name;
+}
+
+// Names written under another encoding: each byte that is no UTF-8 is one character for "?",
+// matches itself alone, and sorts after every character.
+TEST_F(DirTest, AByteThatIsNoUtf8IsOneCharacterSortedLast)
+{
+    for (const char* name :
+         {"x\xE9y.txt", "x\xFFy.txt", "x\u00E9y.txt", "xzy.txt", "x\xE9\xE9y.txt"})
+        writeFile(std::string("d/odd/") + name, "x");
+    EXPECT_EQ(all("D:\\ODD\\x?y.txt", 0),
+              (Names{"xzy.txt", "x\u00E9y.txt", "x\xE9y.txt", "x\xFFy.txt"}));
+    EXPECT_EQ(all("D:\\ODD\\x\xE9*", 0), (Names{"x\xE9y.txt", "x\xE9\xE9y.txt"}));
+    EXPECT_EQ(all("D:\\ODD\\X\xFFY.TXT", 0), (Names{"x\xFFy.txt"}));
 }
 
 TEST_F(DirTest, PatternWithoutDriveIsInTheCurrentDirectory)
