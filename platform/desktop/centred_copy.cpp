@@ -1,20 +1,21 @@
-// The drawn desktop: composed by desktop_drawing.h and saved through QImage and QSaveFile.
+// The drawn desktop: composed by desktop_drawing.h and encoded row by row into a QSaveFile.
 
 #include "platform/desktop/centred_copy.h"
 
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QSaveFile>
 #include <QString>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <span>
 #include <vector>
 
 #include "platform/desktop/desktop_drawing.h"
 #include "platform/desktop/monitors.h"
+#include "platform/image/png_encode.h"
 
 namespace {
 
@@ -55,19 +56,27 @@ QString newName()
         QLatin1Char('-') + QString::number(count++) + QLatin1String(kNameSuffix);
 }
 
-// Format_RGB32 stores 0xFFRRGGBB words, the layout of Bitmap, so no pixel is converted.
-std::optional<std::string> save(const Bitmap& desktop)
+// Drawn row by row into the file: the whole desktop is never held beside its monitors.
+std::optional<std::string> save(std::span<const MonitorLayer> layers, const PixelRect& desktop,
+                                uint32_t colour)
 {
-    if (desktop.pixels.empty())
-        return std::nullopt;
-    const QImage image(reinterpret_cast<const uchar*>(desktop.pixels.data()), desktop.width,
-                       desktop.height, qsizetype(desktop.width) * 4, QImage::Format_RGB32);
     QString directory = drawingDirectory();
     if (!QDir().mkpath(directory))
         return std::nullopt;
     QString path = directory + QLatin1Char('/') + newName();
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
+    if (!file.open(QIODevice::WriteOnly))
+        return std::nullopt;
+    const bool encoded = EncodePngRows(
+        int(desktop.width), int(desktop.height),
+        [&](int y, std::span<uint32_t> row) {
+            DrawDesktopRow(layers, desktop, colour, desktop.top + y, row);
+        },
+        [&](const uint8_t* bytes, size_t length) {
+            return file.write(reinterpret_cast<const char*>(bytes), qint64(length)) ==
+                qint64(length);
+        });
+    if (!encoded || !file.commit())
         return std::nullopt;
     return path.toStdString();
 }
@@ -94,7 +103,9 @@ std::optional<std::string> WriteDesktopPicture(const Bitmap& picture, MonitorSiz
         return std::nullopt;
     const PixelRect monitor{0, 0, size.width, size.height};
     const MonitorLayer layers[] = {DrawMonitorLayer(picture, placement, monitor, monitor, colour)};
-    return save(DrawDesktop(layers, monitor, colour));
+    if (layers[0].pixels.pixels.empty())
+        return std::nullopt;
+    return save(layers, monitor, colour);
 }
 
 // Every monitor as a person should see it, in one picture.
@@ -113,7 +124,7 @@ std::optional<std::string> WriteDrawnDesktop(const WallpaperRequest& request)
                  int(std::min<int64_t>(desktop.height, kLargestSide + 1))}))
         return std::nullopt;
     const std::vector<MonitorLayer> layers = DrawMonitorLayers(request, monitors, desktop);
-    return save(DrawDesktop(layers, desktop, request.desktopColour));
+    return save(layers, desktop, request.desktopColour);
 }
 
 // Several monitors, and not all of them the request's picture placed on its own.
