@@ -144,14 +144,3 @@ void DrawDesktopRow(std::span<const MonitorLayer> layers, const PixelRect& deskt
                 source[layer.tiled ? (x - desktop.left) % pixels.width : x - monitor.left];
     }
 }
-
-// Row after row into one bitmap.
-Bitmap DrawDesktop(std::span<const MonitorLayer> layers, const PixelRect& desktop, uint32_t colour)
-{
-    Bitmap image = filled(desktop.width, desktop.height, colour);
-    for (int64_t y = 0; y < image.height; ++y)
-        DrawDesktopRow(
-            layers, desktop, colour, desktop.top + y,
-            std::span(&image.pixels[size_t(y) * size_t(image.width)], size_t(image.width)));
-    return image;
-}

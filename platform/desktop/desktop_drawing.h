@@ -47,6 +47,3 @@ std::vector<MonitorWallpaper> MonitorsOrWhole(const WallpaperRequest& request,
 // colour where no monitor is.
 void DrawDesktopRow(std::span<const MonitorLayer> layers, const PixelRect& desktop, uint32_t colour,
                     int64_t y, std::span<uint32_t> row);
-
-// The whole desktop at once; an empty bitmap when it would pass kMaxBitmapBytes.
-Bitmap DrawDesktop(std::span<const MonitorLayer> layers, const PixelRect& desktop, uint32_t colour);

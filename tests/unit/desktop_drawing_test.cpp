@@ -58,6 +58,17 @@ std::string layerDifference(const MonitorLayer& layer, const Bitmap& picture,
     return "";
 }
 
+// The desktop row after row, as the X root and the PNG copies draw it.
+Bitmap drawnDesktop(std::span<const MonitorLayer> layers, const PixelRect& desktop)
+{
+    Bitmap drawn{int(desktop.width), int(desktop.height), {}};
+    drawn.pixels.resize(size_t(desktop.width * desktop.height));
+    for (int64_t y = 0; y < desktop.height; ++y)
+        DrawDesktopRow(layers, desktop, kColour, desktop.top + y,
+                       std::span(&drawn.pixels[size_t(y * desktop.width)], size_t(desktop.width)));
+    return drawn;
+}
+
 struct LayerCase {
     const char* name;
     int pictureWidth, pictureHeight;
@@ -101,7 +112,7 @@ TEST(DesktopDrawingTest, SpanFillsTheBoundingBoxAndEachMonitorShowsItsPart)
     const MonitorLayer layers[] = {
         DrawMonitorLayer(picture, Placement::Span, left, desktop, kColour),
         DrawMonitorLayer(picture, Placement::Span, right, desktop, kColour)};
-    const Bitmap drawn = DrawDesktop(layers, desktop, kColour);
+    const Bitmap drawn = drawnDesktop(layers, desktop);
     const PixelRect spanned = PlacePicture(50, 20, 32, 14, Placement::Fill);
     ASSERT_EQ(drawn.width, 32);
     ASSERT_EQ(drawn.height, 14);
@@ -122,7 +133,7 @@ TEST(DesktopDrawingTest, TilesRunOnAcrossMonitors)
     const MonitorLayer layers[] = {
         DrawMonitorLayer(picture, Placement::Tile, {0, 0, 13, 9}, desktop, kColour),
         DrawMonitorLayer(picture, Placement::Tile, {13, 0, 17, 9}, desktop, kColour)};
-    const Bitmap drawn = DrawDesktop(layers, desktop, kColour);
+    const Bitmap drawn = drawnDesktop(layers, desktop);
     for (int y = 0; y < 9; ++y)
         for (int x = 0; x < 30; ++x)
             ASSERT_EQ(drawn.pixel(x, y), picture.pixel(x % 7, y % 5)) << "at " << x << "," << y;
