@@ -8,7 +8,8 @@
 # --first-page-only (only the 1920x1080 page on all cores and on two, and the press on the
 # trough to painted), --start-only (the list, order and start rows), --memory-only (only the
 # memory rows, every set; with --formats-only the JPEG and PNG sets), --memory-workers N (with
-# --memory-only: the page computed by N workers, 1 to 24, whatever the cores).
+# --memory-only: the page computed by N workers, 1 to 24, whatever the cores), --wallpaper-only
+# (only choosing a 6000x4000 JPEG filled on a 1920x1080 screen).
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-packages.sh

@@ -11,6 +11,7 @@
 #include "bench/session.h"
 #include "bench/table.h"
 #include "bench/timing.h"
+#include "bench/wallpaper_figure.h"
 #include "gallery/page.h"
 #include "platform/forms/page_thumbnails.h"
 #include "ui/form1.h"
@@ -42,6 +43,7 @@ struct Options {
     bool startOnly = false;      // only the list, order and start rows
     bool firstPageOnly = false;  // only the 1920x1080 page on all cores and on two, and the click
     bool memoryOnly = false;     // only the memory rows, every set
+    bool wallpaperOnly = false;  // only the wallpaper row
     int memoryWorkers = -1;      // the page workers of the memory rows; as many as the cores
     std::vector<bool> sets;      // only the page and peer rows of these sets, when any
 };
@@ -80,6 +82,8 @@ Options parseOptions(int argc, char** argv)
             options.sets = setsNamed(argv[++i]);
         else if (std::strcmp(argv[i], "--memory-only") == 0)
             options.memoryOnly = true;
+        else if (std::strcmp(argv[i], "--wallpaper-only") == 0)
+            options.wallpaperOnly = true;
         else if (std::strcmp(argv[i], "--memory-workers") == 0 && i + 1 < argc)
             options.memoryWorkers = std::clamp(std::atoi(argv[++i]), 1, 24);
         else if (std::strcmp(argv[i], "--profile-pages") == 0 && i + 1 < argc)
@@ -94,6 +98,7 @@ Options parseOptions(int argc, char** argv)
             throw std::runtime_error(
                 "usage: muralo_bench [--rounds N] [--keep] [--formats-only] [--start-only] "
                 "[--first-page-only] [--sets I,J,...] [--memory-only [--memory-workers N]] "
+                "[--wallpaper-only] "
                 "[--profile-pages N [--profile-set I] [--profile-workers N]] [--profile-clicks N]");
     }
     return options;
@@ -241,6 +246,21 @@ void addMemoryRows(Table& table, const WorkDirectory& work,
     }
 }
 
+// Choosing a 6000 x 4000 JPEG filled on a 1920 x 1080 screen; no row where Xvfb or djpeg is
+// missing.
+void addWallpaperRow(Table& table, const WorkDirectory& work, int rounds)
+{
+    progress("wallpaper");
+    const std::optional<WallpaperFigure> wallpaper =
+        MeasureFilledWallpaper(work / "wallpaper-photo", work / "windows", rounds);
+    if (!wallpaper)
+        return;
+    const Paired& filled = wallpaper->filled;
+    table.addRow({"choosing a 6000×4000 JPEG filled on a 1920×1080 screen, click to the root "
+                  "painted (floor: djpeg -scale 1/2, one core)",
+                  timesOf(filled), floorsOf(filled), ratiosOf(filled), "≤ 2 ×"});
+}
+
 // The first set and the list directory only: the list, order and start rows.
 void startRows(const Options& options, const WorkDirectory& work, char* name)
 {
@@ -319,6 +339,18 @@ void run(const Options& options, char* name)
         startRows(options, work, name);
         return;
     }
+    if (options.wallpaperOnly) {
+        const SampleSet tinySet{"24 one-pixel bitmaps", "tiny24", SampleVariant::Bgr24, 1, 1};
+        WriteSampleSet(work / tinySet.folder, tinySet);
+        startProgramOn(work, work / tinySet.folder, name);
+        Table table({"figure", "MURALO min / median", "floor min / median",
+                     "MURALO ÷ floor min / median", "goal"});
+        addWallpaperRow(table, work, options.rounds);
+        Progress("done");
+        std::printf("MURALO benchmark, wallpaper row: %d rounds\nMachine: %s\n\n%s", options.rounds,
+                    MachineText().c_str(), table.markdown().c_str());
+        return;
+    }
     const std::vector<std::vector<std::string>> files = writeSampleSets(work, options);
     const SampleSet tinySet{"24 one-pixel bitmaps", "tiny24", SampleVariant::Bgr24, 1, 1};
     const std::vector<std::string> tiny = WriteSampleSet(work / tinySet.folder, tinySet);
@@ -377,6 +409,7 @@ void run(const Options& options, char* name)
     const double pageMs = MedianOf(MeasurePage(first).page.times);
     addShownDirectoryRow(other, work / "list", options.rounds, pageMs);
     addStartRow(other, work, work / "list", options.rounds, pageMs);
+    addWallpaperRow(other, work, options.rounds);
     addMemoryRows(other, work, files);
     Progress("done");
     std::printf("MURALO benchmark: %d rounds, min / median; the floor reads the same 24 files "

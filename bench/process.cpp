@@ -186,3 +186,20 @@ bool RunQuietly(const std::vector<std::string>& argv, const EnvironmentChanges& 
     }
     return child.waitSucceeded();
 }
+
+// -displayfd 3: the number comes on the child's descriptor 3 once it takes connections.
+std::unique_ptr<ChildProcess> StartXvfb(const std::string& geometry, std::string& display)
+{
+    const std::optional<std::string> xvfb = FindProgram("Xvfb");
+    if (!xvfb)
+        return nullptr;
+    auto server =
+        std::make_unique<ChildProcess>(std::vector<std::string>{*xvfb, "-displayfd", "3", "-screen",
+                                                                "0", geometry, "-nolisten", "tcp"},
+                                       EnvironmentChanges{}, 3);
+    const std::optional<std::string> number = server->readExtraLine(60000);
+    if (!number || number->empty())
+        return nullptr;
+    display = ":" + *number;
+    return server;
+}

@@ -3,6 +3,7 @@
 // and the benchmark again for the figures that need a fresh process.
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +43,10 @@ private:
     std::string pendingOut_;
     std::string pendingExtra_;
 };
+
+// Xvfb on a free display of the geometry ("1920x1080x24"), which it names through -displayfd:
+// display is set to ":N". Null when Xvfb is not installed or does not start.
+std::unique_ptr<ChildProcess> StartXvfb(const std::string& geometry, std::string& display);
 
 // Where a program lies on PATH; nothing when it is not installed.
 std::optional<std::string> FindProgram(const std::string& name);

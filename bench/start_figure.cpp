@@ -22,23 +22,6 @@ constexpr int kTimeoutMs = 60000;
 constexpr std::chrono::milliseconds kSettleTime{200};
 constexpr const char* kMark = "muralo-first-paint ";
 
-// Xvfb on a free display, which it writes on descriptor 3.
-std::unique_ptr<ChildProcess> startXvfb(std::string& display)
-{
-    const std::optional<std::string> xvfb = FindProgram("Xvfb");
-    if (!xvfb)
-        return nullptr;
-    auto server = std::make_unique<ChildProcess>(
-        std::vector<std::string>{*xvfb, "-displayfd", "3", "-screen", "0", "1920x1080x24",
-                                 "-nolisten", "tcp"},
-        EnvironmentChanges{}, 3);
-    const std::optional<std::string> number = server->readExtraLine(kTimeoutMs);
-    if (!number || number->empty())
-        return nullptr;
-    display = ":" + *number;
-    return server;
-}
-
 // One start: spawn, wait for the mark, end the program.
 double timeOneStart(const std::string& executable, const EnvironmentChanges& environment)
 {
@@ -66,7 +49,7 @@ StartFigure MeasureStart(const std::string& windowsDirectory, const std::string&
     WriteSettingsFor(windowsDirectory, pictureDirectory);
     StartFigure figure;
     std::string display;
-    const std::unique_ptr<ChildProcess> server = startXvfb(display);
+    const std::unique_ptr<ChildProcess> server = StartXvfb("1920x1080x24", display);
     EnvironmentChanges environment = {
         {"MURALO_BENCH_MARK_FIRST_PAINT", "1"},
         {"MURALO_WINDIR", windowsDirectory},
