@@ -27,10 +27,7 @@ protected:
 
     void startOn(int pictures, const std::string& extraSettings = "")
     {
-        writePictures(pictures);
-        writeSettings("[Environment]\nDataPath=" + dosPath(pictureDirectory()) +
-                      "\nImageValue= 3\n" + extraSettings);
-        startProgram();
+        startOnPictures(pictures, extraSettings);
         ASSERT_NE(form1, nullptr);
     }
 

@@ -133,6 +133,14 @@ void ProgramFixture::startProgram()
     DoEvents();
 }
 
+void ProgramFixture::startOnPictures(int count, const std::string& extraSettings)
+{
+    writePictures(count);
+    writeSettings("[Environment]\nDataPath=" + dosPath(pictureDirectory()) + "\nImageValue= 3\n" +
+                  extraSettings);
+    startProgram();
+}
+
 void ProgramFixture::endProgram()
 {
     if (form1 != nullptr) {

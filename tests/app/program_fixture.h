@@ -42,6 +42,9 @@ protected:
 
     // Runs StartUp as the program does and processes pending events.
     void startProgram();
+    // Writes n pictures and the settings for them in the 12-image layout (ImageValue 3), with
+    // these lines added to [Environment], and starts the program.
+    void startOnPictures(int count, const std::string& extraSettings = "");
     // Deletes the main window of the run, if any.
     void endProgram();
 

@@ -20,10 +20,7 @@ printf '[Environment]\r\nDataPath=%s\r\nImageValue= 0\r\nProfileChange= 1\r\n[Wi
   "$pics_dos" > "$MURALO_WINDIR/MURALO.INI"
 printf '; the user'"'"'s own file\n[colors]\nBackground=192 192 192\n' > "$MURALO_WINDIR/WIN.INI"
 
-MURALO_DESKTOP=x11 "$MURALO_BIN" &
-E2E_APP=$!
-wid=$(e2e_wait_window "ＭＵＲＡＬＯ") || e2e_fail "the main window did not appear"
-sleep 0.5
+e2e_start_program
 
 # The first thumbnail: 16..117 x 28..93 pixels of the client area, under the menu bar.
 xdotool mousemove --window "$wid" 60 85 click 1
@@ -44,9 +41,7 @@ sleep 1
 
 # "終了": left 5580, top 1200 twips in this layout, 1455 x 375.
 xdotool mousemove --window "$wid" 420 110 click 1
-for _ in $(seq 100); do kill -0 "$E2E_APP" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$E2E_APP" 2>/dev/null && e2e_fail "the program did not end"
-wait "$E2E_APP"; E2E_APP=""
+e2e_wait_program_end
 
 grep -q "^Wallpaper=${pics_dos//\\/\\\\}\\\\SEA.BMP" "$MURALO_WINDIR/WIN.INI" || e2e_fail "WIN.INI: $(cat "$MURALO_WINDIR/WIN.INI")"
 grep -q "^; the user's own file" "$MURALO_WINDIR/WIN.INI" || e2e_fail "WIN.INI lost its comment"

@@ -87,3 +87,54 @@ e2e_wait_window() {
 e2e_screen_pixel() {
   xwd -root -silent | convert xwd:- -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:
 }
+
+# The built program on the X server, its main window's id in $wid. The environment given
+# (NAME=VALUE ...) goes before the program; MURALO_DESKTOP=x11 always.
+e2e_start_program() {
+  env MURALO_DESKTOP=x11 "$@" "$MURALO_BIN" &
+  E2E_APP=$!
+  wid=$(e2e_wait_window "ＭＵＲＡＬＯ") || e2e_fail "the main window did not appear"
+  sleep 0.5
+}
+
+# Waits for the program to end by itself (after "終了" or a closed window) and reaps it.
+e2e_wait_program_end() {
+  for _ in $(seq 100); do kill -0 "$E2E_APP" 2>/dev/null || break; sleep 0.05; done
+  kill -0 "$E2E_APP" 2>/dev/null && e2e_fail "the program did not end"
+  wait "$E2E_APP"; E2E_APP=""
+}
+
+# sway refuses root: as root a sway session runs as nobody. Sets as_user (the command prefix
+# that runs a program as that user; empty when not root) and owner (user:group of its files).
+e2e_sway_user() {
+  if [ "$(id -u)" -eq 0 ]; then
+    id nobody >/dev/null 2>&1 || e2e_skip "no user nobody to run sway as (sway refuses root)"
+    as_user=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
+    owner=nobody:$(id -g nobody)
+  else
+    as_user=()
+    owner=$(id -u):$(id -g)
+  fi
+  "${as_user[@]}" test -x "$MURALO_BIN" || e2e_skip "the user running sway cannot run $MURALO_BIN"
+}
+
+# Stops the swaybg processes that show a file below the directory: those of this test.
+e2e_stop_swaybgs_below() {
+  local pid
+  for pid in $(pgrep -x swaybg); do
+    tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q "$1/" && kill "$pid" 2>/dev/null
+  done
+  return 0
+}
+
+# A headless sway (wlroots' headless backend, pixman renderer) on the configuration $1, its
+# runtime directory $2 and its log $3, run through "${session[@]}" as $as_user; sets SWAY and
+# wayland (the socket's name).
+e2e_start_sway() {
+  "${as_user[@]}" "${session[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+    sway -c "$1" >"$3" 2>&1 &
+  SWAY=$!
+  for _ in $(seq 200); do ls "$2"/wayland-* >/dev/null 2>&1 && [ -S "$2/sway.sock" ] && break; sleep 0.05; done
+  wayland=$(cd "$2" && ls wayland-* 2>/dev/null | grep -v lock | head -n 1)
+  [ -n "$wayland" ] || e2e_fail "sway did not start: $(cat "$3")"
+}

@@ -50,10 +50,7 @@ expect_fitted() {  # where a fitted picture ends: above SEA, beside SUN, the col
   esac || e2e_fail "$where is not $picture fitted on the desktop colour"
 }
 
-MURALO_DESKTOP=x11 "$MURALO_BIN" &
-E2E_APP=$!
-wid=$(e2e_wait_window "ＭＵＲＡＬＯ") || e2e_fail "the main window did not appear"
-sleep 0.5
+e2e_start_program
 # Layout 0: thumbnails at 60 and 185 across, 80 down; option buttons at 20 and 140, 123 down.
 xdotool mousemove --window "$wid" 60 80 click 1
 sleep 1
@@ -89,9 +86,7 @@ expect_fitted "the right monitor" 768 SEA
 
 # "終了": WIN.INI records SUN for every monitor and SEA for the right one.
 xdotool mousemove --window "$wid" 420 110 click 1
-for _ in $(seq 100); do kill -0 "$E2E_APP" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$E2E_APP" 2>/dev/null && e2e_fail "the program did not end"
-wait "$E2E_APP"; E2E_APP=""
+e2e_wait_program_end
 grep -qx "Wallpaper=${pics_dos//\\/\\\\}\\\\SUN.BMP" "$win_ini" || e2e_fail "WIN.INI: $(cat "$win_ini")"
 grep -qx "Wallpaper.RIGHT=${pics_dos//\\/\\\\}\\\\SEA.BMP" "$win_ini" || e2e_fail "WIN.INI: $(cat "$win_ini")"
 grep -q "^Wallpaper.LEFT" "$win_ini" && e2e_fail "WIN.INI records the left monitor: $(cat "$win_ini")"

@@ -11,31 +11,15 @@ set -uo pipefail
 for tool in sway swaymsg wtype grim setpriv convert; do
   command -v "$tool" >/dev/null || e2e_skip "$tool is not installed"
 done
-if [ "$(id -u)" -eq 0 ]; then
-  id nobody >/dev/null 2>&1 || e2e_skip "no user nobody to run sway as (sway refuses root)"
-  as_user=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
-  owner=nobody:$(id -g nobody)
-else
-  as_user=()
-  owner=$(id -u):$(id -g)
-fi
-"${as_user[@]}" test -x "$MURALO_BIN" || e2e_skip "the user running sway cannot run $MURALO_BIN"
+e2e_sway_user
 
 E2E_ROOT=$(mktemp -d /tmp/muralo-wayland-XXXXXX)
 SWAY=""
 cleanup() {
   [ -n "${E2E_APP:-}" ] && kill "$E2E_APP" 2>/dev/null
   [ -n "$SWAY" ] && kill "$SWAY" 2>/dev/null && wait "$SWAY" 2>/dev/null
-  pkill_ours
+  e2e_stop_swaybgs_below "$E2E_ROOT"
   rm -rf "$E2E_ROOT"
-}
-# The swaybg that sway started for this test's session: found by our copy's path.
-pkill_ours() {
-  local pid
-  for pid in $(pgrep -x swaybg); do
-    tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q "$E2E_ROOT/" && kill "$pid" 2>/dev/null
-  done
-  return 0
 }
 trap cleanup EXIT
 chmod 755 "$E2E_ROOT"
@@ -54,12 +38,7 @@ printf '[colors]\nBackground=10 20 30\n' >"$home/windows/WIN.INI"
 chown -R -h "$owner" "$E2E_ROOT/session"
 
 session=(env -i PATH=/usr/bin:/bin "${E2E_SESSION[@]}" SWAYSOCK="$run/sway.sock")
-"${as_user[@]}" "${session[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
-  sway -c "$E2E_ROOT/config" >"$E2E_ROOT/sway.log" 2>&1 &
-SWAY=$!
-for _ in $(seq 200); do ls "$run"/wayland-* >/dev/null 2>&1 && [ -S "$run/sway.sock" ] && break; sleep 0.05; done
-wayland=$(cd "$run" && ls wayland-* 2>/dev/null | grep -v lock | head -n 1)
-[ -n "$wayland" ] || e2e_fail "sway did not start: $(cat "$E2E_ROOT/sway.log")"
+e2e_start_sway "$E2E_ROOT/config" "$run" "$E2E_ROOT/sway.log"
 in_session=("${as_user[@]}" "${session[@]}" WAYLAND_DISPLAY="$wayland")
 
 "${in_session[@]}" MURALO_WINDIR="$home/windows" MURALO_SAMPLES="$E2E_ROOT/no-samples" "$MURALO_BIN" \

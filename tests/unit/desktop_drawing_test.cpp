@@ -7,6 +7,8 @@
 #include "bmp_fixtures.h"
 #include "platform_fixture.h"
 
+#include "patterned_picture.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,17 +17,6 @@
 namespace {
 
 constexpr uint32_t kColour = 0xFF0A141E;
-
-Bitmap patterned(int width, int height, int seed = 0)
-{
-    Bitmap picture{width, height, {}};
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            picture.pixels.push_back(0xFF000000u | uint32_t((x * 37 + y * 11 + seed) % 256) << 16 |
-                                     uint32_t((x * 5 + y * 53) % 256) << 8 |
-                                     uint32_t((x * y + 3 * x + seed) % 256));
-    return picture;
-}
 
 // What a monitor of the rectangle shows at (x, y) of its own, from the placement's rectangle
 // worked out by PlacePicture and the picture averaged whole into it.
@@ -91,7 +82,7 @@ const LayerCase kLayerCases[] = {
 TEST(DesktopDrawingTest, EachPlacementDrawsThePictureInItsRectangleOnTheColour)
 {
     for (const LayerCase& row : kLayerCases) {
-        const Bitmap picture = patterned(row.pictureWidth, row.pictureHeight);
+        const Bitmap picture = PatternedPicture(row.pictureWidth, row.pictureHeight);
         const PixelRect monitor{100, 50, row.monitorWidth, row.monitorHeight};
         const MonitorLayer layer =
             DrawMonitorLayer(picture, row.placement, monitor, monitor, kColour);
@@ -105,7 +96,7 @@ TEST(DesktopDrawingTest, EachPlacementDrawsThePictureInItsRectangleOnTheColour)
 // shows its part of the picture filled over the box; the corner no monitor covers is colour.
 TEST(DesktopDrawingTest, SpanFillsTheBoundingBoxAndEachMonitorShowsItsPart)
 {
-    const Bitmap picture = patterned(50, 20);
+    const Bitmap picture = PatternedPicture(50, 20);
     const PixelRect left{0, 0, 20, 10};
     const PixelRect right{20, 4, 12, 10};
     const PixelRect desktop{0, 0, 32, 14};
@@ -128,7 +119,7 @@ TEST(DesktopDrawingTest, SpanFillsTheBoundingBoxAndEachMonitorShowsItsPart)
 // A tile runs on from the desktop's top-left corner across both monitors, as on one screen.
 TEST(DesktopDrawingTest, TilesRunOnAcrossMonitors)
 {
-    const Bitmap picture = patterned(7, 5);
+    const Bitmap picture = PatternedPicture(7, 5);
     const PixelRect desktop{0, 0, 30, 9};
     const MonitorLayer layers[] = {
         DrawMonitorLayer(picture, Placement::Tile, {0, 0, 13, 9}, desktop, kColour),
@@ -147,7 +138,7 @@ TEST_F(DesktopLayersTest, EachMonitorGetsItsOwnPicture)
 {
     bmpfix::BmpFixture other = bmpfix::MakeBmp({"other"}, 6, 4);
     writeFile("OTHER.BMP", std::string(other.bytes.begin(), other.bytes.end()));
-    const Bitmap picture = patterned(9, 3, 17);
+    const Bitmap picture = PatternedPicture(9, 3, 17);
     const Monitor a{"A", {0, 0, 10, 6}, true}, b{"B", {10, 0, 8, 6}, false},
         c{"C", {18, 0, 6, 6}, false};
     WallpaperRequest request{

@@ -3,24 +3,14 @@
 
 #include "platform/image/placed_picture.h"
 
+#include "patterned_picture.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 namespace {
-
-// Every pixel different in each channel, so that a column or row off by one shows.
-Bitmap patterned(int width, int height)
-{
-    Bitmap picture{width, height, {}};
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            picture.pixels.push_back(0xFF000000u | uint32_t((x * 37 + y * 11) % 256) << 16 |
-                                     uint32_t((x * 5 + y * 53) % 256) << 8 |
-                                     uint32_t((x * y + 3 * x) % 256));
-    return picture;
-}
 
 struct PartCase {
     const char* name;
@@ -42,7 +32,7 @@ const PartCase kPartCases[] = {
 TEST(PlacedPictureTest, IsStretchAverageCutToThePart)
 {
     for (const PartCase& row : kPartCases) {
-        const Bitmap picture = patterned(row.pictureWidth, row.pictureHeight);
+        const Bitmap picture = PatternedPicture(row.pictureWidth, row.pictureHeight);
         const Bitmap whole = StretchAverage(picture, int(row.placedWidth), int(row.placedHeight));
         const size_t stride = size_t(row.part.width) + 3;  // a wider target: the stride counts
         std::vector<uint32_t> target(stride * size_t(row.part.height), 0x12345678u);
@@ -62,7 +52,7 @@ TEST(PlacedPictureTest, IsStretchAverageCutToThePart)
 
 TEST(PlacedPictureTest, APartOutsideThePlacedPictureDrawsNothing)
 {
-    const Bitmap picture = patterned(8, 8);
+    const Bitmap picture = PatternedPicture(8, 8);
     const PixelRect outside[] = {{-1, 0, 4, 4}, {0, 0, 17, 4}, {10, 10, 7, 7}, {0, 0, 0, 4}};
     for (const PixelRect& part : outside) {
         std::vector<uint32_t> target(64, 0x12345678u);
