@@ -118,6 +118,43 @@ e2e_sway_user() {
   "${as_user[@]}" test -x "$MURALO_BIN" || e2e_skip "the user running sway cannot run $MURALO_BIN"
 }
 
+# A sway session's test: $E2E_ROOT, a private session of its own below it (e2e_private_session,
+# with the MIME database, through which swaybg knows a picture's format), its runtime directory
+# in $run and $home with windows/ and pics/; sway, the program and their swaybg stop and all
+# goes when the test ends. The session's files go to $owner with chown -R -h "$owner"
+# "$E2E_ROOT/session" once the test has written its own.
+e2e_make_sway_session() {
+  E2E_ROOT=$(mktemp -d /tmp/muralo-wayland-XXXXXX)
+  SWAY=""
+  trap e2e_sway_cleanup EXIT
+  chmod 755 "$E2E_ROOT"
+  e2e_private_session "$E2E_ROOT/session"
+  e2e_machine_data mime
+  run=$XDG_RUNTIME_DIR
+  home=$HOME
+  mkdir -p "$home/windows" "$home/pics"
+}
+
+e2e_sway_cleanup() {
+  [ -n "${E2E_APP:-}" ] && kill "$E2E_APP" 2>/dev/null
+  [ -n "$SWAY" ] && kill "$SWAY" 2>/dev/null && wait "$SWAY" 2>/dev/null
+  e2e_stop_swaybgs_below "$E2E_ROOT"
+  rm -rf "$E2E_ROOT"
+}
+
+# The built program in the sway session, through "${in_session[@]}" with the environment given
+# (NAME=VALUE ...); returns once sway's tree holds its window. Its output goes to muralo.log.
+e2e_start_program_in_sway() {
+  "${in_session[@]}" "$@" "$MURALO_BIN" >"$E2E_ROOT/muralo.log" 2>&1 &
+  E2E_APP=$!
+  for _ in $(seq 200); do
+    "${in_session[@]}" swaymsg -t get_tree 2>/dev/null | grep -q '"app_id": "muralo"' && return 0
+    kill -0 "$E2E_APP" 2>/dev/null || e2e_fail "the program ended at start: $(cat "$E2E_ROOT/muralo.log")"
+    sleep 0.05
+  done
+  e2e_fail "no window of the program in sway's tree: $(cat "$E2E_ROOT/muralo.log")"
+}
+
 # Stops the swaybg processes that show a file below the directory: those of this test.
 e2e_stop_swaybgs_below() {
   local pid
@@ -137,4 +174,18 @@ e2e_start_sway() {
   for _ in $(seq 200); do ls "$2"/wayland-* >/dev/null 2>&1 && [ -S "$2/sway.sock" ] && break; sleep 0.05; done
   wayland=$(cd "$2" && ls wayland-* 2>/dev/null | grep -v lock | head -n 1)
   [ -n "$wayland" ] || e2e_fail "sway did not start: $(cat "$3")"
+}
+
+# Skips the test unless every tool named is installed.
+e2e_need_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || e2e_skip "$tool is not installed"
+  done
+}
+
+# The built muralo-restore in $RESTORE.
+e2e_find_restore() {
+  RESTORE="${MURALO_RESTORE_BIN:-$MURALO_BUILD/muralo-restore}"
+  [ -x "$RESTORE" ] || e2e_fail "no muralo-restore at $RESTORE"
 }

@@ -7,11 +7,8 @@
 set -uo pipefail
 . "$(dirname "$0")/e2e_lib.sh"
 trap e2e_cleanup EXIT
-for tool in Xvfb xrandr xsetroot xdotool xwd convert; do
-  command -v "$tool" >/dev/null || e2e_skip "$tool is not installed"
-done
-RESTORE="${MURALO_RESTORE_BIN:-$MURALO_BUILD/muralo-restore}"
-[ -x "$RESTORE" ] || e2e_fail "no muralo-restore at $RESTORE"
+e2e_need_tools Xvfb xrandr xsetroot xdotool xwd convert
+e2e_find_restore
 
 e2e_start_x
 xrandr --setmonitor LEFT 512/135x768/203+0+0 screen >/dev/null || e2e_fail "xrandr --setmonitor LEFT"

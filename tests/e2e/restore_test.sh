@@ -5,8 +5,7 @@ set -uo pipefail
 . "$(dirname "$0")/e2e_lib.sh"
 trap e2e_cleanup EXIT
 command -v Xvfb >/dev/null || e2e_skip "Xvfb is not installed"
-RESTORE="${MURALO_RESTORE_BIN:-$MURALO_BUILD/muralo-restore}"
-[ -x "$RESTORE" ] || e2e_fail "no muralo-restore at $RESTORE"
+e2e_find_restore
 
 e2e_start_x
 # A session always has other clients (the window manager, the panel); without one the server

@@ -7,27 +7,11 @@
 set -uo pipefail
 . "$(dirname "$0")/e2e_lib.sh"
 
-for tool in sway swaymsg wtype grim setpriv convert; do
-  command -v "$tool" >/dev/null || e2e_skip "$tool is not installed"
-done
-RESTORE="${MURALO_RESTORE_BIN:-$MURALO_BUILD/muralo-restore}"
-[ -x "$RESTORE" ] || e2e_fail "no muralo-restore at $RESTORE"
+e2e_need_tools sway swaymsg wtype grim setpriv convert
+e2e_find_restore
 e2e_sway_user
 
-E2E_ROOT=$(mktemp -d /tmp/muralo-wayland-XXXXXX)
-SWAY=""
-cleanup() {
-  [ -n "${E2E_APP:-}" ] && kill "$E2E_APP" 2>/dev/null
-  [ -n "$SWAY" ] && kill "$SWAY" 2>/dev/null && wait "$SWAY" 2>/dev/null
-  e2e_stop_swaybgs_below "$E2E_ROOT"
-  rm -rf "$E2E_ROOT"
-}
-trap cleanup EXIT
-chmod 755 "$E2E_ROOT"
-run=$E2E_ROOT/run
-home=$E2E_ROOT/home
-mkdir -p "$run" "$home/windows" "$home/pics"
-chmod 700 "$run"
+e2e_make_sway_session
 e2e_solid_bmp "$home/pics/SEA.BMP" 60 40 20 90 200
 e2e_solid_bmp "$home/pics/SUN.BMP" 30 50 250 200 0
 printf 'xwayland disable\noutput HEADLESS-1 resolution 640x480 position 0 0\n' >"$E2E_ROOT/config"
@@ -39,9 +23,9 @@ printf '[colors]\nBackground=10 20 30\n[Desktop]\nWallpaperStyle=2\nWallpaper=%s
 # What the program made of the drive letters when it wrote the record.
 mkdir -p "$home/windows/dosdevices"
 ln -s / "$home/windows/dosdevices/c:"
-chown -R "$owner" "$run" "$home"
+chown -R -h "$owner" "$E2E_ROOT/session"
 
-session=(env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$run" SWAYSOCK="$run/sway.sock"
+session=(env -i PATH=/usr/bin:/bin "${E2E_SESSION[@]}" SWAYSOCK="$run/sway.sock"
          MURALO_WINDIR="$home/windows" MURALO_SAMPLES="$E2E_ROOT/no-samples")
 e2e_start_sway "$E2E_ROOT/config" "$run" "$E2E_ROOT/sway.log"
 in_session=("${as_user[@]}" "${session[@]}" WAYLAND_DISPLAY="$wayland")
@@ -74,13 +58,7 @@ restore() {
 restore
 expect_outputs "$SUN" "$SUN" "muralo-restore of the record"
 
-"${in_session[@]}" "$MURALO_BIN" >"$E2E_ROOT/muralo.log" 2>&1 &
-E2E_APP=$!
-for _ in $(seq 200); do
-  "${in_session[@]}" swaymsg -t get_tree 2>/dev/null | grep -q '"app_id": "muralo"' && break
-  kill -0 "$E2E_APP" 2>/dev/null || e2e_fail "the program ended at start: $(cat "$E2E_ROOT/muralo.log")"
-  sleep 0.05
-done
+e2e_start_program_in_sway
 # The focus starts on "参照"; Tab goes to "終了", Tab again to SEA's round button without
 # choosing it; Shift+F10 opens its menu, whose third item is the second output.
 "${in_session[@]}" wtype -s 1500 -k Tab -s 200 -k Tab -s 300 -M shift -k F10 -m shift -s 700 \

@@ -8,27 +8,10 @@
 set -uo pipefail
 . "$(dirname "$0")/e2e_lib.sh"
 
-for tool in sway swaymsg wtype grim setpriv convert; do
-  command -v "$tool" >/dev/null || e2e_skip "$tool is not installed"
-done
+e2e_need_tools sway swaymsg wtype grim setpriv convert
 e2e_sway_user
 
-E2E_ROOT=$(mktemp -d /tmp/muralo-wayland-XXXXXX)
-SWAY=""
-cleanup() {
-  [ -n "${E2E_APP:-}" ] && kill "$E2E_APP" 2>/dev/null
-  [ -n "$SWAY" ] && kill "$SWAY" 2>/dev/null && wait "$SWAY" 2>/dev/null
-  e2e_stop_swaybgs_below "$E2E_ROOT"
-  rm -rf "$E2E_ROOT"
-}
-trap cleanup EXIT
-chmod 755 "$E2E_ROOT"
-# swaybg, which sway starts, knows a picture's format through the MIME database.
-e2e_private_session "$E2E_ROOT/session"
-e2e_machine_data mime
-run=$XDG_RUNTIME_DIR
-home=$HOME
-mkdir -p "$home/windows" "$home/pics"
+e2e_make_sway_session
 e2e_solid_bmp "$home/pics/SEA.BMP" 60 40 200 10 10
 printf 'xwayland disable\noutput HEADLESS-1 resolution 800x600\n' >"$E2E_ROOT/config"
 pics_dos="C:${home//\//\\}\\pics"
@@ -41,16 +24,7 @@ session=(env -i PATH=/usr/bin:/bin "${E2E_SESSION[@]}" SWAYSOCK="$run/sway.sock"
 e2e_start_sway "$E2E_ROOT/config" "$run" "$E2E_ROOT/sway.log"
 in_session=("${as_user[@]}" "${session[@]}" WAYLAND_DISPLAY="$wayland")
 
-"${in_session[@]}" MURALO_WINDIR="$home/windows" MURALO_SAMPLES="$E2E_ROOT/no-samples" "$MURALO_BIN" \
-  >"$E2E_ROOT/muralo.log" 2>&1 &
-E2E_APP=$!
-for _ in $(seq 200); do
-  "${in_session[@]}" swaymsg -t get_tree 2>/dev/null | grep -q '"app_id": "muralo"' && break
-  kill -0 "$E2E_APP" 2>/dev/null || e2e_fail "the program ended at start: $(cat "$E2E_ROOT/muralo.log")"
-  sleep 0.05
-done
-"${in_session[@]}" swaymsg -t get_tree | grep -q '"app_id": "muralo"' \
-  || e2e_fail "no window of the program in sway's tree: $(cat "$E2E_ROOT/muralo.log")"
+e2e_start_program_in_sway MURALO_WINDIR="$home/windows" MURALO_SAMPLES="$E2E_ROOT/no-samples"
 grep -q 'libqwayland' "/proc/$E2E_APP/maps" || e2e_fail "the program does not run on Qt's Wayland plugin"
 grep -qz '^QT_QPA_PLATFORM=' "/proc/$E2E_APP/environ" && e2e_fail "QT_QPA_PLATFORM was set for the program"
 
