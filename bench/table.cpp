@@ -2,6 +2,8 @@
 
 #include "bench/table.h"
 
+#include "bench/timing.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -77,4 +79,10 @@ std::string MiB(long kib)
 std::string MiBAbove(long kib)
 {
     return formatted("%+.1f MiB", double(kib) / 1024);
+}
+
+// The least and the median value.
+std::string MinMedian(const std::vector<double>& values, std::string (*format)(double))
+{
+    return format(MinOf(values)) + " / " + format(MedianOf(values));
 }

@@ -21,3 +21,6 @@ std::string Milliseconds(double ms);
 std::string Ratio(double ratio);
 std::string MiB(long kib);
 std::string MiBAbove(long kib);
+
+// "min / median" of a series in one of the forms above, as the tables give it.
+std::string MinMedian(const std::vector<double>& values, std::string (*format)(double));

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QString>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -96,4 +97,20 @@ std::optional<WallpaperFigure> MeasureFilledWallpaper(const std::string& workDir
         rounds);
     ExpectNoMessageShown();
     return figure;
+}
+
+// Its cells as the other rows give theirs: min / median of the times, the floors, the ratios.
+void AddWallpaperRow(Table& table, const std::string& workDirectory,
+                     const std::string& windowsDirectory, int rounds)
+{
+    std::fprintf(stderr, "bench: wallpaper\n");
+    const std::optional<WallpaperFigure> figure =
+        MeasureFilledWallpaper(workDirectory, windowsDirectory, rounds);
+    if (!figure)
+        return;
+    const Paired& filled = figure->filled;
+    table.addRow({"choosing a 6000×4000 JPEG filled on a 1920×1080 screen, click to the root "
+                  "painted (floor: djpeg -scale 1/2, one core)",
+                  MinMedian(filled.times, Milliseconds), MinMedian(filled.floors, Milliseconds),
+                  MinMedian(filled.ratios(), Ratio), "≤ 2 ×"});
 }

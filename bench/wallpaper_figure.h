@@ -3,6 +3,7 @@
 // click's ApplyWallpaper to the root window painted, beside djpeg's decode of the same file at
 // the scale that covers the screen.
 
+#include "bench/table.h"
 #include "bench/timing.h"
 
 #include <optional>
@@ -17,3 +18,7 @@ struct WallpaperFigure {
 std::optional<WallpaperFigure> MeasureFilledWallpaper(const std::string& workDirectory,
                                                       const std::string& windowsDirectory,
                                                       int rounds);
+
+// The figure's row, with the goal; none where Xvfb or djpeg is not installed.
+void AddWallpaperRow(Table& table, const std::string& workDirectory,
+                     const std::string& windowsDirectory, int rounds);
