@@ -178,13 +178,13 @@ public:
         return true;
     }
 
-    // SIGTERM, and SIGKILL for a program that is still there a few seconds later (sway,
-    // now and then, hangs on its way out).
-    void stop()
+    // SIGTERM (or the signal given), and SIGKILL for a program that is still there a few
+    // seconds later (sway, now and then, hangs on its way out).
+    void stop(int signal = SIGTERM)
     {
         if (pid_ <= 0)
             return;
-        kill(pid_, SIGTERM);
+        kill(pid_, signal);
         for (int tries = 0; tries < kStopTries; ++tries) {
             if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
                 pid_ = -1;
@@ -339,6 +339,31 @@ bool waitFor(Condition condition, std::chrono::steady_clock::duration timeout,
         std::this_thread::sleep_for(poll);
     }
     return condition();
+}
+
+// A point of the screen, (x, y), and the colour it must show.
+using ColourProbe = std::pair<std::pair<int, int>, uint32_t>;
+
+inline bool showsColours(const QImage& shot, const std::vector<ColourProbe>& probes)
+{
+    for (const auto& [where, colour] : probes) {
+        if (shot.pixel(where.first, where.second) != colour)
+            return false;
+    }
+    return true;
+}
+
+// What the probes' points show, for a failure's message.
+inline std::string probedColours(const std::optional<QImage>& shot,
+                                 const std::vector<ColourProbe>& probes)
+{
+    std::string seen;
+    for (const auto& [where, colour] : probes) {
+        seen += ' ';
+        seen += shot ? QString::number(shot->pixel(where.first, where.second), 16).toStdString()
+                     : std::string("none");
+    }
+    return seen;
 }
 
 // The tests' Xvfb, with the screenshots the desktop tests compare.
