@@ -139,15 +139,38 @@ bool NeedsDrawnDesktop(const WallpaperRequest& request)
     });
 }
 
+// Each monitor as a person should see it, one picture each.
+std::optional<std::vector<std::string>> WriteSpannedParts(const WallpaperRequest& request)
+{
+    const PixelRect desktop = BoundingBoxOf(request.monitors);
+    std::vector<std::string> paths;
+    for (const MonitorWallpaper& shown : request.monitors) {
+        const MonitorLayer layer = DrawMonitorLayer(
+            request.picture, Placement::Span, shown.monitor.rect, desktop, request.desktopColour);
+        std::optional<std::string> path = save(std::span<const MonitorLayer>(&layer, 1),
+                                               shown.monitor.rect, request.desktopColour);
+        if (!path)
+            return std::nullopt;
+        paths.push_back(*path);
+    }
+    return paths;
+}
+
 // Every drawing of ours but the one the desktop shows now.
 void RemoveOtherDesktopPictures(const std::string& shown)
+{
+    RemoveOtherDesktopPictures(std::span<const std::string>(&shown, 1));
+}
+
+// Every drawing of ours but those the desktop shows now.
+void RemoveOtherDesktopPictures(std::span<const std::string> shown)
 {
     QDir directory(drawingDirectory());
     const QStringList names = directory.entryList(
         {QLatin1String(kNamePrefix) + QLatin1Char('*') + QLatin1String(kNameSuffix)}, QDir::Files);
     for (const QString& name : names) {
         const QString path = directory.filePath(name);
-        if (path.toStdString() != shown)
+        if (std::ranges::find(shown, path.toStdString()) == shown.end())
             QFile::remove(path);
     }
 }

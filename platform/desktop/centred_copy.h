@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "platform/desktop/backend.h"
 #include "platform/image/bitmap.h"
@@ -38,3 +40,9 @@ bool NeedsDrawnDesktop(const WallpaperRequest& request);
 // Removes the drawings written before, all but the one at the path (which may be none of ours):
 // once the desktop has taken a new picture it reads none of them again.
 void RemoveOtherDesktopPictures(const std::string& shown);
+void RemoveOtherDesktopPictures(std::span<const std::string> shown);
+
+// For desktops that keep a picture for each monitor but cannot span one: each monitor of the
+// request (in its order) with its part of the request's picture spanned over them all, drawn
+// at its size, as drawings of ours. Their paths, or nothing when one could not be written.
+std::optional<std::vector<std::string>> WriteSpannedParts(const WallpaperRequest& request);
