@@ -54,11 +54,50 @@ const GioFunctions& gio()
 // How a schema names the picture: a file:// URI or a plain file name.
 enum class PictureForm { Uri, FileName };
 
-// Whether the desktop draws the picture as it is asked to, or not: GNOME Shell 43 and Budgie's
-// window manager (both on mutter 11, seen under the real programs) draw black around a centred
-// picture whatever primary-color says, and GNOME Shell stretches a small picture's tiles. They
-// are given the desktop already drawn at the primary monitor's size, to zoom.
-enum class Drawing { AsAsked, OurOwn };
+// Which placements the desktop draws as Windows places them. mutter 11 (GNOME Shell 43 and
+// Budgie's window manager, seen under the real programs) draws black around a centred or fitted
+// picture whatever primary-color says, stretches a small picture's tiles, and stretches a
+// spanned one over the screen; its zoom and stretched are Windows' fill and stretch, scaled by an
+// area average. MATE and Cinnamon draw their colour and tiles themselves; only span, which each
+// desktop spans its own way, is drawn by us for them. A placement the desktop does not draw as
+// Windows does is handed over as our drawing of the desktop.
+enum class Drawing { Mutter, OwnBackgrounds };
+
+bool drawsAsWindows(Drawing drawing, Placement placement)
+{
+    switch (placement) {
+    case Placement::Stretch:
+    case Placement::Fill:
+        return true;
+    case Placement::Centre:
+    case Placement::Tile:
+    case Placement::Fit:
+        return drawing == Drawing::OwnBackgrounds;
+    case Placement::Span:
+        return false;
+    }
+    return false;
+}
+
+// The schemas' picture-options for each placement.
+const char* pictureOptions(Placement placement)
+{
+    switch (placement) {
+    case Placement::Centre:
+        return "centered";
+    case Placement::Tile:
+        return "wallpaper";
+    case Placement::Stretch:
+        return "stretched";
+    case Placement::Fit:
+        return "scaled";
+    case Placement::Fill:
+        return "zoom";
+    case Placement::Span:
+        return "spanned";
+    }
+    return "centered";
+}
 
 struct BackgroundSchema {
     const char* id;
@@ -69,13 +108,13 @@ struct BackgroundSchema {
 };
 
 constexpr BackgroundSchema kGnomeSchema{"org.gnome.desktop.background", "picture-uri",
-                                        PictureForm::Uri, "picture-uri-dark", Drawing::OurOwn};
+                                        PictureForm::Uri, "picture-uri-dark", Drawing::Mutter};
 // Budgie's window manager reads GNOME's keys and draws them itself, as GNOME Shell does.
 constexpr BackgroundSchema kBudgieSchema = kGnomeSchema;
 constexpr BackgroundSchema kMateSchema{"org.mate.background", "picture-filename",
-                                       PictureForm::FileName, nullptr, Drawing::AsAsked};
+                                       PictureForm::FileName, nullptr, Drawing::OwnBackgrounds};
 constexpr BackgroundSchema kCinnamonSchema{"org.cinnamon.desktop.background", "picture-uri",
-                                           PictureForm::Uri, nullptr, Drawing::AsAsked};
+                                           PictureForm::Uri, nullptr, Drawing::OwnBackgrounds};
 
 // A key the picture cannot do without refuses the whole change; the colour keys are extras
 // that older or trimmed schemas may lack.
@@ -149,29 +188,22 @@ struct Shown {
     const char* options;
 };
 
-// The user's file as it is, unless the desktop would draw it otherwise: then our drawing of
-// the desktop, zoomed (to exactly its size on the primary monitor). Where no monitor size can
-// be learnt the picture goes as it is.
+// The user's file as it is, with the desktop's own option, unless the desktop would draw it
+// otherwise or the monitors need what one picture for all cannot give (a picture of their own,
+// one spanned over several): then our drawing of the whole desktop, spread over the monitors'
+// bounding box, which is exactly its size. Where no monitor size can be learnt the picture goes
+// as it is.
 std::optional<Shown> shownPicture(const BackgroundSchema& schema, const WallpaperRequest& request)
 {
-    // One picture for every monitor: where they differ, or one is spanned over them, the
-    // whole desktop is drawn and spread over the monitors' bounding box.
-    if (NeedsDrawnDesktop(request)) {
-        std::optional<std::string> drawn = WriteDrawnDesktop(request);
-        return drawn ? std::optional(Shown{*drawn, "spanned"}) : std::nullopt;
-    }
-    Shown asItIs{request.linuxPath,
-                 request.placement == Placement::Tile ? "wallpaper" : "centered"};
-    if (schema.drawing == Drawing::AsAsked)
+    Shown asItIs{request.linuxPath, pictureOptions(request.placement)};
+    if (!NeedsDrawnDesktop(request) && drawsAsWindows(schema.drawing, request.placement))
         return asItIs;
-    std::optional<MonitorSize> monitor = PrimaryMonitorSize();
-    if (!monitor)
+    if (request.monitors.empty() && !PrimaryMonitorSize())
         return asItIs;
-    std::optional<std::string> copy =
-        WriteDesktopPicture(request.picture, *monitor, request.placement, request.desktopColour);
-    if (!copy)
+    std::optional<std::string> drawn = WriteDrawnDesktop(request);
+    if (!drawn)
         return std::nullopt;
-    return Shown{*copy, "zoom"};
+    return Shown{*drawn, "spanned"};
 }
 
 std::vector<Setting> backgroundSettings(const BackgroundSchema& schema, std::string picture,

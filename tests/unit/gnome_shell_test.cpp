@@ -30,6 +30,7 @@ constexpr char kChildVariable[] = "MURALO_GNOME_SHELL_CHILD";
 constexpr uint32_t kColour = 0xFF0A141E;
 constexpr uint32_t kLeft = 0xFFC80A0A;
 constexpr uint32_t kRight = 0xFF0A0AC8;
+constexpr uint32_t kGreen = 0xFF0AC80A;
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 constexpr int kPictureWidth = 80;
@@ -45,6 +46,22 @@ Bitmap twoColourPicture()
     return picture;
 }
 
+// The picture file as the backend gets it: decoded, as SystemParametersInfo decodes it.
+Bitmap pictureOfFile(const char* file)
+{
+    QImage image = QImage(QString::fromUtf8(file)).convertToFormat(QImage::Format_RGB32);
+    Bitmap picture{image.width(), image.height(), {}};
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            picture.pixels.push_back(image.pixel(x, y));
+    return picture;
+}
+
+const std::pair<const char*, Placement> kPlacementNames[] = {
+    {"centre", Placement::Centre}, {"tile", Placement::Tile}, {"stretch", Placement::Stretch},
+    {"fit", Placement::Fit},       {"fill", Placement::Fill}, {"span", Placement::Span},
+};
+
 // Run only by GnomeShellTest, in a process of its own: hands the picture to the backend with
 // GIO's real store, dconf on the test's bus.
 TEST(GnomeShellChild, AppliesThePicture)
@@ -55,15 +72,19 @@ TEST(GnomeShellChild, AppliesThePicture)
     unsetenv("GSETTINGS_BACKEND");
     unsetenv("GSETTINGS_SCHEMA_DIR");
     testsupport::PrivateXdgDirectories(std::getenv("MURALO_GNOME_SHELL_XDG")).setInThisProcess();
-    Bitmap picture = twoColourPicture();
-    Placement how = std::string(placement) == "tile" ? Placement::Tile : Placement::Centre;
+    const char* file = std::getenv("MURALO_GNOME_SHELL_PICTURE");
+    Bitmap picture = pictureOfFile(file);
+    Placement how = Placement::Centre;
+    for (const auto& [name, value] : kPlacementNames) {
+        if (std::string(placement) == name)
+            how = value;
+    }
     GSettingsDesktop desktop = std::string(std::getenv("MURALO_GNOME_SHELL_DESKTOP")) == "budgie"
         ? GSettingsDesktop::Budgie
         : GSettingsDesktop::Gnome;
     const char* colour = std::getenv("MURALO_GNOME_SHELL_COLOUR");
     EXPECT_TRUE(GSettingsWallpaperBackend(desktop).apply(
-        {picture, std::getenv("MURALO_GNOME_SHELL_PICTURE"), how,
-         colour ? uint32_t(std::stoul(colour, nullptr, 16)) : kColour}));
+        {picture, file, how, colour ? uint32_t(std::stoul(colour, nullptr, 16)) : kColour}));
 }
 
 struct ShellCase {
@@ -185,14 +206,14 @@ protected:
         return image.save(QString::fromStdString(file), "BMP") ? file : "";
     }
 
-    std::string writePicture() const
+    std::string writePicture(const Bitmap& picture = twoColourPicture(),
+                             const std::string& name = "SEA.BMP") const
     {
-        QImage image(kPictureWidth, kPictureHeight, QImage::Format_RGB32);
-        Bitmap picture = twoColourPicture();
-        for (int y = 0; y < kPictureHeight; ++y)
-            for (int x = 0; x < kPictureWidth; ++x)
+        QImage image(picture.width, picture.height, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x)
                 image.setPixel(x, y, picture.pixel(x, y));
-        std::string file = (directory_ / "SEA.BMP").string();
+        std::string file = (directory_ / name).string();
         return image.save(QString::fromStdString(file), "BMP") ? file : "";
     }
 
@@ -206,12 +227,13 @@ protected:
     }
 
     // This test program again, for the helper test alone.
-    bool applyInOwnProcess(const char* placement, const char* colour = nullptr) const
+    bool applyInOwnProcess(const char* placement, const std::string& file,
+                           const char* colour = nullptr) const
     {
         std::vector<std::string> variables = environment();
         if (colour)
             variables.push_back(std::string("MURALO_GNOME_SHELL_COLOUR=") + colour);
-        variables.push_back("MURALO_GNOME_SHELL_PICTURE=" + writePicture());
+        variables.push_back("MURALO_GNOME_SHELL_PICTURE=" + file);
         variables.push_back(std::string(kChildVariable) + "=" + placement);
         variables.push_back(std::string("MURALO_GNOME_SHELL_DESKTOP=") + GetParam().desktop);
         variables.push_back("MURALO_GNOME_SHELL_XDG=" + (directory_ / "xdg").string());
@@ -221,6 +243,10 @@ protected:
         launch.outputFile = (directory_ / "child.log").string();
         Process process;
         return process.start(launch) && process.wait() == 0;
+    }
+    bool applyInOwnProcess(const char* placement, const char* colour = nullptr) const
+    {
+        return applyInOwnProcess(placement, writePicture(), colour);
     }
 
     // Below the top bar, left of the picture: the colour around it.
@@ -327,6 +353,70 @@ TEST_P(GnomeShellTest, TilesAtThePicturesOwnSize)
             return shot && showsTiles(*shot);
         },
         std::chrono::seconds(15)));
+}
+
+// 80 x 40, three bands: green, red, then blue over the right half. Filled on the 640 x 480
+// screen it is scaled by 12 and 160 pixels cut on either side (green to x 80, red to 320);
+// stretched, by 8 across (green to 160, red to 320). Probes stay clear of the blurred seams.
+Bitmap threeBandPicture()
+{
+    Bitmap picture{80, 40, {}};
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 80; ++x)
+            picture.pixels.push_back(x < 20 ? kGreen : x < 40 ? kLeft : kRight);
+    return picture;
+}
+
+struct ScaledCase {
+    const char* name;
+    const char* placement;
+    bool drawn;  // handed our drawing of the desktop, not the file
+    std::vector<ColourProbe> probes;
+};
+
+const ScaledCase kScaledCases[] = {
+    // The shell's own zoom and stretched.
+    {"Filled",
+     "fill",
+     false,
+     {{{40, 240}, kGreen}, {{120, 240}, kLeft}, {{500, 240}, kRight}, {{500, 470}, kRight}}},
+    {"Stretched",
+     "stretch",
+     false,
+     {{{40, 240}, kGreen}, {{120, 240}, kGreen}, {{240, 240}, kLeft}, {{500, 470}, kRight}}},
+    // By 8, 640 x 320 from y 80, on the desktop colour above and below, which the shell's own
+    // scaled would leave black. Clear of the top middle, where the shell shows its notices.
+    {"Fitted",
+     "fit",
+     true,
+     {{{120, 240}, kGreen}, {{240, 240}, kLeft}, {{40, 50}, kColour}, {{600, 470}, kColour}}},
+    // On one monitor, filled; the shell's own spanned would stretch it.
+    {"Spanned",
+     "span",
+     true,
+     {{{40, 240}, kGreen}, {{120, 240}, kLeft}, {{500, 240}, kRight}, {{500, 470}, kRight}}},
+};
+
+// What the shell draws as Windows does gets the user's file and the shell's option; the rest
+// our drawing of the desktop.
+TEST_P(GnomeShellTest, FillsStretchesFitsAndSpansAsWindowsDoes)
+{
+    std::string file = writePicture(threeBandPicture(), "BANDS.BMP");
+    ASSERT_FALSE(file.empty());
+    for (const ScaledCase& row : kScaledCases) {
+        ASSERT_TRUE(applyInOwnProcess(row.placement, file))
+            << row.name << ": " << readFile(directory_ / "child.log");
+        std::optional<QImage> shot;
+        bool shown = waitFor(
+            [&] {
+                shot = server_.screenshot(directory_.path());
+                return shot && showsColours(*shot, row.probes);
+            },
+            std::chrono::seconds(40), std::chrono::milliseconds(200));
+        EXPECT_TRUE(shown) << row.name << ": the probes show" << probedColours(shot, row.probes);
+        bool drawn = fs::exists(xdg_.data() / "muralo") && !drawings().empty();
+        EXPECT_EQ(drawn, row.drawn) << row.name << ": our drawing of the desktop";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shells, GnomeShellTest, ::testing::ValuesIn(kShells),

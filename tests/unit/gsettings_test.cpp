@@ -108,8 +108,11 @@ struct SettingsCase {
     const char* schemaId;
     Placement placement;
     uint32_t desktopColour;
-    // What the keys must hold afterwards; the picture's value has "{uri}" or "{path}" filled in.
+    // What the keys must hold afterwards; the picture's value has "{uri}" or "{path}" filled in
+    // for the user's file, "{drawn}" for the URI of our drawing of the desktop.
     std::vector<std::pair<const char*, const char*>> keys;
+    int monitorWidth = 0;  // an X server of this size for the case; 0: none
+    int monitorHeight = 0;
 };
 
 std::ostream& operator<<(std::ostream& out, const SettingsCase& row)
@@ -118,7 +121,8 @@ std::ostream& operator<<(std::ostream& out, const SettingsCase& row)
 }
 
 const SettingsCase kSettingsCases[] = {
-    {"GnomeCentred",
+    // Without a monitor to draw for, the picture goes as it is.
+    {"GnomeCentredWithoutAMonitor",
      GSettingsDesktop::Gnome,
      kGnomeId,
      Placement::Centre,
@@ -128,7 +132,7 @@ const SettingsCase kSettingsCases[] = {
       {"picture-options", "centered"},
       {"primary-color", "#0a141e"},
       {"color-shading-type", "solid"}}},
-    {"GnomeTiled",
+    {"GnomeTiledWithoutAMonitor",
      GSettingsDesktop::Gnome,
      kGnomeId,
      Placement::Tile,
@@ -137,6 +141,49 @@ const SettingsCase kSettingsCases[] = {
       {"picture-uri-dark", "{uri}"},
       {"picture-options", "wallpaper"},
       {"primary-color", "#c0c0c0"}}},
+    {"GnomeFittedWithoutAMonitor",
+     GSettingsDesktop::Gnome,
+     kGnomeId,
+     Placement::Fit,
+     0xFFC0C0C0,
+     {{"picture-uri", "{uri}"}, {"picture-options", "scaled"}}},
+    // GNOME Shell fills and stretches as Windows does: the user's file, whatever the monitor.
+    {"GnomeFilled",
+     GSettingsDesktop::Gnome,
+     kGnomeId,
+     Placement::Fill,
+     0xFF102030,
+     {{"picture-uri", "{uri}"},
+      {"picture-uri-dark", "{uri}"},
+      {"picture-options", "zoom"},
+      {"primary-color", "#102030"}},
+     320,
+     200},
+    {"BudgieStretched",
+     GSettingsDesktop::Budgie,
+     kGnomeId,
+     Placement::Stretch,
+     0xFF102030,
+     {{"picture-uri", "{uri}"}, {"picture-options", "stretched"}},
+     320,
+     200},
+    // What it draws otherwise gets our drawing of the desktop.
+    {"GnomeCentredOnAMonitor",
+     GSettingsDesktop::Gnome,
+     kGnomeId,
+     Placement::Centre,
+     0xFF0A141E,
+     {{"picture-uri", "{drawn}"}, {"picture-uri-dark", "{drawn}"}, {"picture-options", "spanned"}},
+     320,
+     200},
+    {"BudgieSpannedOnAMonitor",
+     GSettingsDesktop::Budgie,
+     kGnomeId,
+     Placement::Span,
+     0xFF0A141E,
+     {{"picture-uri", "{drawn}"}, {"picture-options", "spanned"}},
+     320,
+     200},
     {"MateCentredByFileName",
      GSettingsDesktop::Mate,
      kMateId,
@@ -144,7 +191,9 @@ const SettingsCase kSettingsCases[] = {
      0xFFFF8000,
      {{"picture-filename", "{path}"},
       {"picture-options", "centered"},
-      {"primary-color", "#ff8000"}}},
+      {"primary-color", "#ff8000"}},
+     320,
+     200},
     {"MateTiled",
      GSettingsDesktop::Mate,
      kMateId,
@@ -153,6 +202,34 @@ const SettingsCase kSettingsCases[] = {
      {{"picture-filename", "{path}"},
       {"picture-options", "wallpaper"},
       {"primary-color", "#000000"}}},
+    {"MateFittedOnItsColour",
+     GSettingsDesktop::Mate,
+     kMateId,
+     Placement::Fit,
+     0xFF010203,
+     {{"picture-filename", "{path}"}, {"picture-options", "scaled"}, {"primary-color", "#010203"}},
+     320,
+     200},
+    {"MateFilled",
+     GSettingsDesktop::Mate,
+     kMateId,
+     Placement::Fill,
+     0xFF000000,
+     {{"picture-filename", "{path}"}, {"picture-options", "zoom"}}},
+    {"MateStretched",
+     GSettingsDesktop::Mate,
+     kMateId,
+     Placement::Stretch,
+     0xFF000000,
+     {{"picture-filename", "{path}"}, {"picture-options", "stretched"}}},
+    {"MateSpannedOnAMonitor",
+     GSettingsDesktop::Mate,
+     kMateId,
+     Placement::Span,
+     0xFF000000,
+     {{"picture-filename", "{drawnPath}"}, {"picture-options", "spanned"}},
+     320,
+     200},
     // Its color-shading-type is a free text here and takes "solid" like any other.
     {"CinnamonCentred",
      GSettingsDesktop::Cinnamon,
@@ -162,7 +239,9 @@ const SettingsCase kSettingsCases[] = {
      {{"picture-uri", "{uri}"},
       {"picture-options", "centered"},
       {"primary-color", "#102030"},
-      {"color-shading-type", "solid"}}},
+      {"color-shading-type", "solid"}},
+     320,
+     200},
 };
 
 // One store for the whole process, made before any test runs: GIO reads these variables
@@ -259,32 +338,103 @@ TEST_P(GSettingsCaseTest, WritesThePictureAndItsPlacementToTheStore)
             << "GIO read its environment before this suite set it";
         GTEST_SKIP() << skipReason(row.schemaId);
     }
+    desktoptest::ScopedEnvironment environment;
+    desktoptest::TemporaryDirectory data;
+    ASSERT_TRUE(data.made());
+    environment.set("XDG_DATA_HOME", data.path().string());
+    environment.unset("WAYLAND_DISPLAY");
+    desktoptest::VirtualXServer server;
+    if (row.monitorWidth == 0) {
+        environment.unset("DISPLAY");
+    } else {
+        if (!XvfbServer::executable())
+            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+        ASSERT_TRUE(server.start(row.monitorWidth, row.monitorHeight)) << "Xvfb did not start";
+        environment.set("DISPLAY", server.display());
+    }
     std::string path = (root() / (std::string(row.name) + ".bmp")).string();
     std::string uri = "file://" + path;
+    std::string drawings = (data / "muralo").string() + "/";
 
     ASSERT_TRUE(apply(row.desktop, path, row.placement, row.desktopColour)) << row.name;
 
+    bool handedOurDrawing = false;
     for (const auto& [key, wanted] : row.keys) {
+        std::optional<std::string> held = ReadDesktopSettingForTesting(row.schemaId, key);
         std::string expected = wanted;
         if (expected == "{uri}")
             expected = uri;
         else if (expected == "{path}")
             expected = path;
-        EXPECT_EQ(ReadDesktopSettingForTesting(row.schemaId, key), expected)
-            << row.name << ": key " << key;
+        if (expected == "{drawn}" || expected == "{drawnPath}") {
+            // Our drawing, under a name of its own for each choice.
+            handedOurDrawing = true;
+            std::string folder = (expected == "{drawn}" ? "file://" : "") + drawings;
+            EXPECT_TRUE(held && held->starts_with(folder) && held->ends_with(".png"))
+                << row.name << ": key " << key << " holds " << held.value_or("nothing");
+        } else {
+            EXPECT_EQ(held, expected) << row.name << ": key " << key;
+        }
     }
+    EXPECT_EQ(fs::exists(drawings) && !fs::is_empty(drawings), handedOurDrawing)
+        << row.name << ": our drawing of the desktop";
     // The desktop reads the store, not our process: the change must be on disk.
     std::string stored = readFile(keyfile());
-    std::string pictureLine = row.desktop == GSettingsDesktop::Mate
-        ? "picture-filename='" + path + "'"
-        : "picture-uri='" + uri + "'";
-    EXPECT_NE(stored.find(pictureLine), std::string::npos)
+    std::string picture = handedOurDrawing ? drawings : path;
+    EXPECT_NE(stored.find(picture), std::string::npos)
         << row.name << ": " << keyfile() << " holds:\n"
         << stored;
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, GSettingsCaseTest, ::testing::ValuesIn(kSettingsCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// One picture for all monitors: a monitor's own picture goes as our drawing of the whole
+// desktop, each monitor showing its picture placed on it, handed over spanned, on GNOME and on
+// a desktop that would draw the placement itself alike.
+TEST_F(GSettingsBackendTest, AMonitorsOwnPictureGoesAsTheWholeDesktopSpanned)
+{
+    desktoptest::ScopedEnvironment environment;
+    desktoptest::TemporaryDirectory data;
+    ASSERT_TRUE(data.made());
+    environment.set("XDG_DATA_HOME", data.path().string());
+    // The left monitor keeps a green picture; the right one, lower and smaller, gets red.
+    QImage green(4, 4, QImage::Format_RGB32);
+    green.fill(0xFF0AC80A);
+    std::string kept = (root() / "KEPT.BMP").string();
+    ASSERT_TRUE(green.save(QString::fromStdString(kept), "BMP"));
+    Bitmap red{2, 2, {0xFFC80A0A, 0xFFC80A0A, 0xFFC80A0A, 0xFFC80A0A}};
+    std::string path = (root() / "NEW.BMP").string();
+    std::vector<MonitorWallpaper> monitors(2);
+    monitors[0].monitor = Monitor{"DP-1", {0, 0, 320, 200}, true};
+    monitors[0].linuxPath = kept;
+    monitors[1].monitor = Monitor{"HDMI-1", {320, 100, 160, 100}, false};
+    monitors[1].linuxPath = path;
+    const struct {
+        GSettingsDesktop desktop;
+        const char* schemaId;
+        const char* key;
+        const char* prefix;
+    } desktops[] = {{GSettingsDesktop::Gnome, kGnomeId, "picture-uri", "file://"},
+                    {GSettingsDesktop::Mate, kMateId, "picture-filename", ""}};
+    for (const auto& row : desktops) {
+        if (!schemaAvailable(row.schemaId))
+            continue;
+        ASSERT_TRUE(GSettingsWallpaperBackend(row.desktop)
+                        .apply({red, path, Placement::Stretch, 0xFF0A141E, "HDMI-1", monitors}))
+            << row.schemaId;
+        EXPECT_EQ(ReadDesktopSettingForTesting(row.schemaId, "picture-options"), "spanned")
+            << row.schemaId;
+        std::string shown = ReadDesktopSettingForTesting(row.schemaId, row.key).value_or("");
+        ASSERT_TRUE(shown.starts_with(row.prefix + (data / "muralo").string())) << shown;
+        QImage desktop(QString::fromStdString(shown.substr(std::string(row.prefix).size())));
+        // The bounding box: green on the left, red on the right monitor, the colour above it.
+        ASSERT_EQ(desktop.size(), QSize(480, 200)) << row.schemaId;
+        EXPECT_EQ(desktop.pixel(100, 100), 0xFF0AC80Au) << row.schemaId;
+        EXPECT_EQ(desktop.pixel(400, 150), 0xFFC80A0Au) << row.schemaId;
+        EXPECT_EQ(desktop.pixel(400, 50), 0xFF0A141Eu) << row.schemaId;
+    }
+}
 
 TEST_F(GSettingsBackendTest, EscapesThePathInTheUri)
 {

@@ -86,6 +86,52 @@ const DebianCase kDebianCases[] = {
       {"picture-options", "wallpaper"},
       {"primary-color", "#000000"},
       {"color-shading-type", "solid"}}},
+    // The placements the desktops draw themselves as Windows does, each by its own option.
+    {"MateFitted",
+     GSettingsDesktop::Mate,
+     "org.mate.background",
+     "mate-desktop-common",
+     "/pics/SEA.BMP",
+     Placement::Fit,
+     0xFF0A141E,
+     {{"picture-filename", "/pics/SEA.BMP"},
+      {"picture-options", "scaled"},
+      {"primary-color", "#0a141e"}}},
+    {"MateFilled",
+     GSettingsDesktop::Mate,
+     "org.mate.background",
+     "mate-desktop-common",
+     "/pics/SEA.BMP",
+     Placement::Fill,
+     0xFF0A141E,
+     {{"picture-filename", "/pics/SEA.BMP"}, {"picture-options", "zoom"}}},
+    {"CinnamonStretched",
+     GSettingsDesktop::Cinnamon,
+     "org.cinnamon.desktop.background",
+     "cinnamon-desktop-data",
+     "/pics/SEA.BMP",
+     Placement::Stretch,
+     0xFF102030,
+     {{"picture-uri", "file:///pics/SEA.BMP"}, {"picture-options", "stretched"}}},
+    {"CinnamonFitted",
+     GSettingsDesktop::Cinnamon,
+     "org.cinnamon.desktop.background",
+     "cinnamon-desktop-data",
+     "/pics/SEA.BMP",
+     Placement::Fit,
+     0xFF102030,
+     {{"picture-uri", "file:///pics/SEA.BMP"},
+      {"picture-options", "scaled"},
+      {"primary-color", "#102030"}}},
+    // Without a monitor to draw the desktop for, a spanned picture goes as it is.
+    {"CinnamonSpannedWithoutAMonitor",
+     GSettingsDesktop::Cinnamon,
+     "org.cinnamon.desktop.background",
+     "cinnamon-desktop-data",
+     "/pics/SEA.BMP",
+     Placement::Span,
+     0xFF102030,
+     {{"picture-uri", "file:///pics/SEA.BMP"}, {"picture-options", "spanned"}}},
 };
 
 // Runs in the fresh process: applies the picture on a keyfile store of its own and reports
@@ -101,6 +147,9 @@ std::string checkDebianSchema(const DebianCase& row)
         return "the private XDG directories and their schemas were not made";
     xdg.setInThisProcess();
     unsetenv("GSETTINGS_SCHEMA_DIR");
+    // No monitor: the picture goes as it is, whatever the machine's own display is.
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
     setenv("GSETTINGS_BACKEND", "keyfile", 1);
     if (!ReadDesktopSettingForTesting(row.schemaId, "picture-options"))
         return std::string("GIO does not find ") + row.schemaId;
