@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/desktop/backend.h"
+#include "platform/desktop/centred_copy.h"
 #include "platform/desktop/session_bus.h"
 #include "platform/desktop/monitors.h"
 
@@ -33,9 +34,6 @@ constexpr char kXfwmDefaults[] = "/usr/share/xfwm4/defaults";
 // xfwm4 offers at most 32 workspaces in its settings.
 constexpr int kMostWorkspaces = 32;
 
-// xfdesktop's numbers for how the picture covers the monitor and how the colour is drawn.
-constexpr int kImageStyleCentred = 1;
-constexpr int kImageStyleTiled = 2;
 constexpr int kColorStyleSolid = 0;
 
 QDBusMessage xfconfCall(const char* method)
@@ -171,11 +169,44 @@ QStringList backdropPrefixes(const SessionBusConnection& bus, const QStringList&
     return prefixes;
 }
 
+// One monitor's backdrops, for a picture of its own: xfdesktop keeps one for each.
+QStringList prefixesOfMonitor(const QStringList& prefixes, const QString& monitor)
+{
+    QStringList own;
+    for (const QString& prefix : prefixes) {
+        if (monitorOf(prefix) == monitor)
+            own << prefix;
+    }
+    return own;
+}
+
 bool setProperty(const SessionBusConnection& bus, const QString& property, const QVariant& value)
 {
     QDBusMessage call = xfconfCall("SetProperty");
     call << QString(kChannel) << property << QVariant::fromValue(QDBusVariant(value));
     return bus.call(call).type() == QDBusMessage::ReplyMessage;
+}
+
+// xfdesktop's image-style for each placement, seen under the real xfdesktop 4.18: its scaled
+// letterboxes on rgba1 and its zoomed crops around the centre, as Windows' fit and fill do, and
+// its spanning zooms over all monitors together.
+int imageStyle(Placement placement)
+{
+    switch (placement) {
+    case Placement::Centre:
+        return 1;
+    case Placement::Tile:
+        return 2;
+    case Placement::Stretch:
+        return 3;
+    case Placement::Fit:
+        return 4;
+    case Placement::Fill:
+        return 5;
+    case Placement::Span:
+        return 6;
+    }
+    return 1;
 }
 
 // xfdesktop's rgba1: red, green, blue and alpha from 0 to 1.
@@ -185,15 +216,72 @@ QVariantList rgbaOf(uint32_t colour)
     return {channel(16), channel(8), channel(0), 1.0};
 }
 
+// One monitor-and-workspace and what it is to show.
+struct Backdrop {
+    QString prefix;
+    QString path;
+    int style;
+};
+
 // The picture goes last, so that xfdesktop's redraw on it already has the style and colour.
-bool setBackdrop(const SessionBusConnection& bus, const QString& prefix, const QString& path,
-                 const WallpaperRequest& request)
+bool setBackdrop(const SessionBusConnection& bus, const Backdrop& backdrop, uint32_t colour)
 {
-    int imageStyle = request.placement == Placement::Tile ? kImageStyleTiled : kImageStyleCentred;
-    return setProperty(bus, prefix + "/color-style", kColorStyleSolid) &&
-        setProperty(bus, prefix + "/rgba1", rgbaOf(request.desktopColour)) &&
-        setProperty(bus, prefix + "/image-style", imageStyle) &&
-        setProperty(bus, prefix + kImageKey, path);
+    return setProperty(bus, backdrop.prefix + "/color-style", kColorStyleSolid) &&
+        setProperty(bus, backdrop.prefix + "/rgba1", rgbaOf(colour)) &&
+        setProperty(bus, backdrop.prefix + "/image-style", backdrop.style) &&
+        setProperty(bus, backdrop.prefix + kImageKey, backdrop.path);
+}
+
+bool backdropShows(const SessionBusConnection& bus, const Backdrop& backdrop)
+{
+    std::optional<QVariant> shown = property(bus, QString(kChannel), backdrop.prefix + kImageKey);
+    std::optional<QVariant> style =
+        property(bus, QString(kChannel), backdrop.prefix + "/image-style");
+    return shown && shown->toString() == backdrop.path && style && style->toInt() == backdrop.style;
+}
+
+// A picture spanned over several monitors goes as each monitor's part, drawn by us at its size
+// and stretched onto it: exactly Windows' span, whatever xfdesktop's own spanning does. A
+// backdrop of no monitor the desktop has now gets xfdesktop's spanning of the whole picture.
+std::optional<std::vector<Backdrop>> spannedBackdrops(const WallpaperRequest& request,
+                                                      const QStringList& prefixes,
+                                                      std::vector<std::string>& drawings)
+{
+    std::optional<std::vector<std::string>> parts = WriteSpannedParts(request);
+    if (!parts)
+        return std::nullopt;
+    drawings = *parts;
+    std::vector<Backdrop> backdrops;
+    QStringList rest = prefixes;
+    for (size_t i = 0; i < parts->size(); ++i) {
+        const QString monitor = QString::fromStdString(request.monitors[i].monitor.name);
+        for (const QString& prefix : prefixesOfMonitor(prefixes, monitor)) {
+            backdrops.push_back(
+                {prefix, QString::fromStdString((*parts)[i]), imageStyle(Placement::Stretch)});
+            rest.removeAll(prefix);
+        }
+    }
+    for (const QString& prefix : rest)
+        backdrops.push_back(
+            {prefix, QString::fromStdString(request.linuxPath), imageStyle(Placement::Span)});
+    return backdrops;
+}
+
+// Every backdrop the request changes, with what it is to show.
+std::optional<std::vector<Backdrop>> backdropsOf(const WallpaperRequest& request,
+                                                 const QStringList& prefixes,
+                                                 std::vector<std::string>& drawings)
+{
+    if (request.placement == Placement::Span && request.monitors.size() > 1)
+        return spannedBackdrops(request, prefixes, drawings);
+    QStringList changed = prefixes;
+    if (!request.forEveryMonitor())
+        changed = prefixesOfMonitor(prefixes, QString::fromStdString(request.monitor));
+    std::vector<Backdrop> backdrops;
+    for (const QString& prefix : changed)
+        backdrops.push_back(
+            {prefix, QString::fromStdString(request.linuxPath), imageStyle(request.placement)});
+    return backdrops;
 }
 
 class XfceBackend final : public WallpaperBackend {
@@ -203,24 +291,31 @@ public:
         // D-Bus carries UTF-8 only; a file name that is not would reach xfdesktop changed.
         if (!IsUtf8Text(request.linuxPath))
             return false;
-        QString path = QString::fromStdString(request.linuxPath);
         SessionBusConnection bus;
         if (!bus.connected())
             return false;
         std::optional<QStringList> properties = backdropProperties(bus);
         if (!properties)
             return false;
-        QStringList prefixes = backdropPrefixes(bus, picturePrefixes(*properties));
-        for (const QString& prefix : prefixes) {
-            if (!setBackdrop(bus, prefix, path, request))
+        std::vector<std::string> drawings;
+        std::optional<std::vector<Backdrop>> backdrops =
+            backdropsOf(request, backdropPrefixes(bus, picturePrefixes(*properties)), drawings);
+        if (!backdrops || backdrops->empty())
+            return false;
+        for (const Backdrop& backdrop : *backdrops) {
+            if (!setBackdrop(bus, backdrop, request.desktopColour))
                 return false;
         }
-        // What xfdesktop will read: a store that kept another picture somewhere is a refusal.
-        for (const QString& prefix : prefixes) {
-            std::optional<QVariant> shown = property(bus, QString(kChannel), prefix + kImageKey);
-            if (!shown || shown->toString() != path)
+        // What xfdesktop will read: a store that kept another picture or style somewhere is a
+        // refusal.
+        for (const Backdrop& backdrop : *backdrops) {
+            if (!backdropShows(bus, backdrop))
                 return false;
         }
+        // Drawings made before are shown on no monitor now (a monitor's own picture leaves
+        // the others theirs).
+        if (request.forEveryMonitor() || !drawings.empty())
+            RemoveOtherDesktopPictures(drawings);
         return true;
     }
 

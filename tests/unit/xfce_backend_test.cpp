@@ -12,6 +12,8 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QImage>
+#include <QString>
 #include <QVariant>
 
 #include <gtest/gtest.h>
@@ -215,6 +217,26 @@ protected:
             << where << prefix;
     }
 
+    // A program of the Xfce session on the test's X server, bus and directories.
+    Launch xfceProgram(const std::string& program, const std::string& option,
+                       const VirtualXServer& server, const std::string& log) const
+    {
+        std::vector<std::string> arguments{program};
+        if (!option.empty())
+            arguments.push_back(option);
+        fs::create_directories(directory_ / "home");
+        Launch launch(arguments,
+                      {"PATH=/usr/bin:/bin", "HOME=" + (directory_ / "home").string(),
+                       "DISPLAY=" + server.display(),
+                       "DBUS_SESSION_BUS_ADDRESS=" + session_->address(),
+                       "XDG_CONFIG_HOME=" + config().string(),
+                       "XDG_CONFIG_DIRS=" + (directory_ / "no-system-config").string(),
+                       "XDG_DATA_HOME=" + (directory_ / "data").string(),
+                       "XDG_CACHE_HOME=" + (directory_ / "cache").string()});
+        launch.outputFile = (directory_ / log).string();
+        return launch;
+    }
+
     // Declared in this order so that the buses stop before their directory goes.
     TemporaryDirectory directory_;
     testsupport::PrivateXdgDirectories xdg_{directory_ / "xdg"};
@@ -284,6 +306,24 @@ const XfceCase kXfceCases[] = {
      "/pics/SEA.BMP",
      Placement::Centre,
      1},
+    {"StretchedOnEveryBackdrop",
+     {kVga0, kHdmi0},
+     1,
+     {},
+     {kVga0, kHdmi0},
+     "/pics/SEA.BMP",
+     Placement::Stretch,
+     3},
+    {"FittedOnEveryBackdrop", {kVga0}, 1, {}, {kVga0}, "/pics/SEA.BMP", Placement::Fit, 4},
+    {"FilledOnEveryBackdrop", {kVga0}, 1, {}, {kVga0}, "/pics/SEA.BMP", Placement::Fill, 5},
+    {"SpannedOnEveryBackdrop",
+     {kVga0, kHdmi0},
+     1,
+     {},
+     {kVga0, kHdmi0},
+     "/pics/SEA.BMP",
+     Placement::Span,
+     6},
     {"NameWithQuotesBlanksAndJapanese",
      {kVga0},
      1,
@@ -332,6 +372,76 @@ TEST_P(XfceCaseTest, PutsThePictureOnEveryWorkspaceOfEveryMonitor)
 
 INSTANTIATE_TEST_SUITE_P(Stores, XfceCaseTest, ::testing::ValuesIn(kXfceCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A picture for one monitor goes to each of its workspaces; the other monitors keep theirs.
+TEST_F(XfceBackendTest, AMonitorsOwnPictureLeavesTheOthersTheirs)
+{
+    for (const std::string& prefix : {kVga0, kVga1, kHdmi0}) {
+        ASSERT_TRUE(session_->setProperty(prefix + "/last-image", QString("/old.png")));
+        ASSERT_TRUE(session_->setProperty(prefix + "/image-style", 1));
+    }
+    ASSERT_TRUE(session_->setProperty("/general/workspace_count", 2, "xfwm4"));
+    Bitmap picture{1, 1, {0xFF000000}};
+    WallpaperRequest request{picture, "/pics/SEA.BMP", Placement::Fill, kColour, "HDMI-1"};
+
+    ASSERT_TRUE(XfceWallpaperBackend().apply(request));
+
+    for (const std::string& prefix : {kHdmi0, backdrop("HDMI-1", 1)})
+        expectBackdrop(prefix, "/pics/SEA.BMP", 5, "HDMI-1 ");
+    for (const std::string& prefix : {kVga0, kVga1}) {
+        EXPECT_EQ(stringOf(session_->property(prefix + "/last-image")), "/old.png") << prefix;
+        EXPECT_EQ(intOf(session_->property(prefix + "/image-style")), 1) << prefix;
+    }
+
+    // A monitor the session does not have is refused, and nothing changes.
+    request.monitor = "DP-9";
+    request.linuxPath = "/pics/OTHER.BMP";
+    EXPECT_FALSE(XfceWallpaperBackend().apply(request));
+    EXPECT_EQ(stringOf(session_->property(kHdmi0 + "/last-image")), "/pics/SEA.BMP");
+    EXPECT_EQ(stringOf(session_->property(kVga0 + "/last-image")), "/old.png");
+}
+
+// A picture spanned over two monitors: each monitor's workspaces get its own part, drawn by us
+// at its size and stretched onto it.
+TEST_F(XfceBackendTest, ASpannedPictureGoesAsEachMonitorsPart)
+{
+    ScopedEnvironment data;
+    data.set("XDG_DATA_HOME", (directory_ / "data").string());
+    for (const std::string& prefix : {kVga0, kHdmi0})
+        ASSERT_TRUE(session_->setProperty(prefix + "/last-image", QString("/old.png")));
+    ASSERT_TRUE(session_->setProperty("/general/workspace_count", 1, "xfwm4"));
+    std::vector<MonitorWallpaper> monitors(2);
+    monitors[0].monitor = Monitor{"VGA-1", {0, 0, 200, 100}, true};
+    monitors[1].monitor = Monitor{"HDMI-1", {200, 0, 100, 100}, false};
+    // 6 x 2, red, green and blue in thirds: spanned over 300 x 100 by 50, each third 100 wide.
+    Bitmap picture{6, 2, {}};
+    for (int y = 0; y < 2; ++y)
+        for (uint32_t colour :
+             {0xFFC80A0A, 0xFFC80A0A, 0xFF0AC80A, 0xFF0AC80A, 0xFF0A0AC8, 0xFF0A0AC8})
+            picture.pixels.push_back(colour);
+    monitors[0].linuxPath = monitors[1].linuxPath = "/pics/SEA.BMP";
+
+    ASSERT_TRUE(XfceWallpaperBackend().apply(
+        {picture, "/pics/SEA.BMP", Placement::Span, kColour, "", monitors}));
+
+    const struct {
+        std::string prefix;
+        int width;
+        std::vector<std::pair<int, uint32_t>> probes;  // x on the middle row, and its colour
+    } parts[] = {{kVga0, 200, {{50, 0xFFC80A0A}, {150, 0xFF0AC80A}}},
+                 {kHdmi0, 100, {{50, 0xFF0A0AC8}}}};
+    for (const auto& part : parts) {
+        std::optional<std::string> shown =
+            stringOf(session_->property(part.prefix + "/last-image"));
+        ASSERT_TRUE(shown && shown->starts_with((directory_ / "data" / "muralo").string()))
+            << part.prefix << ": " << shown.value_or("nothing");
+        EXPECT_EQ(intOf(session_->property(part.prefix + "/image-style")), 3) << part.prefix;
+        QImage image(QString::fromStdString(*shown));
+        ASSERT_EQ(image.size(), QSize(part.width, 100)) << part.prefix;
+        for (const auto& [x, colour] : part.probes)
+            EXPECT_EQ(image.pixel(x, 50), colour) << part.prefix << " x " << x;
+    }
+}
 
 // Where xfwm4 never wrote its count, its own default counts: Debian's xfwm4 says 4.
 TEST_F(XfceBackendTest, WithoutXfwm4sSettingItsDefaultCountHolds)
@@ -399,6 +509,101 @@ TEST_F(XfceBackendTest, FailsWithoutXfconfdOnTheBus)
     ASSERT_TRUE(empty.start(other.path(), {}, xdg_.environment()));
     environment_.set("DBUS_SESSION_BUS_ADDRESS", empty.address());
     EXPECT_FALSE(apply("/pics/SEA.BMP", Placement::Centre));
+}
+
+// The picture through the real xfdesktop on a private Xvfb, the screen read back: 80 x 40, three
+// bands (green, red, then blue over the right half) on the 640 x 480 screen.
+constexpr uint32_t kGreen = 0xFF0AC80A;
+constexpr uint32_t kRed = 0xFFC80A0A;
+constexpr uint32_t kBlue = 0xFF0A0AC8;
+
+struct ShownCase {
+    const char* name;
+    Placement placement;
+    std::vector<ColourProbe> probes;
+};
+
+// Probes stay clear of the seams that scaling blurs.
+const ShownCase kShownCases[] = {
+    {"Tiled",
+     Placement::Tile,
+     {{{10, 10}, kGreen}, {{30, 10}, kRed}, {{60, 10}, kBlue}, {{90, 50}, kGreen}}},
+    // At (280, 220), the colour around.
+    {"Centred",
+     Placement::Centre,
+     {{{290, 240}, kGreen}, {{310, 240}, kRed}, {{340, 240}, kBlue}, {{100, 240}, kColour}}},
+    // By 8 across and 12 down.
+    {"Stretched",
+     Placement::Stretch,
+     {{{40, 240}, kGreen}, {{120, 240}, kGreen}, {{240, 240}, kRed}, {{500, 20}, kBlue}}},
+    // By 8, 640 x 320 from y 80, on the colour above and below.
+    {"Fitted",
+     Placement::Fit,
+     {{{120, 240}, kGreen}, {{240, 240}, kRed}, {{320, 20}, kColour}, {{320, 470}, kColour}}},
+    // By 12, 960 x 480 from x -160: green to x 80, red to 320.
+    {"Filled",
+     Placement::Fill,
+     {{{40, 240}, kGreen}, {{120, 240}, kRed}, {{500, 20}, kBlue}, {{500, 470}, kBlue}}},
+    // On one monitor, as filled.
+    {"Spanned",
+     Placement::Span,
+     {{{40, 240}, kGreen}, {{120, 240}, kRed}, {{500, 20}, kBlue}, {{500, 470}, kBlue}}},
+};
+
+TEST_F(XfceBackendTest, XfdesktopShowsEachPlacementAsWindowsPlacesIt)
+{
+    std::optional<std::string> xfdesktop = FindOnPath("xfdesktop");
+    std::optional<std::string> xfwm4 = FindOnPath("xfwm4");
+    if (!xfdesktop || !xfwm4)
+        GTEST_SKIP() << "xfdesktop or xfwm4 is not installed (Debian packages xfdesktop4, xfwm4)";
+    for (const char* program : {"Xvfb", "xwd", "convert"}) {
+        if (!FindOnPath(program))
+            GTEST_SKIP() << program
+                         << " is not installed (Debian packages xvfb, x11-apps, imagemagick)";
+    }
+    VirtualXServer server;
+    ASSERT_TRUE(server.start(640, 480)) << "Xvfb did not start";
+    environment_.set("DISPLAY", server.display());
+    QImage bands(80, 40, QImage::Format_RGB32);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 80; ++x)
+            bands.setPixel(x, y, x < 20 ? kGreen : x < 40 ? kRed : kBlue);
+    std::string path = (directory_ / "BANDS.BMP").string();
+    std::string old = (directory_ / "OLD.BMP").string();
+    ASSERT_TRUE(bands.save(QString::fromStdString(path), "BMP"));
+    ASSERT_TRUE(bands.mirrored(true, false).save(QString::fromStdString(old), "BMP"));
+    // A desktop that shows another picture, filled, as at the start of a session.
+    for (int workspace = 0; workspace < 4; ++workspace) {
+        std::string prefix = backdrop("screen", workspace);
+        ASSERT_TRUE(session_->setProperty(prefix + "/last-image", QString::fromStdString(old)));
+        ASSERT_TRUE(session_->setProperty(prefix + "/image-style", 5));
+    }
+    // Xfce's window manager first: without one, xfdesktop waits for it and meanwhile neither
+    // draws nor takes in a change.
+    Process windowManager, desktop;
+    ASSERT_TRUE(windowManager.start(xfceProgram(*xfwm4, "--compositor=off", server, "xfwm4.log")));
+    ASSERT_TRUE(desktop.start(xfceProgram(*xfdesktop, "", server, "xfdesktop.log")));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            std::optional<QImage> shot = server.screenshot(directory_.path());
+            return shot && shot->pixel(600, 240) == kGreen;
+        },
+        std::chrono::seconds(20)))
+        << "xfdesktop did not show the picture it started with: "
+        << readFile(directory_ / "xfdesktop.log");
+
+    for (const ShownCase& row : kShownCases) {
+        ASSERT_TRUE(apply(path, row.placement)) << row.name;
+        std::optional<QImage> shot;
+        bool shown = waitFor(
+            [&] {
+                shot = server.screenshot(directory_.path());
+                return shot && showsColours(*shot, row.probes) && desktop.running();
+            },
+            std::chrono::seconds(40), std::chrono::milliseconds(200));
+        EXPECT_TRUE(shown) << row.name << ": the probes show" << probedColours(shot, row.probes)
+                           << "; xfdesktop said " << readFile(directory_ / "xfdesktop.log");
+    }
 }
 
 }  // namespace
