@@ -236,7 +236,7 @@ const DesktopCase kDesktopCases[] = {
     {"Xfce", "xfce", true},
     {"Sway", "sway", false},
     {"Budgie", "budgie", true},
-    {"Lxqt", "lxqt", true},
+    {"Lxqt", "lxqt", false},
     {"Wayfire", "wayfire", false},
     {"OtherWlroots", "wlroots", false},
     {"Unknown", "amiga", false},
