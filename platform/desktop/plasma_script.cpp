@@ -6,17 +6,15 @@
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QJsonParseError>
 #include <QJsonValue>
 #include <QString>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
-
-// Plasma's image wallpaper takes the fill modes of a QtQuick Image.
-constexpr int kFillModePad = 6;
-constexpr int kFillModeTile = 3;
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
@@ -100,35 +98,88 @@ std::string JavaScriptStringLiteral(std::string_view utf8)
     return literal + "\"";
 }
 
-// Every desktop (one per screen and activity) gets the same picture; the colour shows around
-// a centred picture that is smaller than the screen. The script prints what each desktop's
-// configuration holds afterwards, as a JSON array, so that a desktop that kept its old picture
-// shows.
-std::string PlasmaWallpaperScript(std::string_view fileUrl, Placement placement, uint32_t colour)
+// Plasma's image wallpaper takes the fill modes of a QtQuick Image: Stretch 0,
+// PreserveAspectFit 1, PreserveAspectCrop 2, Tile 3, Pad 6 (natural size, centred).
+int PlasmaFillMode(Placement placement)
 {
-    int fillMode = placement == Placement::Tile ? kFillModeTile : kFillModePad;
-    return "var image = " + JavaScriptStringLiteral(fileUrl) +
-        ";\n"
-        "var all = desktops();\n"
-        "var shown = [];\n"
-        "for (var i = 0; i < all.length; ++i) {\n"
-        "    var d = all[i];\n"
-        "    d.wallpaperPlugin = \"org.kde.image\";\n"
-        "    d.currentConfigGroup = [\"Wallpaper\", \"org.kde.image\", \"General\"];\n"
-        "    d.writeConfig(\"Image\", image);\n"
-        "    d.writeConfig(\"FillMode\", " +
-        std::to_string(fillMode) +
-        ");\n"
-        "    d.writeConfig(\"Color\", \"" +
-        colourText(colour) +
-        "\");\n"
-        "    shown.push(String(d.readConfig(\"Image\")));\n"
-        "}\n"
-        "print(JSON.stringify(shown));\n";
+    switch (placement) {
+    case Placement::Centre:
+        return 6;
+    case Placement::Tile:
+        return 3;
+    case Placement::Stretch:
+    case Placement::Span:
+        return 0;
+    case Placement::Fit:
+        return 1;
+    case Placement::Fill:
+        return 2;
+    }
+    return 6;
+}
+
+// Each desktop takes the first picture for its screen, matched by the screen's geometry, or
+// the one for every desktop. The colour shows around a centred or fitted picture, not a
+// blurred copy of it. The script prints what each desktop it changed holds afterwards, so that
+// a desktop that kept its old picture shows.
+std::string PlasmaWallpaperScript(std::span<const PlasmaPicture> pictures, uint32_t colour)
+{
+    std::string script = "var pictures = [\n";
+    for (const PlasmaPicture& picture : pictures) {
+        script += "    {image: ";
+        script += JavaScriptStringLiteral(picture.fileUrl);
+        script += ", fillMode: ";
+        script += std::to_string(picture.fillMode);
+        script += ", screen: ";
+        if (picture.screen) {
+            const PixelRect& r = *picture.screen;
+            script += "[";
+            script += std::to_string(r.left);
+            for (int64_t value : {r.top, r.width, r.height}) {
+                script += ", ";
+                script += std::to_string(value);
+            }
+            script += "]";
+        } else {
+            script += "null";
+        }
+        script += "},\n";
+    }
+    script += R"(];
+function pictureOf(d) {
+    var g = screenGeometry(d.screen);
+    for (var k = 0; k < pictures.length; ++k) {
+        var s = pictures[k].screen;
+        if (!s || (g && g.x == s[0] && g.y == s[1] && g.width == s[2] && g.height == s[3]))
+            return k;
+    }
+    return -1;
+}
+var all = desktops();
+var shown = [];
+for (var i = 0; i < all.length; ++i) {
+    var d = all[i];
+    var k = pictureOf(d);
+    if (k < 0)
+        continue;
+    d.wallpaperPlugin = "org.kde.image";
+    d.currentConfigGroup = ["Wallpaper", "org.kde.image", "General"];
+    d.writeConfig("Image", pictures[k].image);
+    d.writeConfig("FillMode", pictures[k].fillMode);
+    d.writeConfig("Color", ")";
+    script += colourText(colour);
+    script += R"(");
+    d.writeConfig("Blur", false);
+    shown.push({picture: k, image: String(d.readConfig("Image")),
+                fillMode: Number(d.readConfig("FillMode"))});
+}
+print(JSON.stringify(shown));
+)";
+    return script;
 }
 
 // The shell hands back what the script printed, possibly followed by a line end.
-bool PlasmaScriptShows(std::string_view output, std::string_view fileUrl)
+bool PlasmaScriptShows(std::string_view output, std::span<const PlasmaPicture> pictures)
 {
     QJsonParseError error{};
     QJsonDocument document = QJsonDocument::fromJson(
@@ -136,9 +187,21 @@ bool PlasmaScriptShows(std::string_view output, std::string_view fileUrl)
     if (error.error != QJsonParseError::NoError || !document.isArray() ||
         document.array().isEmpty())
         return false;
-    QString wanted = QString::fromUtf8(fileUrl.data(), qsizetype(fileUrl.size()));
-    for (const QJsonValue& image : document.array()) {
-        if (!image.isString() || image.toString() != wanted)
+    std::vector<bool> reached(pictures.size(), false);
+    for (const QJsonValue& value : document.array()) {
+        QJsonObject desktop = value.toObject();
+        int k = desktop.value(QStringLiteral("picture")).toInt(-1);
+        if (k < 0 || size_t(k) >= pictures.size())
+            return false;
+        const PlasmaPicture& wanted = pictures[size_t(k)];
+        if (desktop.value(QStringLiteral("image")).toString() !=
+                QString::fromStdString(wanted.fileUrl) ||
+            desktop.value(QStringLiteral("fillMode")).toInt(-1) != wanted.fillMode)
+            return false;
+        reached[size_t(k)] = true;
+    }
+    for (size_t k = 0; k < pictures.size(); ++k) {
+        if (pictures[k].screen && !reached[k])
             return false;
     }
     return true;

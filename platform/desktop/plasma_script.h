@@ -1,8 +1,10 @@
 #pragma once
-// The script that Plasma's shell runs to change the wallpaper of every desktop, and the two
+// The script that Plasma's shell runs to change the wallpaper of its desktops, and the two
 // encodings a path goes through on its way into it. Plain text work, tested on its own.
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,10 +19,24 @@ std::string FileUrl(std::string_view linuxPath);
 // escaped, so nothing in it can end the literal or reach the code around it.
 std::string JavaScriptStringLiteral(std::string_view utf8);
 
-// The desktop script: the image wallpaper plugin on every desktop, showing the picture at the
-// URL centred (FillMode 6) or tiled (FillMode 3) on the colour (0xFFRRGGBB). It prints the
-// Image setting of every desktop as read back afterwards, a JSON array of strings.
-std::string PlasmaWallpaperScript(std::string_view fileUrl, Placement placement, uint32_t colour);
+// One picture the script hands out: its URL and Plasma's fill mode, for every desktop or for
+// those on the screen of this rectangle (Plasma's screen geometry).
+struct PlasmaPicture {
+    std::string fileUrl;
+    int fillMode = 0;
+    std::optional<PixelRect> screen;
+};
 
-// True when the script's output names at least one desktop and every desktop holds the URL.
-bool PlasmaScriptShows(std::string_view output, std::string_view fileUrl);
+// Plasma's FillMode (a QtQuick Image's) for each placement; a spanned picture is cut by us into
+// each screen's part, which fills that screen exactly.
+int PlasmaFillMode(Placement placement);
+
+// The desktop script: the image wallpaper plugin on each desktop a picture is for (the first
+// that fits it, one desktop per screen and activity), on the colour (0xFFRRGGBB), which shows
+// around a centred or fitted picture. It prints what each desktop it changed holds afterwards,
+// a JSON array of {"picture": its index, "image": URL, "fillMode": number}.
+std::string PlasmaWallpaperScript(std::span<const PlasmaPicture> pictures, uint32_t colour);
+
+// True when the script's output names at least one desktop, every desktop it names holds its
+// picture's URL and fill mode, and each picture for one screen reached a desktop.
+bool PlasmaScriptShows(std::string_view output, std::span<const PlasmaPicture> pictures);

@@ -13,6 +13,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -107,25 +108,17 @@ TEST_F(JavaScriptEngineTest, ReadsEveryLiteralBackAsItsText)
     }
 }
 
-struct ScriptCase {
-    const char* name;
-    Placement placement;
-    int fillMode;
-};
-
-const ScriptCase kScriptCases[] = {
-    {"Centred", Placement::Centre, 6},
-    {"Tiled", Placement::Tile, 3},
-};
-
-// The desktops of Plasma's scripting API and its print(), as far as the script uses them.
+// The desktops of Plasma's scripting API and its print(), as far as the script uses them: two
+// screens side by side, the first with two activities' desktops.
 constexpr char kFakeDesktops[] = R"(
 var made = [];
 var printed = [];
 function print(text) { printed.push(text); }
 function desktops() { return made; }
-for (var n = 0; n < 3; ++n) {
-    made.push({ wallpaperPlugin: "org.kde.color", currentConfigGroup: [], config: {},
+var geometries = [{x: 0, y: 0, width: 1920, height: 1080}, {x: 1920, y: 0, width: 1280, height: 1024}];
+function screenGeometry(screen) { return geometries[screen]; }
+for (var screen of [0, 0, 1]) {
+    made.push({ screen: screen, wallpaperPlugin: "org.kde.color", currentConfigGroup: [], config: {},
                 writeConfig: function (key, value) {
                     this.config[this.currentConfigGroup.join("/") + "/" + key] = value; },
                 readConfig: function (key) {
@@ -133,38 +126,78 @@ for (var n = 0; n < 3; ++n) {
 }
 )";
 
-TEST_F(JavaScriptEngineTest, TheScriptGivesEveryDesktopThePicture)
+const PixelRect kLeftScreen{0, 0, 1920, 1080};
+const PixelRect kRightScreen{1920, 0, 1280, 1024};
+
+struct ScriptCase {
+    const char* name;
+    std::vector<PlasmaPicture> pictures;
+    std::vector<int> pictureOfDesktop;  // for each fake desktop; -1: left as it was
+};
+
+const ScriptCase kScriptCases[] = {
+    {"OnePictureForEveryDesktop", {{"file:///p/it's%20a.bmp", 2, {}}}, {0, 0, 0}},
+    {"OneScreensOwn", {{"file:///b.bmp", 1, kRightScreen}}, {-1, -1, 0}},
+    {"EachScreenItsPart",
+     {{"file:///left.png", 0, kLeftScreen}, {"file:///right.png", 0, kRightScreen}},
+     {0, 0, 1}},
+    {"AScreenThatIsNotThere", {{"file:///b.bmp", 6, PixelRect{0, 0, 800, 600}}}, {-1, -1, -1}},
+};
+
+TEST_F(JavaScriptEngineTest, TheScriptGivesEachDesktopItsPicture)
 {
-    const std::string url = FileUrl("/pics/it's \"the\" sea\\$(x).bmp");
     for (const ScriptCase& row : kScriptCases) {
-        std::string program = kFakeDesktops +
-            PlasmaWallpaperScript(url, row.placement, 0xFF0A141E) +
+        std::string program = kFakeDesktops + PlasmaWallpaperScript(row.pictures, 0xFF0A141E) +
             "\nprocess.stdout.write(JSON.stringify({made: made, printed: printed}));";
         std::optional<std::string> output = evaluate(program);
         ASSERT_TRUE(output) << row.name << ": the script does not run";
         QJsonObject result = QJsonDocument::fromJson(QByteArray::fromStdString(*output)).object();
         QJsonArray desktops = result["made"].toArray();
-        // One print: what every desktop holds afterwards, which the backend compares.
+        ASSERT_EQ(desktops.size(), 3) << row.name << ": " << *output;
+        for (int i = 0; i < 3; ++i) {
+            QJsonObject desktop = desktops[i].toObject();
+            QJsonObject config = desktop["config"].toObject();
+            int k = row.pictureOfDesktop[size_t(i)];
+            if (k < 0) {
+                EXPECT_EQ(desktop["wallpaperPlugin"].toString(), "org.kde.color") << row.name << i;
+                EXPECT_TRUE(config.isEmpty()) << row.name << " " << i;
+                continue;
+            }
+            const PlasmaPicture& wanted = row.pictures[size_t(k)];
+            EXPECT_EQ(desktop["wallpaperPlugin"].toString(), "org.kde.image") << row.name << i;
+            const QString group = "Wallpaper/org.kde.image/General/";
+            EXPECT_EQ(config[group + "Image"].toString().toStdString(), wanted.fileUrl)
+                << row.name << " " << i;
+            EXPECT_EQ(config[group + "FillMode"].toInt(-1), wanted.fillMode) << row.name << i;
+            EXPECT_EQ(config[group + "Color"].toString(), "#0a141e") << row.name << " " << i;
+            EXPECT_EQ(config[group + "Blur"], QJsonValue(false)) << row.name << " " << i;
+            EXPECT_EQ(config.size(), 4) << row.name << ": " << *output;
+        }
+        // One print: what each desktop it changed holds afterwards, which the backend compares.
         QJsonArray printed = result["printed"].toArray();
         ASSERT_EQ(printed.size(), 1) << row.name << ": " << *output;
-        EXPECT_TRUE(PlasmaScriptShows(printed[0].toString().toStdString(), url)) << row.name;
-        EXPECT_FALSE(PlasmaScriptShows(printed[0].toString().toStdString(), url + "x")) << row.name;
-        ASSERT_EQ(desktops.size(), 3) << row.name << ": " << *output;
-        for (const QJsonValue& value : desktops) {
-            QJsonObject desktop = value.toObject();
-            QJsonObject config = desktop["config"].toObject();
-            EXPECT_EQ(desktop["wallpaperPlugin"].toString().toStdString(), "org.kde.image")
-                << row.name;
-            EXPECT_EQ(config["Wallpaper/org.kde.image/General/Image"].toString().toStdString(), url)
-                << row.name;
-            EXPECT_EQ(config["Wallpaper/org.kde.image/General/FillMode"].toInt(-1), row.fillMode)
-                << row.name;
-            EXPECT_EQ(config["Wallpaper/org.kde.image/General/Color"].toString().toStdString(),
-                      "#0a141e")
-                << row.name;
-            EXPECT_EQ(config.size(), 3) << row.name << ": " << *output;
-        }
+        bool reachedAll = std::string(row.name) != "AScreenThatIsNotThere";
+        EXPECT_EQ(PlasmaScriptShows(printed[0].toString().toStdString(), row.pictures), reachedAll)
+            << row.name << ": " << printed[0].toString().toStdString();
+        std::vector<PlasmaPicture> other = row.pictures;
+        other.back().fileUrl += "x";
+        EXPECT_FALSE(PlasmaScriptShows(printed[0].toString().toStdString(), other)) << row.name;
     }
+}
+
+struct FillModeCase {
+    Placement placement;
+    int fillMode;
+};
+
+// A QtQuick Image's: Pad centres at natural size, Tile from the corner, Stretch, fit and crop
+// keep the shape; a spanned part is drawn at its screen's size and stretched onto it exactly.
+TEST(PlasmaFillModeTest, EachPlacementHasItsFillMode)
+{
+    for (FillModeCase row : {FillModeCase{Placement::Centre, 6}, FillModeCase{Placement::Tile, 3},
+                             FillModeCase{Placement::Stretch, 0}, FillModeCase{Placement::Fit, 1},
+                             FillModeCase{Placement::Fill, 2}, FillModeCase{Placement::Span, 0}})
+        EXPECT_EQ(PlasmaFillMode(row.placement), row.fillMode) << int(row.placement);
 }
 
 struct ShowsCase {
@@ -173,21 +206,34 @@ struct ShowsCase {
     bool shows;
 };
 
+// Against two pictures: the first for every desktop, the second for one screen.
 const ShowsCase kShowsCases[] = {
-    {"EveryDesktop", R"(["file:///a.bmp","file:///a.bmp"])", true},
-    {"WithTheShellsLineEnd", "[\"file:///a.bmp\"]\n", true},
-    {"OneDesktopKeptItsPicture", R"(["file:///a.bmp","file:///old.png"])", false},
+    {"EachDesktopItsPicture",
+     R"([{"picture":0,"image":"file:///a.bmp","fillMode":2},)"
+     R"({"picture":1,"image":"file:///b.bmp","fillMode":0}])",
+     true},
+    {"WithTheShellsLineEnd", "[{\"picture\":1,\"image\":\"file:///b.bmp\",\"fillMode\":0}]\n",
+     true},
+    {"TheScreensPictureReachedNoDesktop", R"([{"picture":0,"image":"file:///a.bmp","fillMode":2}])",
+     false},
+    {"ADesktopKeptItsPicture",
+     R"([{"picture":0,"image":"file:///old.png","fillMode":2},)"
+     R"({"picture":1,"image":"file:///b.bmp","fillMode":0}])",
+     false},
+    {"ADesktopKeptItsFillMode", R"([{"picture":1,"image":"file:///b.bmp","fillMode":6}])", false},
+    {"APictureThatIsNotOurs", R"([{"picture":2,"image":"file:///b.bmp","fillMode":0}])", false},
     {"NoDesktop", "[]", false},
     {"NotJson", "file:///a.bmp", false},
-    {"NotStrings", R"([1])", false},
-    {"AnObject", R"({"a":"file:///a.bmp"})", false},
+    {"NotObjects", R"(["file:///a.bmp"])", false},
     {"Nothing", "", false},
 };
 
-TEST(PlasmaScriptShowsTest, EveryDesktopMustHoldTheUrl)
+TEST(PlasmaScriptShowsTest, EveryDesktopItChangedMustHoldItsPicture)
 {
+    const std::vector<PlasmaPicture> pictures{{"file:///a.bmp", 2, {}},
+                                              {"file:///b.bmp", 0, PixelRect{0, 0, 640, 480}}};
     for (const ShowsCase& row : kShowsCases)
-        EXPECT_EQ(PlasmaScriptShows(row.output, "file:///a.bmp"), row.shows) << row.name;
+        EXPECT_EQ(PlasmaScriptShows(row.output, pictures), row.shows) << row.name;
 }
 
 }  // namespace
