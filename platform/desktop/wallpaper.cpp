@@ -14,6 +14,7 @@
 #include "platform/desktop/monitors.h"
 #include "platform/desktop/shown_wallpapers.h"
 #include "platform/dospath.h"
+#include "platform/profile.h"
 #include "platform/winapi.h"
 
 namespace {
@@ -80,26 +81,12 @@ std::optional<int> winIniNumber(const char* section, const char* key)
     return takeNumber(text);
 }
 
-// Windows reads both keys as numbers: TileWallpaper tiles for any value but 0 whatever the
-// style says, and a style it does not know centres, as 0 does.
-Placement desktopPlacement()
-{
-    std::optional<int> tile = winIniNumber("Desktop", "TileWallpaper");
-    if (tile && *tile != 0)
-        return Placement::Tile;
-    switch (winIniNumber("Desktop", "WallpaperStyle").value_or(0)) {
-    case 2:
-        return Placement::Stretch;
-    case 6:
-        return Placement::Fit;
-    case 10:
-        return Placement::Fill;
-    case 22:
-        return Placement::Span;
-    default:
-        return Placement::Centre;
-    }
-}
+// The values Windows writes for each placement: a picture at its own size has style 0, and
+// TileWallpaper tells tiled from centred.
+constexpr WallpaperStyleKeys kStyleKeys[] = {
+    {Placement::Centre, 0, 0}, {Placement::Tile, 0, 1},  {Placement::Stretch, 2, 0},
+    {Placement::Fit, 6, 0},    {Placement::Fill, 10, 0}, {Placement::Span, 22, 0},
+};
 
 WallpaperBackend* backendOfKind(BackendKind kind)
 {
@@ -183,7 +170,7 @@ bool ApplyDesktopWallpaper(const char* dosPath, std::string_view monitorName)
         return false;
     WallpaperRequest request{*picture,
                              *linuxPath,
-                             desktopPlacement(),
+                             DesktopWallpaperPlacement(),
                              colour,
                              std::string(monitorName),
                              shownAfter(monitors, monitorName, *linuxPath)};
@@ -208,4 +195,28 @@ bool WallpaperBackendKeepsPicture()
 {
     WallpaperBackend* backend = runningBackend();
     return backend && backend->keepsWallpaperAcrossLogins();
+}
+
+// The keys of the placement.
+WallpaperStyleKeys WallpaperStyleKeysOf(Placement placement)
+{
+    for (const WallpaperStyleKeys& keys : kStyleKeys)
+        if (keys.placement == placement)
+            return keys;
+    return kStyleKeys[0];
+}
+
+// Windows reads both keys as numbers: TileWallpaper tiles for any value but 0 whatever the
+// style says, and a style it does not know centres, as 0 does.
+Placement DesktopWallpaperPlacement()
+{
+    const ProfileReadScope oneReading;
+    std::optional<int> tile = winIniNumber("Desktop", "TileWallpaper");
+    if (tile && *tile != 0)
+        return Placement::Tile;
+    const int style = winIniNumber("Desktop", "WallpaperStyle").value_or(0);
+    for (const WallpaperStyleKeys& keys : kStyleKeys)
+        if (keys.tileWallpaper == 0 && keys.wallpaperStyle == style)
+            return keys.placement;
+    return Placement::Centre;
 }

@@ -9,6 +9,7 @@
 #include "platform/forms/application.h"
 #include "platform/forms/msgbox.h"
 #include "ui/form1.h"
+#include "ui/form4.h"
 #include "ui/monitor_menu.h"
 
 #include <QApplication>
@@ -156,6 +157,35 @@ TEST_F(MonitorMenuTest, ARefusalForOneMonitorIsReported)
     EXPECT_EQ(WallpaperApplied, 0);
     ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
     EXPECT_EQ(RecordedMessageBoxes()[0].prompt, "壁紙を表示することが出来ません");
+}
+
+// A new placement from the settings dialog applies the common picture again, then each monitor's
+// own, so that the monitor given a picture of its own keeps it in the new placement.
+TEST_F(MonitorMenuTest, ANewPlacementKeepsAMonitorsOwnPicture)
+{
+    startOn(5);
+    form1->Opt[1].setValue(true);
+    rightClick(form1->Img[3].widget());
+    form1->MenuPop.choose(2);
+    ASSERT_EQ(RecordedWallpapers().size(), 2u);
+
+    Form4 dialog;
+    dialog.load();
+    dialog.Combo1.setListIndex(0);  // ページ幅に合わせる
+    dialog.Command1.press();
+    ASSERT_EQ(RecordedWallpapers().size(), 4u);
+    const RecordedWallpaper& every = RecordedWallpapers()[2];
+    EXPECT_EQ(every.monitor, "");
+    EXPECT_EQ(every.linuxPath, linuxPathOf(2));
+    EXPECT_EQ(every.placement, Placement::Fill);
+    const RecordedWallpaper& own = RecordedWallpapers()[3];
+    EXPECT_EQ(own.monitor, "HDMI-2");
+    EXPECT_EQ(own.linuxPath, linuxPathOf(4));
+    EXPECT_EQ(own.placement, Placement::Fill);
+    using Pictures = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(own.monitorPictures,
+              (Pictures{{"DP-1", linuxPathOf(2)}, {"HDMI-2", linuxPathOf(4)}}));
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
 }
 
 // Leaving with ProfileChange on records every monitor's picture and the second one's own.
