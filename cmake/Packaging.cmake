@@ -132,8 +132,9 @@ if(MURALO_OPENED_PACKAGES)
   string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${MURALO_OPENED_PACKAGES}")
 endif()
 # Qt's X11 plugin opens libXcursor when it is there, for the cursor theme's busy pointer; without
-# it the X server's own cursors are used.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libxcursor1")
+# it the X server's own cursors are used. Qt's own translations give its widgets' few texts (a
+# scroll bar's menu) in the program's language; without them those stay English.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libxcursor1, qt6-translations-l10n")
 set(CPACK_SOURCE_GENERATOR TXZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/build[^/]*/" "/_CPack_Packages/")
 include(CPack)

@@ -7,6 +7,7 @@
 #include "gallery/page.h"
 #include "platform/forms/page_thumbnails.h"
 #include "platform/forms/application.h"
+#include "platform/texts.h"
 #include "platform/winapi.h"
 #include "settings/settings_file.h"
 #include "ui/form1.h"
@@ -47,10 +48,12 @@ void loadMainWindow()
 void StartUp()
 {
     if (GetVersion() != kWindows310) {
-        ShowErrorMessage("ＭＳ−Ｗｉｎｄｏｗｓ　バージョン３．１専用です");
+        ShowErrorMessage(Tr("StartUp", "ＭＳ−Ｗｉｎｄｏｗｓ　バージョン３．１専用です"));
         return;
     }
     LoadSettings();
+    // The windows speak the language the settings ask for, else the user's.
+    UseLanguage(Language);
     if (DataPath.empty())
         DataPath = windowsDirectory();
     // The directory is read while the window is made; BuildFileList below takes that reading.

@@ -8,6 +8,7 @@ std::array<int16_t, 4> EnvFlags{};
 float MainLeft = 0;
 float MainTop = 0;
 int16_t FileType = 0;
+std::string Language;
 
 std::array<std::string, FileBufferSize + 1> FileList;
 int16_t FileCount = 0;
@@ -33,6 +34,7 @@ void ResetSharedState()
     MainLeft = 0;
     MainTop = 0;
     FileType = 0;
+    Language.clear();
     for (auto& name : FileList)
         name.clear();
     FileCount = 0;

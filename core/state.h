@@ -39,6 +39,9 @@ extern float MainTop;
 extern int16_t FileType;
 inline constexpr int16_t FileTypeBitmaps = 0;
 inline constexpr int16_t FileTypeAllPictures = 1;
+// The language the windows speak when the user wants another than the locale's ("ja" for the
+// program's own Japanese, "en", "de", ...); empty for the locale's.
+extern std::string Language;
 
 // Gallery and run-time state.
 extern std::array<std::string, FileBufferSize + 1> FileList;

@@ -5,6 +5,7 @@
 #include "platform/forms/screen.h"
 #include "platform/image/formats.h"
 #include "platform/runtime.h"
+#include "platform/texts.h"
 #include "ui/form1.h"
 
 #include <algorithm>
@@ -77,12 +78,12 @@ void BuildFileList()
 
     std::string name = firstPicture();
     if (name.empty())
-        ShowErrorMessage("壁紙ファイルがありません");
+        ShowErrorMessage(Tr("BuildFileList", "壁紙ファイルがありません"));
     while (!name.empty()) {
         ++count;
         if (count > FileBufferSize) {
-            ShowErrorMessage(
-                "壁紙ファイルがバッファサイズを越えました　バッファへの格納を中断します");
+            ShowErrorMessage(Tr("BuildFileList",
+                                "壁紙ファイルがバッファサイズを越えました　バッファへの格納を中断します"));
             count = FileBufferSize;
             break;
         }

@@ -3,15 +3,18 @@
 
 #include <array>
 #include <cstdio>
-#include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "platform/command_line.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop_wallpaper.h"
+#include "platform/display.h"
 #include "platform/restore_application.h"
+#include "platform/texts.h"
 #include "platform/utf8.h"
 #include "platform/winapi.h"
 
@@ -47,39 +50,29 @@ std::vector<std::pair<std::string, std::string>> monitorRecords()
     return records;
 }
 
+constexpr const char* kProgram = "muralo-restore";
+
 int refused(const std::string& wallpaper)
 {
-    std::fprintf(stderr, "muralo-restore: %s: 壁紙を表示することが出来ません\n", wallpaper.c_str());
+    std::fprintf(stderr, "%s: %s: %s\n", kProgram, wallpaper.c_str(),
+                 Tr("muralo-restore", "壁紙を表示することが出来ません").c_str());
     return 1;
 }
 
-constexpr char kUsage[] =
-    "Usage: muralo-restore [--help | --version]\n"
-    "Shows the wallpaper that MURALO recorded in WIN.INI ([Desktop] Wallpaper, and a monitor's\n"
-    "own picture under Wallpaper.<monitor>) again, on desktops that forget it when the session\n"
-    "ends (the bare X server, sway, other wlroots compositors). It is started at login by its\n"
-    "autostart entry and does nothing where the desktop keeps the wallpaper itself.\n"
-    "\n"
-    "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n";
-
-// What the command line asks for: nothing, or one option alone.
-enum class Request { Restore, Help, Version, Unknown };
-
-Request optionNamed(const char* argument)
+ProgramCommandLine commandLine()
 {
-    if (std::strcmp(argument, "--help") == 0)
-        return Request::Help;
-    if (std::strcmp(argument, "--version") == 0)
-        return Request::Version;
-    return Request::Unknown;
-}
-
-Request requestOf(int argc, char** argv)
-{
-    if (argc < 2)
-        return Request::Restore;
-    return argc == 2 ? optionNamed(argv[1]) : Request::Unknown;
+    return {
+        kProgram, MURALO_VERSION,
+        Tr("muralo-restore",
+           "使い方: muralo-restore [-h | --help | --version]\n"
+           "MURALO が WIN.INI に記録した壁紙 ([Desktop] Wallpaper と、モニターごとの\n"
+           "Wallpaper.<モニター>) を、セッションが終わると壁紙を忘れるデスクトップ (X サーバー\n"
+           "だけのセッション、sway、その他の wlroots コンポジター) でもう一度表示します。\n"
+           "ログイン時に自動起動のエントリーから起動され、壁紙を自分で覚えているデスクトップ\n"
+           "では何もしません。\n"
+           "\n"
+           "  -h, --help     この説明を表示して終了します\n"
+           "      --version  バージョンを表示して終了します\n")};
 }
 
 // Every monitor's picture first, then each monitor's own over it; one refused does not keep
@@ -91,6 +84,10 @@ int restoreWallpaper()
         return 0;
     int status = 0;
     std::string wallpaper = recorded("Wallpaper");
+    if (!wallpaper.empty() && !SessionHasDisplay(CurrentDisplayEnvironment())) {
+        ReportNoDisplay(kProgram);
+        return 1;
+    }
     if (!wallpaper.empty() &&
         SystemParametersInfo(SPI_SETDESKWALLPAPER, 0, wallpaper.c_str(), 0) == 0)
         status = refused(wallpaper);
@@ -107,19 +104,8 @@ int restoreWallpaper()
 // --help and --version print to standard output, anything else is a usage error (2).
 int main(int argc, char** argv)
 {
-    switch (requestOf(argc, argv)) {
-    case Request::Restore:
-        return restoreWallpaper();
-    case Request::Help:
-        std::fputs(kUsage, stdout);
-        return 0;
-    case Request::Version:
-        std::printf("muralo-restore %s\n", MURALO_VERSION);
-        return 0;
-    case Request::Unknown:
-        break;
-    }
-    const char* unknown = optionNamed(argv[1]) == Request::Unknown ? argv[1] : argv[2];
-    std::fprintf(stderr, "muralo-restore: unknown argument '%s'\n%s", unknown, kUsage);
-    return 2;
+    UseLanguage("");
+    if (const std::optional<int> answered = AnswerCommandLine(argc, argv, commandLine()))
+        return *answered;
+    return restoreWallpaper();
 }

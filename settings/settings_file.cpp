@@ -8,6 +8,7 @@
 #include "platform/forms/screen.h"
 #include "platform/profile.h"
 #include "platform/runtime.h"
+#include "platform/texts.h"
 #include "platform/winapi.h"
 
 #include <algorithm>
@@ -33,6 +34,7 @@ constexpr SettingKey kMainLeft{kWindowPosition, "MainLeft"};
 constexpr SettingKey kMainTop{kWindowPosition, "MainTop"};
 constexpr SettingKey kFileType{kEnvironment, "FileType"};
 constexpr SettingKey kKeepAspect{kEnvironment, "KeepAspect"};
+constexpr SettingKey kLanguage{kEnvironment, "Language"};
 
 // A picture directory is read whole: on Linux long paths are ordinary, and a cut one would
 // point the gallery elsewhere and be saved back over the user's setting. It is read into the
@@ -87,7 +89,7 @@ bool writeOrReport(const SettingKey& key, const std::string& value)
 {
     if (WriteIniValue(key.section, key.name, value.c_str()) != 0)
         return true;
-    ShowErrorMessage("環境設定を初期化ファイルに保存できませんでした");
+    ShowErrorMessage(Tr("SaveSettings", "環境設定を初期化ファイルに保存できませんでした"));
     Screen::setMousePointer(MousePointer::Default);
     return false;
 }
@@ -138,6 +140,7 @@ void LoadSettings()
     FileType = readInt16(kFileType, FileTypeBitmaps) == FileTypeAllPictures ? FileTypeAllPictures
                                                                             : FileTypeBitmaps;
     EnvFlags[EnvKeepAspect] = readFlag(kKeepAspect);
+    Language = readText(kLanguage, "", IniBufferSize);
     Screen::setMousePointer(MousePointer::Default);
 }
 
@@ -164,7 +167,8 @@ void SaveSettings()
         writeOrReport(kProfileChange, Str(EnvFlags[EnvProfileChange])) &&
         writeOrReport(kMainLeft, Str(MainLeft)) && writeOrReport(kMainTop, Str(MainTop)) &&
         writeOrReport(kFileType, Str(FileType)) &&
-        writeOrReport(kKeepAspect, Str(EnvFlags[EnvKeepAspect]));
+        writeOrReport(kKeepAspect, Str(EnvFlags[EnvKeepAspect])) &&
+        writeOrReport(kLanguage, Language);
     if (saved)
         Screen::setMousePointer(MousePointer::Default);
 }

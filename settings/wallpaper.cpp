@@ -4,6 +4,7 @@
 #include "core/state.h"
 #include "platform/desktop_wallpaper.h"
 #include "platform/forms/screen.h"
+#include "platform/texts.h"
 #include "platform/winapi.h"
 
 #include <array>
@@ -17,12 +18,12 @@ constexpr int16_t kPathBufferSize = 4096;
 
 void reportRefusal()
 {
-    ShowErrorMessage("壁紙を表示することが出来ません");
+    ShowErrorMessage(Tr("ApplyWallpaper", "壁紙を表示することが出来ません"));
 }
 
 bool reportRecordFailure()
 {
-    ShowErrorMessage("WIN.INIを書き換えることが出来ません");
+    ShowErrorMessage(Tr("RecordWallpaper", "WIN.INIを書き換えることが出来ません"));
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/error_message.h"
 #include "platform/desktop/desktop.h"
+#include "platform/texts.h"
 #include "platform/winapi.h"
 
 #include <string>
@@ -21,6 +22,6 @@ bool WriteWallpaperPlacement(Placement placement)
         WriteProfileString("Desktop", "TileWallpaper",
                            std::to_string(keys.tileWallpaper).c_str()) != 0)
         return true;
-    ShowErrorMessage("WIN.INIを書き換えることが出来ません");
+    ShowErrorMessage(Tr("RecordWallpaper", "WIN.INIを書き換えることが出来ません"));
     return false;
 }

@@ -7,6 +7,7 @@
 #include "platform/forms/color.h"
 #include "platform/forms/picture.h"
 #include "platform/forms/screen.h"
+#include "platform/texts.h"
 #include "ui/form1.h"
 
 #include <algorithm>
@@ -34,7 +35,7 @@ std::string slidePath(int n)
 
 Form5::Form5() : Picture1(*this), Timer1(*this)
 {
-    setCaption("スライドショー");
+    setCaption(Tr("Form5", "スライドショー"));
     setBorderStyle(BorderStyle::Sizable);
     setMinButton(true);
     setMaxButton(true);

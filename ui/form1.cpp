@@ -2,6 +2,7 @@
 
 #include "gallery/layout_table.h"
 #include "platform/forms/color.h"
+#include "platform/texts.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ void optionDesignSize(int k, int& width, int& height)
     }
 }
 
-void setUpButton(CommandButton& button, const char* caption, int left, int top, int tabIndex)
+void setUpButton(CommandButton& button, const std::string& caption, int left, int top, int tabIndex)
 {
     button.setCaption(caption);
     button.move(left, top, 1455, 375);
@@ -37,11 +38,12 @@ Form1* form1 = nullptr;
 
 Form1::Form1()
     : Command1(*this), Command3(*this), Command2(*this), HScroll1(*this), Img(*this), Lbl(*this),
-      Opt(*this), MenuKey(*this, "操作(&K)"), MenuKeyRef(MenuKey, "参照(&B)..."),
-      MenuKeySld(MenuKey, "ｽﾗｲﾄﾞｼｮｰ(&S)"), MenuKeySep001(MenuKey, "-"),
-      MenuKeyExit(MenuKey, "終了(&X)"), MenuOpt(*this, "ｵﾌﾟｼｮﾝ(&O)"),
-      MenuOptEnv(MenuOpt, "環境設定(&E)..."), MenuHelp(*this, "ﾍﾙﾌﾟ(&H)"),
-      MenuHelpVer(MenuHelp, "ﾊﾞｰｼﾞｮﾝ情報(&A)..."), MenuPop(*this)
+      Opt(*this), MenuKey(*this, Tr("Form1", "操作(&K)")),
+      MenuKeyRef(MenuKey, Tr("Form1", "参照(&B)...")),
+      MenuKeySld(MenuKey, Tr("Form1", "ｽﾗｲﾄﾞｼｮｰ(&S)")), MenuKeySep001(MenuKey, "-"),
+      MenuKeyExit(MenuKey, Tr("Form1", "終了(&X)")), MenuOpt(*this, Tr("Form1", "ｵﾌﾟｼｮﾝ(&O)")),
+      MenuOptEnv(MenuOpt, Tr("Form1", "環境設定(&E)...")), MenuHelp(*this, Tr("Form1", "ﾍﾙﾌﾟ(&H)")),
+      MenuHelpVer(MenuHelp, Tr("Form1", "ﾊﾞｰｼﾞｮﾝ情報(&A)...")), MenuPop(*this)
 {
     createControls();
     wireEvents();
@@ -50,15 +52,16 @@ Form1::Form1()
 // The window and its controls as they are created, before a layout places them.
 void Form1::createControls()
 {
-    setCaption("ＭＵＲＡＬＯ");
+    setCaption(Tr("Form1", "ＭＵＲＡＬＯ"));
     setBorderStyle(BorderStyle::FixedDouble);
     setMaxButton(false);
     setMinButton(true);
     move(1296, 2136, 12552, 7092);
 
-    setUpButton(Command1, "参照", 10980, 120, 0);
-    setUpButton(Command3, "ｽﾗｲﾄﾞｼｮｰ", 10980, 600, 27);
-    setUpButton(Command2, "終了", 10980, 1080, 1);
+    // The buttons keep their size in every language: a translation is worded to fit.
+    setUpButton(Command1, Tr("Form1", "参照"), 10980, 120, 0);
+    setUpButton(Command3, Tr("Form1", "ｽﾗｲﾄﾞｼｮｰ"), 10980, 600, 27);
+    setUpButton(Command2, Tr("Form1", "終了"), 10980, 1080, 1);
     HScroll1.move(120, 6660, 10755, 270);
     HScroll1.setTabIndex(26);
 

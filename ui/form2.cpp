@@ -4,9 +4,11 @@
 #include "platform/forms/picture.h"
 #include "platform/forms/screen.h"
 #include "platform/runtime.h"
+#include "platform/texts.h"
 #include "ui/dialog_metrics.h"
 #include "ui/line_breaking.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,15 +19,17 @@ constexpr const char* kTitleFont = "System";
 constexpr double kTitleFontPoints = 13.2;
 
 // What the program does, in two lines of at most 34 bytes each.
+//: Broken into two lines of at most 34 letters, at a blank where there is one.
 constexpr const char* kDescription =
-    "このプログラムは壁紙ファイルをイメージから選択することができます";
+    TrNoop("Form2", "このプログラムは壁紙ファイルをイメージから選択することができます");
 constexpr int kDescriptionLineBytes = 34;
 
 // The first credit line is padded with two ideographic spaces, which its width leaves out.
-constexpr const char* kCreditLine = "制作　ＭＵＲＡＬＯ　開発チーム　　";
+//: Ends in four letters of blanks, which its width leaves out.
+constexpr const char* kCreditLine = TrNoop("Form2", "制作　ＭＵＲＡＬＯ　開発チーム　　");
 constexpr const char* kContactLine = "https://muralo.invalid/";
 
-void setUpLabel(Label& label, const char* caption)
+void setUpLabel(Label& label, const std::string& caption)
 {
     label.setCaption(caption);
     label.setBackColor(PanelColor);
@@ -45,7 +49,7 @@ std::string paddedLine(std::string line)
 }
 
 // Drawn on the dialog's own grey without a background of their own.
-void setUpTitle(Label& label, const char* caption)
+void setUpTitle(Label& label, const std::string& caption)
 {
     label.setCaption(caption);
     label.setFont(kTitleFont, kTitleFontPoints, FontWeight::Bold);
@@ -67,21 +71,21 @@ Form2::Form2()
 // control that takes the focus, and there is no cancel button: Esc does nothing.
 void Form2::createControls()
 {
-    setCaption("ＭＵＲＡＬＯについて");
+    setCaption(Tr("Form2", "ＭＵＲＡＬＯについて"));
     setBorderStyle(BorderStyle::FixedDouble);
     setMinButton(false);
     setMaxButton(false);
     setBackColor(PanelColor);
 
-    Command1.setCaption("OK");
+    Command1.setCaption(Tr("Form2", "OK"));
     Command1.setFont(kTitleFont, kTitleFontPoints, FontWeight::Bold);
     Command1.setTabIndex(6);
     setUpLabel(Label6, kContactLine);
-    setUpLabel(Label5, kCreditLine);
+    setUpLabel(Label5, Tr("Form2", kCreditLine));
     setUpLabel(Label4, "");
     setUpLabel(Label3, "");
-    setUpTitle(Label2, "Version " MURALO_VERSION " ");
-    setUpTitle(Label1, "ＭＵＲＡＬＯ ");
+    setUpTitle(Label2, FillIn(Tr("Form2", "Version %1 "), {MURALO_VERSION}));
+    setUpTitle(Label1, Tr("Form2", "ＭＵＲＡＬＯ "));
     Image1.setStretch(false);
     Image1.setPicture(ProgramIcon());
     Command1.setFocus();
@@ -94,14 +98,18 @@ void Form2::wireEvents()
     Command1.Click = [this] { Command1_Click(); };
 }
 
-// The description is broken where it reaches 34 digit widths of the dialog's font, by the
-// Japanese rules: a line never starts with "ー", a small kana or a closing mark, nor ends with
-// an opening bracket. What does not fit the first line goes on the second.
+// The description is broken where it reaches 34 digit widths of the dialog's font or 34 bytes,
+// by the Japanese rules: a line never starts with "ー", a small kana or a closing mark, nor ends
+// with an opening bracket; a word of a language written with blanks is never broken. What does
+// not fit the first line goes on the second.
 void Form2::breakDescription()
 {
-    const int width = kDescriptionLineBytes * textWidth("9");
+    const int digit = textWidth("9");
+    const auto measure = [this, digit](std::string_view text) {
+        return std::max(textWidth(text), digit * ShiftJisLength(text));
+    };
     std::vector<std::string> lines =
-        BreakLines(kDescription, width, [this](std::string_view text) { return textWidth(text); });
+        BreakLines(Tr("Form2", kDescription), kDescriptionLineBytes * digit, measure);
     std::string rest;
     for (std::size_t i = 1; i < lines.size(); ++i)
         rest += lines[i];

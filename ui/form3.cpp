@@ -7,6 +7,7 @@
 #include "platform/forms/screen.h"
 #include "platform/image/formats.h"
 #include "platform/runtime.h"
+#include "platform/texts.h"
 #include "ui/dialog_metrics.h"
 #include "ui/form1.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 constexpr const char* kButtonFont = "System";
 constexpr double kButtonFontPoints = 13.2;
-constexpr const char* kNotReady = "ドライブの準備ができていません";
+constexpr const char* kNotReady = TrNoop("Form3", "ドライブの準備ができていません");
 // The path label starts as wide as 25 characters; its caption then becomes the path.
 const std::string kPathPlaceholder(25, ' ');
 
@@ -36,11 +37,12 @@ std::string fileTypePattern(int fileType)
 
 std::string fileTypeEntry(int fileType)
 {
-    const char* name = fileType == FileTypeAllPictures ? "すべての画像" : "ビットマップ";
-    return std::string(name) + " (" + fileTypePattern(fileType) + ")";
+    const std::string name = fileType == FileTypeAllPictures ? Tr("Form3", "すべての画像")
+                                                             : Tr("Form3", "ビットマップ");
+    return name + " (" + fileTypePattern(fileType) + ")";
 }
 
-void setUpButton(CommandButton& button, const char* caption, int tabIndex)
+void setUpButton(CommandButton& button, const std::string& caption, int tabIndex)
 {
     button.setCaption(caption);
     button.setFont(kButtonFont, kButtonFontPoints, FontWeight::Bold);
@@ -68,25 +70,25 @@ Form3::Form3()
 // The window and its controls as they are created; the load step places them.
 void Form3::createControls()
 {
-    setCaption("参照ディレクトリの指定");
+    setCaption(Tr("Form3", "参照ディレクトリの指定"));
     setBorderStyle(BorderStyle::FixedDouble);
     setMinButton(false);
     setMaxButton(false);
     setBackColor(PanelColor);
 
-    setUpButton(Command2, "ｷｬﾝｾﾙ", 1);
+    setUpButton(Command2, Tr("Form3", "ｷｬﾝｾﾙ"), 1);
     Command2.setCancel(true);
-    setUpButton(Command1, "OK", 0);
+    setUpButton(Command1, Tr("Form3", "OK"), 0);
     Dir1.setTabIndex(4);
     File1.setPattern("*.bmp");
     // The file-type label and list come after the drive list and before the file list.
     File1.setTabIndex(9);
     Drive1.setTabIndex(6);
-    setUpLabel(Label3, "ドライブ(&V):", 5);
+    setUpLabel(Label3, Tr("Form3", "ドライブ(&V):"), 5);
     setUpLabel(Label2, kPathPlaceholder, 2);
     Label2.setCaptionKind(CaptionKind::FileName);
-    setUpLabel(Label1, "ディレクトリ(&D):", 3);
-    setUpLabel(Label4, "ファイルの種類(&T):", 7);
+    setUpLabel(Label1, Tr("Form3", "ディレクトリ(&D):"), 3);
+    setUpLabel(Label4, Tr("Form3", "ファイルの種類(&T):"), 7);
     Combo1.addItem(fileTypeEntry(FileTypeBitmaps));
     Combo1.addItem(fileTypeEntry(FileTypeAllPictures));
     Combo1.setTabIndex(8);
@@ -138,7 +140,7 @@ void Form3::Form_Load()
     if (opened) {
         Label2.setCaption(Dir1.path());
     } else {
-        ShowErrorMessage(kNotReady);
+        ShowErrorMessage(Tr("Form3", kNotReady));
         Drive1.setDrive(startPath.substr(0, 2));
     }
     Screen::setMousePointer(MousePointer::Default);
@@ -150,7 +152,7 @@ void Form3::Drive1_Change()
 {
     const std::string previous = Dir1.path();
     if (!Dir1.setPath(Drive1.drive())) {
-        ShowErrorMessage(kNotReady);
+        ShowErrorMessage(Tr("Form3", kNotReady));
         Drive1.setDrive(previous.substr(0, 2));
     }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/forms/screen.h"
 #include "platform/runtime.h"
+#include "platform/texts.h"
 #include "settings/wallpaper.h"
 #include "settings/wallpaper_placement.h"
 #include "ui/dialog_metrics.h"
@@ -15,9 +16,9 @@ namespace {
 constexpr const char* kButtonFont = "System";
 constexpr double kButtonFontPoints = 13.2;
 constexpr const char* kLayoutCaptions[LayoutCount] = {"3 ", "6 ", "9 ", "12 ", "24 "};
-constexpr const char* kFlagCaptions[EnvFlagCount] = {"次回ｼｽﾃﾑ起動時にも表示 ", "ﾗﾝﾀﾞﾑに表示 ",
-                                                     "ｽﾗｲﾄﾞｼｮｰをﾘﾋﾟｰﾄして表示 ",
-                                                     "画像の縦横比を保って表示 "};
+constexpr const char* kFlagCaptions[EnvFlagCount] = {
+    TrNoop("Form4", "次回ｼｽﾃﾑ起動時にも表示 "), TrNoop("Form4", "ﾗﾝﾀﾞﾑに表示 "),
+    TrNoop("Form4", "ｽﾗｲﾄﾞｼｮｰをﾘﾋﾟｰﾄして表示 "), TrNoop("Form4", "画像の縦横比を保って表示 ")};
 constexpr int kFlagTabIndex[EnvFlagCount] = {10, 8, 9, 14};
 
 // The placements in the order the list offers them.
@@ -26,9 +27,12 @@ struct PlacementEntry {
     Placement placement;
 };
 constexpr PlacementEntry kPlacementEntries[] = {
-    {"ページ幅に合わせる", Placement::Fill}, {"ページ縦幅に合わせる", Placement::Fit},
-    {"拡大して表示", Placement::Stretch},    {"並べて表示", Placement::Tile},
-    {"中央に表示", Placement::Centre},       {"スパン", Placement::Span},
+    {TrNoop("Form4", "ページ幅に合わせる"), Placement::Fill},
+    {TrNoop("Form4", "ページ縦幅に合わせる"), Placement::Fit},
+    {TrNoop("Form4", "拡大して表示"), Placement::Stretch},
+    {TrNoop("Form4", "並べて表示"), Placement::Tile},
+    {TrNoop("Form4", "中央に表示"), Placement::Centre},
+    {TrNoop("Form4", "スパン"), Placement::Span},
 };
 constexpr int kPlacementCount = int(std::size(kPlacementEntries));
 
@@ -40,7 +44,7 @@ int entryOf(Placement placement)
     return -1;
 }
 
-void setUpButton(CommandButton& button, const char* caption, int tabIndex)
+void setUpButton(CommandButton& button, const std::string& caption, int tabIndex)
 {
     button.setCaption(caption);
     button.setFont(kButtonFont, kButtonFontPoints, FontWeight::Bold);
@@ -62,14 +66,14 @@ Form4::Form4()
 // The window and its controls as they are created; the load step places them.
 void Form4::createControls()
 {
-    setCaption("環境設定");
+    setCaption(Tr("Form4", "環境設定"));
     setBorderStyle(BorderStyle::FixedDouble);
     setMinButton(false);
     setMaxButton(false);
     setBackColor(PanelColor);
 
-    setUpButton(Command1, "OK", 0);
-    setUpButton(Command2, "ｷｬﾝｾﾙ", 1);
+    setUpButton(Command1, Tr("Form4", "OK"), 0);
+    setUpButton(Command2, Tr("Form4", "ｷｬﾝｾﾙ"), 1);
     Command2.setCancel(true);
     for (int i = 0; i < LayoutCount; ++i) {
         EnvOpt[i].setCaption(kLayoutCaptions[i]);
@@ -78,14 +82,14 @@ void Form4::createControls()
     }
     HScroll1.setTabIndex(7);
     for (int i = 0; i < EnvFlagCount; ++i) {
-        EnvChk[i].setCaption(kFlagCaptions[i]);
+        EnvChk[i].setCaption(Tr("Form4", kFlagCaptions[i]));
         EnvChk[i].setBackColor(PanelColor);
         EnvChk[i].setTabIndex(kFlagTabIndex[i]);
     }
-    Frame1.setCaption("表示するｲﾒｰｼﾞ数");
+    Frame1.setCaption(Tr("Form4", "表示するｲﾒｰｼﾞ数"));
     Frame1.setBackColor(PanelColor);
     Frame1.setTabIndex(11);
-    Label1.setCaption("ｽﾗｲﾄﾞｼｮｰ表示間隔 ");
+    Label1.setCaption(Tr("Form4", "ｽﾗｲﾄﾞｼｮｰ表示間隔 "));
     Label1.setBackColor(PanelColor);
     Label1.setAutoSize(true);
     Label1.setTabIndex(12);
@@ -95,11 +99,11 @@ void Form4::createControls()
     Label2.setAutoSize(true);
     Label2.setTabIndex(13);
     // The placement's label and list come last; its access key moves the focus to the list.
-    Label3.setCaption("壁紙の配置(&P):");
+    Label3.setCaption(Tr("Form4", "壁紙の配置(&P):"));
     Label3.setBackColor(PanelColor);
     Label3.setTabIndex(15);
     for (const PlacementEntry& entry : kPlacementEntries)
-        Combo1.addItem(entry.caption);
+        Combo1.addItem(Tr("Form4", entry.caption));
     Combo1.setTabIndex(16);
     Command1.setFocus();
 }

@@ -1,6 +1,7 @@
 #include "ui/monitor_menu.h"
 
 #include "platform/desktop_wallpaper.h"
+#include "platform/texts.h"
 
 #include <array>
 
@@ -42,12 +43,12 @@ std::vector<MenuMonitor> DesktopMenuMonitors()
 
 std::vector<std::string> MonitorMenuCaptions(const std::vector<MenuMonitor>& monitors)
 {
-    std::vector<std::string> captions = {"すべてのモニターに設定(&A)"};
+    std::vector<std::string> captions = {Tr("Form1", "すべてのモニターに設定(&A)")};
     for (size_t i = 0; i < monitors.size(); ++i) {
         const MenuMonitor& monitor = monitors[i];
-        captions.push_back("モニター " + std::to_string(i + 1) + " に設定 (" +
-                           withoutAccessKeys(monitor.name) + ", " + std::to_string(monitor.width) +
-                           "×" + std::to_string(monitor.height) + ")");
+        captions.push_back(FillIn(Tr("Form1", "モニター %1 に設定 (%2, %3×%4)"),
+                                  {std::to_string(i + 1), withoutAccessKeys(monitor.name),
+                                   std::to_string(monitor.width), std::to_string(monitor.height)}));
     }
     return captions;
 }

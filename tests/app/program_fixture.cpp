@@ -7,6 +7,7 @@
 #include "platform/forms/screen.h"
 #include "platform/desktop/desktop_seams.h"
 #include "platform/profile.h"
+#include "platform/texts.h"
 #include "platform/version.h"
 #include "ui/form1.h"
 #include "tools/bmp_writer.h"
@@ -75,6 +76,7 @@ void ProgramFixture::SetUp()
     SetProfileWriteFaultForTesting(false);
     SetVersionForTesting(0);
     SetScreenSizeForTesting(1024, 768);
+    UseLanguage("");
 }
 
 void ProgramFixture::TearDown()
@@ -91,6 +93,7 @@ void ProgramFixture::TearDown()
     SetScreenSizeForTesting(0, 0);
     Screen::setMousePointer(MousePointer::Default);
     savedEnvironment_.reset();
+    UseLanguage("");
     std::error_code ignored;
     fs::remove_all(root_, ignored);
 }
