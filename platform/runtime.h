@@ -58,5 +58,6 @@ void Randomize();
 double Rnd();
 
 // Length of a UTF-8 text in bytes of its Shift-JIS form: ASCII and half-width katakana 1,
-// every other character 2.
+// every other character 2; a Latin letter Shift-JIS does not have (é, ß) counts 1 as the
+// letters it has do, so that a translated caption is as wide as its letters.
 int ShiftJisLength(std::string_view utf8);

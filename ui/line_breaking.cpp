@@ -7,10 +7,11 @@
 
 namespace {
 
-// Characters that may not begin a line: closing brackets and quotes, the Japanese and Western
-// stops and commas, the middle dot, the long-vowel marks, the small kana, the iteration marks.
+// Characters that may not begin a line: a blank, closing brackets and quotes, the Japanese and
+// Western stops and commas, the middle dot, the long-vowel marks, the small kana, the iteration
+// marks.
 constexpr std::u32string_view kNoLineStart =
-    U")]}〕〉》」』】〙〗〟’”｠»）］｝｣"
+    U" )]}〕〉》」』】〙〗〟’”｠»）］｝｣"
     U"、。，．､｡,.:;?!：；？！‼⁇⁈⁉・･"
     U"ーｰ‐゠–〜～"
     U"ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶㇰㇱㇲㇳㇴㇵㇶㇷㇸㇹㇺㇻㇼㇽㇾㇿ"
@@ -19,6 +20,13 @@ constexpr std::u32string_view kNoLineStart =
 
 // Characters that may not end a line: opening brackets and quotes.
 constexpr std::u32string_view kNoLineEnd = U"([{〔〈《「『【〘〖〝‘“｟«（［｛｢";
+
+// Letters, digits and signs of the scripts written with blanks between words (Latin, Greek,
+// Cyrillic, ...) and the apostrophe: a line never breaks between two of them, inside a word.
+bool inWord(char32_t c)
+{
+    return (c > U' ' && c < 0x2000) || c == U'\u2019';
+}
 
 struct Piece {
     char32_t code;
@@ -61,7 +69,8 @@ std::vector<std::string> BreakLines(std::string_view text, int width,
         return text.substr(offsetOf(from), offsetOf(to) - offsetOf(from));
     };
     const auto breakable = [&](std::size_t at) {
-        return MayEndLine(pieces[at - 1].code) && MayStartLine(pieces[at].code);
+        const char32_t before = pieces[at - 1].code, after = pieces[at].code;
+        return MayEndLine(before) && MayStartLine(after) && !(inWord(before) && inWord(after));
     };
 
     std::vector<std::string> lines;
@@ -76,6 +85,9 @@ std::vector<std::string> BreakLines(std::string_view text, int width,
             if (breakable(at))
                 end = at;
         }
+        // Blanks end the line they follow, whatever its width: they show nothing there.
+        while (end < count && pieces[end].code == U' ')
+            ++end;
         lines.emplace_back(piece(start, end));
         start = end;
     }

@@ -3,6 +3,7 @@
 // on a line, except that no line may start with a character that closes (a closing bracket,
 // "。", "、", the long-vowel mark "ー", a small kana, an iteration mark) and none may end with
 // an opening bracket; such a character moves to the next line with the one it keeps company.
+// A text written with blanks between its words (a translation) breaks after a blank only.
 // Pure logic: the width of a piece of text is measured by the caller.
 
 #include <functional>

@@ -49,6 +49,20 @@ const BreakCase kCases[] = {
     {"no place to keep the rules: breaks at the width", "ーーーーーー", 6, {"ーーー", "ーーー"}},
     {"one character wider than the line stands alone", "字字", 1, {"字", "字"}},
     {"empty text has no line", "", 10, {}},
+    {"a word is never broken: the line ends after a blank",
+     "This program lets you choose",
+     12,
+     {"This ", "program ", "lets you ", "choose"}},
+    {"a blank never starts a line, also where a word is cut", "ab cd", 2, {"ab ", "cd"}},
+    {"accented letters and the apostrophe keep their word together",
+     "fond d\u2019\u00E9cran",
+     8,
+     {"fond ", "d\u2019\u00E9cran"}},
+    {"a word wider than the line breaks at the width",
+     "Hintergrundbild",
+     6,
+     {"Hinter", "grundb", "ild"}},
+    {"Latin letters among Japanese stay together", "壁紙WIN.INIを", 9, {"壁紙", "WIN.INIを"}},
 };
 
 TEST(LineBreaking, BreaksByTheJapaneseRules)
