@@ -114,11 +114,11 @@
     </message>
     <message>
         <source>すべての画像</source>
-        <translation>Toutes les images</translation>
+        <translation>Tous formats</translation>
     </message>
     <message>
         <source>ビットマップ</source>
-        <translation>Images bitmap</translation>
+        <translation>Images BMP</translation>
     </message>
     <message>
         <source>参照ディレクトリの指定</source>

@@ -36,14 +36,25 @@ void setUpLabel(Label& label, const std::string& caption)
     label.setAutoSize(true);
 }
 
-// A line of the description padded with ideographic spaces (a blank for an odd byte) to the
-// full 34 bytes, so that both lines are as wide and start at the same left edge.
+// Whether a character of the line is full-width: two bytes in Shift-JIS.
+bool hasFullWidth(std::string_view line)
+{
+    const auto characters =
+        std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xC0) != 0x80; });
+    return ShiftJisLength(line) > characters;
+}
+
+// A line of the description padded to the full 34 bytes, so that both lines are as wide and
+// start at the same left edge: with ideographic spaces (a blank for an odd byte) in a line of
+// full-width characters, with blanks in one of the Latin alphabet alone (a translation's).
 std::string paddedLine(std::string line)
 {
     int bytes = ShiftJisLength(line);
-    for (; bytes + 2 <= kDescriptionLineBytes; bytes += 2)
-        line += "　";
-    if (bytes < kDescriptionLineBytes)
+    if (hasFullWidth(line)) {
+        for (; bytes + 2 <= kDescriptionLineBytes; bytes += 2)
+            line += "　";
+    }
+    for (; bytes < kDescriptionLineBytes; ++bytes)
         line += ' ';
     return line;
 }
