@@ -100,6 +100,10 @@ TEST_F(TranslationFilesTest, TheFilesAreWhatLupdateMakesOfTheCode)
         EXPECT_EQ(readAll(fs::path(copies) / file.filename()), readAll(file))
             << file.filename()
             << " is not as lupdate leaves it: run scripts/update-translations.sh";
+    // The texts of the code that English does not translate yet, by name.
+    for (const Message& message : messagesOf(fs::path(copies) / "muralo_en.ts"))
+        EXPECT_NE(message.type, QStringLiteral("unfinished"))
+            << nameOf(message) << " is shown in Japanese in English";
 }
 
 TEST_F(TranslationFilesTest, EnglishTranslatesEveryText)
