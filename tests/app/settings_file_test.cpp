@@ -326,3 +326,40 @@ TEST_F(SettingsFileTest, TheFileTypeSurvivesARestart)
         EXPECT_EQ(FileType, choice);
     }
 }
+
+struct LanguageLine {
+    const char* name;
+    const char* lines;  // the file's content
+    const char* language;
+};
+
+class LanguageSettingTest : public SettingsFileTest,
+                            public ::testing::WithParamInterface<LanguageLine> {};
+
+// The language is read as the user wrote it, the profile functions' blanks and quotes aside,
+// and comes back the same after a save and a fresh start.
+TEST_P(LanguageSettingTest, ReadsTheLanguageAndKeepsItOverASave)
+{
+    const LanguageLine& row = GetParam();
+    writeSettings(row.lines);
+    Language = "stale";
+    LoadSettings();
+    EXPECT_EQ(Language, row.language);
+    SaveSettings();
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+    ResetSharedState();
+    LoadSettings();
+    EXPECT_EQ(Language, row.language);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, LanguageSettingTest,
+    ::testing::Values(LanguageLine{"Missing", "", ""},
+                      LanguageLine{"Empty", "[Environment]\nLanguage=\n", ""},
+                      LanguageLine{"German", "[Environment]\nLanguage=de\n", "de"},
+                      LanguageLine{"BlanksAround", "[Environment]\nLanguage=  fr  \n", "fr"},
+                      LanguageLine{"Quoted", "[Environment]\nLanguage=\"ja\"\n", "ja"},
+                      LanguageLine{"AList", "[environment]\nlanguage=pt:en\n", "pt:en"},
+                      LanguageLine{"ALocaleName", "[Environment]\nLanguage=de_DE.UTF-8\n",
+                                   "de_DE.UTF-8"}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -214,21 +214,29 @@ dpkg_root -i "$deb"
 same_list "files in the root after dpkg -i" "$(expected_files usr etc | LC_ALL=C sort)" \
           "$(files_below "$root" | grep -v '^var/')"
 
-# The restore program's command line: its two options on standard output, anything else refused
-# with the usage on standard error, and no wallpaper touched by either.
-restore=$root/usr/bin/muralo-restore
-[ "$(MURALO_WINDIR=$WORK/none "$restore" --version)" = "muralo-restore 1.04" ] \
-  || e2e_fail "muralo-restore --version: $(MURALO_WINDIR=$WORK/none "$restore" --version 2>&1)"
-MURALO_WINDIR=$WORK/none "$restore" --help >"$WORK/help.txt" 2>&1 || e2e_fail "muralo-restore --help failed"
-grep -q '^Usage: muralo-restore \[--help | --version\]$' "$WORK/help.txt" \
-  || e2e_fail "muralo-restore --help: $(cat "$WORK/help.txt")"
-for bad in --bogus "--help --version" -h; do
-  MURALO_WINDIR=$WORK/none "$restore" $bad >"$WORK/out.txt" 2>"$WORK/err.txt"
-  rc=$?
-  [ "$rc" = 2 ] && [ ! -s "$WORK/out.txt" ] && grep -q "unknown argument" "$WORK/err.txt" \
-    || e2e_fail "muralo-restore $bad: exit $rc, $(cat "$WORK/out.txt" "$WORK/err.txt")"
+# Both programs' command lines: their options on standard output, in the user's language, anything
+# else refused with the usage on standard error, and no wallpaper touched by either.
+for program in muralo muralo-restore; do
+  installed=$root/usr/bin/$program
+  [ "$(MURALO_WINDIR=$WORK/none "$installed" --version)" = "$program 1.04" ] \
+    || e2e_fail "$program --version: $(MURALO_WINDIR=$WORK/none "$installed" --version 2>&1)"
+  for help in --help -h; do
+    MURALO_WINDIR=$WORK/none LANG=en_US.UTF-8 "$installed" $help >"$WORK/help.txt" 2>&1 \
+      || e2e_fail "$program $help failed"
+    grep -q "^Usage: $program \[-h | --help | --version\]\$" "$WORK/help.txt" \
+      || e2e_fail "$program $help in English: $(cat "$WORK/help.txt")"
+  done
+  MURALO_WINDIR=$WORK/none "$installed" --help | grep -q "^使い方: $program " \
+    || e2e_fail "$program --help in the C locale is not the program's own Japanese"
+  for bad in --bogus "--help --bogus" PICTURE.BMP; do
+    MURALO_WINDIR=$WORK/none LANG=de_DE.UTF-8 "$installed" $bad >"$WORK/out.txt" 2>"$WORK/err.txt"
+    rc=$?
+    [ "$rc" = 2 ] && [ ! -s "$WORK/out.txt" ] && grep -q "unbekanntes Argument" "$WORK/err.txt" \
+      && grep -q "^Aufruf: $program " "$WORK/err.txt" \
+      || e2e_fail "$program $bad: exit $rc, $(cat "$WORK/out.txt" "$WORK/err.txt")"
+  done
 done
-[ ! -e "$WORK/none" ] || e2e_fail "muralo-restore made a Windows directory for an option"
+[ ! -e "$WORK/none" ] || e2e_fail "a program made a Windows directory for an option"
 
 # --- The installed program under Xvfb, with a Windows directory that does not exist yet, so that
 # it is made with the samples of the installed share/muralo/samples.
