@@ -344,8 +344,28 @@ INSTANTIATE_TEST_SUITE_P(Rows, LocaleTest, ::testing::ValuesIn(kLocaleRows),
 
 // ---- every window in every language ---------------------------------------------------------
 
+// The program's own language and every translation compiled in: a language a translator adds
+// is measured without a change here.
+std::vector<std::string> translations()
+{
+    return AvailableLanguages();
+}
+
+std::vector<std::string> everyLanguage()
+{
+    std::vector<std::string> languages = {"ja"};
+    for (const std::string& language : translations())
+        languages.push_back(language);
+    return languages;
+}
+
+std::string languageName(const ::testing::TestParamInfo<std::string>& info)
+{
+    return info.param;
+}
+
 class EveryLanguageTest : public LanguageFixture,
-                          public ::testing::WithParamInterface<const char*> {
+                          public ::testing::WithParamInterface<std::string> {
 protected:
     void SetUp() override
     {
@@ -543,10 +563,8 @@ TEST_P(EveryLanguageTest, AccessKeysAreThereAndUniqueInEachMenuAndDialog)
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, EveryLanguageTest, ::testing::Values("ja", "en", "de", "fr"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Languages, EveryLanguageTest, ::testing::ValuesIn(everyLanguage()),
+                         languageName);
 
 // ---- a translation leaves nothing in Japanese -----------------------------------------------
 
@@ -604,9 +622,7 @@ TEST_P(TranslationTest, NoWindowAndNoMessageIsLeftInJapanese)
         EXPECT_FALSE(hasJapanese(text)) << where << ": \"" << text.toStdString() << "\"";
 }
 
-INSTANTIATE_TEST_SUITE_P(Translations, TranslationTest, ::testing::Values("en", "de", "fr"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Translations, TranslationTest, ::testing::ValuesIn(translations()),
+                         languageName);
 
 }  // namespace
