@@ -76,6 +76,14 @@
         <source>終了</source>
         <translation>Beenden</translation>
     </message>
+    <message>
+        <source>すべてのモニターに設定(&amp;A)</source>
+        <translation type="vanished">Auf &amp;allen Bildschirmen</translation>
+    </message>
+    <message>
+        <source>モニター %1 に設定 (%2, %3×%4)</source>
+        <translation type="vanished">Auf Bildschirm %1 (%2, %3×%4)</translation>
+    </message>
 </context>
 <context>
     <name>Form2</name>
@@ -178,6 +186,42 @@
     <message>
         <source>ｽﾗｲﾄﾞｼｮｰ表示間隔 </source>
         <translation>Sekunden pro Bild </translation>
+    </message>
+    <message>
+        <source>壁紙の配置(&amp;P):</source>
+        <translation type="vanished">&amp;Platzierung des Bildes:</translation>
+    </message>
+    <message>
+        <source>ページ幅に合わせる</source>
+        <translation type="vanished">Ausfüllen</translation>
+    </message>
+    <message>
+        <source>ページ縦幅に合わせる</source>
+        <translation type="vanished">Anpassen</translation>
+    </message>
+    <message>
+        <source>拡大して表示</source>
+        <translation type="vanished">Strecken</translation>
+    </message>
+    <message>
+        <source>並べて表示</source>
+        <translation type="vanished">Kacheln</translation>
+    </message>
+    <message>
+        <source>中央に表示</source>
+        <translation type="vanished">Zentrieren</translation>
+    </message>
+    <message>
+        <source>スパン</source>
+        <translation type="vanished">Bildschirmübergreifend</translation>
+    </message>
+    <message>
+        <source>画像の縦横比を保って表示 </source>
+        <translation type="vanished">Seitenverhältnis beibehalten </translation>
+    </message>
+    <message>
+        <source>WIN.INIを書き換えることが出来ません</source>
+        <translation type="vanished">WIN.INI kann nicht geändert werden.</translation>
     </message>
 </context>
 <context>

@@ -76,6 +76,14 @@
         <source>終了</source>
         <translation>Exit</translation>
     </message>
+    <message>
+        <source>すべてのモニターに設定(&amp;A)</source>
+        <translation type="vanished">Set on &amp;All Monitors</translation>
+    </message>
+    <message>
+        <source>モニター %1 に設定 (%2, %3×%4)</source>
+        <translation type="vanished">Set on Monitor %1 (%2, %3×%4)</translation>
+    </message>
 </context>
 <context>
     <name>Form2</name>
@@ -178,6 +186,42 @@
     <message>
         <source>ｽﾗｲﾄﾞｼｮｰ表示間隔 </source>
         <translation>Seconds per slide </translation>
+    </message>
+    <message>
+        <source>壁紙の配置(&amp;P):</source>
+        <translation type="vanished">Wallpaper &amp;placement:</translation>
+    </message>
+    <message>
+        <source>ページ幅に合わせる</source>
+        <translation type="vanished">Fill</translation>
+    </message>
+    <message>
+        <source>ページ縦幅に合わせる</source>
+        <translation type="vanished">Fit</translation>
+    </message>
+    <message>
+        <source>拡大して表示</source>
+        <translation type="vanished">Stretch</translation>
+    </message>
+    <message>
+        <source>並べて表示</source>
+        <translation type="vanished">Tile</translation>
+    </message>
+    <message>
+        <source>中央に表示</source>
+        <translation type="vanished">Center</translation>
+    </message>
+    <message>
+        <source>スパン</source>
+        <translation type="vanished">Span</translation>
+    </message>
+    <message>
+        <source>画像の縦横比を保って表示 </source>
+        <translation type="vanished">Keep the picture&apos;s proportions </translation>
+    </message>
+    <message>
+        <source>WIN.INIを書き換えることが出来ません</source>
+        <translation type="vanished">WIN.INI cannot be rewritten.</translation>
     </message>
 </context>
 <context>

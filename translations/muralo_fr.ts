@@ -76,6 +76,14 @@
         <source>終了</source>
         <translation>Quitter</translation>
     </message>
+    <message>
+        <source>すべてのモニターに設定(&amp;A)</source>
+        <translation type="vanished">Sur &amp;tous les écrans</translation>
+    </message>
+    <message>
+        <source>モニター %1 に設定 (%2, %3×%4)</source>
+        <translation type="vanished">Sur l&apos;écran %1 (%2, %3×%4)</translation>
+    </message>
 </context>
 <context>
     <name>Form2</name>
@@ -178,6 +186,42 @@
     <message>
         <source>ｽﾗｲﾄﾞｼｮｰ表示間隔 </source>
         <translation>Secondes par image </translation>
+    </message>
+    <message>
+        <source>壁紙の配置(&amp;P):</source>
+        <translation type="vanished">&amp;Position du fond d&apos;écran :</translation>
+    </message>
+    <message>
+        <source>ページ幅に合わせる</source>
+        <translation type="vanished">Remplir</translation>
+    </message>
+    <message>
+        <source>ページ縦幅に合わせる</source>
+        <translation type="vanished">Ajuster</translation>
+    </message>
+    <message>
+        <source>拡大して表示</source>
+        <translation type="vanished">Étirer</translation>
+    </message>
+    <message>
+        <source>並べて表示</source>
+        <translation type="vanished">Mosaïque</translation>
+    </message>
+    <message>
+        <source>中央に表示</source>
+        <translation type="vanished">Centrer</translation>
+    </message>
+    <message>
+        <source>スパン</source>
+        <translation type="vanished">Étendre</translation>
+    </message>
+    <message>
+        <source>画像の縦横比を保って表示 </source>
+        <translation type="vanished">Garder les proportions </translation>
+    </message>
+    <message>
+        <source>WIN.INIを書き換えることが出来ません</source>
+        <translation type="vanished">WIN.INI ne peut pas être modifié.</translation>
     </message>
 </context>
 <context>
