@@ -84,7 +84,8 @@ EnvironmentChanges with(EnvironmentChanges changes, const EnvironmentChanges& mo
     return changes;
 }
 
-std::vector<CommandLineRow> rows()
+// Help, version and mistakes of the main program.
+std::vector<CommandLineRow> optionRows()
 {
     return {
         {"HelpInTheCLocale", "muralo", {"--help"}, {}, 0, startsWith(kJapaneseUsage), nothing()},
@@ -137,6 +138,13 @@ std::vector<CommandLineRow> rows()
          2,
          nothing(),
          startsWith("muralo: unknown argument '-platform'\n", kEnglishUsage)},
+    };
+}
+
+// The main program without a display, and the restore program.
+std::vector<CommandLineRow> displayAndRestoreRows()
+{
+    return {
         {"NoDisplay",
          "muralo",
          {},
@@ -194,6 +202,14 @@ std::vector<CommandLineRow> rows()
          nothing(),
          is("muralo-restore: ", kNoDisplayEnglish)},
     };
+}
+
+std::vector<CommandLineRow> rows()
+{
+    std::vector<CommandLineRow> all = optionRows();
+    for (CommandLineRow& row : displayAndRestoreRows())
+        all.push_back(std::move(row));
+    return all;
 }
 
 class StartedProgramTest : public ProgramFixture {
@@ -262,15 +278,20 @@ INSTANTIATE_TEST_SUITE_P(Rows, CommandLineTest, ::testing::ValuesIn(rows()),
 // the program's one line and exit status 1, never an abort.
 TEST_F(StartedProgramTest, ADisplayThatDoesNotAnswerEndsTheProgramWithItsOwnWord)
 {
+    // A number no server holds: neither its socket nor its lock file is there.
     int number = 4000;
-    struct stat st;
-    while (stat(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), &st) == 0 ||
-           stat(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), &st) == 0)
+    const auto taken = [](int n) {
+        struct stat st;
+        return stat(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), &st) == 0 ||
+            stat(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), &st) == 0;
+    };
+    while (taken(number))
         ++number;
-    const ProgramRun run =
-        RunProgram({MURALO_BIN_PATH},
-                   with(with(kNoDisplay, ownRuntime()),
-                        {{"DISPLAY", ":" + std::to_string(number)}, {"LANG", "en_US.UTF-8"}}));
+    std::string display = ":";
+    display.append(std::to_string(number));
+    const ProgramRun run = RunProgram(
+        {MURALO_BIN_PATH},
+        with(with(kNoDisplay, ownRuntime()), {{"DISPLAY", display}, {"LANG", "en_US.UTF-8"}}));
     ASSERT_TRUE(run.status.has_value()) << "the program did not end";
     EXPECT_EQ(*run.status, 1);
     EXPECT_EQ(run.err, is("muralo: ", kNoDisplayEnglish).text);
