@@ -25,7 +25,8 @@ ProgramCommandLine commandLine()
                "      --version  バージョンを表示して終了します\n"
                "\n"
                "言語は LANGUAGE、LC_ALL、LC_MESSAGES、LANG の順に決まります。MURALO_LANGUAGE\n"
-               "または MURALO.INI の [Environment] Language= で指定することもできます (例: ja、en)。\n")};
+               "または MURALO.INI の [Environment] Language= で指定することもできます (例: "
+               "ja、en)。\n")};
 }
 
 }  // namespace

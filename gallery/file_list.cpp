@@ -82,8 +82,9 @@ void BuildFileList()
     while (!name.empty()) {
         ++count;
         if (count > FileBufferSize) {
-            ShowErrorMessage(Tr("BuildFileList",
-                                "壁紙ファイルがバッファサイズを越えました　バッファへの格納を中断します"));
+            ShowErrorMessage(
+                Tr("BuildFileList",
+                   "壁紙ファイルがバッファサイズを越えました　バッファへの格納を中断します"));
             count = FileBufferSize;
             break;
         }

@@ -18,8 +18,8 @@ std::optional<int> AnswerCommandLine(int argc, const char* const* argv,
         } else if (argument == "--version") {
             version = true;
         } else {
-            const std::string error =
-                FillIn(Tr("AnswerCommandLine", "%1: 不明な引数です: '%2'"), {program.name, argument});
+            const std::string error = FillIn(Tr("AnswerCommandLine", "%1: 不明な引数です: '%2'"),
+                                             {program.name, argument});
             std::fprintf(stderr, "%s\n%s", error.c_str(), program.usage.c_str());
             return 2;
         }

@@ -43,8 +43,7 @@ std::string environmentValue(const char* name)
 LanguageEnvironment environment()
 {
     return {environmentValue("MURALO_LANGUAGE"), environmentValue("LANGUAGE"),
-            environmentValue("LC_ALL"), environmentValue("LC_MESSAGES"),
-            environmentValue("LANG")};
+            environmentValue("LC_ALL"), environmentValue("LC_MESSAGES"), environmentValue("LANG")};
 }
 
 std::unique_ptr<QTranslator> programTranslation(const std::string& language)

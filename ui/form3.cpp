@@ -37,8 +37,8 @@ std::string fileTypePattern(int fileType)
 
 std::string fileTypeEntry(int fileType)
 {
-    const std::string name = fileType == FileTypeAllPictures ? Tr("Form3", "すべての画像")
-                                                             : Tr("Form3", "ビットマップ");
+    const std::string name =
+        fileType == FileTypeAllPictures ? Tr("Form3", "すべての画像") : Tr("Form3", "ビットマップ");
     return name + " (" + fileTypePattern(fileType) + ")";
 }
 
