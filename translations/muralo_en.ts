@@ -38,7 +38,7 @@
     </message>
     <message>
         <source>ｽﾗｲﾄﾞｼｮｰ(&amp;S)</source>
-        <translation>&amp;Slide Show</translation>
+        <translation>&amp;Slideshow</translation>
     </message>
     <message>
         <source>終了(&amp;X)</source>
@@ -70,7 +70,7 @@
     </message>
     <message>
         <source>ｽﾗｲﾄﾞｼｮｰ</source>
-        <translation>Slide Show</translation>
+        <translation>Slideshow</translation>
     </message>
     <message>
         <source>終了</source>
@@ -165,7 +165,7 @@
     </message>
     <message>
         <source>ｽﾗｲﾄﾞｼｮｰをﾘﾋﾟｰﾄして表示 </source>
-        <translation>Repeat the slide show </translation>
+        <translation>Repeat the slideshow </translation>
     </message>
     <message>
         <source>環境設定</source>
@@ -228,7 +228,7 @@
     <name>Form5</name>
     <message>
         <source>スライドショー</source>
-        <translation>Slide Show</translation>
+        <translation>Slideshow</translation>
     </message>
 </context>
 <context>
