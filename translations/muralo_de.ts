@@ -134,7 +134,7 @@
     </message>
     <message>
         <source>ｷｬﾝｾﾙ</source>
-        <translation>Abbrechen</translation>
+        <translation>Abbruch</translation>
     </message>
     <message>
         <source>OK</source>
@@ -177,7 +177,7 @@
     </message>
     <message>
         <source>ｷｬﾝｾﾙ</source>
-        <translation>Abbrechen</translation>
+        <translation>Abbruch</translation>
     </message>
     <message>
         <source>表示するｲﾒｰｼﾞ数</source>

@@ -406,17 +406,19 @@ int textWidth(const QWidget* widget, const QString& text)
     return QFontMetrics(widget->font()).horizontalAdvance(drawn);
 }
 
-// The room a button's, option button's or check box's caption has, as the style draws it.
+// The room a button's, option button's or check box's caption has, as the style draws it. A
+// push button's caption wants the style's margins beside it too: the button must be at least as
+// wide as Qt would make it for its caption.
 int captionRoom(QAbstractButton* button)
 {
+    if (qobject_cast<QPushButton*>(button) != nullptr)
+        return button->width() - (button->sizeHint().width() - textWidth(button, button->text()));
     QStyleOptionButton option;
     option.initFrom(button);
     option.text = button->text();
-    QStyle::SubElement element = QStyle::SE_PushButtonContents;
-    if (qobject_cast<QCheckBox*>(button) != nullptr)
-        element = QStyle::SE_CheckBoxContents;
-    else if (qobject_cast<QRadioButton*>(button) != nullptr)
-        element = QStyle::SE_RadioButtonContents;
+    const QStyle::SubElement element = qobject_cast<QCheckBox*>(button) != nullptr
+        ? QStyle::SE_CheckBoxContents
+        : QStyle::SE_RadioButtonContents;
     return button->style()->subElementRect(element, &option, button).width();
 }
 
