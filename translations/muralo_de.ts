@@ -189,39 +189,35 @@
     </message>
     <message>
         <source>壁紙の配置(&amp;P):</source>
-        <translation type="vanished">&amp;Platzierung des Bildes:</translation>
+        <translation>&amp;Platzierung des Bildes:</translation>
     </message>
     <message>
         <source>ページ幅に合わせる</source>
-        <translation type="vanished">Ausfüllen</translation>
+        <translation>Ausfüllen</translation>
     </message>
     <message>
         <source>ページ縦幅に合わせる</source>
-        <translation type="vanished">Anpassen</translation>
+        <translation>Anpassen</translation>
     </message>
     <message>
         <source>拡大して表示</source>
-        <translation type="vanished">Strecken</translation>
+        <translation>Strecken</translation>
     </message>
     <message>
         <source>並べて表示</source>
-        <translation type="vanished">Kacheln</translation>
+        <translation>Kacheln</translation>
     </message>
     <message>
         <source>中央に表示</source>
-        <translation type="vanished">Zentrieren</translation>
+        <translation>Zentrieren</translation>
     </message>
     <message>
         <source>スパン</source>
-        <translation type="vanished">Bildschirmübergreifend</translation>
+        <translation>Bildschirmübergreifend</translation>
     </message>
     <message>
         <source>画像の縦横比を保って表示 </source>
-        <translation type="vanished">Seitenverhältnis beibehalten </translation>
-    </message>
-    <message>
-        <source>WIN.INIを書き換えることが出来ません</source>
-        <translation type="vanished">WIN.INI kann nicht geändert werden.</translation>
+        <translation>Seitenverhältnis beibehalten </translation>
     </message>
 </context>
 <context>

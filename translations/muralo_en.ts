@@ -189,39 +189,35 @@
     </message>
     <message>
         <source>壁紙の配置(&amp;P):</source>
-        <translation type="vanished">Wallpaper &amp;placement:</translation>
+        <translation>Wallpaper &amp;placement:</translation>
     </message>
     <message>
         <source>ページ幅に合わせる</source>
-        <translation type="vanished">Fill</translation>
+        <translation>Fill</translation>
     </message>
     <message>
         <source>ページ縦幅に合わせる</source>
-        <translation type="vanished">Fit</translation>
+        <translation>Fit</translation>
     </message>
     <message>
         <source>拡大して表示</source>
-        <translation type="vanished">Stretch</translation>
+        <translation>Stretch</translation>
     </message>
     <message>
         <source>並べて表示</source>
-        <translation type="vanished">Tile</translation>
+        <translation>Tile</translation>
     </message>
     <message>
         <source>中央に表示</source>
-        <translation type="vanished">Center</translation>
+        <translation>Center</translation>
     </message>
     <message>
         <source>スパン</source>
-        <translation type="vanished">Span</translation>
+        <translation>Span</translation>
     </message>
     <message>
         <source>画像の縦横比を保って表示 </source>
-        <translation type="vanished">Keep the picture&apos;s proportions </translation>
-    </message>
-    <message>
-        <source>WIN.INIを書き換えることが出来ません</source>
-        <translation type="vanished">WIN.INI cannot be rewritten.</translation>
+        <translation>Keep the picture&apos;s proportions </translation>
     </message>
 </context>
 <context>

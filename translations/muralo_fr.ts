@@ -189,39 +189,35 @@
     </message>
     <message>
         <source>壁紙の配置(&amp;P):</source>
-        <translation type="vanished">&amp;Position du fond d&apos;écran :</translation>
+        <translation>&amp;Position du fond d&apos;écran :</translation>
     </message>
     <message>
         <source>ページ幅に合わせる</source>
-        <translation type="vanished">Remplir</translation>
+        <translation>Remplir</translation>
     </message>
     <message>
         <source>ページ縦幅に合わせる</source>
-        <translation type="vanished">Ajuster</translation>
+        <translation>Ajuster</translation>
     </message>
     <message>
         <source>拡大して表示</source>
-        <translation type="vanished">Étirer</translation>
+        <translation>Étirer</translation>
     </message>
     <message>
         <source>並べて表示</source>
-        <translation type="vanished">Mosaïque</translation>
+        <translation>Mosaïque</translation>
     </message>
     <message>
         <source>中央に表示</source>
-        <translation type="vanished">Centrer</translation>
+        <translation>Centrer</translation>
     </message>
     <message>
         <source>スパン</source>
-        <translation type="vanished">Étendre</translation>
+        <translation>Étendre</translation>
     </message>
     <message>
         <source>画像の縦横比を保って表示 </source>
-        <translation type="vanished">Garder les proportions </translation>
-    </message>
-    <message>
-        <source>WIN.INIを書き換えることが出来ません</source>
-        <translation type="vanished">WIN.INI ne peut pas être modifié.</translation>
+        <translation>Garder les proportions </translation>
     </message>
 </context>
 <context>
