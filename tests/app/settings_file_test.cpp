@@ -67,9 +67,10 @@ TEST_F(SettingsFileTest, SaveFromNothingWritesTheExampleLinesInOrder)
     // FileType, KeepAspect and Language are written last, after the window's position, into
     // their own section; Language is empty unless the user chose one.
     const std::vector<std::string> expected = {
-        "[Environment]",      "DataPath=C:\\WINDOWS", "ImageValue= 2",    "SlideShowTime= 5",
-        "SlideShowRandom= 1", "SlideShowRepeat= 0",   "ProfileChange= 1", "FileType= 1",
-        "KeepAspect= 1",      "Language=",            "[WindowPosition]", "MainLeft= 1440",
+        "[Environment]",    "DataPath=C:\\WINDOWS", "ImageValue= 2",
+        "SlideShowTime= 5", "SlideShowRandom= 1",   "SlideShowRepeat= 0",
+        "ProfileChange= 1", "FileType= 1",          "KeepAspect= 1",
+        "Language=",        "[WindowPosition]",     "MainLeft= 1440",
         "MainTop=-120",
     };
     EXPECT_EQ(nonBlankLines(readFile(iniPath())), expected);
