@@ -78,11 +78,11 @@
     </message>
     <message>
         <source>すべてのモニターに設定(&amp;A)</source>
-        <translation type="vanished">Auf &amp;allen Bildschirmen</translation>
+        <translation>Auf &amp;allen Bildschirmen</translation>
     </message>
     <message>
         <source>モニター %1 に設定 (%2, %3×%4)</source>
-        <translation type="vanished">Auf Bildschirm %1 (%2, %3×%4)</translation>
+        <translation>Auf Bildschirm %1 (%2, %3×%4)</translation>
     </message>
 </context>
 <context>
@@ -291,28 +291,30 @@ MURALO_LANGUAGE oder Language= im Abschnitt [Environment] von MURALO.INI wählt 
 <context>
     <name>muralo-restore</name>
     <message>
+        <source>壁紙を表示することが出来ません</source>
+        <translation>das Hintergrundbild kann nicht angezeigt werden</translation>
+    </message>
+    <message>
         <source>使い方: muralo-restore [-h | --help | --version]
-MURALO が WIN.INI ([Desktop] Wallpaper) に記録した壁紙を、セッションが終わると壁紙を
-忘れるデスクトップ (X サーバーだけのセッション、sway、その他の wlroots コンポジター)
-でもう一度表示します。ログイン時に自動起動のエントリーから起動され、壁紙を自分で
-覚えているデスクトップでは何もしません。
+MURALO が WIN.INI に記録した壁紙 ([Desktop] Wallpaper と、モニターごとの
+Wallpaper.&lt;モニター&gt;) を、セッションが終わると壁紙を忘れるデスクトップ (X サーバー
+だけのセッション、sway、その他の wlroots コンポジター) でもう一度表示します。
+ログイン時に自動起動のエントリーから起動され、壁紙を自分で覚えているデスクトップ
+では何もしません。
 
   -h, --help     この説明を表示して終了します
       --version  バージョンを表示して終了します
 </source>
         <translation>Aufruf: muralo-restore [-h | --help | --version]
-Zeigt das Hintergrundbild, das MURALO in WIN.INI ([Desktop] Wallpaper) vermerkt hat, auf
-Desktops wieder, die es mit dem Ende der Sitzung vergessen (der bloße X-Server, sway, andere
-wlroots-Compositoren). Es wird bei der Anmeldung von seinem Autostart-Eintrag gestartet und
-tut nichts, wo der Desktop das Hintergrundbild selbst behält.
+Zeigt das Hintergrundbild, das MURALO in WIN.INI vermerkt hat ([Desktop] Wallpaper und das
+eigene Bild eines Bildschirms unter Wallpaper.&lt;Bildschirm&gt;), auf Desktops wieder, die es mit
+dem Ende der Sitzung vergessen (der bloße X-Server, sway, andere wlroots-Compositoren). Es
+wird bei der Anmeldung von seinem Autostart-Eintrag gestartet und tut nichts, wo der Desktop
+das Hintergrundbild selbst behält.
 
   -h, --help     diese Hilfe zeigen und beenden
       --version  die Version zeigen und beenden
 </translation>
-    </message>
-    <message>
-        <source>壁紙を表示することが出来ません</source>
-        <translation>das Hintergrundbild kann nicht angezeigt werden</translation>
     </message>
 </context>
 </TS>

@@ -78,11 +78,11 @@
     </message>
     <message>
         <source>すべてのモニターに設定(&amp;A)</source>
-        <translation type="vanished">Set on &amp;All Monitors</translation>
+        <translation>Set on &amp;All Monitors</translation>
     </message>
     <message>
         <source>モニター %1 に設定 (%2, %3×%4)</source>
-        <translation type="vanished">Set on Monitor %1 (%2, %3×%4)</translation>
+        <translation>Set on Monitor %1 (%2, %3×%4)</translation>
     </message>
 </context>
 <context>
@@ -290,28 +290,29 @@ or Language= in the [Environment] section of MURALO.INI chooses another (for exa
 <context>
     <name>muralo-restore</name>
     <message>
+        <source>壁紙を表示することが出来ません</source>
+        <translation>the wallpaper cannot be shown</translation>
+    </message>
+    <message>
         <source>使い方: muralo-restore [-h | --help | --version]
-MURALO が WIN.INI ([Desktop] Wallpaper) に記録した壁紙を、セッションが終わると壁紙を
-忘れるデスクトップ (X サーバーだけのセッション、sway、その他の wlroots コンポジター)
-でもう一度表示します。ログイン時に自動起動のエントリーから起動され、壁紙を自分で
-覚えているデスクトップでは何もしません。
+MURALO が WIN.INI に記録した壁紙 ([Desktop] Wallpaper と、モニターごとの
+Wallpaper.&lt;モニター&gt;) を、セッションが終わると壁紙を忘れるデスクトップ (X サーバー
+だけのセッション、sway、その他の wlroots コンポジター) でもう一度表示します。
+ログイン時に自動起動のエントリーから起動され、壁紙を自分で覚えているデスクトップ
+では何もしません。
 
   -h, --help     この説明を表示して終了します
       --version  バージョンを表示して終了します
 </source>
         <translation>Usage: muralo-restore [-h | --help | --version]
-Shows the wallpaper that MURALO recorded in WIN.INI ([Desktop] Wallpaper) again, on
-desktops that forget it when the session ends (the bare X server, sway, other wlroots
-compositors). It is started at login by its autostart entry and does nothing where the
-desktop keeps the wallpaper itself.
+Shows the wallpaper that MURALO recorded in WIN.INI ([Desktop] Wallpaper, and a monitor&apos;s
+own picture under Wallpaper.&lt;monitor&gt;) again, on desktops that forget it when the session
+ends (the bare X server, sway, other wlroots compositors). It is started at login by its
+autostart entry and does nothing where the desktop keeps the wallpaper itself.
 
   -h, --help     show this text and exit
       --version  show the version and exit
 </translation>
-    </message>
-    <message>
-        <source>壁紙を表示することが出来ません</source>
-        <translation>the wallpaper cannot be shown</translation>
     </message>
 </context>
 </TS>

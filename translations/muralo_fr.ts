@@ -78,11 +78,11 @@
     </message>
     <message>
         <source>すべてのモニターに設定(&amp;A)</source>
-        <translation type="vanished">Sur &amp;tous les écrans</translation>
+        <translation>Sur &amp;tous les écrans</translation>
     </message>
     <message>
         <source>モニター %1 に設定 (%2, %3×%4)</source>
-        <translation type="vanished">Sur l&apos;écran %1 (%2, %3×%4)</translation>
+        <translation>Sur l&apos;écran %1 (%2, %3×%4)</translation>
     </message>
 </context>
 <context>
@@ -291,28 +291,30 @@ ja, en).
 <context>
     <name>muralo-restore</name>
     <message>
+        <source>壁紙を表示することが出来ません</source>
+        <translation>le fond d&apos;écran ne peut pas être affiché</translation>
+    </message>
+    <message>
         <source>使い方: muralo-restore [-h | --help | --version]
-MURALO が WIN.INI ([Desktop] Wallpaper) に記録した壁紙を、セッションが終わると壁紙を
-忘れるデスクトップ (X サーバーだけのセッション、sway、その他の wlroots コンポジター)
-でもう一度表示します。ログイン時に自動起動のエントリーから起動され、壁紙を自分で
-覚えているデスクトップでは何もしません。
+MURALO が WIN.INI に記録した壁紙 ([Desktop] Wallpaper と、モニターごとの
+Wallpaper.&lt;モニター&gt;) を、セッションが終わると壁紙を忘れるデスクトップ (X サーバー
+だけのセッション、sway、その他の wlroots コンポジター) でもう一度表示します。
+ログイン時に自動起動のエントリーから起動され、壁紙を自分で覚えているデスクトップ
+では何もしません。
 
   -h, --help     この説明を表示して終了します
       --version  バージョンを表示して終了します
 </source>
         <translation>Usage : muralo-restore [-h | --help | --version]
-Réaffiche le fond d&apos;écran que MURALO a noté dans WIN.INI ([Desktop] Wallpaper), sur les
-bureaux qui l&apos;oublient à la fin de la session (le serveur X seul, sway, les autres
-compositeurs wlroots). Il est lancé à la connexion par son entrée de démarrage automatique
-et ne fait rien là où le bureau garde lui-même son fond d&apos;écran.
+Réaffiche le fond d&apos;écran que MURALO a noté dans WIN.INI ([Desktop] Wallpaper, et l&apos;image
+propre à un écran sous Wallpaper.&lt;écran&gt;), sur les bureaux qui l&apos;oublient à la fin de la
+session (le serveur X seul, sway, les autres compositeurs wlroots). Il est lancé à la
+connexion par son entrée de démarrage automatique et ne fait rien là où le bureau garde
+lui-même son fond d&apos;écran.
 
   -h, --help     afficher cette aide et quitter
       --version  afficher la version et quitter
 </translation>
-    </message>
-    <message>
-        <source>壁紙を表示することが出来ません</source>
-        <translation>le fond d&apos;écran ne peut pas être affiché</translation>
     </message>
 </context>
 </TS>

@@ -15,6 +15,7 @@
 #include "ui/form2.h"
 #include "ui/form3.h"
 #include "ui/form4.h"
+#include "ui/monitor_menu.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -588,6 +589,10 @@ TEST_P(TranslationTest, NoWindowAndNoMessageIsLeftInJapanese)
         Form5 show;
         collect("Form5", show.widget());
     }
+    // The thumbnails' pop-up menu, as it names two monitors.
+    for (const std::string& caption :
+         MonitorMenuCaptions({{"DP-1", 1920, 1080}, {"HDMI-2", 1280, 1024}}))
+        shown.emplace_back("the pop-up menu", QString::fromStdString(caption));
 
     // The messages: a picture the desktop refuses, a WIN.INI and a settings file that cannot be
     // written, a drive that is not ready, and a Windows version of another kind.
