@@ -50,6 +50,10 @@ bool ApplyDesktopWallpaper(const char* dosPath, std::string_view monitorName);
 // so a path that is not is refused before any call rather than handed on changed.
 bool IsUtf8Text(std::string_view text);
 
+// The desktop colour (0xFFRRGGBB) as the desktops' settings and command lines write a colour:
+// "#rrggbb".
+std::string ColourText(uint32_t colour);
+
 // The kinds of desktop we know.
 enum class BackendKind { None, X11, Gnome, Mate, Cinnamon, Kde, Xfce, Sway, Budgie, Lxqt, Wlroots };
 

@@ -4,7 +4,6 @@
 
 #include <gio/gio.h>
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -175,13 +174,6 @@ std::optional<std::string> pictureValue(const BackgroundSchema& schema, const st
     return std::string(uri.get());
 }
 
-std::string colourValue(uint32_t colour)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "#%06x", unsigned(colour & 0xFFFFFF));
-    return text;
-}
-
 // The file the desktop is handed and how it covers the monitor.
 struct Shown {
     std::string path;
@@ -214,7 +206,7 @@ std::vector<Setting> backgroundSettings(const BackgroundSchema& schema, std::str
         settings.push_back({schema.darkPictureKey, picture, Need::Required});
     settings.push_back({schema.pictureKey, std::move(picture), Need::Required});
     settings.push_back({"picture-options", options, Need::Required});
-    settings.push_back({"primary-color", colourValue(request.desktopColour), Need::Optional});
+    settings.push_back({"primary-color", ColourText(request.desktopColour), Need::Optional});
     settings.push_back({"color-shading-type", "solid", Need::Optional});
     return settings;
 }

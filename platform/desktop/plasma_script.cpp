@@ -3,6 +3,8 @@
 
 #include "platform/desktop/plasma_script.h"
 
+#include "platform/desktop/backend.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,7 +13,6 @@
 #include <QJsonValue>
 #include <QString>
 
-#include <cstdio>
 #include <vector>
 
 namespace {
@@ -44,13 +45,6 @@ bool isLineSeparatorAt(std::string_view text, size_t i)
     return i + 2 < text.size() && (unsigned char)text[i] == 0xE2 &&
         (unsigned char)text[i + 1] == 0x80 &&
         ((unsigned char)text[i + 2] == 0xA8 || (unsigned char)text[i + 2] == 0xA9);
-}
-
-std::string colourText(uint32_t colour)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "#%06x", unsigned(colour & 0xFFFFFF));
-    return text;
 }
 
 }  // namespace
@@ -167,7 +161,7 @@ for (var i = 0; i < all.length; ++i) {
     d.writeConfig("Image", pictures[k].image);
     d.writeConfig("FillMode", pictures[k].fillMode);
     d.writeConfig("Color", ")";
-    script += colourText(colour);
+    script += ColourText(colour);
     script += R"(");
     d.writeConfig("Blur", false);
     shown.push({picture: k, image: String(d.readConfig("Image")),

@@ -3,7 +3,6 @@
 // through wordexp, command substitution included, so it never sees the user's file name: it
 // gets PNG copies under fixed names of ours.
 
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -36,13 +35,6 @@ bool isPlainPath(std::string_view path)
     return true;
 }
 
-std::string colourText(uint32_t colour)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "#%06x", unsigned(colour & 0xFFFFFF));
-    return text;
-}
-
 // One command per output, in one message, so that sway redraws them together. The colour
 // fills what the picture leaves free.
 std::optional<std::string> backgroundCommands(const std::vector<OutputCopy>& copies,
@@ -55,7 +47,7 @@ std::optional<std::string> backgroundCommands(const std::vector<OutputCopy>& cop
         if (!commands.empty())
             commands += "; ";
         commands += "output " + copy.output + " bg \"" + copy.path + "\" " + copy.mode + " " +
-            colourText(colour);
+            ColourText(colour);
     }
     return commands;
 }

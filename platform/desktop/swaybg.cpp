@@ -13,7 +13,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -29,13 +28,6 @@ constexpr char kProgram[] = "swaybg";
 constexpr char kPidName[] = "swaybg.pid";
 // swaybg ends at once when it cannot draw: no layer-shell, no compositor, an unreadable file.
 constexpr unsigned long kSettleMs = 500;
-
-std::string colourText(uint32_t colour)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "#%06x", unsigned(colour & 0xFFFFFF));
-    return text;
-}
 
 std::string pidFile(const std::string& copy)
 {
@@ -74,7 +66,7 @@ QStringList swaybgArguments(const std::vector<OutputCopy>& copies, uint32_t colo
             arguments << QStringLiteral("-o") << QString::fromStdString(copy.output);
         arguments << QStringLiteral("-i") << QString::fromStdString(copy.path)
                   << QStringLiteral("-m") << QString::fromLatin1(copy.mode) << QStringLiteral("-c")
-                  << QString::fromStdString(colourText(colour));
+                  << QString::fromStdString(ColourText(colour));
     }
     return arguments;
 }
