@@ -36,6 +36,14 @@ void drawCell(Form1& f, int r, int c)
     f.line(x0 + 24, y1 - 28, x1 - 12, y1 - 28, ShadowColor);
 }
 
+// Which pictures a page shows, for a screen reader on the scroll bar: " 1- 9/ 30".
+std::string pageRange(int top, int slots)
+{
+    if (FileCount == 0)
+        return {};
+    return Str(top) + "-" + Str(std::min(top + slots - 1, int(FileCount))) + "/" + Str(FileCount);
+}
+
 }  // namespace
 
 // Draws every cell frame of the layout, filled slot or not.
@@ -110,5 +118,6 @@ void ShowPage()
         }
     };
     ComputeThumbnails(page, empty, fill);
+    f.HScroll1.setAccessibleName(pageRange(top, slots));
     Screen::setMousePointer(MousePointer::Default);
 }

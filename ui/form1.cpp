@@ -77,6 +77,7 @@ void Form1::createControls()
         Img[k].move(place.left, place.imageTop, 1515, 975);
         Img[k].setStretch(true);
         Img[k].setVisible(false);
+        Img[k].setNamedBy({&Opt[k], &Lbl[k]});
 
         int width = 0, height = 0;
         optionDesignSize(k, width, height);

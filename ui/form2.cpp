@@ -99,6 +99,7 @@ void Form2::createControls()
     setUpTitle(Label1, Tr("Form2", "ＭＵＲＡＬＯ "));
     Image1.setStretch(false);
     Image1.setPicture(ProgramIcon());
+    Image1.setNamedBy({&Label1});
     Command1.setFocus();
 }
 

@@ -83,6 +83,7 @@ void Form3::createControls()
     File1.setPattern("*.bmp");
     // The file-type label and list come after the drive list and before the file list.
     File1.setTabIndex(9);
+    File1.setNamedBy({&Label2});
     Drive1.setTabIndex(6);
     setUpLabel(Label3, Tr("Form3", "ドライブ(&V):"), 5);
     setUpLabel(Label2, kPathPlaceholder, 2);

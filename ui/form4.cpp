@@ -81,6 +81,7 @@ void Form4::createControls()
         EnvOpt[i].setTabIndex(2 + i);
     }
     HScroll1.setTabIndex(7);
+    HScroll1.setNamedBy({&Label1});
     for (int i = 0; i < EnvFlagCount; ++i) {
         EnvChk[i].setCaption(Tr("Form4", kFlagCaptions[i]));
         EnvChk[i].setBackColor(PanelColor);

@@ -3,6 +3,7 @@
 
 #include "platform/forms/application.h"
 
+#include "platform/forms/accessibility.h"
 #include "platform/forms/bitmap_image.h"
 #include "platform/forms/fonts.h"
 #include "platform/forms/form.h"
@@ -85,6 +86,7 @@ Application::Application(int& argc, char** argv)
     mallopt(M_ARENA_MAX, 1);
     QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     application = new QApplication(argc, argv);
+    InstallAccessibility();
     // Closing the last visible window (the slide show while the main window is hidden) must
     // not end the program; only the main form's closing does.
     QApplication::setQuitOnLastWindowClosed(false);

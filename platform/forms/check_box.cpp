@@ -3,7 +3,6 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/forms/notify.h"
-#include "platform/forms/qt_convert.h"
 
 #include <QCheckBox>
 
@@ -18,21 +17,16 @@ QCheckBox* checkBox(const Control& control)
 }  // namespace
 
 // The user's click raises Click.
-CheckBox::CheckBox(Form& form) : Control(form, new QCheckBox(form.clientArea()))
+CheckBox::CheckBox(Form& form) : CaptionedControl(form, new QCheckBox(form.clientArea()))
 {
     QObject::connect(checkBox(*this), &QAbstractButton::clicked, checkBox(*this),
                      [this] { Raise(Click); });
 }
 
 // The caption beside the box.
-void CheckBox::setCaption(std::string_view caption)
+void CheckBox::showCaption(const QString& shown)
 {
-    checkBox(*this)->setText(ToQString(caption));
-}
-
-std::string CheckBox::caption() const
-{
-    return ToUtf8(checkBox(*this)->text());
+    checkBox(*this)->setText(shown);
 }
 
 // Values other than 0 and 1 (a hand-edited settings file) show as not ticked. A change of

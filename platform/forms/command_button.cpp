@@ -5,7 +5,6 @@
 #include "platform/forms/form.h"
 #include "platform/forms/formwindow.h"
 #include "platform/forms/notify.h"
-#include "platform/forms/qt_convert.h"
 
 #include <QKeyEvent>
 #include <QPushButton>
@@ -39,7 +38,8 @@ QPushButton* button(const Control& control)
 }  // namespace
 
 // Neither default nor auto-default: Enter presses only the button with the focus.
-CommandButton::CommandButton(Form& form) : Control(form, new ButtonWidget(form.clientArea()))
+CommandButton::CommandButton(Form& form)
+    : CaptionedControl(form, new ButtonWidget(form.clientArea()))
 {
     button(*this)->setAutoDefault(false);
     button(*this)->setDefault(false);
@@ -54,14 +54,9 @@ CommandButton::~CommandButton()
 }
 
 // The caption on the button.
-void CommandButton::setCaption(std::string_view caption)
+void CommandButton::showCaption(const QString& shown)
 {
-    button(*this)->setText(ToQString(caption));
-}
-
-std::string CommandButton::caption() const
-{
-    return ToUtf8(button(*this)->text());
+    button(*this)->setText(shown);
 }
 
 // One cancel button per form: the last one set wins.

@@ -42,8 +42,11 @@ Control::~Control()
 {
     form_.window()->tabOrder.remove(this);
     form_.window()->unstack(this);
-    // The handlers belong to the part of the control already destroyed: none may run now.
-    QObject::disconnect(widget_, nullptr, nullptr, nullptr);
+    // The handlers belong to the part of the control already destroyed: none may run now. They
+    // are the connections made with the widget as their context; the others stay, among them
+    // the accessibility cache's, which must hear of the destruction: else a widget made later
+    // at the same address is handed the dead one's interface, and screen readers get null.
+    QObject::disconnect(widget_, nullptr, widget_, nullptr);
     delete widget_;
 }
 
@@ -57,6 +60,23 @@ void Control::fontChanged()
 bool Control::takesFocus() const
 {
     return true;
+}
+std::string Control::spokenCaption() const
+{
+    return {};
+}
+
+// Names are worked out for the whole form at once, when the changes of the moment are done.
+void Control::setAccessibleName(std::string_view name)
+{
+    accessibleName_ = std::string(name);
+    form_.window()->accessibleNamesChanged();
+}
+
+void Control::setNamedBy(std::initializer_list<const Control*> controls)
+{
+    namedBy_.assign(controls.begin(), controls.end());
+    form_.window()->accessibleNamesChanged();
 }
 
 // Twips to pixels, each value rounded on its own.
@@ -120,6 +140,7 @@ void Control::setTabIndex(int index)
     tabIndex_ = index;
     widget_->setFocusPolicy(index >= 0 && takesFocus() ? Qt::StrongFocus : Qt::NoFocus);
     form_.window()->tabOrder.reorder();
+    form_.window()->accessibleNamesChanged();
 }
 
 // The focus, as the window system has it.

@@ -5,7 +5,9 @@
 #include "platform/forms/color.h"
 
 #include <string>
+#include <initializer_list>
 #include <string_view>
+#include <vector>
 
 class QWidget;
 class Form;
@@ -53,6 +55,17 @@ public:
     // "標準ゴシック" and "System" are the Japanese Gothic face.
     void setFont(std::string_view name, double points, FontWeight weight = FontWeight::Normal);
 
+    // What a screen reader reads: the form's words for the control where it gives some (a
+    // thumbnail's file name and number, which pictures a page shows), else the captions of the
+    // controls named here (in order, joined), else the control's own caption without its
+    // access-key mark, else the caption of a label that stands right before it in tab order.
+    void setAccessibleName(std::string_view name);
+    const std::string& accessibleName() const { return accessibleName_; }
+    void setNamedBy(std::initializer_list<const Control*> controls);
+    const std::vector<const Control*>& namedBy() const { return namedBy_; }
+    // The caption as a screen reader reads it; empty for a control without one.
+    virtual std::string spokenCaption() const;
+
     Form& form() const { return form_; }
     QWidget* widget() const { return widget_; }
 
@@ -74,4 +87,6 @@ private:
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     int tabIndex_ = -1;
     Color backColor_ = kWhite;
+    std::string accessibleName_;
+    std::vector<const Control*> namedBy_;
 };

@@ -8,19 +8,7 @@
 #include <string>
 #include <string_view>
 
-class CommandButton : public Control {
-public:
-    explicit CommandButton(Form& form);
-    ~CommandButton() override;
-    std::function<void()> Click;
-
-    void setCaption(std::string_view caption);
-    std::string caption() const;
-    // The cancel button of its form is pressed by Esc.
-    void setCancel(bool on);
-    // Presses the button as a click does.
-    void press();
-};
+class QString;
 
 enum class Alignment { Left, Right, Center };
 
@@ -29,33 +17,63 @@ enum class Alignment { Left, Right, Center };
 // is still the name itself.
 enum class CaptionKind { Text, FileName };
 
-class Label : public Control {
+// A control that shows a caption: kept as it was given, shown as its kind says, and read by a
+// screen reader without the access-key mark.
+class CaptionedControl : public Control {
+public:
+    void setCaption(std::string_view caption);
+    std::string caption() const { return caption_; }
+    void setCaptionKind(CaptionKind kind);
+    std::string spokenCaption() const override;
+
+protected:
+    using Control::Control;
+    // Puts the caption as shown into the widget ("&&" for a "&" that is no access key).
+    virtual void showCaption(const QString& shown) = 0;
+
+private:
+    void captionChanged();
+    std::string caption_;
+    CaptionKind captionKind_ = CaptionKind::Text;
+};
+
+class CommandButton : public CaptionedControl {
+public:
+    explicit CommandButton(Form& form);
+    ~CommandButton() override;
+    std::function<void()> Click;
+
+    // The cancel button of its form is pressed by Esc.
+    void setCancel(bool on);
+    // Presses the button as a click does.
+    void press();
+
+protected:
+    void showCaption(const QString& shown) override;
+};
+
+class Label : public CaptionedControl {
 public:
     explicit Label(Form& form);
 
-    // "&" marks the access key, which moves the focus to the next control in tab order.
-    void setCaption(std::string_view caption);
-    std::string caption() const;
-    void setCaptionKind(CaptionKind kind);
-    // With auto-size on, every change of caption sizes the label to its text.
+    // With auto-size on, every change of caption sizes the label to its text. "&" marks the
+    // access key, which moves the focus to the next control in tab order.
     void setAutoSize(bool on);
     void setAlignment(Alignment alignment);
 
 protected:
+    void showCaption(const QString& shown) override;
     void geometryChanged() override;
     void fontChanged() override;
     bool takesFocus() const override { return false; }
 
 private:
-    void showCaption();
     void fitToText();
     bool autoSize_ = false;
-    std::string caption_;
-    CaptionKind captionKind_ = CaptionKind::Text;
 };
 
 // Option buttons are one exclusive group per form: turning one on turns the others off.
-class OptionButton : public Control {
+class OptionButton : public CaptionedControl {
 public:
     explicit OptionButton(Form& form);
     ~OptionButton() override;
@@ -63,38 +81,33 @@ public:
     // already was on.
     std::function<void()> Click;
 
-    void setCaption(std::string_view caption);
-    std::string caption() const;
-    void setCaptionKind(CaptionKind kind);
     void setValue(bool on);
     bool value() const;
 
-private:
-    void showCaption();
-    std::string caption_;
-    CaptionKind captionKind_ = CaptionKind::Text;
+protected:
+    void showCaption(const QString& shown) override;
 };
 
-class CheckBox : public Control {
+class CheckBox : public CaptionedControl {
 public:
     explicit CheckBox(Form& form);
     std::function<void()> Click;
 
-    void setCaption(std::string_view caption);
-    std::string caption() const;
     // 0 not ticked, 1 ticked.
     void setValue(int16_t value);
     int16_t value() const;
+
+protected:
+    void showCaption(const QString& shown) override;
 };
 
 // A captioned box drawn around other controls; it contains nothing.
-class Frame : public Control {
+class Frame : public CaptionedControl {
 public:
     explicit Frame(Form& form);
-    void setCaption(std::string_view caption);
-    std::string caption() const;
 
 protected:
+    void showCaption(const QString& shown) override;
     bool takesFocus() const override { return false; }
 };
 

@@ -64,6 +64,7 @@ void Form::show()
         return;
     if (!window_->isVisible())
         window_->applyOwner();
+    window_->updateAccessibleNames();
     window_->show();
     window_->activateWindow();
     if (window_->focusPending) {

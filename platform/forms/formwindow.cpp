@@ -1,5 +1,6 @@
 #include "platform/forms/formwindow.h"
 
+#include "platform/forms/accessibility.h"
 #include "platform/forms/application.h"
 #include "platform/forms/control.h"
 #include "platform/forms/controls.h"
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QShortcut>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -260,6 +262,21 @@ bool FormWindow::moveFocus(TabDirection direction)
         to->widget()->setFocus(direction == TabDirection::Forward ? Qt::TabFocusReason
                                                                   : Qt::BacktabFocusReason);
     return true;
+}
+
+// One pass for all the changes of the moment: a page sets 48 captions.
+void FormWindow::accessibleNamesChanged()
+{
+    if (namesPending_)
+        return;
+    namesPending_ = true;
+    QTimer::singleShot(0, this, [this] { updateAccessibleNames(); });
+}
+
+void FormWindow::updateAccessibleNames()
+{
+    namesPending_ = false;
+    UpdateAccessibleNames(tabOrder);
 }
 
 bool FormWindow::focusNextPrevChild(bool next)

@@ -87,6 +87,10 @@ public:
     void endOfProgram();
     // Tab and Shift+Tab: the form's own order, an option group being one stop.
     bool moveFocus(TabDirection direction);
+    // A caption, a tab position or a form's words changed: the controls' accessible names are
+    // worked out again once the event loop is back, or before the window is shown.
+    void accessibleNamesChanged();
+    void updateAccessibleNames();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -102,4 +106,5 @@ private:
     ClientArea* client_;
     QMenuBar* menuBar_ = nullptr;
     bool applying_ = false;
+    bool namesPending_ = false;
 };

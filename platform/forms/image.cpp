@@ -3,6 +3,7 @@
 #include "platform/forms/image.h"
 
 #include "platform/image/bitmap.h"
+#include "platform/forms/accessibility.h"
 #include "platform/forms/bitmap_image.h"
 #include "platform/forms/form.h"
 #include "platform/forms/notify.h"
@@ -56,9 +57,11 @@ QImage atDevicePixels(QImage image, const QWidget* widget)
 // Shows an image from its top-left corner, clipped; a click is a press and a release inside.
 class PictureWidget : public QWidget {
 public:
+    // An image to a screen reader from the start: the interface is made when first shown.
     PictureWidget(const std::function<void()>& click, QWidget* parent)
         : QWidget(parent), click_(click)
     {
+        SetAccessibleRole(this, AccessibleRole::Image);
     }
 
     QImage shown;

@@ -3,8 +3,6 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/forms/formwindow.h"
-#include "platform/forms/qt_convert.h"
-#include "platform/forms/visible_text.h"
 #include "platform/forms/twips.h"
 
 #include <QEvent>
@@ -116,33 +114,15 @@ Qt::Alignment qtAlignment(Alignment alignment)
 }  // namespace
 
 // Plain text: a file name is never taken for markup.
-Label::Label(Form& form) : Control(form, new LabelWidget(*this, form.clientArea()), Stacking::Label)
+Label::Label(Form& form)
+    : CaptionedControl(form, new LabelWidget(*this, form.clientArea()), Stacking::Label)
 {
 }
 
-// With auto-size on, the label takes the new caption's size.
-void Label::setCaption(std::string_view caption)
+// Plain text, kept; with auto-size on, the label takes the new caption's size.
+void Label::showCaption(const QString& shown)
 {
-    caption_ = std::string(caption);
-    showCaption();
-}
-
-std::string Label::caption() const
-{
-    return caption_;
-}
-
-void Label::setCaptionKind(CaptionKind kind)
-{
-    captionKind_ = kind;
-    showCaption();
-}
-
-// A path shows its "&" and its line breaks as they are, and takes no access key from them.
-void Label::showCaption()
-{
-    const bool asIs = captionKind_ == CaptionKind::FileName;
-    label(*this)->setText(asIs ? VisibleNameWithoutAccessKey(caption_) : ToQString(caption_));
+    label(*this)->setText(shown);
     if (autoSize_)
         fitToText();
     else

@@ -1,12 +1,12 @@
 // The option button: one exclusive group per form, kept here rather than by the toolkit so that
-// a button can be turned off from code and turning one on always raises its Click.
+// a button can be turned off from code and turning one on always raises its Click. The buttons
+// are still the toolkit's auto-exclusive ones, so that a screen reader hears radio buttons, not
+// check boxes; the toolkit's group is the same (the buttons of one client area).
 
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/forms/formwindow.h"
 #include "platform/forms/notify.h"
-#include "platform/forms/qt_convert.h"
-#include "platform/forms/visible_text.h"
 
 #include <QKeyEvent>
 #include <QRadioButton>
@@ -20,9 +20,16 @@ namespace {
 // button that can take the focus, wrapping around, and turn it on, which raises its Click.
 class RadioWidget : public QRadioButton {
 public:
-    RadioWidget(OptionButton& owner, QWidget* parent) : QRadioButton(parent), owner_(owner)
+    RadioWidget(OptionButton& owner, QWidget* parent) : QRadioButton(parent), owner_(owner) {}
+
+    // The toolkit keeps its group's last button on; for a moment it is no member.
+    void turnOff()
     {
+        if (!isChecked())
+            return;
         setAutoExclusive(false);
+        setChecked(false);
+        setAutoExclusive(true);
     }
 
 protected:
@@ -64,15 +71,16 @@ private:
 };
 
 // The control's Qt radio button.
-QRadioButton* radio(const Control& control)
+RadioWidget* radio(const Control& control)
 {
-    return static_cast<QRadioButton*>(control.widget());
+    return static_cast<RadioWidget*>(control.widget());
 }
 
 }  // namespace
 
 // Joins its form's group; the user's click turns it on.
-OptionButton::OptionButton(Form& form) : Control(form, new RadioWidget(*this, form.clientArea()))
+OptionButton::OptionButton(Form& form)
+    : CaptionedControl(form, new RadioWidget(*this, form.clientArea()))
 {
     form.window()->optionButtons.push_back(this);
     QObject::connect(radio(*this), &QAbstractButton::clicked, radio(*this),
@@ -86,41 +94,24 @@ OptionButton::~OptionButton()
     group.erase(std::remove(group.begin(), group.end(), this), group.end());
 }
 
-// The caption beside the button, kept as it was given.
-void OptionButton::setCaption(std::string_view caption)
+// The caption beside the button.
+void OptionButton::showCaption(const QString& shown)
 {
-    caption_ = std::string(caption);
-    showCaption();
-}
-
-std::string OptionButton::caption() const
-{
-    return caption_;
-}
-
-void OptionButton::setCaptionKind(CaptionKind kind)
-{
-    captionKind_ = kind;
-    showCaption();
-}
-
-// A file name's "&" is no access key: as one, it would also choose the file by Alt and a letter.
-void OptionButton::showCaption()
-{
-    const bool asIs = captionKind_ == CaptionKind::FileName;
-    radio(*this)->setText(asIs ? VisibleNameWithoutAccessKey(caption_) : ToQString(caption_));
+    radio(*this)->setText(shown);
 }
 
 // On: the others of the form go off without a Click, then this one raises its Click (also
 // when it already was on). Off: quietly off.
 void OptionButton::setValue(bool on)
 {
-    radio(*this)->setChecked(on);
-    if (!on)
+    if (!on) {
+        radio(*this)->turnOff();
         return;
+    }
+    radio(*this)->setChecked(true);
     for (OptionButton* other : form().window()->optionButtons)
         if (other != this)
-            radio(*other)->setChecked(false);
+            radio(*other)->turnOff();
     Raise(Click);
 }
 

@@ -1,9 +1,9 @@
 // Frames, rectangle shapes and lines: drawn on the form, never in the way of the mouse.
 
+#include "platform/forms/accessibility.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/forms/formwindow.h"
-#include "platform/forms/qt_convert.h"
 #include "platform/forms/twips.h"
 
 #include <QGroupBox>
@@ -31,7 +31,10 @@ protected:
 // A line between two points of the widget.
 class LineWidget : public QWidget {
 public:
-    explicit LineWidget(QWidget* parent) : QWidget(parent) {}
+    explicit LineWidget(QWidget* parent) : QWidget(parent)
+    {
+        SetAccessibleRole(this, AccessibleRole::Separator);
+    }
     QPoint from, to;
 
 protected:
@@ -66,18 +69,14 @@ QPoint pixelPoint(int x, int y)
 
 // The frame lies under the controls drawn inside it.
 Frame::Frame(Form& form)
-    : Control(form, drawnOnly(new QGroupBox(form.clientArea())), Stacking::Frame)
+    : CaptionedControl(form, drawnOnly(new QGroupBox(form.clientArea())), Stacking::Frame)
 {
 }
 
 // The caption in the frame's top edge.
-void Frame::setCaption(std::string_view caption)
+void Frame::showCaption(const QString& shown)
 {
-    groupBox(*this)->setTitle(ToQString(caption));
-}
-std::string Frame::caption() const
-{
-    return ToUtf8(groupBox(*this)->title());
+    groupBox(*this)->setTitle(shown);
 }
 
 // Drawn over the controls, in the text colour of the form's palette.

@@ -31,9 +31,11 @@ public:
     OptionButton* nextInGroup(const OptionButton* from, TabDirection direction) const;
     // The control whose widget is or holds this widget; nullptr for none of this form's.
     Control* controlOf(const QWidget* widget) const;
+    // Every control of the form, in creation order; those with a tab position in tab order.
+    const std::vector<Control*>& controls() const { return controls_; }
+    std::vector<Control*> sorted() const;
 
 private:
-    std::vector<Control*> sorted() const;
     // The stop a control stands for: an option button stands for its group's entry.
     Control* stopFor(Control* control) const;
     std::vector<Control*> controls_;
