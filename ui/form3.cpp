@@ -35,11 +35,15 @@ std::string fileTypePattern(int fileType)
     return fileType == FileTypeAllPictures ? allPicturesPattern() : std::string("*.bmp");
 }
 
+std::string fileTypeName(int fileType)
+{
+    return fileType == FileTypeAllPictures ? Tr("Form3", "すべての画像")
+                                           : Tr("Form3", "ビットマップ");
+}
+
 std::string fileTypeEntry(int fileType)
 {
-    const std::string name =
-        fileType == FileTypeAllPictures ? Tr("Form3", "すべての画像") : Tr("Form3", "ビットマップ");
-    return name + " (" + fileTypePattern(fileType) + ")";
+    return fileTypeName(fileType) + " (" + fileTypePattern(fileType) + ")";
 }
 
 void setUpButton(CommandButton& button, const std::string& caption, int tabIndex)
@@ -90,8 +94,10 @@ void Form3::createControls()
     Label2.setCaptionKind(CaptionKind::FileName);
     setUpLabel(Label1, Tr("Form3", "ディレクトリ(&D):"), 3);
     setUpLabel(Label4, Tr("Form3", "ファイルの種類(&T):"), 7);
-    Combo1.addItem(fileTypeEntry(FileTypeBitmaps));
-    Combo1.addItem(fileTypeEntry(FileTypeAllPictures));
+    // The closed list is as wide as the file list, too narrow for every pattern: it shows
+    // the type's name, the open list and the tooltip the patterns too.
+    Combo1.addItem(fileTypeEntry(FileTypeBitmaps), fileTypeName(FileTypeBitmaps));
+    Combo1.addItem(fileTypeEntry(FileTypeAllPictures), fileTypeName(FileTypeAllPictures));
     Combo1.setTabIndex(8);
     Command1.setFocus();
 }

@@ -1,7 +1,8 @@
-// The drop-down list on a QComboBox that is not editable.
+// The drop-down list of fixed entries.
 
 #include "platform/forms/combo_box.h"
 
+#include "platform/forms/drop_down.h"
 #include "platform/forms/form.h"
 #include "platform/forms/notify.h"
 #include "platform/forms/qt_convert.h"
@@ -10,32 +11,24 @@
 #include <QComboBox>
 #include <QSignalBlocker>
 
-namespace {
-
-QComboBox* makeCombo(Form& form)
-{
-    auto* combo = new QComboBox(form.clientArea());
-    combo->setEditable(false);
-    // Entries as long as the list's widest are shown whole when it drops down.
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    return combo;
-}
-
-}  // namespace
-
 // As tall as one line of its font, like the drive list.
 ComboBox::ComboBox(Form& form)
-    : Control(form, makeCombo(form)), combo_(static_cast<QComboBox*>(widget()))
+    : Control(form, new DropDownWidget(form.clientArea())),
+      combo_(static_cast<DropDownWidget*>(widget()))
 {
     QObject::connect(combo_, &QComboBox::activated, combo_, [this](int) { Raise(Click); });
     setHeight(combo_->sizeHint().height() * Screen::twipsPerPixelY());
 }
 
-void ComboBox::addItem(std::string_view text)
+void ComboBox::addItem(std::string_view text, std::string_view shortText)
 {
     const QSignalBlocker quiet(combo_);
     const int chosen = combo_->currentIndex();
     combo_->addItem(ToQString(text));
+    const int added = combo_->count() - 1;
+    combo_->setItemData(added, ToQString(text), Qt::ToolTipRole);
+    if (!shortText.empty())
+        combo_->setItemData(added, ToQString(shortText), DropDownWidget::kClosedTextRole);
     // Qt chooses the first entry added; a list chooses nothing until told.
     combo_->setCurrentIndex(chosen);
 }
@@ -72,6 +65,11 @@ void ComboBox::setListIndex(int index)
 std::string ComboBox::text() const
 {
     return list(listIndex());
+}
+
+std::string ComboBox::shownText() const
+{
+    return ToUtf8(combo_->closedText());
 }
 
 // The natural height follows the font.

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-class QComboBox;
+class DropDownWidget;
 
 class ComboBox : public Control {
 public:
@@ -16,7 +16,9 @@ public:
     // Raised when another entry is chosen, by the user or by setListIndex.
     std::function<void()> Click;
 
-    void addItem(std::string_view text);
+    // An entry; with a short text, the closed list shows that one (a list narrower than its
+    // entries), the open list and the entry's tooltip the whole text.
+    void addItem(std::string_view text, std::string_view shortText = {});
     int listCount() const;
     std::string list(int index) const;
     // The chosen entry, -1 for none (a new list); setting an index outside the list chooses none.
@@ -24,10 +26,12 @@ public:
     void setListIndex(int index);
     // The chosen entry's text.
     std::string text() const;
+    // What the closed list shows of it.
+    std::string shownText() const;
 
 protected:
     void fontChanged() override;
 
 private:
-    QComboBox* combo_;
+    DropDownWidget* combo_;
 };

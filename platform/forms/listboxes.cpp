@@ -4,6 +4,7 @@
 
 #include "platform/direnum.h"
 #include "platform/dospath.h"
+#include "platform/forms/drop_down.h"
 #include "platform/forms/form.h"
 #include "platform/forms/qt_convert.h"
 #include "platform/forms/screen.h"
@@ -66,20 +67,6 @@ std::string driveEntryText(const Drive& drive)
     return text;
 }
 
-// The combo box reads the drive links again each time it drops down.
-class DriveCombo : public QComboBox {
-public:
-    explicit DriveCombo(QWidget* parent) : QComboBox(parent) {}
-    std::function<void()> aboutToDrop;
-
-    void showPopup() override
-    {
-        if (aboutToDrop)
-            aboutToDrop();
-        QComboBox::showPopup();
-    }
-};
-
 // Opens an entry on a double click or Enter; single clicks and arrows only move the highlight.
 class DirListWidget : public QListWidget {
 public:
@@ -137,11 +124,6 @@ private:
     }
 };
 
-QComboBox* makeDriveCombo(Form& form)
-{
-    return new DriveCombo(form.clientArea());
-}
-
 QListWidget* makeDirList(Form& form)
 {
     auto* list = new DirListWidget(form.clientArea());
@@ -161,9 +143,11 @@ QListWidget* makeFileList(Form& form)
 
 // A drive list on the current directory's drive, as tall as one line of its font.
 DriveListBox::DriveListBox(Form& form)
-    : Control(form, makeDriveCombo(form)), combo_(static_cast<QComboBox*>(widget()))
+    : Control(form, new DropDownWidget(form.clientArea())),
+      combo_(static_cast<QComboBox*>(widget()))
 {
-    static_cast<DriveCombo*>(combo_)->aboutToDrop = [this] { refresh(); };
+    // The drive links are read again each time the list drops down.
+    static_cast<DropDownWidget*>(combo_)->aboutToDrop = [this] { refresh(); };
     QObject::connect(combo_, &QComboBox::activated, combo_,
                      [this](int index) { chooseIndex(index); });
     drive_ = CurrentDriveLetter();

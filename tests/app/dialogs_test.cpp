@@ -23,6 +23,8 @@
 #include <QFontMetrics>
 #include <QListWidget>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -833,6 +835,80 @@ TEST_F(DialogsTest, TheFileTypeListComesAfterTheDriveListAndStandsAboveTheFiles)
         EXPECT_EQ(dialog.Label4.left(), dialog.File1.left());
         EXPECT_LT(dialog.Label4.top(), dialog.Combo1.top());
         EXPECT_LE(dialog.Combo1.top() + dialog.Combo1.height(), dialog.File1.top());
+        dialog.Command2.press();
+    });
+}
+
+// In an open drop-down list Esc closes the list, not the dialog, and Enter chooses the
+// highlighted entry without pressing a button; the next Esc presses Cancel as ever.
+TEST_F(DialogsTest, EscAndEnterInAnOpenListBelongToTheList)
+{
+    startOnSecondPage();
+    fs::create_directories(root_ / "ddrive");
+    ASSERT_TRUE(EnsureWindowsDirectory());
+    fs::create_directory_symlink(root_ / "ddrive", fs::path(DosDevicesPath()) / "d:");
+    const struct {
+        const char* name;
+        std::function<Control&(Form3&)> list;
+        std::function<int(Form3&)> chosen;
+    } lists[] = {
+        {"drive list", [](Form3& d) -> Control& { return d.Drive1; },
+         [](Form3& d) { return int(static_cast<QComboBox*>(d.Drive1.widget())->currentIndex()); }},
+        {"file-type list", [](Form3& d) -> Control& { return d.Combo1; },
+         [](Form3& d) { return d.Combo1.listIndex(); }},
+    };
+    for (const auto& c : lists) {
+        int buttonClicks = 0;
+        bool closedByEsc = false;
+        withDirectoryDialog([&](Form3& dialog) {
+            dialog.Command1.Click = [&] { ++buttonClicks; };
+            auto* combo = static_cast<QComboBox*>(c.list(dialog).widget());
+            c.list(dialog).setFocus();
+            const int before = c.chosen(dialog);
+            const std::pair<Qt::Key, const char*> keys[] = {{Qt::Key_Escape, "Esc"},
+                                                            {Qt::Key_Return, "Enter"}};
+            for (const auto& [key, keyName] : keys) {
+                QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+                ASSERT_NE(QApplication::activePopupWidget(), nullptr) << c.name;
+                QWidget* inList = QApplication::focusWidget();
+                if (key == Qt::Key_Return)
+                    QTest::keyClick(inList, Qt::Key_Down);
+                QTest::keyClick(inList, key);
+                EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << c.name << " " << keyName;
+                EXPECT_TRUE(dialog.visible()) << c.name << ": the dialog stays open on " << keyName;
+            }
+            EXPECT_NE(c.chosen(dialog), before) << c.name << ": Enter chose the entry";
+            EXPECT_EQ(buttonClicks, 0) << c.name << ": Enter pressed no button";
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            closedByEsc = !dialog.visible();
+        });
+        EXPECT_TRUE(closedByEsc) << c.name << ": the second Esc presses Cancel";
+    }
+}
+
+// The closed file-type list shows its entry whole within its own width; the open list and the
+// entry's tooltip show the patterns as well.
+TEST_F(DialogsTest, TheClosedFileTypeListShowsItsEntryWhole)
+{
+    startOnSecondPage();
+    withDirectoryDialog([&](Form3& dialog) {
+        auto* combo = static_cast<QComboBox*>(dialog.Combo1.widget());
+        const char* const shown[] = {"ビットマップ", "すべての画像"};
+        for (int i = 0; i < 2; ++i) {
+            dialog.Combo1.setListIndex(i);
+            EXPECT_EQ(dialog.Combo1.shownText(), shown[i]);
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            option.editable = false;
+            const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                               QStyle::SC_ComboBoxEditField, combo);
+            EXPECT_LE(combo->fontMetrics().horizontalAdvance(QString::fromStdString(shown[i])),
+                      field.width())
+                << shown[i];
+            EXPECT_EQ(combo->itemData(i, Qt::ToolTipRole).toString().toStdString(),
+                      dialog.Combo1.list(i));
+            EXPECT_NE(dialog.Combo1.list(i).find("(*.bmp"), std::string::npos);
+        }
         dialog.Command2.press();
     });
 }
