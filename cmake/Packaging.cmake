@@ -127,7 +127,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # all of them are named here, since dpkg-shlibdeps cannot see them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 muralo_opened_library_packages(MURALO_OPENED_PACKAGES)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, qt6-wayland, qt6-image-formats-plugins")
+# Qt falls back on other installed faces for characters IPAGothic lacks, among them the
+# colour emoji of file names.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "fonts-ipafont-gothic, fonts-noto-color-emoji, qt6-wayland, qt6-image-formats-plugins")
 if(MURALO_OPENED_PACKAGES)
   string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${MURALO_OPENED_PACKAGES}")
 endif()

@@ -10,6 +10,7 @@
 #include "platform/forms/picture.h"
 #include "platform/forms/run_state.h"
 #include "platform/forms/style.h"
+#include "platform/forms/x11_colormap.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -87,6 +88,7 @@ Application::Application(int& argc, char** argv)
     QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     application = new QApplication(argc, argv);
     InstallAccessibility();
+    UseScreenColormapForEveryWindow();
     // Closing the last visible window (the slide show while the main window is hidden) must
     // not end the program; only the main form's closing does.
     QApplication::setQuitOnLastWindowClosed(false);
