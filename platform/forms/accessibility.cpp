@@ -12,6 +12,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QLabel>
 #include <QVariant>
 
 #include <algorithm>
@@ -99,7 +100,12 @@ std::string labelBefore(const Control& control, const std::vector<Control*>& sor
     if (at == sorted.end() || at == sorted.begin())
         return {};
     const auto* label = dynamic_cast<const Label*>(*(at - 1));
-    return label != nullptr ? label->spokenCaption() : std::string();
+    if (label == nullptr)
+        return {};
+    // Qt names a combo box on Linux by its text and leaves its label to the labelled-by
+    // relation, which it finds through the label's buddy.
+    static_cast<QLabel*>(label->widget())->setBuddy(control.widget());
+    return label->spokenCaption();
 }
 
 std::string nameOf(const Control& control, const std::vector<Control*>& sorted)
