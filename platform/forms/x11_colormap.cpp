@@ -59,7 +59,7 @@ protected:
                 QPlatformSurfaceEvent::SurfaceCreated) {
             auto* window = qobject_cast<QWindow*>(watched);
             auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-            if (window != nullptr && x11 != nullptr)
+            if (window != nullptr && x11 != nullptr && x11->connection() != nullptr)
                 useScreenColormap(x11->connection(), xcb_window_t(window->winId()));
         }
         return QObject::eventFilter(watched, event);
@@ -68,9 +68,10 @@ protected:
 
 }  // namespace
 
+// Only on X11: the interface is there on every platform, its connection only on this one.
 void UseScreenColormapForEveryWindow()
 {
-    if (qGuiApp->nativeInterface<QNativeInterface::QX11Application>() == nullptr)
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
     qGuiApp->installEventFilter(new ColormapFilter(qGuiApp));
 }
