@@ -235,16 +235,12 @@ uint32_t smoothPixel(int x, int y, int size, const Detail& detail)
     return packed({sum.r / kCount, sum.g / kCount, sum.b / kCount});
 }
 
-}  // namespace
-
-// Draws the icon at the given size.
-Bitmap DrawProgramIcon(int size)
+// Every pixel of a size x size icon, in one of the two looks.
+Bitmap paintIcon(int size, const Detail& detail, Colours colours)
 {
     Bitmap icon;
     if (size < 1)
         return icon;
-    const Detail detail = detailFor(size);
-    const Colours colours = size == kProgramIconSize ? Colours::Vga : Colours::Full;
     icon.width = size;
     icon.height = size;
     icon.pixels.resize(size_t(size) * size_t(size));
@@ -256,4 +252,19 @@ Bitmap DrawProgramIcon(int size)
         }
     }
     return icon;
+}
+
+}  // namespace
+
+// Draws the icon at the given size.
+Bitmap DrawProgramIcon(int size)
+{
+    const Colours colours = size == kProgramIconSize ? Colours::Vga : Colours::Full;
+    return paintIcon(size, detailFor(size), colours);
+}
+
+// The 32-pixel icon's lines and colours, sampled at the centre of each finer pixel.
+Bitmap DrawWindowIcon(int pixels)
+{
+    return paintIcon(pixels, detailFor(kProgramIconSize), Colours::Vga);
 }

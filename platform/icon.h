@@ -18,3 +18,8 @@ extern const std::array<uint32_t, 16> kVgaColours;
 // The icon at size x size pixels: at kProgramIconSize in the VGA colours with hard edges, at
 // any other size in full colour, smoothed. Sizes below 1 give an empty bitmap.
 Bitmap DrawProgramIcon(int size);
+// The icon every window carries, on pixels x pixels device pixels: at kProgramIconSize it is
+// DrawProgramIcon(kProgramIconSize); on a screen with finer pixels (64 at a device-pixel ratio
+// of 2) the same scene, colours and line widths, its edges as fine as those pixels, where the
+// 32-pixel icon enlarged would show each of its pixels as a block.
+Bitmap DrawWindowIcon(int pixels);

@@ -66,12 +66,17 @@ void watchTerminateSignal()
     });
 }
 
-// Every window carries the program's icon.
+// Every window carries the program's icon, at its own size and drawn for a screen of twice
+// the pixels, where the window manager would otherwise enlarge the 32 pixels.
 void setProgramIcon()
 {
-    const Picture icon = ProgramIcon();
-    if (const Bitmap* bitmap = icon.bitmap())
-        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(ImageOfBitmap(*bitmap))));
+    const Picture picture = ProgramIcon();
+    QIcon icon;
+    for (const int scale : {1, 2})
+        if (const auto pixels =
+                picture.stretched(scale * picture.width(), scale * picture.height()))
+            icon.addPixmap(QPixmap::fromImage(ImageOfBitmap(*pixels).copy()));
+    QApplication::setWindowIcon(icon);
 }
 
 }  // namespace

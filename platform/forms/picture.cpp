@@ -17,6 +17,7 @@ struct Picture::Source {
     int width = 0;
     int height = 0;
     std::shared_ptr<const Bitmap> bitmap;  // made in memory, or decoded from the file once
+    Drawing draw;                          // for a picture drawn at any size
     uint32_t background = 0;               // what the decoded pixels were drawn over
     // Decoded again over other backgrounds. Pixels once handed out stay while the picture
     // lives: a control may show them without a copy.
@@ -52,6 +53,18 @@ Picture::Picture(std::shared_ptr<const Bitmap> bitmap, std::string linuxPath)
     source_->width = bitmap->width;
     source_->height = bitmap->height;
     source_->bitmap = std::move(bitmap);
+}
+
+// Draws the natural size once; other sizes are drawn when asked for.
+Picture::Picture(int width, int height, Drawing draw)
+{
+    if (width < 1 || height < 1 || !draw)
+        return;
+    source_ = std::make_shared<Source>();
+    source_->width = width;
+    source_->height = height;
+    source_->bitmap = std::make_shared<const Bitmap>(draw(width, height));
+    source_->draw = std::move(draw);
 }
 
 // Holds a checked file.
@@ -106,11 +119,14 @@ const Bitmap* Picture::bitmap(uint32_t background) const
     return source.overOthers.back().second.get();
 }
 
-// Pixels held are stretched; a file is read straight into the stretched size.
+// Pixels held are stretched; a file is read straight into the stretched size, a drawing drawn
+// at it.
 std::optional<Bitmap> Picture::stretched(int width, int height, uint32_t background) const
 {
     if (!source_ || source_->undecodable)
         return std::nullopt;
+    if (source_->draw)
+        return source_->draw(width, height);
     if (source_->bitmap && (!source_->fromFile || source_->background == background))
         return StretchAverage(*source_->bitmap, width, height);
     return LoadImageThumbnail(source_->linuxPath, width, height, background);
@@ -161,9 +177,13 @@ Picture LoadPicture()
     return {};
 }
 
-// The window icon, drawn once and shared by every window.
+// The window icon, drawn once at its own size and shared by every window. Asked for another
+// shape than a square, the icon drawn on the larger side is averaged into it.
 Picture ProgramIcon()
 {
-    static const auto icon = std::make_shared<const Bitmap>(DrawProgramIcon(kProgramIconSize));
-    return Picture(icon);
+    static const Picture icon(kProgramIconSize, kProgramIconSize, [](int width, int height) {
+        const Bitmap square = DrawWindowIcon(std::max(width, height));
+        return width == height ? square : StretchAverage(square, width, height);
+    });
+    return icon;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,11 +30,15 @@ struct StretchTarget {
 // A picture loaded from a file holds the file's path and its checked headers, and reads the
 // pixels only when a control shows them: whole for the natural size, or straight into the
 // stretched size, so that a thumbnail never costs the whole picture. Pixels made in memory
-// (the icon) are held as they are. Copies share the pixels once decoded.
+// are held as they are; a picture drawn by code (the icon) is drawn again at the size a control
+// shows it at. Copies share the pixels once decoded.
 class Picture {
 public:
     Picture() = default;
     explicit Picture(std::shared_ptr<const Bitmap> bitmap, std::string linuxPath = {});
+    // Drawn by draw(width, height) at any size asked for, its natural size included.
+    using Drawing = std::function<Bitmap(int width, int height)>;
+    Picture(int width, int height, Drawing draw);
 
     bool isEmpty() const { return !source_; }
     int width() const;   // pixels
@@ -43,9 +48,9 @@ public:
     // the empty picture and for a file that can no longer be decoded.
     const Bitmap* bitmap(uint32_t background = kThumbnailBackground) const;
     // The pixels averaged into width x height (both above 0), as StretchAverage does, read
-    // from the file unless they are decoded already; nothing for the empty picture and for a
-    // file that can no longer be decoded. Safe on any thread for a picture from a file: it
-    // changes nothing the picture holds.
+    // from the file unless they are decoded already, or a drawn picture drawn at that size;
+    // nothing for the empty picture and for a file that can no longer be decoded. Safe on any
+    // thread for a picture from a file: it changes nothing the picture holds.
     std::optional<Bitmap> stretched(int width, int height,
                                     uint32_t background = kThumbnailBackground) const;
     // Pixels of width x height (both above 0) with the picture averaged as above into the
@@ -72,6 +77,6 @@ private:
 Picture LoadPicture(std::string_view dosPath);
 Picture LoadPicture();
 
-// The program's icon, 32 x 32 pixels in 16 colours (DrawProgramIcon of platform/icon.h),
-// drawn once.
+// The program's icon, 32 x 32 pixels in 16 colours (DrawProgramIcon of platform/icon.h), drawn
+// once at that size and again at the device pixels of a finer screen (DrawWindowIcon).
 Picture ProgramIcon();

@@ -1,5 +1,7 @@
 #include "platform/forms/style.h"
 
+#include "platform/forms/message_icon.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QIcon>
@@ -12,6 +14,10 @@
 #include <algorithm>
 
 namespace {
+
+// A message box shows its icon at 32 pixels: the size of the toolkit's own image, which the
+// toolkit never enlarged, and the size of the window icon.
+constexpr int kMessageBoxIconSize = 32;
 
 // The gap between an indicator and its caption.
 constexpr int kLabelSpacing = 2;
@@ -56,6 +62,8 @@ public:
             return extensionIcon(true);
         if (icon == SP_ToolBarVerticalExtensionButton)
             return extensionIcon(false);
+        if (icon == SP_MessageBoxWarning)
+            return ExclamationIcon();
         return QProxyStyle::standardIcon(icon, option, widget);
     }
 
@@ -71,6 +79,8 @@ public:
         case PM_RadioButtonLabelSpacing:
         case PM_CheckBoxLabelSpacing:
             return kLabelSpacing;
+        case PM_MessageBoxIconSize:
+            return kMessageBoxIconSize;
         default:
             return QProxyStyle::pixelMetric(metric, option, widget);
         }

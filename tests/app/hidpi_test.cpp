@@ -6,16 +6,26 @@
 #include "tests/app/program_fixture.h"
 
 #include "platform/image/bitmap.h"
+#include "platform/forms/application.h"
 #include "platform/forms/form.h"
 #include "platform/forms/image.h"
+#include "platform/forms/msgbox.h"
 #include "platform/forms/picture.h"
 #include "platform/forms/screen.h"
+#include "platform/icon.h"
 
+#include <QAbstractButton>
+#include <QColor>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -273,15 +283,57 @@ TEST_F(HiDpiTest, AShrunkSlideIsFittedAtTheDevicesPixels)
         << "device pixels off the shrunk picture or the black, the first at " << first;
 }
 
-// The About box's icon, at its own size, stays 32 x 32 logical pixels: 64 x 64 device pixels,
-// each of its pixels a block of 2 x 2.
+// A picture at its own size stays its size in logical pixels: a 32 x 32 picture covers 64 x 64
+// device pixels, each of its pixels a block of 2 x 2.
 TEST_F(HiDpiTest, AnImageAtItsOwnSizeKeepsItsLogicalSize)
+{
+    RUN_AT_RATIO_2();
+    const QImage source = variedPicture(32, 32);
+    const std::filesystem::path file = pictureDirectory() / "SMALL.BMP";
+    ASSERT_TRUE(source.save(QString::fromStdString(file.string()), "BMP"));
+    const Picture picture = LoadPicture(dosPath(file));
+    ASSERT_EQ(picture.width(), 32);
+
+    Form form;
+    form.move(0, 0, 6000, 4000);
+    form.setBackColor(kBlack);
+    Image image(form);
+    image.move(0, 0, 1440, 1440);
+    image.setStretch(false);
+    image.setPicture(picture);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.widget()));
+
+    const QImage shown = drawn(image.widget());
+    int wrong = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            if ((shown.pixel(x, y) & 0xFFFFFF) != (source.pixel(x / 2, y / 2) & 0xFFFFFF))
+                ++wrong;
+    EXPECT_EQ(wrong, 0) << "device pixels that are not their picture pixel";
+}
+
+// How many 2 x 2 blocks of device pixels, of those of a picture's logical pixels, hold more than
+// one colour: none where a 32-pixel picture was merely enlarged.
+int finerBlocks(const QImage& image)
+{
+    int finer = 0;
+    for (int y = 0; y + 1 < image.height(); y += 2)
+        for (int x = 0; x + 1 < image.width(); x += 2) {
+            const QRgb first = image.pixel(x, y);
+            finer += image.pixel(x + 1, y) != first || image.pixel(x, y + 1) != first ||
+                image.pixel(x + 1, y + 1) != first;
+        }
+    return finer;
+}
+
+// The About box's icon keeps its 32 logical pixels and is drawn on the 64 x 64 device pixels
+// they cover, with edges finer than a logical pixel.
+TEST_F(HiDpiTest, TheProgramsIconIsDrawnAtTheDevicesPixels)
 {
     RUN_AT_RATIO_2();
     const Picture icon = ProgramIcon();
     ASSERT_EQ(icon.width(), 32);
-    const Bitmap* pixels = icon.bitmap();
-    ASSERT_NE(pixels, nullptr);
 
     Form form;
     form.move(0, 0, 6000, 4000);
@@ -293,13 +345,54 @@ TEST_F(HiDpiTest, AnImageAtItsOwnSizeKeepsItsLogicalSize)
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.widget()));
 
-    const QImage shown = drawn(image.widget());
+    const QImage shown = drawn(image.widget()).copy(0, 0, 64, 64);
+    const Bitmap expected = DrawWindowIcon(64);
     int wrong = 0;
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
-            if ((shown.pixel(x, y) & 0xFFFFFF) != (pixels->pixels[(y / 2) * 32 + x / 2] & 0xFFFFFF))
-                ++wrong;
-    EXPECT_EQ(wrong, 0) << "device pixels that are not their icon pixel";
+            wrong += (shown.pixel(x, y) & 0xFFFFFF) != (expected.pixel(x, y) & 0xFFFFFF);
+    EXPECT_EQ(wrong, 0) << "device pixels that are not the icon drawn at 64 pixels";
+    EXPECT_GT(finerBlocks(shown), 0) << "the icon is the 32-pixel one enlarged";
+}
+
+// The message box's icon is 32 logical pixels drawn on 64 x 64 device pixels, and put on the
+// screen as it was drawn.
+TEST_F(HiDpiTest, TheMessageBoxsIconIsDrawnAtTheDevicesPixels)
+{
+    RUN_AT_RATIO_2();
+    RecordMessageBoxesForTesting(false);
+    QPixmap icon;
+    QImage onScreen;
+    QColor background;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            ADD_FAILURE() << "no message box is shown";
+            EndProgram();
+            return;
+        }
+        icon = box->iconPixmap();
+        for (QLabel* label : box->findChildren<QLabel*>())
+            if (!label->pixmap().isNull()) {
+                onScreen = drawn(label);
+                background = label->palette().color(label->backgroundRole());
+            }
+        box->button(QMessageBox::Ok)->click();
+    });
+    MsgBox("本文", MB_ICONEXCLAMATION, "エラー");
+
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.size(), QSize(64, 64)) << "device pixels";
+    EXPECT_EQ(icon.devicePixelRatio(), kRatio);
+    // The icon over the box's background, one icon pixel on one device pixel.
+    QImage expected(icon.size(), QImage::Format_RGB32);
+    expected.fill(background);
+    QImage pixels = icon.toImage();
+    pixels.setDevicePixelRatio(1);
+    QPainter(&expected).drawImage(0, 0, pixels);
+    EXPECT_GT(finerBlocks(expected), 0) << "a 32-pixel icon enlarged";
+    ASSERT_EQ(onScreen.size(), QSize(64, 64));
+    EXPECT_TRUE(onScreen == expected) << "the label enlarged or shrank the icon";
 }
 
 }  // namespace

@@ -154,6 +154,31 @@ TEST(ProgramIconTest, OddSizesAreDrawnAndEmptyOnesAreEmpty)
     EXPECT_TRUE(DrawProgramIcon(-5).pixels.empty());
 }
 
+// The window icon for finer screens is the 32-pixel icon drawn again: at 32 the same pixels; at
+// 48 and 64 its colours only, each device pixel the colour of the icon pixel it lies in except
+// along the edges of the parts, which run finer than the icon's pixels.
+TEST(ProgramIconTest, TheWindowIconOnFinerPixelsIsTheSameIconWithFinerEdges)
+{
+    const Bitmap icon = DrawProgramIcon(kProgramIconSize);
+    EXPECT_EQ(bmpfix::Difference(icon, DrawWindowIcon(kProgramIconSize)), "");
+    for (const int pixels : {48, 64}) {
+        const Bitmap finer = DrawWindowIcon(pixels);
+        ASSERT_EQ(finer.width, pixels);
+        ASSERT_EQ(finer.height, pixels);
+        int sameAsIcon = 0;
+        for (int y = 0; y < pixels; ++y)
+            for (int x = 0; x < pixels; ++x) {
+                const uint32_t p = finer.pixel(x, y);
+                ASSERT_TRUE(kStandardVga.count(p))
+                    << pixels << ": pixel (" << x << ", " << y << ")";
+                sameAsIcon += p == icon.pixel(x * 32 / pixels, y * 32 / pixels);
+            }
+        const int all = pixels * pixels;
+        EXPECT_GE(sameAsIcon, all * 85 / 100) << pixels << ": not the same scene";
+        EXPECT_LT(sameAsIcon, all) << pixels << ": no edge finer than the icon's pixels";
+    }
+}
+
 TEST(ProgramIconTest, EveryWindowSharesTheOneWindowIcon)
 {
     const Picture first = ProgramIcon();

@@ -5,6 +5,7 @@
 #include "platform/forms/application.h"
 #include "platform/forms/image.h"
 #include "platform/forms/picture.h"
+#include "platform/icon.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +162,16 @@ TEST_F(FormsTest, EveryFormCarriesTheProgramsIcon)
     for (const QPoint p : {QPoint(0, 0), QPoint(16, 16), QPoint(31, 5)})
         EXPECT_EQ(shown.pixel(p) & 0xFFFFFF, icon.bitmap()->pixel(p.x(), p.y()) & 0xFFFFFF)
             << p.x() << "," << p.y();
+
+    // A screen of twice the pixels gets the icon drawn on them, not the 32 pixels enlarged.
+    const QImage finer = form.widget()->windowIcon().pixmap(QSize(32, 32), 2.0).toImage();
+    ASSERT_EQ(finer.size(), QSize(64, 64));
+    const Bitmap drawn = DrawWindowIcon(64);
+    int wrong = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            wrong += (finer.pixel(x, y) & 0xFFFFFF) != (drawn.pixel(x, y) & 0xFFFFFF);
+    EXPECT_EQ(wrong, 0) << "pixels of the icon for twice the pixels that are not drawn there";
 }
 
 }  // namespace

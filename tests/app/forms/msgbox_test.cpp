@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QProxyStyle>
 #include <QTimer>
 #include <QWidget>
@@ -38,6 +39,7 @@ TEST_F(FormsTest, AShownMessageBoxIsModalWithItsIconAndOneButton)
     RecordMessageBoxesForTesting(false);
     QString title, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QPixmap iconPixmap;
     int buttons = 0;
     bool modal = false;
     QTimer::singleShot(0, [&] {
@@ -53,6 +55,7 @@ TEST_F(FormsTest, AShownMessageBoxIsModalWithItsIconAndOneButton)
         title = box->windowTitle();
         text = box->text();
         icon = box->icon();
+        iconPixmap = box->iconPixmap();
         buttons = int(box->buttons().size());
         modal = box->windowModality() == Qt::ApplicationModal;
         box->button(QMessageBox::Ok)->click();
@@ -61,6 +64,8 @@ TEST_F(FormsTest, AShownMessageBoxIsModalWithItsIconAndOneButton)
     EXPECT_EQ(title, QStringLiteral("エラー"));
     EXPECT_EQ(text, QStringLiteral("本文"));
     EXPECT_EQ(icon, QMessageBox::Warning);
+    EXPECT_EQ(iconPixmap.size(), QSize(32, 32));
+    EXPECT_EQ(iconPixmap.devicePixelRatio(), 1.0);
     EXPECT_EQ(buttons, 1);
     EXPECT_TRUE(modal);
 }
