@@ -127,10 +127,11 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # all of them are named here, since dpkg-shlibdeps cannot see them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 muralo_opened_library_packages(MURALO_OPENED_PACKAGES)
-# Qt falls back on other installed faces for characters IPAGothic lacks, among them the
-# colour emoji of file names.
+# Qt falls back on other installed faces for the characters of file names that IPAGothic lacks:
+# the colour emoji, Noto's core set (Thai, Devanagari, Hebrew and the other scripts outside East
+# Asia) and its CJK set (Hangul, and the Chinese characters outside the Japanese sets).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "fonts-ipafont-gothic, fonts-noto-color-emoji, qt6-wayland, qt6-image-formats-plugins")
+    "fonts-ipafont-gothic, fonts-noto-color-emoji, fonts-noto-core, fonts-noto-cjk, qt6-wayland, qt6-image-formats-plugins")
 if(MURALO_OPENED_PACKAGES)
   string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${MURALO_OPENED_PACKAGES}")
 endif()

@@ -12,11 +12,14 @@ constexpr double kDefaultPoints = 10.5;
 constexpr double kButtonPoints = 13.2;
 
 // IPAGothic (fonts-ipafont-gothic) first; fontconfig finds another Japanese face otherwise.
+// The colour emoji come before fontconfig's own fallback, which would draw some of them from a
+// text face in black and white and others in colour in one name.
 QStringList gothicFamilies()
 {
     return {QStringLiteral("IPAGothic"),        QStringLiteral("IPAPGothic"),
             QStringLiteral("Noto Sans CJK JP"), QStringLiteral("VL Gothic"),
-            QStringLiteral("TakaoGothic"),      QStringLiteral("Sans Serif")};
+            QStringLiteral("TakaoGothic"),      QStringLiteral("Noto Color Emoji"),
+            QStringLiteral("Sans Serif")};
 }
 
 // The names the program uses for the Japanese Gothic face.

@@ -11,15 +11,19 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFont>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QRawFont>
 #include <QTest>
 #include <QTextLayout>
 #include <QWidget>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string_view>
 #include <string>
@@ -252,6 +256,102 @@ TEST_F(CaptionsTest, TheGalleryAndTheFileListKeepOddNames)
         EXPECT_EQ(marksIn(shown), marksOf(list.list(i))) << shown.toStdString();
         EXPECT_FALSE(hasInvisible(shown)) << shown.toStdString();
         EXPECT_TRUE(readsInStoredOrder(shown, items->font())) << shown.toStdString();
+    }
+}
+
+// Names in scripts and symbols that the program's Japanese face lacks; the faces that draw them
+// come with the package (Noto's colour emoji, core and CJK sets).
+// Emoji are all drawn in colour, by the one colour face.
+struct ScriptName {
+    const char* script;
+    const char* file;
+    const char* onlyFace;  // the face of every character but the ".bmp", where one is meant
+};
+
+const ScriptName kScriptNames[] = {
+    {"emoji", "\U0001F600\U0001F338\U0001F5FB.bmp", "Noto Color Emoji"},
+    {"Hangul", "한국의 바다.bmp", nullptr},
+    {"simplified Chinese", "我们的海边.bmp", nullptr},
+    {"Thai", "ทะเลสวย.bmp", nullptr},
+    {"Devanagari", "समुद्र तट.bmp", nullptr},
+    {"Arabic", "شاطئ البحر.bmp", nullptr},
+    {"Hebrew", "חוף הים.bmp", nullptr},
+};
+
+// The glyphs of a text laid out in a font as a control draws it: how many are glyph 0, the
+// face's .notdef, which is drawn as the empty box; and the faces that drew the text.
+struct Glyphs {
+    int missing = 0;
+    std::string faces;
+};
+
+Glyphs glyphsOf(const QString& text, const QFont& font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    Glyphs glyphs;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        glyphs.faces += " " + run.rawFont().familyName().toStdString();
+        const QList<quint32> indexes = run.glyphIndexes();
+        glyphs.missing += int(std::count(indexes.begin(), indexes.end(), 0u));
+    }
+    return glyphs;
+}
+
+// The caption of an option button, a label and an entry of the file list, in each script, is
+// drawn through the faces that have its characters: not one glyph is the box. Without that
+// fallback the same texts are boxes, so the check sees them.
+TEST_F(CaptionsTest, NamesInOtherScriptsAreDrawnThroughFontFallback)
+{
+    Form form;
+    form.move(0, 0, 9000, 3000);
+    OptionButton option(form);
+    option.setCaptionKind(CaptionKind::FileName);
+    Label label(form);
+    label.setCaptionKind(CaptionKind::FileName);
+    label.setAutoSize(true);
+    for (const ScriptName& name : kScriptNames)
+        WriteSolidBmp(pictureDirectory() / name.file, 4, 4, 0x336699);
+    FileListBox list(form);
+    list.setPath(dosPath(pictureDirectory()));
+    ASSERT_EQ(list.listCount(), int(std::size(kScriptNames)));
+    const auto* items = static_cast<QListWidget*>(list.widget());
+    const auto* radio = static_cast<QAbstractButton*>(option.widget());
+    const auto* text = static_cast<QLabel*>(label.widget());
+
+    for (const ScriptName& name : kScriptNames) {
+        option.setCaption(name.file);
+        label.setCaption(name.file);
+        const QList<QListWidgetItem*> entries =
+            items->findItems(QString::fromUtf8(name.file), Qt::MatchExactly);
+        ASSERT_EQ(entries.size(), 1) << name.script << ": not in the file list";
+        const struct {
+            const char* control;
+            QString shown;
+            QFont font;
+        } drawnBy[] = {
+            {"option button", drawnText(radio->text()), radio->font()},
+            {"label", drawnText(text->text()), text->font()},
+            {"file list", entries.front()->text(), items->font()},
+        };
+        for (const auto& control : drawnBy) {
+            ASSERT_EQ(control.shown, QString::fromUtf8(name.file)) << name.script;
+            const Glyphs glyphs = glyphsOf(control.shown, control.font);
+            EXPECT_EQ(glyphs.missing, 0) << name.script << " in the " << control.control
+                                         << " drawn with the boxes of" << glyphs.faces;
+            if (name.onlyFace != nullptr) {
+                const QString extension = QStringLiteral(".bmp");
+                EXPECT_EQ(glyphsOf(control.shown.chopped(extension.size()), control.font).faces,
+                          std::string(" ") + name.onlyFace)
+                    << name.script << " in the " << control.control;
+            }
+            QFont alone = control.font;
+            alone.setStyleStrategy(QFont::NoFontMerging);
+            EXPECT_GT(glyphsOf(control.shown, alone).missing, 0)
+                << name.script << ": the program's face alone has every character";
+        }
     }
 }
 
