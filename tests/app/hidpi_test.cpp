@@ -3,10 +3,11 @@
 // onto them, and a picture at its own size covers as many device pixels as it has. Qt takes
 // the ratio when the application starts, so each test runs again in a process of its own.
 
+#include "tests/app/message_box_probe.h"
 #include "tests/app/program_fixture.h"
 
 #include "platform/image/bitmap.h"
-#include "platform/forms/application.h"
+#include "platform/forms/bitmap_image.h"
 #include "platform/forms/form.h"
 #include "platform/forms/image.h"
 #include "platform/forms/msgbox.h"
@@ -14,9 +15,7 @@
 #include "platform/forms/screen.h"
 #include "platform/icon.h"
 
-#include <QAbstractButton>
 #include <QColor>
-#include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -25,7 +24,6 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
-#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -283,6 +281,23 @@ TEST_F(HiDpiTest, AShrunkSlideIsFittedAtTheDevicesPixels)
         << "device pixels off the shrunk picture or the black, the first at " << first;
 }
 
+// What an image control at its own size shows of a picture, in device pixels: the control is
+// 1440 twips (96 logical pixels) square, on a black form.
+QImage shownAtOwnSize(const Picture& picture)
+{
+    Form form;
+    form.move(0, 0, 6000, 4000);
+    form.setBackColor(kBlack);
+    Image image(form);
+    image.move(0, 0, 1440, 1440);
+    image.setStretch(false);
+    image.setPicture(picture);
+    form.show();
+    if (!QTest::qWaitForWindowExposed(form.widget()))
+        return QImage();
+    return drawn(image.widget());
+}
+
 // A picture at its own size stays its size in logical pixels: a 32 x 32 picture covers 64 x 64
 // device pixels, each of its pixels a block of 2 x 2.
 TEST_F(HiDpiTest, AnImageAtItsOwnSizeKeepsItsLogicalSize)
@@ -294,23 +309,10 @@ TEST_F(HiDpiTest, AnImageAtItsOwnSizeKeepsItsLogicalSize)
     const Picture picture = LoadPicture(dosPath(file));
     ASSERT_EQ(picture.width(), 32);
 
-    Form form;
-    form.move(0, 0, 6000, 4000);
-    form.setBackColor(kBlack);
-    Image image(form);
-    image.move(0, 0, 1440, 1440);
-    image.setStretch(false);
-    image.setPicture(picture);
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.widget()));
-
-    const QImage shown = drawn(image.widget());
-    int wrong = 0;
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x)
-            if ((shown.pixel(x, y) & 0xFFFFFF) != (source.pixel(x / 2, y / 2) & 0xFFFFFF))
-                ++wrong;
-    EXPECT_EQ(wrong, 0) << "device pixels that are not their picture pixel";
+    const QImage shown = shownAtOwnSize(picture);
+    ASSERT_FALSE(shown.isNull()) << "the form was not shown";
+    EXPECT_TRUE(shown.copy(0, 0, 64, 64) == source.scaled(64, 64))
+        << "device pixels that are not their picture pixel";
 }
 
 // How many 2 x 2 blocks of device pixels, of those of a picture's logical pixels, hold more than
@@ -335,23 +337,10 @@ TEST_F(HiDpiTest, TheProgramsIconIsDrawnAtTheDevicesPixels)
     const Picture icon = ProgramIcon();
     ASSERT_EQ(icon.width(), 32);
 
-    Form form;
-    form.move(0, 0, 6000, 4000);
-    form.setBackColor(kBlack);
-    Image image(form);
-    image.move(0, 0, 1440, 1440);
-    image.setStretch(false);
-    image.setPicture(icon);
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.widget()));
-
-    const QImage shown = drawn(image.widget()).copy(0, 0, 64, 64);
+    const QImage shown = shownAtOwnSize(icon).copy(0, 0, 64, 64);
     const Bitmap expected = DrawWindowIcon(64);
-    int wrong = 0;
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x)
-            wrong += (shown.pixel(x, y) & 0xFFFFFF) != (expected.pixel(x, y) & 0xFFFFFF);
-    EXPECT_EQ(wrong, 0) << "device pixels that are not the icon drawn at 64 pixels";
+    EXPECT_TRUE(shown == ImageOfBitmap(expected))
+        << "device pixels that are not the icon drawn at 64 pixels";
     EXPECT_GT(finerBlocks(shown), 0) << "the icon is the 32-pixel one enlarged";
 }
 
@@ -364,20 +353,13 @@ TEST_F(HiDpiTest, TheMessageBoxsIconIsDrawnAtTheDevicesPixels)
     QPixmap icon;
     QImage onScreen;
     QColor background;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr) {
-            ADD_FAILURE() << "no message box is shown";
-            EndProgram();
-            return;
-        }
-        icon = box->iconPixmap();
-        for (QLabel* label : box->findChildren<QLabel*>())
+    InspectNextMessageBox([&](QMessageBox& box) {
+        icon = box.iconPixmap();
+        for (QLabel* label : box.findChildren<QLabel*>())
             if (!label->pixmap().isNull()) {
                 onScreen = drawn(label);
                 background = label->palette().color(label->backgroundRole());
             }
-        box->button(QMessageBox::Ok)->click();
     });
     MsgBox("本文", MB_ICONEXCLAMATION, "エラー");
 

@@ -3,6 +3,7 @@
 #include "tests/app/forms/forms_fixture.h"
 
 #include "platform/forms/application.h"
+#include "platform/forms/bitmap_image.h"
 #include "platform/forms/image.h"
 #include "platform/forms/picture.h"
 #include "platform/icon.h"
@@ -166,12 +167,8 @@ TEST_F(FormsTest, EveryFormCarriesTheProgramsIcon)
     // A screen of twice the pixels gets the icon drawn on them, not the 32 pixels enlarged.
     const QImage finer = form.widget()->windowIcon().pixmap(QSize(32, 32), 2.0).toImage();
     ASSERT_EQ(finer.size(), QSize(64, 64));
-    const Bitmap drawn = DrawWindowIcon(64);
-    int wrong = 0;
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x)
-            wrong += (finer.pixel(x, y) & 0xFFFFFF) != (drawn.pixel(x, y) & 0xFFFFFF);
-    EXPECT_EQ(wrong, 0) << "pixels of the icon for twice the pixels that are not drawn there";
+    EXPECT_TRUE(finer.convertToFormat(QImage::Format_RGB32) == ImageOfBitmap(DrawWindowIcon(64)))
+        << "the icon for twice the pixels is not the icon drawn on them";
 }
 
 }  // namespace

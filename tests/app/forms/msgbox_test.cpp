@@ -1,6 +1,7 @@
 // Message boxes.
 
 #include "tests/app/forms/forms_fixture.h"
+#include "tests/app/message_box_probe.h"
 
 #include "platform/forms/application.h"
 #include "platform/forms/msgbox.h"
@@ -13,7 +14,6 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QProxyStyle>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -42,23 +42,13 @@ TEST_F(FormsTest, AShownMessageBoxIsModalWithItsIconAndOneButton)
     QPixmap iconPixmap;
     int buttons = 0;
     bool modal = false;
-    QTimer::singleShot(0, [&] {
-        QMessageBox* box = nullptr;
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (auto* found = qobject_cast<QMessageBox*>(window); found && found->isVisible())
-                box = found;
-        if (box == nullptr) {
-            ADD_FAILURE() << "no message box is shown";
-            EndProgram();
-            return;
-        }
-        title = box->windowTitle();
-        text = box->text();
-        icon = box->icon();
-        iconPixmap = box->iconPixmap();
-        buttons = int(box->buttons().size());
-        modal = box->windowModality() == Qt::ApplicationModal;
-        box->button(QMessageBox::Ok)->click();
+    InspectNextMessageBox([&](QMessageBox& box) {
+        title = box.windowTitle();
+        text = box.text();
+        icon = box.icon();
+        iconPixmap = box.iconPixmap();
+        buttons = int(box.buttons().size());
+        modal = box.windowModality() == Qt::ApplicationModal;
     });
     EXPECT_EQ(MsgBox("本文", MB_ICONEXCLAMATION, "エラー"), 1);
     EXPECT_EQ(title, QStringLiteral("エラー"));
@@ -103,17 +93,10 @@ TEST_F(FormsTest, AMessageBoxBelongsToItsWindowAndLooksLikeTheProgram)
     QWindow* owner = nullptr;
     QFont font;
     bool hasIcon = true;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr) {
-            ADD_FAILURE() << "no message box is shown";
-            EndProgram();
-            return;
-        }
-        owner = box->windowHandle() != nullptr ? box->windowHandle()->transientParent() : nullptr;
-        font = box->button(QMessageBox::Ok)->font();
-        hasIcon = !box->button(QMessageBox::Ok)->icon().isNull();
-        box->button(QMessageBox::Ok)->click();
+    InspectNextMessageBox([&](QMessageBox& box) {
+        owner = box.windowHandle() != nullptr ? box.windowHandle()->transientParent() : nullptr;
+        font = box.button(QMessageBox::Ok)->font();
+        hasIcon = !box.button(QMessageBox::Ok)->icon().isNull();
     });
     MsgBox("本文", MB_ICONEXCLAMATION, "エラー");
     QApplication::setStyle(NewProgramStyle());
