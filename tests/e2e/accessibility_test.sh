@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program as a screen reader sees it: an AT-SPI bus of the test's own (on a session bus of
 # its own), the program under Xvfb with Qt's bridge on, and accessibility_walk.py checking the
-# roles, names and states of the main window, its menus, every dialog and a message box. Three
+# roles, names and states of the main window, its menus, every dialog and a message box, and
+# that a move of the focus and of a scroll bar's value are announced on the bus. Three
 # runs in a row, each opening every window, so that no null child slips through by chance.
 set -uo pipefail
 . "$(dirname "$0")/e2e_lib.sh"

@@ -1,5 +1,5 @@
 # Walks the program's accessible tree over AT-SPI, as a screen reader does, and checks the
-# roles, names and states of each window's controls. Run by accessibility_test.sh with the
+# roles, names and states of each window's controls and the events it hears as keys are pressed. Run by accessibility_test.sh with the
 # window to check as its argument; exits non-zero naming every mismatch.
 import subprocess
 import sys
@@ -102,6 +102,42 @@ def check_main():
     expect(found, "radio button", "P1.BMP", lacking=("checked",))
 
 
+def heard(keys, *kinds):
+    """The events of these kinds that a screen reader hears while the keys are pressed, as
+    (kind, role, name, detail1)."""
+    from gi.repository import GLib
+
+    events = []
+
+    def on_event(event):
+        source = event.source
+        events.append((event.type, source.getRoleName() if source else None,
+                       source.name if source else None, event.detail1))
+
+    def press():
+        subprocess.run(["xdotool", "key", "--clearmodifiers"] + list(keys), check=True)
+        GLib.timeout_add(800, stop)
+        return False
+
+    def stop():
+        pyatspi.Registry.stop()
+        return False
+
+    pyatspi.Registry.registerEventListener(on_event, *kinds)
+    GLib.timeout_add(200, press)
+    pyatspi.Registry.start()
+    pyatspi.Registry.deregisterEventListener(on_event, *kinds)
+    return events
+
+
+def check_announced(events, kind, role, name, detail1=None):
+    for event in events:
+        if event[0].startswith(kind) and event[1] == role and event[2] == name and (
+                detail1 is None or event[3] == detail1):
+            return
+    failures.append("no %s of the %s %r was heard: %s" % (kind, role, name, events))
+
+
 def check_dialog(title, keys, checks, close, labelled=()):
     key(*keys[:1])
     key(*keys[1:])
@@ -113,7 +149,8 @@ def check_dialog(title, keys, checks, close, labelled=()):
         expect(found, role, name, having=having)
     for role, label in labelled:
         expect_labelled(found, role, label)
-    key(close)
+    if close:
+        key(close)
 
 
 def check_dialogs():
@@ -122,7 +159,15 @@ def check_dialogs():
         ("radio button", "3 ", ()), ("radio button", "9 ", ("checked",)),
         ("radio button", "24 ", ()), ("scroll bar", "ｽﾗｲﾄﾞｼｮｰ表示間隔", ()),
         ("check box", "ﾗﾝﾀﾞﾑに表示 ", ()), ("panel", "表示するｲﾒｰｼﾞ数", ()),
-        ("label", "ｽﾗｲﾄﾞｼｮｰ表示間隔 ", ())], "Escape")
+        ("label", "ｽﾗｲﾄﾞｼｮｰ表示間隔 ", ())], None)
+    # From OK the third Tab reaches the interval's scroll bar, whose Right moves it by one.
+    key("Tab", "Tab")
+    events = heard(["Tab", "Right"], "object:state-changed:focused",
+                   "object:property-change:accessible-value")
+    check_announced(events, "object:state-changed:focused", "scroll bar", "ｽﾗｲﾄﾞｼｮｰ表示間隔", 1)
+    check_announced(events, "object:property-change:accessible-value", "scroll bar",
+                    "ｽﾗｲﾄﾞｼｮｰ表示間隔")
+    key("Escape")
     check_dialog("ＭＵＲＡＬＯについて", ["alt+h", "a"], [
         ("push button", "OK", ("focused",)), ("image", "ＭＵＲＡＬＯ", ()),
         ("separator", "", ()), ("label", "Version 1.04 ", ())], "Return")
