@@ -16,10 +16,7 @@ launcher=/usr/libexec/at-spi-bus-launcher
 
 e2e_start_x
 e2e_make_windows_dir
-export HOME=$E2E_ROOT/home XDG_RUNTIME_DIR=$E2E_ROOT/run XDG_CONFIG_HOME=$E2E_ROOT/home/.config
-export XDG_DATA_HOME=$E2E_ROOT/home/.local/share XDG_CACHE_HOME=$E2E_ROOT/home/.cache
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$E2E_ROOT/empty"
-chmod 700 "$XDG_RUNTIME_DIR"
+mkdir -p "$E2E_ROOT/empty"
 for n in 1 2 3; do e2e_solid_bmp "$E2E_ROOT/pics/P$n.BMP" 40 30 $((n * 60)) 90 200; done
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 MURALO_DESKTOP=x11 WALK="$(dirname "$0")/accessibility_walk.py"
 export PICS="C:${E2E_ROOT//\//\\}\\pics" EMPTY="C:${E2E_ROOT//\//\\}\\empty"
