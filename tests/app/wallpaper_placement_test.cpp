@@ -326,3 +326,32 @@ TEST_F(WallpaperPlacementTest, ThePlacementComesLastInTabOrderAndItsLabelLeadsTo
     EXPECT_EQ(dialog.Label3.caption(), "壁紙の配置(&P):");
     dialog.Command2.press();
 }
+
+// In the open list Esc closes the list and the dialog stays; Enter chooses the highlighted
+// placement without pressing OK, which would write WIN.INI; the next Esc presses Cancel.
+TEST_F(WallpaperPlacementTest, EscAndEnterInTheOpenListBelongToTheList)
+{
+    writeWinIni(kUserWinIni);
+    Form4 dialog;
+    openDialog(dialog);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.widget()));
+    dialog.Combo1.setFocus();
+    const int before = dialog.Combo1.listIndex();
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+        const char* name = key == Qt::Key_Escape ? "Esc" : "Enter";
+        QTest::keyClick(dialog.Combo1.widget(), Qt::Key_Down, Qt::AltModifier);
+        ASSERT_NE(QApplication::activePopupWidget(), nullptr) << name << ": the list is not open";
+        QWidget* inList = QApplication::focusWidget();
+        if (key == Qt::Key_Return)
+            QTest::keyClick(inList, Qt::Key_Down);
+        QTest::keyClick(inList, key);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << name << " left the list open";
+        EXPECT_TRUE(dialog.visible()) << name << " closed the dialog";
+    }
+    EXPECT_EQ(dialog.Combo1.listIndex(), before + 1) << "Enter chose the entry below";
+    EXPECT_EQ(readFile(winIni()), kUserWinIni) << "Enter pressed OK";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(dialog.visible()) << "the second Esc pressed no Cancel";
+    EXPECT_EQ(readFile(winIni()), kUserWinIni);
+}

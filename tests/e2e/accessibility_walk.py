@@ -158,8 +158,9 @@ def check_dialogs():
         ("push button", "OK", ("focused",)), ("push button", "ｷｬﾝｾﾙ", ()),
         ("radio button", "3 ", ()), ("radio button", "9 ", ("checked",)),
         ("radio button", "24 ", ()), ("scroll bar", "ｽﾗｲﾄﾞｼｮｰ表示間隔", ()),
-        ("check box", "ﾗﾝﾀﾞﾑに表示 ", ()), ("panel", "表示するｲﾒｰｼﾞ数", ()),
-        ("label", "ｽﾗｲﾄﾞｼｮｰ表示間隔 ", ())], None)
+        ("check box", "ﾗﾝﾀﾞﾑに表示 ", ()), ("check box", "画像の縦横比を保って表示 ", ()),
+        ("panel", "表示するｲﾒｰｼﾞ数", ()), ("label", "ｽﾗｲﾄﾞｼｮｰ表示間隔 ", ()),
+        ("combo box", "中央に表示", ())], None, [("combo box", "壁紙の配置(P):")])
     # From OK the third Tab reaches the interval's scroll bar, whose Right moves it by one.
     key("Tab", "Tab")
     events = heard(["Tab", "Right"], "object:state-changed:focused",
