@@ -7,9 +7,7 @@
 set -uo pipefail
 . "$(dirname "$0")/e2e_lib.sh"
 trap e2e_cleanup EXIT
-for tool in Xvfb xdotool dbus-run-session; do
-  command -v "$tool" >/dev/null || e2e_skip "$tool is not installed"
-done
+e2e_need_tools Xvfb xdotool dbus-run-session
 launcher=/usr/libexec/at-spi-bus-launcher
 [ -x "$launcher" ] || e2e_skip "at-spi2-core is not installed"
 /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || e2e_skip "python3-pyatspi is not installed"

@@ -9,9 +9,7 @@ set -uo pipefail
 E2E_XORG=""
 cleanup() { [ -n "$E2E_XORG" ] && kill "$E2E_XORG" 2>/dev/null; e2e_cleanup; }
 trap cleanup EXIT
-for tool in Xvfb xdotool xwd xwininfo convert compare; do
-  command -v "$tool" >/dev/null || e2e_skip "$tool is not installed"
-done
+e2e_need_tools Xvfb xdotool xwd xwininfo convert compare
 
 # Starts Xorg with the dummy driver on a free display and exports DISPLAY.
 start_xorg() {
@@ -61,9 +59,8 @@ check_top() {
 # Runs the program and opens each window in turn, on the current server and scale.
 run_windows() {
   printf '[Environment]\r\nDataPath=C:%s\\empty\r\nImageValue= 2\r\n' "${E2E_ROOT//\//\\}" > "$MURALO_WINDIR/MURALO.INI"
-  MURALO_DESKTOP=x11 "$MURALO_BIN" &
-  E2E_APP=$!
-  main=$(e2e_wait_window "^ＭＵＲＡＬＯ$") || e2e_fail "the main window did not appear"
+  e2e_start_program
+  main=$wid
   check_top "the message box of an empty directory"
   xdotool key --clearmodifiers Return
   check_top "the main window"
