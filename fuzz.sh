@@ -20,20 +20,24 @@ out=fuzz-out
 cxx=(clang++ -std=c++20 -O1 -g -I. -fno-omit-frame-pointer
      -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
 
+# The bitmap decoder and its thumbnails; the thumbnail steps written for one instruction set are
+# compiled for it, once, into objects of their own (simd_objects below), as the CMake build does.
+bmp_sources="platform/image/bmp_decode.cpp platform/image/bmp_thumbnail.cpp
+  platform/image/bmp_byte_lanes.cpp platform/image/bmp_run_columns.cpp platform/image/stretch.cpp
+  platform/posix_file.cpp"
+declare -A simd_flags=([bmp_thumbnail_avx2]="-mavx2" [bmp_thumbnail_avx512]="-mavx2 -mavx512f -mavx512bw")
 declare -A sources=(
-  [bmp_decode_fuzz]="platform/image/bmp_decode.cpp platform/image/bmp_thumbnail.cpp platform/image/stretch.cpp platform/posix_file.cpp"
-  [bmp_thumbnail_fuzz]="platform/image/bmp_decode.cpp platform/image/bmp_thumbnail.cpp platform/image/stretch.cpp platform/posix_file.cpp"
+  [bmp_decode_fuzz]=$bmp_sources
+  [bmp_thumbnail_fuzz]=$bmp_sources
   [profile_fuzz]="platform/profile.cpp platform/profile_lock.cpp platform/dospath.cpp platform/windir.cpp platform/utf8.cpp platform/posix_file.cpp platform/image/formats.cpp"
   [val_fuzz]="platform/conversions.cpp"
   [dospath_fuzz]="platform/dospath.cpp platform/windir.cpp platform/utf8.cpp platform/posix_file.cpp platform/image/formats.cpp"
 )
 # The picture decoders and everything they call, with the libraries and Qt they link.
-image_sources="platform/image/bmp_decode.cpp platform/image/bmp_thumbnail.cpp platform/image/stretch.cpp
-  platform/image/formats.cpp platform/image/pixels.cpp platform/image/picture_file.cpp
+image_sources="$bmp_sources platform/image/formats.cpp platform/image/pixels.cpp platform/image/picture_file.cpp
   platform/image/jpeg_decode.cpp platform/image/png_decode.cpp platform/image/webp_decode.cpp
   platform/image/jxl_decode.cpp platform/image/avif_decode.cpp platform/image/svg_render.cpp
-  platform/image/qt_decode.cpp platform/image/file_stream.cpp platform/opened_library.cpp
-  platform/posix_file.cpp"
+  platform/image/qt_decode.cpp platform/image/file_stream.cpp platform/opened_library.cpp"
 picture_targets=(jpeg_decode_fuzz png_decode_fuzz webp_decode_fuzz jxl_decode_fuzz avif_decode_fuzz
                  svg_decode_fuzz gif_tiff_decode_fuzz)
 for target in "${picture_targets[@]}"; do sources[$target]=$image_sources; done
@@ -70,13 +74,22 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
 
 echo "Building ${#targets[@]} fuzz targets in $build/"
+simd_objects=()
+for unit in "${!simd_flags[@]}"; do
+  # shellcheck disable=SC2086
+  "${cxx[@]/-fsanitize=fuzzer,/-fsanitize=fuzzer-no-link,}" -fPIC ${simd_flags[$unit]} -c \
+    "platform/image/$unit.cpp" -o "$build/$unit.o"
+  simd_objects+=("$build/$unit.o")
+done
 pids=()
 for target in "${targets[@]}"; do
   [ -n "${sources[$target]:-}" ] || { echo "no fuzz target $target" >&2; exit 2; }
   flags=()
   [[ " ${picture_targets[*]} " == *" $target "* ]] && flags=("${picture_flags[@]}")
   # shellcheck disable=SC2086
-  "${cxx[@]}" "fuzz/$target.cpp" ${sources[$target]} "${flags[@]}" -o "$build/$target" &
+  objects=()
+  [[ " ${sources[$target]} " == *bmp_thumbnail.cpp* ]] && objects=("${simd_objects[@]}")
+  "${cxx[@]}" "fuzz/$target.cpp" ${sources[$target]} "${objects[@]}" "${flags[@]}" -o "$build/$target" &
   pids+=($!)
 done
 for pid in "${pids[@]}"; do wait "$pid"; done

@@ -3,6 +3,8 @@
 // its parsed layout, a bounded window over its bytes, and the walk that hands out its rows.
 // Private to the bitmap code of platform/.
 
+#include "platform/image/bitmap.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
