@@ -37,8 +37,11 @@ std::optional<Opened> open(SetInput setInput)
 {
     Opened opened{Context(spng_ctx_new(0)), {}};
     spng_ctx* ctx = opened.context.get();
+    // A critical chunk that fails its check sum refuses the file, as libpng does; a damaged
+    // ancillary one is dropped.
     if (!ctx || spng_set_chunk_limits(ctx, kChunkLimit, kChunkCacheLimit) != 0 ||
-        setInput(ctx) != 0 || spng_get_ihdr(ctx, &opened.header) != 0)
+        spng_set_crc_action(ctx, SPNG_CRC_ERROR, SPNG_CRC_DISCARD) != 0 || setInput(ctx) != 0 ||
+        spng_get_ihdr(ctx, &opened.header) != 0)
         return std::nullopt;
     if (!IsDecodableSize(opened.header.width, opened.header.height))
         return std::nullopt;
@@ -48,6 +51,13 @@ std::optional<Opened> open(SetInput setInput)
 std::optional<Opened> open(std::span<const uint8_t> data)
 {
     return open([&](spng_ctx* ctx) { return spng_set_png_buffer(ctx, data.data(), data.size()); });
+}
+
+// The chunks after the pixels, through the end chunk: the last pixel chunk's check sum is read
+// only then, and a file without its end is cut short.
+bool readToTheEnd(spng_ctx* ctx)
+{
+    return spng_decode_chunks(ctx) == 0;
 }
 
 std::optional<Bitmap> decodeWhole(spng_ctx* ctx, const spng_ihdr& header, const DecodeGoal& goal)
@@ -61,7 +71,8 @@ std::optional<Bitmap> decodeWhole(spng_ctx* ctx, const spng_ihdr& header, const 
     picture.height = int(header.height);
     picture.pixels.resize(size_t(header.width) * header.height);
     uint8_t* bytes = reinterpret_cast<uint8_t*>(picture.pixels.data());
-    if (spng_decode_image(ctx, bytes, length, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS) != 0)
+    if (spng_decode_image(ctx, bytes, length, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS) != 0 ||
+        !readToTheEnd(ctx))
         return std::nullopt;
     // In place: each four bytes become the word they are read from.
     RgbaRowOver(bytes, int(picture.pixels.size()), goal.background, picture.pixels.data());
@@ -85,7 +96,7 @@ std::optional<Bitmap> decodeIntoThumbnail(spng_ctx* ctx, const spng_ihdr& header
         RgbaRowOver(row.data(), width, goal.background, pixels.data());
         thumbnail.addRow(pixels.data());
     }
-    if (!thumbnail.complete())
+    if (!thumbnail.complete() || !readToTheEnd(ctx))
         return std::nullopt;
     return thumbnail.take();
 }

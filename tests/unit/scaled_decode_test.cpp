@@ -1,0 +1,96 @@
+// Thumbnails of pictures whose shape is not the slot's: the formats that decode at a reduced
+// scale (JPEG's scaled IDCT, WebP's rescaler) must pick a scale that covers the slot in both
+// directions, so that a portrait or a panorama gives the whole picture's exact average within a
+// level. A scale chosen by one side alone leaves the other side short, and the slot's pixels
+// there repeat reduced pixels instead of averaging their own spans.
+
+#include "platform/image/picture_file.h"
+#include "tests/unit/platform_fixture.h"
+#include "tools/picture_files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr uint32_t kGrey = 0xFFC0C0C0;
+constexpr int kSlotWidth = 101, kSlotHeight = 65;
+
+struct ShapeRow {
+    const char* name;
+    PictureKind kind;
+    int width;
+    int height;
+    // Levels a pixel along each side: steep enough that a span off by a reduced pixel's width
+    // shows, gentle enough that a lossy format keeps it.
+    double slopeX;
+    double slopeY;
+};
+
+void PrintTo(const ShapeRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+// Grey waves along both sides: a JPEG's colour subsampling and rounding leave grey within a
+// level of the exact average at these slopes.
+Bitmap waves(const ShapeRow& row)
+{
+    Bitmap b{row.width, row.height, std::vector<uint32_t>(size_t(row.width) * size_t(row.height))};
+    for (int y = 0; y < row.height; ++y)
+        for (int x = 0; x < row.width; ++x) {
+            const double v =
+                128 + 60 * std::sin(x * row.slopeX / 60) + 60 * std::sin(y * row.slopeY / 60);
+            const uint32_t level = uint32_t(std::clamp(std::lround(v), 0L, 255L));
+            b.pixels[size_t(y) * size_t(row.width) + size_t(x)] =
+                0xFF000000u | level << 16 | level << 8 | level;
+        }
+    return b;
+}
+
+int largestDifference(const Bitmap& a, const Bitmap& b)
+{
+    if (a.width != b.width || a.height != b.height)
+        return 256;
+    int largest = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i)
+        for (int shift : {0, 8, 16})
+            largest = std::max(
+                largest,
+                std::abs(int((a.pixels[i] >> shift) & 0xFF) - int((b.pixels[i] >> shift) & 0xFF)));
+    return largest;
+}
+
+class ScaledDecodeTest : public platformtest::PlatformFixture,
+                         public ::testing::WithParamInterface<ShapeRow> {};
+
+// The thumbnail against the whole decoded picture averaged exactly into the slot.
+TEST_P(ScaledDecodeTest, OtherShapesAverageTheWholePicture)
+{
+    const ShapeRow& row = GetParam();
+    const std::string file = path(std::string("p.") + InfoOf(row.kind).extension);
+    ASSERT_EQ(WritePicture(waves(row), row.kind, file), "");
+    const std::optional<Bitmap> whole = LoadImageFile(file, kGrey);
+    ASSERT_TRUE(whole);
+    ASSERT_EQ(whole->width, row.width);
+    const std::optional<Bitmap> thumbnail =
+        LoadImageThumbnail(file, kSlotWidth, kSlotHeight, kGrey);
+    ASSERT_TRUE(thumbnail);
+    EXPECT_LE(largestDifference(*thumbnail, StretchAverage(*whole, kSlotWidth, kSlotHeight)), 1);
+}
+
+// 720 x 1280 reaches the slot's width only from 1/4 on (1/8 gives 90 columns), 2400 x 400 its
+// height (1/8 gives 50 rows); each is steeper along the side that decides. A JPEG scale chosen
+// by the other side alone is off by 2 levels here.
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, ScaledDecodeTest,
+    ::testing::Values(ShapeRow{"JpegPortrait", PictureKind::Jpeg, 720, 1280, 0.3, 0.1},
+                      ShapeRow{"JpegPanorama", PictureKind::Jpeg, 2400, 400, 0.1, 0.3},
+                      ShapeRow{"WebpPortrait", PictureKind::Webp, 720, 1280, 0.3, 0.1},
+                      ShapeRow{"WebpPanorama", PictureKind::Webp, 2400, 400, 0.1, 0.3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
