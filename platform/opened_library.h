@@ -1,6 +1,6 @@
 #pragma once
 // Libraries the program opens when it first needs them rather than with the program, since
-// linked they were loaded and initialised before main at every start: the JPEG XL and AVIF
+// linked they were loaded and initialised before main at every start: the JPEG XL, AVIF and HEIF
 // libraries with the codec libraries they bring (libhwy, dav1d, aom, rav1e, abseil, ...), some
 // 7 ms, though most directories hold neither format; GIO with its own (libmount, libselinux,
 // libffi, ...), some 4 ms, for the GSettings desktops alone. Each is opened by the name it had
@@ -14,7 +14,7 @@
 #include <mutex>
 #include <string>
 
-enum class OpenedLibraryId { Jxl, Avif, Gio };
+enum class OpenedLibraryId { Jxl, Avif, Heif, Gio };
 
 namespace opened_library_detail {
 // Opens a library by its name; nullptr when it cannot be opened.

@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr std::array<PictureKindInfo, 11> kKinds = {{
+constexpr std::array<PictureKindInfo, 12> kKinds = {{
     {PictureKind::Bmp, "Bmp", "bmp", true, false},
     {PictureKind::Png, "Png", "png", true, true},
     {PictureKind::InterlacedPng, "InterlacedPng", "png", true, true},
@@ -34,6 +34,8 @@ constexpr std::array<PictureKindInfo, 11> kKinds = {{
     {PictureKind::Webp, "Webp", "webp", true, true},
     {PictureKind::Jxl, "Jxl", "jxl", true, true},
     {PictureKind::Avif, "Avif", "avif", true, true},
+    // x265 codes lossless only in YCbCr, whose rounding loses a level here and there.
+    {PictureKind::Heic, "Heic", "heic", false, true},
     {PictureKind::Gif, "Gif", "gif", false, false},
     {PictureKind::Tiff, "Tiff", "tif", true, true},
     {PictureKind::Svg, "Svg", "svg", true, true},
@@ -203,6 +205,9 @@ std::string WritePicture(const Bitmap& picture, PictureKind kind, const std::str
         break;
     case PictureKind::Avif:
         error = run("avifenc", {"--lossless", png, target});
+        break;
+    case PictureKind::Heic:
+        error = run("heif-enc", {"-q", "95", png, "-o", target});
         break;
     case PictureKind::Gif:
         error = run("convert", {png, target});

@@ -1,6 +1,6 @@
 #pragma once
 // Pictures written in each format the program reads, for tests and fuzz seeds: PNG and JPEG by
-// our own writers, the other formats by Debian's encoders (cwebp, cjxl, avifenc, ImageMagick's
+// our own writers, the other formats by Debian's encoders (cwebp, cjxl, avifenc, heif-enc, ImageMagick's
 // convert) from a PNG, run without a shell. Lossless wherever the format allows.
 
 #include "platform/image/bitmap.h"
@@ -9,13 +9,13 @@
 #include <span>
 #include <string>
 
-enum class PictureKind { Bmp, Png, InterlacedPng, Jpeg, Webp, Jxl, Avif, Gif, Tiff, Svg, Svgz };
+enum class PictureKind { Bmp, Png, InterlacedPng, Jpeg, Webp, Jxl, Avif, Heic, Gif, Tiff, Svg, Svgz };
 
 struct PictureKindInfo {
     PictureKind kind;
     const char* name;       // for test rows
     const char* extension;  // lower case, without the dot
-    bool lossless;          // false: JPEG, and GIF beyond 256 colours
+    bool lossless;          // false: JPEG, HEIC, and GIF beyond 256 colours
     bool keepsAlpha;
 };
 

@@ -114,6 +114,8 @@ std::optional<ImageSize> ProbeJxl(std::span<const uint8_t> data);
 std::optional<Bitmap> DecodeJxl(std::span<const uint8_t> data, const DecodeGoal& goal);
 std::optional<ImageSize> ProbeAvif(std::span<const uint8_t> data);
 std::optional<Bitmap> DecodeAvif(std::span<const uint8_t> data, const DecodeGoal& goal);
+std::optional<ImageSize> ProbeHeif(std::span<const uint8_t> data);
+std::optional<Bitmap> DecodeHeif(std::span<const uint8_t> data, const DecodeGoal& goal);
 std::optional<ImageSize> ProbeSvg(std::span<const uint8_t> data);
 std::optional<Bitmap> DecodeSvg(std::span<const uint8_t> data, const DecodeGoal& goal);
 // GIF (first frame), TIFF (first page) and animated WebP, through Qt's image plugins.

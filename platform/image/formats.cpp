@@ -4,12 +4,13 @@
 
 #include <array>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
-constexpr std::array<std::string_view, 14> kExtensions = {"bmp",  "dib",  "jpg", "jpeg", "jpe",
-                                                          "png",  "webp", "jxl", "avif", "svg",
-                                                          "svgz", "gif",  "tif", "tiff"};
+constexpr std::array<std::string_view, 16> kExtensions = {
+    "bmp",  "dib",  "jpg",  "jpeg", "jpe",  "png", "webp", "jxl",
+    "avif", "heic", "heif", "svg",  "svgz", "gif", "tif",  "tiff"};
 
 bool startsWith(std::span<const uint8_t> bytes, std::string_view signature, size_t at = 0)
 {
@@ -33,9 +34,9 @@ bool endsWithCaseBlind(std::string_view name, std::string_view extension)
     return true;
 }
 
-// An ISO base media file (AVIF) names its brand in the ftyp box; AVIF pictures say "avif" or,
-// for sequences, "avis", as the major brand or among the compatible ones.
-bool isAvif(std::span<const uint8_t> head)
+// An ISO base media file (AVIF, HEIF) names its brands in the ftyp box, the major brand and
+// the compatible ones: whether one of them is among these.
+bool hasBrand(std::span<const uint8_t> head, std::initializer_list<std::string_view> brands)
 {
     if (!startsWith(head, "ftyp", 4) || head.size() < 16)
         return false;
@@ -45,10 +46,24 @@ bool isAvif(std::span<const uint8_t> head)
     for (size_t at = 8; at + 4 <= end; at += 4) {
         if (at == 12)
             continue;  // the minor version
-        if (startsWith(head, "avif", at) || startsWith(head, "avis", at))
-            return true;
+        for (std::string_view brand : brands)
+            if (startsWith(head, brand, at))
+                return true;
     }
     return false;
+}
+
+// AVIF pictures say "avif" or, for sequences, "avis".
+bool isAvif(std::span<const uint8_t> head)
+{
+    return hasBrand(head, {"avif", "avis"});
+}
+
+// HEVC-coded HEIF (HEIC) says "heic", "heix" and the like; a file of the general image brand
+// "mif1" without an AVIF brand is HEIF too, which libheif reads whatever its codec.
+bool isHeif(std::span<const uint8_t> head)
+{
+    return hasBrand(head, {"heic", "heix", "heim", "heis", "hevc", "hevx", "mif1", "msf1"});
 }
 
 bool isXmlSpace(uint8_t c)
@@ -118,6 +133,8 @@ ImageFormat RecogniseImageFormat(std::span<const uint8_t> head)
         return ImageFormat::Jxl;
     if (isAvif(head))
         return ImageFormat::Avif;
+    if (isHeif(head))
+        return ImageFormat::Heif;
     if (startsWith(head, "GIF87a") || startsWith(head, "GIF89a"))
         return ImageFormat::Gif;
     if (startsWith(head, std::string_view("II*\0", 4)) ||

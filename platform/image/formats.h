@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-enum class ImageFormat { Unknown, Bmp, Jpeg, Png, Webp, Jxl, Avif, Svg, Gif, Tiff };
+enum class ImageFormat { Unknown, Bmp, Jpeg, Png, Webp, Jxl, Avif, Heif, Svg, Gif, Tiff };
 
 // The first bytes of a file that decide its format (an SVG's root element may stand after a
 // long XML prolog, so more than a signature).

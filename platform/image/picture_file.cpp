@@ -52,6 +52,8 @@ std::optional<ImageSize> probe(ImageFormat format, std::span<const uint8_t> data
         return ProbeJxl(data);
     case ImageFormat::Avif:
         return ProbeAvif(data);
+    case ImageFormat::Heif:
+        return ProbeHeif(data);
     case ImageFormat::Svg:
         return ProbeSvg(data);
     case ImageFormat::Gif:
@@ -80,6 +82,8 @@ std::optional<Bitmap> decode(std::span<const uint8_t> data, const DecodeGoal& go
         return DecodeJxl(data, goal);
     case ImageFormat::Avif:
         return DecodeAvif(data, goal);
+    case ImageFormat::Heif:
+        return DecodeHeif(data, goal);
     case ImageFormat::Svg:
         return DecodeSvg(data, goal);
     case ImageFormat::Gif:

@@ -161,6 +161,7 @@ protected:
     {
         SetOpenedLibraryNameForTesting(OpenedLibraryId::Jxl, "");
         SetOpenedLibraryNameForTesting(OpenedLibraryId::Avif, "");
+        SetOpenedLibraryNameForTesting(OpenedLibraryId::Heif, "");
         PictureFormatsGalleryTest::TearDown();
     }
 };
@@ -194,7 +195,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, MissingLibraryTest,
                          ::testing::Values(MissingLibraryRow{"Jxl", OpenedLibraryId::Jxl,
                                                              PictureKind::Jxl, PictureKind::Avif},
                                            MissingLibraryRow{"Avif", OpenedLibraryId::Avif,
-                                                             PictureKind::Avif, PictureKind::Jxl}),
+                                                             PictureKind::Avif, PictureKind::Jxl},
+                                           MissingLibraryRow{"Heic", OpenedLibraryId::Heif,
+                                                             PictureKind::Heic, PictureKind::Avif}),
                          [](const ::testing::TestParamInfo<MissingLibraryRow>& info) {
                              return std::string(info.param.name);
                          });

@@ -1,0 +1,204 @@
+// HEIC and HEIF through libheif, opened at the first such file (platform/opened_library.h): the
+// size of the primary image as shown, from the container before any pixel; the picture with its
+// rotation, mirror and crop applied by the library. A thumbnail comes from the file's own
+// thumbnail where it covers the slot both ways (phones store one of some 320 x 240), else from
+// the primary image, averaged exactly; libheif decodes no reduced scale.
+
+#include "platform/image/codecs.h"
+#include "platform/image/colour.h"
+#include "platform/opened_library.h"
+
+#include <libheif/heif.h>
+
+#include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+#define MURALO_HEIF_FUNCTIONS(X)                                                                   \
+    X(heif_context_alloc)                                                                          \
+    X(heif_context_free)                                                                           \
+    X(heif_context_read_from_memory_without_copy)                                                  \
+    X(heif_context_set_maximum_image_size_limit)                                                   \
+    X(heif_context_set_max_decoding_threads)                                                       \
+    X(heif_context_get_primary_image_handle)                                                       \
+    X(heif_image_handle_release)                                                                   \
+    X(heif_image_handle_get_width)                                                                 \
+    X(heif_image_handle_get_height)                                                                \
+    X(heif_image_handle_get_number_of_thumbnails)                                                  \
+    X(heif_image_handle_get_list_of_thumbnail_IDs)                                                 \
+    X(heif_image_handle_get_thumbnail)                                                             \
+    X(heif_image_handle_get_color_profile_type)                                                    \
+    X(heif_image_handle_get_raw_color_profile_size)                                                \
+    X(heif_image_handle_get_raw_color_profile)                                                     \
+    X(heif_image_handle_get_nclx_color_profile)                                                    \
+    X(heif_nclx_color_profile_free)                                                                \
+    X(heif_decoding_options_alloc)                                                                 \
+    X(heif_decoding_options_free)                                                                  \
+    X(heif_decode_image)                                                                           \
+    X(heif_image_get_plane_readonly)                                                               \
+    X(heif_image_get_width)                                                                        \
+    X(heif_image_get_height)                                                                       \
+    X(heif_image_release)
+
+MURALO_OPENED_FUNCTIONS(HeifFunctions, MURALO_HEIF_FUNCTIONS);
+
+constinit OpenedLibrary<HeifFunctions> libheif(OpenedLibraryId::Heif, MURALO_HEIF_SONAME);
+
+// The longest side libheif accepts, so that its own check refuses what ours would.
+const int kLongestSide = int(std::sqrt(double(kMaxBitmapBytes / 4)));
+
+struct Handles {
+    const HeifFunctions* heif = nullptr;
+    std::unique_ptr<heif_context, void (*)(heif_context*)> context{nullptr, nullptr};
+    std::unique_ptr<const heif_image_handle, void (*)(const heif_image_handle*)> primary{nullptr,
+                                                                                         nullptr};
+};
+
+// The container read, its primary image found and its size checked.
+std::optional<Handles> open(std::span<const uint8_t> data)
+{
+    Handles h;
+    h.heif = libheif.functions();
+    if (!h.heif)
+        return std::nullopt;
+    h.context = {h.heif->heif_context_alloc(), h.heif->heif_context_free};
+    if (!h.context)
+        return std::nullopt;
+    heif_context* ctx = h.context.get();
+    h.heif->heif_context_set_maximum_image_size_limit(ctx, kLongestSide);
+    // The caller may already be one of several decoding at once.
+    h.heif->heif_context_set_max_decoding_threads(ctx, 0);
+    if (h.heif->heif_context_read_from_memory_without_copy(ctx, data.data(), data.size(), nullptr)
+            .code != heif_error_Ok)
+        return std::nullopt;
+    heif_image_handle* primary = nullptr;
+    if (h.heif->heif_context_get_primary_image_handle(ctx, &primary).code != heif_error_Ok)
+        return std::nullopt;
+    h.primary = {primary, h.heif->heif_image_handle_release};
+    const int width = h.heif->heif_image_handle_get_width(primary);
+    const int height = h.heif->heif_image_handle_get_height(primary);
+    if (width <= 0 || height <= 0 || !IsDecodableSize(uint64_t(width), uint64_t(height)))
+        return std::nullopt;
+    return h;
+}
+
+// The file's own thumbnail of the primary image where it covers the goal both ways.
+const heif_image_handle* storedThumbnail(const Handles& h, const DecodeGoal& goal)
+{
+    const HeifFunctions& heif = *h.heif;
+    const int count = heif.heif_image_handle_get_number_of_thumbnails(h.primary.get());
+    if (count <= 0)
+        return nullptr;
+    std::vector<heif_item_id> ids(static_cast<size_t>(count));
+    heif.heif_image_handle_get_list_of_thumbnail_IDs(h.primary.get(), ids.data(), count);
+    for (heif_item_id id : ids) {
+        heif_image_handle* thumbnail = nullptr;
+        if (heif.heif_image_handle_get_thumbnail(h.primary.get(), id, &thumbnail).code !=
+            heif_error_Ok)
+            continue;
+        if (heif.heif_image_handle_get_width(thumbnail) >= goal.width &&
+            heif.heif_image_handle_get_height(thumbnail) >= goal.height)
+            return thumbnail;
+        heif.heif_image_handle_release(thumbnail);
+    }
+    return nullptr;
+}
+
+// What the image says of its colours: an ICC profile, or the code points of an nclx box.
+ColourDescription colourOf(const HeifFunctions& heif, const heif_image_handle* handle)
+{
+    ColourDescription colour;
+    const heif_color_profile_type type = heif.heif_image_handle_get_color_profile_type(handle);
+    if (type == heif_color_profile_type_prof || type == heif_color_profile_type_rICC) {
+        colour.icc.resize(heif.heif_image_handle_get_raw_color_profile_size(handle));
+        if (colour.icc.empty() ||
+            heif.heif_image_handle_get_raw_color_profile(handle, colour.icc.data()).code !=
+                heif_error_Ok)
+            colour.icc.clear();
+    }
+    heif_color_profile_nclx* nclx = nullptr;
+    if (colour.icc.empty() &&
+        heif.heif_image_handle_get_nclx_color_profile(handle, &nclx).code == heif_error_Ok &&
+        nclx) {
+        colour.primaries = int(nclx->color_primaries);
+        colour.transfer = int(nclx->transfer_characteristics);
+        heif.heif_nclx_color_profile_free(nclx);
+    }
+    return colour;
+}
+
+// The image of the handle decoded as 8-bit red, green, blue and alpha, converted to sRGB, over
+// the background.
+std::optional<Bitmap> decodeHandle(const HeifFunctions& heif, const heif_image_handle* handle,
+                                   uint32_t background)
+{
+    std::unique_ptr<heif_decoding_options, void (*)(heif_decoding_options*)> options(
+        heif.heif_decoding_options_alloc(), heif.heif_decoding_options_free);
+    if (!options)
+        return std::nullopt;
+    options->convert_hdr_to_8bit = 1;
+    heif_image* decoded = nullptr;
+    if (heif.heif_decode_image(handle, &decoded, heif_colorspace_RGB, heif_chroma_interleaved_RGBA,
+                               options.get())
+            .code != heif_error_Ok)
+        return std::nullopt;
+    std::unique_ptr<const heif_image, void (*)(const heif_image*)> image(decoded,
+                                                                         heif.heif_image_release);
+    int stride = 0;
+    const uint8_t* plane =
+        heif.heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
+    const int width = heif.heif_image_get_width(decoded, heif_channel_interleaved);
+    const int height = heif.heif_image_get_height(decoded, heif_channel_interleaved);
+    if (!plane || width <= 0 || height <= 0 || stride < width * 4 ||
+        !IsDecodableSize(uint64_t(width), uint64_t(height)))
+        return std::nullopt;
+    const ColourConversion conversion(colourOf(heif, handle), ColourLayout::Rgba);
+    Bitmap picture;
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.resize(size_t(width) * size_t(height));
+    std::vector<uint8_t> row(size_t(width) * 4);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* rgba = plane + size_t(y) * size_t(stride);
+        if (conversion.converts()) {
+            std::copy(rgba, rgba + row.size(), row.begin());
+            conversion.convertRow(row.data(), width);
+            rgba = row.data();
+        }
+        RgbaRowOver(rgba, width, background, &picture.pixels[size_t(y) * size_t(width)]);
+    }
+    return picture;
+}
+
+}  // namespace
+
+std::optional<ImageSize> ProbeHeif(std::span<const uint8_t> data)
+{
+    const std::optional<Handles> h = open(data);
+    if (!h)
+        return std::nullopt;
+    return ImageSize{h->heif->heif_image_handle_get_width(h->primary.get()),
+                     h->heif->heif_image_handle_get_height(h->primary.get())};
+}
+
+std::optional<Bitmap> DecodeHeif(std::span<const uint8_t> data, const DecodeGoal& goal)
+{
+    const std::optional<Handles> h = open(data);
+    if (!h)
+        return std::nullopt;
+    if (goal.thumbnail()) {
+        if (const heif_image_handle* thumbnail = storedThumbnail(*h, goal)) {
+            std::optional<Bitmap> small = decodeHandle(*h->heif, thumbnail, goal.background);
+            h->heif->heif_image_handle_release(thumbnail);
+            if (small)
+                return FinishDecode(std::move(*small), goal);
+        }
+    }
+    std::optional<Bitmap> picture = decodeHandle(*h->heif, h->primary.get(), goal.background);
+    if (!picture)
+        return std::nullopt;
+    return FinishDecode(std::move(*picture), goal);
+}
