@@ -3,6 +3,7 @@
 // turned and mirrored as its container says (the rotation first, then the mirror).
 
 #include "platform/image/codecs.h"
+#include "platform/image/colour.h"
 #include "platform/opened_library.h"
 
 #include <avif/avif.h>
@@ -65,6 +66,17 @@ int mirror(const avifImage& image)
     return image.imir.mode == 0 ? 4 : 2;
 }
 
+// The image's ICC profile, else its code points.
+ColourDescription colourOf(const avifImage& image)
+{
+    ColourDescription colour;
+    if (image.icc.size > 0)
+        colour.icc.assign(image.icc.data, image.icc.data + image.icc.size);
+    colour.primaries = int(image.colorPrimaries);
+    colour.transfer = int(image.transferCharacteristics);
+    return colour;
+}
+
 }  // namespace
 
 std::optional<ImageSize> ProbeAvif(std::span<const uint8_t> data)
@@ -105,6 +117,8 @@ std::optional<Bitmap> DecodeAvif(std::span<const uint8_t> data, const DecodeGoal
     if (avif->avifImageYUVToRGB(image, &rgb) != AVIF_RESULT_OK)
         return std::nullopt;
     // Blue, green, red, alpha bytes are the words 0xAARRGGBB on this little-endian machine.
+    ColourConversion(colourOf(*image), ColourLayout::PixelWords)
+        .convertPixels(picture.pixels.data(), picture.pixels.size());
     ArgbRowOver(picture.pixels.data(), int(picture.pixels.size()), goal.background,
                 picture.pixels.data());
     return FinishDecode(Oriented(Oriented(std::move(picture), rotation(*image)), mirror(*image)),

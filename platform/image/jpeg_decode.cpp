@@ -6,6 +6,7 @@
 // so that a thumbnail holds neither the file nor the reduced picture whole.
 
 #include "platform/image/codecs.h"
+#include "platform/image/colour.h"
 
 #include <cstdio>  // jpeglib.h wants FILE declared
 
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -282,6 +284,19 @@ int savedOrientation(const jpeg_decompress_struct& info)
     return 1;
 }
 
+// The ICC profile of the APP2 segments, joined; empty without one.
+ColourDescription embeddedProfile(jpeg_decompress_struct& info)
+{
+    ColourDescription colour;
+    JOCTET* icc = nullptr;
+    unsigned int length = 0;
+    if (jpeg_read_icc_profile(&info, &icc, &length) && icc) {
+        colour.icc.assign(icc, icc + length);
+        std::free(icc);
+    }
+    return colour;
+}
+
 // The colour spaces the probe accepts; CMYK and YCCK come out as CMYK, the others as RGB.
 bool isKnownColourSpace(J_COLOR_SPACE space)
 {
@@ -298,6 +313,7 @@ std::optional<Bitmap> decode(Decompressor& decompressor, const DecodeGoal& goal)
     int status = 0;
     if (!decompressor.run([&](j_decompress_ptr d) {
             jpeg_save_markers(d, JPEG_APP0 + 1, 0xFFFF);
+            jpeg_save_markers(d, JPEG_APP0 + 2, 0xFFFF);
             status = jpeg_read_header(d, TRUE);
         }))
         return std::nullopt;
@@ -305,6 +321,10 @@ std::optional<Bitmap> decode(Decompressor& decompressor, const DecodeGoal& goal)
         !IsDecodableSize(info.image_width, info.image_height))
         return std::nullopt;
     const int orientation = savedOrientation(info);
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    // A CMYK picture's profile is for CMYK, which the rows no longer are: shown as before.
+    const ColourConversion colour(cmyk ? ColourDescription{} : embeddedProfile(info),
+                                  ColourLayout::PixelWords);
     if (goal.thumbnail()) {
         const bool swapped = SwapsSides(orientation);
         const auto [scale, known] =
@@ -315,7 +335,6 @@ std::optional<Bitmap> decode(Decompressor& decompressor, const DecodeGoal& goal)
         info.scale_num = unsigned(scale.num);
         info.scale_denom = unsigned(scale.denom);
     }
-    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
     if (!decompressor.run([](j_decompress_ptr d) { jpeg_start_decompress(d); }))
         return std::nullopt;
@@ -339,6 +358,7 @@ std::optional<Bitmap> decode(Decompressor& decompressor, const DecodeGoal& goal)
             else
                 for (int x = 0; x < width; ++x)
                     row[x] |= 0xFF000000u;
+            colour.convertPixels(row, size_t(width));
             take(row);
         }
         return decompressor.run([](j_decompress_ptr d) { jpeg_finish_decompress(d); });

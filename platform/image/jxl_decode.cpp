@@ -3,6 +3,7 @@
 // the library.
 
 #include "platform/image/codecs.h"
+#include "platform/image/colour.h"
 #include "platform/opened_library.h"
 
 #include <jxl/decode.h>
@@ -22,7 +23,9 @@ namespace {
     X(JxlDecoderGetBasicInfo)                                                                      \
     X(JxlDecoderSetPreferredColorProfile)                                                          \
     X(JxlDecoderImageOutBufferSize)                                                                \
-    X(JxlDecoderSetImageOutBuffer)
+    X(JxlDecoderSetImageOutBuffer)                                                                 \
+    X(JxlDecoderGetICCProfileSize)                                                                 \
+    X(JxlDecoderGetColorAsICCProfile)
 
 MURALO_OPENED_FUNCTIONS(JxlFunctions, MURALO_JXL_FUNCTIONS);
 
@@ -71,6 +74,7 @@ std::optional<Bitmap> run(std::span<const uint8_t> data, const DecodeGoal* goal,
     jxl->JxlDecoderCloseInput(dec);
     const JxlPixelFormat format{4, JXL_TYPE_UINT8, JXL_LITTLE_ENDIAN, 0};
     JxlBasicInfo info{};
+    ColourDescription colour;
     Bitmap picture;
     while (true) {
         switch (jxl->JxlDecoderProcessInput(dec)) {
@@ -91,6 +95,18 @@ std::optional<Bitmap> run(std::span<const uint8_t> data, const DecodeGoal* goal,
             break;
         }
         case JXL_DEC_NEED_IMAGE_OUT_BUFFER: {
+            // The pixels' own colour space, as libjxl describes it whether the file holds a
+            // profile or the code points of a named space: sRGB where the preference took.
+            size_t iccBytes = 0;
+            if (jxl->JxlDecoderGetICCProfileSize(dec, nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
+                                                 &iccBytes) == JXL_DEC_SUCCESS &&
+                iccBytes > 0) {
+                colour.icc.resize(iccBytes);
+                if (jxl->JxlDecoderGetColorAsICCProfile(dec, nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
+                                                        colour.icc.data(),
+                                                        iccBytes) != JXL_DEC_SUCCESS)
+                    colour.icc.clear();
+            }
             size_t bytes = 0;
             picture.width = size->width;
             picture.height = size->height;
@@ -104,6 +120,8 @@ std::optional<Bitmap> run(std::span<const uint8_t> data, const DecodeGoal* goal,
         }
         case JXL_DEC_FULL_IMAGE: {
             uint8_t* bytes = reinterpret_cast<uint8_t*>(picture.pixels.data());
+            ColourConversion(colour, ColourLayout::Rgba)
+                .convertPixels(picture.pixels.data(), picture.pixels.size());
             RgbaRowOver(bytes, int(picture.pixels.size()), goal->background, picture.pixels.data());
             return picture;
         }

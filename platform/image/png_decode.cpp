@@ -4,9 +4,11 @@
 // file is read as a stream, a piece at a time, so that it is not held whole either.
 
 #include "platform/image/codecs.h"
+#include "platform/image/colour.h"
 
 #include <spng.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -53,6 +55,34 @@ std::optional<Opened> open(std::span<const uint8_t> data)
     return open([&](spng_ctx* ctx) { return spng_set_png_buffer(ctx, data.data(), data.size()); });
 }
 
+// What the chunks before the pixels say of the colours: a profile, sRGB outright, or a gamma and
+// chromaticities.
+ColourDescription colourOf(spng_ctx* ctx)
+{
+    ColourDescription colour;
+    spng_iccp iccp{};
+    uint8_t intent = 0;
+    if (spng_get_iccp(ctx, &iccp) == 0 && iccp.profile && iccp.profile_len > 0) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(iccp.profile);
+        colour.icc.assign(bytes, bytes + iccp.profile_len);
+        return colour;
+    }
+    if (spng_get_srgb(ctx, &intent) == 0) {
+        colour.srgb = true;
+        return colour;
+    }
+    uint32_t gamma = 0;
+    if (spng_get_gama_int(ctx, &gamma) == 0)
+        colour.gamma = gamma;
+    spng_chrm c{};
+    if (spng_get_chrm(ctx, &c) == 0) {
+        const double values[8] = {c.white_point_x, c.white_point_y, c.red_x,  c.red_y,
+                                  c.green_x,       c.green_y,       c.blue_x, c.blue_y};
+        std::copy(values, values + 8, colour.chromaticities);
+    }
+    return colour;
+}
+
 // The chunks after the pixels, through the end chunk: the last pixel chunk's check sum is read
 // only then, and a file without its end is cut short.
 bool readToTheEnd(spng_ctx* ctx)
@@ -74,6 +104,8 @@ std::optional<Bitmap> decodeWhole(spng_ctx* ctx, const spng_ihdr& header, const 
     if (spng_decode_image(ctx, bytes, length, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS) != 0 ||
         !readToTheEnd(ctx))
         return std::nullopt;
+    ColourConversion(colourOf(ctx), ColourLayout::Rgba)
+        .convertPixels(picture.pixels.data(), picture.pixels.size());
     // In place: each four bytes become the word they are read from.
     RgbaRowOver(bytes, int(picture.pixels.size()), goal.background, picture.pixels.data());
     return FinishDecode(std::move(picture), goal);
@@ -89,10 +121,12 @@ std::optional<Bitmap> decodeIntoThumbnail(spng_ctx* ctx, const spng_ihdr& header
                           SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE) != 0)
         return std::nullopt;
     RowThumbnail thumbnail(width, height, goal.width, goal.height);
+    const ColourConversion colour(colourOf(ctx), ColourLayout::Rgba);
     for (int y = 0; y < height; ++y) {
         const int result = spng_decode_row(ctx, row.data(), row.size());
         if (result != 0 && !(result == SPNG_EOI && y == height - 1))
             return std::nullopt;
+        colour.convertRow(row.data(), width);
         RgbaRowOver(row.data(), width, goal.background, pixels.data());
         thumbnail.addRow(pixels.data());
     }

@@ -2,12 +2,15 @@
 // the size from the reader before any pixel, the orientation a TIFF names applied.
 
 #include "platform/image/codecs.h"
+#include "platform/image/colour.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QByteArray>
 #include <QImage>
 #include <QImageReader>
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -57,13 +60,22 @@ std::optional<Bitmap> DecodeWithQt(std::span<const uint8_t> data, const char* fo
     QImage image = reader.read();
     if (image.isNull() || image.width() != size->width || image.height() != size->height)
         return std::nullopt;
+    ColourDescription colour;
+    if (image.colorSpace().isValid()) {
+        const QByteArray icc = image.colorSpace().iccProfile();
+        colour.icc.assign(icc.begin(), icc.end());
+    }
     image.convertTo(QImage::Format_ARGB32);
+    const ColourConversion conversion(colour, ColourLayout::PixelWords);
     Bitmap picture;
     picture.width = image.width();
     picture.height = image.height();
     picture.pixels.resize(size_t(picture.width) * size_t(picture.height));
-    for (int y = 0; y < picture.height; ++y)
-        ArgbRowOver(reinterpret_cast<const uint32_t*>(image.constScanLine(y)), picture.width,
-                    goal.background, &picture.pixels[size_t(y) * size_t(picture.width)]);
+    for (int y = 0; y < picture.height; ++y) {
+        uint32_t* row = &picture.pixels[size_t(y) * size_t(picture.width)];
+        std::copy_n(reinterpret_cast<const uint32_t*>(image.constScanLine(y)), picture.width, row);
+        conversion.convertPixels(row, size_t(picture.width));
+        ArgbRowOver(row, picture.width, goal.background, row);
+    }
     return FinishDecode(std::move(picture), goal);
 }

@@ -3,6 +3,7 @@
 // smaller), then averaged exactly. Animations go to Qt's plugin for their first frame.
 
 #include "platform/image/codecs.h"
+#include "platform/image/colour.h"
 
 #include <webp/decode.h>
 
@@ -18,6 +19,29 @@ std::optional<WebPBitstreamFeatures> features(std::span<const uint8_t> data)
     if (!IsDecodableSize(uint64_t(std::max(f.width, 0)), uint64_t(std::max(f.height, 0))))
         return std::nullopt;
     return f;
+}
+
+uint32_t le32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// The ICCP chunk of an extended (VP8X) file, walked to from the RIFF header; empty without one.
+ColourDescription embeddedProfile(std::span<const uint8_t> data)
+{
+    ColourDescription colour;
+    for (size_t at = 12; at + 8 <= data.size();) {
+        const uint64_t length = le32(data.data() + at + 4);
+        if (length > data.size() - at - 8)
+            break;
+        if (std::equal(data.begin() + ptrdiff_t(at), data.begin() + ptrdiff_t(at + 4), "ICCP")) {
+            colour.icc.assign(data.begin() + ptrdiff_t(at + 8),
+                              data.begin() + ptrdiff_t(at + 8 + length));
+            break;
+        }
+        at += 8 + length + (length & 1);
+    }
+    return colour;
 }
 
 }  // namespace
@@ -61,6 +85,8 @@ std::optional<Bitmap> DecodeWebp(std::span<const uint8_t> data, const DecodeGoal
     WebPFreeDecBuffer(&config.output);
     if (status != VP8_STATUS_OK)
         return std::nullopt;
+    ColourConversion(embeddedProfile(data), ColourLayout::PixelWords)
+        .convertPixels(picture.pixels.data(), picture.pixels.size());
     ArgbRowOver(picture.pixels.data(), int(picture.pixels.size()), goal.background,
                 picture.pixels.data());
     return FinishDecode(std::move(picture), goal);
