@@ -31,30 +31,34 @@ declare -A sources=(
   [bmp_thumbnail_fuzz]=$bmp_sources
   [profile_fuzz]="platform/profile.cpp platform/profile_lock.cpp platform/dospath.cpp platform/windir.cpp platform/utf8.cpp platform/posix_file.cpp platform/image/formats.cpp"
   [val_fuzz]="platform/conversions.cpp"
+  [colour_fuzz]="platform/image/colour.cpp"
   [dospath_fuzz]="platform/dospath.cpp platform/windir.cpp platform/utf8.cpp platform/posix_file.cpp platform/image/formats.cpp"
 )
 # The picture decoders and everything they call, with the libraries and Qt they link.
 image_sources="$bmp_sources platform/image/formats.cpp platform/image/pixels.cpp platform/image/picture_file.cpp
   platform/image/jpeg_decode.cpp platform/image/png_decode.cpp platform/image/webp_decode.cpp
   platform/image/jxl_decode.cpp platform/image/avif_decode.cpp platform/image/svg_render.cpp
-  platform/image/qt_decode.cpp platform/image/file_stream.cpp platform/opened_library.cpp"
-picture_targets=(jpeg_decode_fuzz png_decode_fuzz webp_decode_fuzz jxl_decode_fuzz avif_decode_fuzz
+  platform/image/qt_decode.cpp platform/image/file_stream.cpp platform/opened_library.cpp
+  platform/image/gif_decode.cpp platform/image/heif_decode.cpp platform/image/colour.cpp"
+picture_targets=(jpeg_decode_fuzz png_decode_fuzz webp_decode_fuzz jxl_decode_fuzz avif_decode_fuzz heif_decode_fuzz
                  svg_decode_fuzz gif_tiff_decode_fuzz)
 for target in "${picture_targets[@]}"; do sources[$target]=$image_sources; done
 declare -A dicts=(
   [bmp_decode_fuzz]=fuzz/bmp.dict [bmp_thumbnail_fuzz]=fuzz/bmp.dict
   [profile_fuzz]=fuzz/profile.dict [dospath_fuzz]=fuzz/dospath.dict
 )
-all_targets=(bmp_decode_fuzz bmp_thumbnail_fuzz profile_fuzz val_fuzz dospath_fuzz "${picture_targets[@]}")
+all_targets=(bmp_decode_fuzz bmp_thumbnail_fuzz profile_fuzz val_fuzz dospath_fuzz colour_fuzz
+             "${picture_targets[@]}")
 # JPEG XL and AVIF are opened at their first file, by the names their libraries have (as the
 # CMake build does it): their headers only.
 soname() {
   objdump -p "$(pkg-config --variable=libdir "$1")/$1.so" | awk '$1 == "SONAME" {print $2}'
 }
 # shellcheck disable=SC2207
-picture_flags=(-fPIC $(pkg-config --cflags --libs Qt6Gui Qt6Svg libturbojpeg libjpeg spng libwebp zlib)
-               $(pkg-config --cflags libjxl libavif)
-               "-DMURALO_JXL_SONAME=\"$(soname libjxl)\"" "-DMURALO_AVIF_SONAME=\"$(soname libavif)\"")
+picture_flags=(-fPIC $(pkg-config --cflags --libs Qt6Gui Qt6Svg libturbojpeg libjpeg spng libwebp lcms2 zlib)
+               -lgif $(pkg-config --cflags libjxl libavif libheif)
+               "-DMURALO_JXL_SONAME=\"$(soname libjxl)\"" "-DMURALO_AVIF_SONAME=\"$(soname libavif)\""
+               "-DMURALO_HEIF_SONAME=\"$(soname libheif)\"")
 
 mkdir -p "$build"
 
@@ -86,6 +90,7 @@ for target in "${targets[@]}"; do
   [ -n "${sources[$target]:-}" ] || { echo "no fuzz target $target" >&2; exit 2; }
   flags=()
   [[ " ${picture_targets[*]} " == *" $target "* ]] && flags=("${picture_flags[@]}")
+  [ "$target" = colour_fuzz ] && flags=(-llcms2)
   # shellcheck disable=SC2086
   objects=()
   [[ " ${sources[$target]} " == *bmp_thumbnail.cpp* ]] && objects=("${simd_objects[@]}")

@@ -1,4 +1,4 @@
-// GIF and TIFF through Qt's plugins: probe and decode agree, pictures and thumbnails are well
+// GIF through giflib and TIFF through Qt's plugin: probe and decode agree, pictures and thumbnails are well
 // formed, the thumbnail is the whole picture averaged to the bit; the file and memory entry
 // points agree. The fourth byte chooses the format.
 
@@ -6,17 +6,9 @@
 
 namespace {
 
-std::optional<ImageSize> probeGif(std::span<const uint8_t> d)
-{
-    return ProbeWithQt(d, "gif");
-}
 std::optional<ImageSize> probeTiff(std::span<const uint8_t> d)
 {
     return ProbeWithQt(d, "tiff");
-}
-std::optional<Bitmap> decodeGif(std::span<const uint8_t> d, const DecodeGoal& g)
-{
-    return DecodeWithQt(d, "gif", g);
 }
 std::optional<Bitmap> decodeTiff(std::span<const uint8_t> d, const DecodeGoal& g)
 {
@@ -36,5 +28,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     return tiff
         ? picturefuzz::run(input.data(), input.size(), ImageFormat::Tiff, probeTiff, decodeTiff,
                            true)
-        : picturefuzz::run(input.data(), input.size(), ImageFormat::Gif, probeGif, decodeGif, true);
+        : picturefuzz::run(input.data(), input.size(), ImageFormat::Gif, ProbeGif, DecodeGif, true);
 }

@@ -85,8 +85,9 @@ int main(int argc, char** argv)
         {PictureKind::Jpeg, "jpeg_decode", {}},         {PictureKind::Png, "png_decode", {}},
         {PictureKind::InterlacedPng, "png_decode", {}}, {PictureKind::Webp, "webp_decode", {}},
         {PictureKind::Jxl, "jxl_decode", {}},           {PictureKind::Avif, "avif_decode", {}},
-        {PictureKind::Svg, "svg_decode", {}},           {PictureKind::Svgz, "svg_decode", {}},
-        {PictureKind::Gif, "gif_tiff_decode", {0}},     {PictureKind::Tiff, "gif_tiff_decode", {1}},
+        {PictureKind::Heic, "heif_decode", {}},         {PictureKind::Svg, "svg_decode", {}},
+        {PictureKind::Svgz, "svg_decode", {}},          {PictureKind::Gif, "gif_tiff_decode", {0}},
+        {PictureKind::Tiff, "gif_tiff_decode", {1}},
     };
     const Variant variants[] = {
         {"1x1", 1, 1, 0xFF, {}},

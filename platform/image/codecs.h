@@ -118,7 +118,9 @@ std::optional<ImageSize> ProbeHeif(std::span<const uint8_t> data);
 std::optional<Bitmap> DecodeHeif(std::span<const uint8_t> data, const DecodeGoal& goal);
 std::optional<ImageSize> ProbeSvg(std::span<const uint8_t> data);
 std::optional<Bitmap> DecodeSvg(std::span<const uint8_t> data, const DecodeGoal& goal);
-// GIF (first frame), TIFF (first page) and animated WebP, through Qt's image plugins.
+std::optional<ImageSize> ProbeGif(std::span<const uint8_t> data);
+std::optional<Bitmap> DecodeGif(std::span<const uint8_t> data, const DecodeGoal& goal);
+// TIFF (first page) and animated WebP, through Qt's image plugins.
 std::optional<ImageSize> ProbeWithQt(std::span<const uint8_t> data, const char* format);
 std::optional<Bitmap> DecodeWithQt(std::span<const uint8_t> data, const char* format,
                                    const DecodeGoal& goal);

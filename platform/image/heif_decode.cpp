@@ -152,7 +152,10 @@ std::optional<Bitmap> decodeHandle(const HeifFunctions& heif, const heif_image_h
         heif.heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
     const int width = heif.heif_image_get_width(decoded, heif_channel_interleaved);
     const int height = heif.heif_image_get_height(decoded, heif_channel_interleaved);
-    if (!plane || width <= 0 || height <= 0 || stride < width * 4 ||
+    // A picture of another size than its container names (a damaged file can say one thing
+    // and hold another) is refused, as the size was reported from the container.
+    if (!plane || width != heif.heif_image_handle_get_width(handle) ||
+        height != heif.heif_image_handle_get_height(handle) || stride < width * 4 ||
         !IsDecodableSize(uint64_t(width), uint64_t(height)))
         return std::nullopt;
     const ColourConversion conversion(colourOf(heif, handle), ColourLayout::Rgba);

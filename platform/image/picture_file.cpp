@@ -57,7 +57,7 @@ std::optional<ImageSize> probe(ImageFormat format, std::span<const uint8_t> data
     case ImageFormat::Svg:
         return ProbeSvg(data);
     case ImageFormat::Gif:
-        return ProbeWithQt(data, "gif");
+        return ProbeGif(data);
     case ImageFormat::Tiff:
         return ProbeWithQt(data, "tiff");
     case ImageFormat::Unknown:
@@ -87,7 +87,7 @@ std::optional<Bitmap> decode(std::span<const uint8_t> data, const DecodeGoal& go
     case ImageFormat::Svg:
         return DecodeSvg(data, goal);
     case ImageFormat::Gif:
-        return DecodeWithQt(data, "gif", goal);
+        return DecodeGif(data, goal);
     case ImageFormat::Tiff:
         return DecodeWithQt(data, "tiff", goal);
     case ImageFormat::Unknown:

@@ -1,4 +1,4 @@
-// GIF (its first frame), TIFF (its first page) and animated WebP through Qt's image plugins:
+// TIFF (its first page) and animated WebP (its first frame) through Qt's image plugins:
 // the size from the reader before any pixel, the orientation a TIFF names applied.
 
 #include "platform/image/codecs.h"
@@ -11,7 +11,6 @@
 #include <QImageReader>
 
 #include <algorithm>
-#include <string_view>
 #include <utility>
 
 namespace {
@@ -53,9 +52,6 @@ std::optional<Bitmap> DecodeWithQt(std::span<const uint8_t> data, const char* fo
     reader.setAutoTransform(true);
     const std::optional<ImageSize> size = shownSize(reader);
     if (!size)
-        return std::nullopt;
-    // Qt's reader shows a GIF cut short as far as it goes; a whole one ends with its trailer.
-    if (std::string_view(format) == "gif" && (data.empty() || data.back() != 0x3B))
         return std::nullopt;
     QImage image = reader.read();
     if (image.isNull() || image.width() != size->width || image.height() != size->height)
