@@ -51,14 +51,15 @@ all_targets=(bmp_decode_fuzz bmp_thumbnail_fuzz profile_fuzz val_fuzz dospath_fu
              "${picture_targets[@]}")
 # JPEG XL and AVIF are opened at their first file, by the names their libraries have (as the
 # CMake build does it): their headers only.
+# soname MODULE [FILE]: the SONAME of FILE.so (MODULE's name unless given) in MODULE's libdir.
 soname() {
-  objdump -p "$(pkg-config --variable=libdir "$1")/$1.so" | awk '$1 == "SONAME" {print $2}'
+  objdump -p "$(pkg-config --variable=libdir "$1")/${2:-$1}.so" | awk '$1 == "SONAME" {print $2}'
 }
 # shellcheck disable=SC2207
-picture_flags=(-fPIC $(pkg-config --cflags --libs Qt6Gui Qt6Svg libturbojpeg libjpeg spng libwebp lcms2 zlib)
-               -lgif $(pkg-config --cflags libjxl libavif libheif)
+picture_flags=(-fPIC $(pkg-config --cflags --libs Qt6Gui libturbojpeg libjpeg spng libwebp lcms2 zlib)
+               -lgif $(pkg-config --cflags libjxl libavif libheif librsvg-2.0)
                "-DMURALO_JXL_SONAME=\"$(soname libjxl)\"" "-DMURALO_AVIF_SONAME=\"$(soname libavif)\""
-               "-DMURALO_HEIF_SONAME=\"$(soname libheif)\"")
+               "-DMURALO_HEIF_SONAME=\"$(soname libheif)\"" "-DMURALO_RSVG_SONAME=\"$(soname librsvg-2.0 librsvg-2)\"")
 
 mkdir -p "$build"
 

@@ -14,7 +14,7 @@
 #include <mutex>
 #include <string>
 
-enum class OpenedLibraryId { Jxl, Avif, Heif, Gio };
+enum class OpenedLibraryId { Jxl, Avif, Heif, Rsvg, Gio };
 
 namespace opened_library_detail {
 // Opens a library by its name; nullptr when it cannot be opened.

@@ -1,27 +1,52 @@
-// SVG through Qt SVG, drawn straight at the size asked for: the natural size is the document's
-// own (width and height, else its view box), a thumbnail is drawn at the thumbnail's size.
+// SVG through librsvg, the library GNOME draws its own wallpapers with (SVG 1.1 with CSS,
+// filters, blend modes and text), opened at the first such file (platform/opened_library.h).
+// The natural size is the document's own (width and height, else its view box); a thumbnail is
+// drawn straight at the thumbnail's size, the document stretched to it as rsvg-convert -w -h
+// stretches it.
 //
 // A document is only drawn when it stands on its own: it may name no other file or address
 // (links, images, styles, fonts outside it), its text is bounded, and so is what any entity of
 // its document type expands to. A compressed document (.svgz) is bounded the same way once
-// inflated.
+// inflated. librsvg is given no base address besides, so that it resolves no reference to a
+// file or address itself (data: addresses aside) even where the check above missed one.
 
 #include "platform/image/codecs.h"
 
+#include "platform/opened_library.h"
+
+// GLib's headers before Qt's, whose "signals" keyword would stand for a field of theirs.
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+
 #include <QByteArray>
-#include <QCoreApplication>
-#include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
 #include <QString>
-#include <QSvgRenderer>
 #include <QXmlStreamReader>
 
 #include <zlib.h>
 
 #include <cmath>
+#include <memory>
 
 namespace {
+
+#define MURALO_RSVG_FUNCTIONS(X)                                                                   \
+    X(rsvg_handle_new_from_data)                                                                   \
+    X(rsvg_handle_get_intrinsic_size_in_pixels)                                                    \
+    X(rsvg_handle_get_intrinsic_dimensions)                                                        \
+    X(rsvg_handle_render_document)                                                                 \
+    X(g_object_unref)                                                                              \
+    X(g_error_free)                                                                                \
+    X(cairo_image_surface_create_for_data)                                                         \
+    X(cairo_surface_status)                                                                        \
+    X(cairo_surface_flush)                                                                         \
+    X(cairo_surface_destroy)                                                                       \
+    X(cairo_create)                                                                                \
+    X(cairo_scale)                                                                                 \
+    X(cairo_destroy)
+
+MURALO_OPENED_FUNCTIONS(RsvgFunctions, MURALO_RSVG_FUNCTIONS);
+
+constinit OpenedLibrary<RsvgFunctions> librsvg(OpenedLibraryId::Rsvg, MURALO_RSVG_SONAME);
 
 // Wallpapers drawn as SVG are far smaller; this keeps a hostile one from costing much time.
 constexpr size_t kMaxDocumentBytes = 8ull * 1024 * 1024;
@@ -123,33 +148,89 @@ bool standsAlone(const QByteArray& text)
     return !reader.hasError();
 }
 
-// A renderer that never starts an animation timer: it may be made on any thread.
+// A parsed document and its size in pixels.
 struct Document {
-    QSvgRenderer renderer;
+    const RsvgFunctions* rsvg = nullptr;
+    RsvgHandle* handle = nullptr;
+    double width = 0;
+    double height = 0;
     ImageSize size;
+
+    ~Document()
+    {
+        if (handle)
+            rsvg->g_object_unref(handle);
+    }
 };
+
+// Its size from its width and height, else from its view box.
+bool measure(Document& document)
+{
+    const RsvgFunctions& rsvg = *document.rsvg;
+    double width = 0, height = 0;
+    if (!rsvg.rsvg_handle_get_intrinsic_size_in_pixels(document.handle, &width, &height)) {
+        gboolean hasWidth = FALSE, hasHeight = FALSE, hasViewBox = FALSE;
+        RsvgLength w{}, h{};
+        RsvgRectangle viewBox{};
+        rsvg.rsvg_handle_get_intrinsic_dimensions(document.handle, &hasWidth, &w, &hasHeight, &h,
+                                                  &hasViewBox, &viewBox);
+        if (!hasViewBox)
+            return false;
+        width = viewBox.width;
+        height = viewBox.height;
+    }
+    const double w = std::ceil(width), h = std::ceil(height);
+    if (!(w >= 1 && h >= 1 && w <= INT32_MAX && h <= INT32_MAX) ||
+        !IsDecodableSize(uint64_t(w), uint64_t(h)))
+        return false;
+    document.width = width;
+    document.height = height;
+    document.size = {int(w), int(h)};
+    return true;
+}
 
 std::unique_ptr<Document> load(std::span<const uint8_t> data)
 {
-    // Text is drawn through Qt's font database, which exists only with a GUI application.
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    const RsvgFunctions* rsvg = librsvg.functions();
+    if (!rsvg)
         return nullptr;
     const std::optional<QByteArray> text = documentText(data);
     if (!text || !standsAlone(*text))
         return nullptr;
     auto document = std::make_unique<Document>();
-    document->renderer.setFramesPerSecond(0);
-    if (!document->renderer.load(*text) || !document->renderer.isValid())
+    document->rsvg = rsvg;
+    GError* error = nullptr;
+    document->handle = rsvg->rsvg_handle_new_from_data(
+        reinterpret_cast<const guint8*>(text->constData()), gsize(text->size()), &error);
+    if (error)
+        rsvg->g_error_free(error);
+    if (!document->handle || !measure(*document))
         return nullptr;
-    QSizeF size = document->renderer.defaultSize();
-    if (size.isEmpty())
-        size = document->renderer.viewBoxF().size();
-    const double width = std::ceil(size.width()), height = std::ceil(size.height());
-    if (!(width >= 1 && height >= 1 && width <= INT32_MAX && height <= INT32_MAX) ||
-        !IsDecodableSize(uint64_t(width), uint64_t(height)))
-        return nullptr;
-    document->size = {int(width), int(height)};
     return document;
+}
+
+// Draws the document stretched over the pixels, which hold the background.
+bool render(const Document& document, Bitmap& picture)
+{
+    const RsvgFunctions& rsvg = *document.rsvg;
+    cairo_surface_t* surface = rsvg.cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(picture.pixels.data()), CAIRO_FORMAT_ARGB32, picture.width,
+        picture.height, picture.width * 4);
+    if (rsvg.cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        rsvg.cairo_surface_destroy(surface);
+        return false;
+    }
+    cairo_t* cr = rsvg.cairo_create(surface);
+    rsvg.cairo_scale(cr, picture.width / document.width, picture.height / document.height);
+    const RsvgRectangle viewport{0, 0, document.width, document.height};
+    GError* error = nullptr;
+    const bool drawn = rsvg.rsvg_handle_render_document(document.handle, cr, &viewport, &error);
+    if (error)
+        rsvg.g_error_free(error);
+    rsvg.cairo_destroy(cr);
+    rsvg.cairo_surface_flush(surface);
+    rsvg.cairo_surface_destroy(surface);
+    return drawn;
 }
 
 }  // namespace
@@ -173,13 +254,7 @@ std::optional<Bitmap> DecodeSvg(std::span<const uint8_t> data, const DecodeGoal&
     picture.height = goal.thumbnail() ? goal.height : document->size.height;
     picture.pixels.assign(size_t(picture.width) * size_t(picture.height),
                           goal.background | 0xFF000000u);
-    {
-        QImage canvas(reinterpret_cast<uchar*>(picture.pixels.data()), picture.width,
-                      picture.height, qsizetype(picture.width) * 4,
-                      QImage::Format_ARGB32_Premultiplied);
-        QPainter painter(&canvas);
-        painter.setRenderHint(QPainter::Antialiasing);
-        document->renderer.render(&painter, QRectF(0, 0, picture.width, picture.height));
-    }
+    if (!render(*document, picture))
+        return std::nullopt;
     return picture;
 }

@@ -786,7 +786,7 @@ TEST_F(DialogsTest, TheFileTypeListRefreshesTheFilesAndOnlyOkKeepsIt)
         EXPECT_EQ(dialog.Combo1.list(0), "ビットマップ (*.bmp)");
         EXPECT_EQ(dialog.Combo1.list(1),
                   "すべての画像 (*.bmp;*.dib;*.jpg;*.jpeg;*.jpe;*.png;*.webp;*.jxl;*.avif;"
-                  "*.svg;*.svgz;*.gif;*.tif;*.tiff)");
+                  "*.heic;*.heif;*.svg;*.svgz;*.gif;*.tif;*.tiff)");
         EXPECT_EQ(dialog.Combo1.listIndex(), 0);
         EXPECT_EQ(dialog.File1.listCount(), 30);
         dialog.Combo1.setListIndex(1);

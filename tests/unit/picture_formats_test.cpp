@@ -561,15 +561,20 @@ constexpr const char* kRedPng1x1 = "data:image/"
                                    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8D"
                                    "wHwAFBQIAX8jx0gAAAABJRU5ErkJggg==";
 
-// Without a GUI application there is no font database to draw text with: SVG is refused then,
-// not drawn half (the restore program and the tests make one).
-TEST(SvgWithoutApplication, IsRefused)
+// librsvg draws text through its own fonts: SVG needs no GUI application (the restore program
+// has none), and a text shows ink where it stands.
+TEST(SvgWithoutApplication, IsDrawnTextAndAll)
 {
     if (QCoreApplication::instance())
         GTEST_SKIP() << "this process already has an application";
-    const std::string text = "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
-                             "<text y='9'>a</text></svg>";
-    EXPECT_FALSE(DecodeImage(std::vector<uint8_t>(text.begin(), text.end()), 0xFFC0C0C0));
+    const std::string text = "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='20'>"
+                             "<text x='2' y='16' font-size='16' fill='black'>MM</text></svg>";
+    const std::optional<Bitmap> picture =
+        DecodeImage(std::vector<uint8_t>(text.begin(), text.end()), 0xFFFFFFFF);
+    ASSERT_TRUE(picture);
+    EXPECT_NE(std::count(picture->pixels.begin(), picture->pixels.end(), 0xFFFFFFFFu),
+              std::ptrdiff_t(picture->pixels.size()))
+        << "the text left no ink";
 }
 
 // A document that names anything outside itself is not drawn; links inside it are.
