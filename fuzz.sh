@@ -22,9 +22,9 @@ cxx=(clang++ -std=c++20 -O1 -g -I. -fno-omit-frame-pointer
 
 # The bitmap decoder and its thumbnails; the thumbnail steps written for one instruction set are
 # compiled for it, once, into objects of their own (simd_objects below), as the CMake build does.
-bmp_sources="platform/image/bmp_decode.cpp platform/image/bmp_thumbnail.cpp
-  platform/image/bmp_byte_lanes.cpp platform/image/bmp_run_columns.cpp platform/image/stretch.cpp
-  platform/posix_file.cpp"
+bmp_sources="platform/image/bmp_decode.cpp platform/image/bmp_layout.cpp platform/image/bmp_source.cpp
+  platform/image/bmp_thumbnail.cpp platform/image/bmp_byte_lanes.cpp platform/image/bmp_run_columns.cpp
+  platform/image/stretch.cpp platform/image/colour.cpp platform/posix_file.cpp"
 declare -A simd_flags=([bmp_thumbnail_avx2]="-mavx2" [bmp_thumbnail_avx512]="-mavx2 -mavx512f -mavx512bw")
 declare -A sources=(
   [bmp_decode_fuzz]=$bmp_sources
@@ -39,7 +39,7 @@ image_sources="$bmp_sources platform/image/formats.cpp platform/image/pixels.cpp
   platform/image/jpeg_decode.cpp platform/image/png_decode.cpp platform/image/webp_decode.cpp
   platform/image/jxl_decode.cpp platform/image/avif_decode.cpp platform/image/svg_render.cpp
   platform/image/qt_decode.cpp platform/image/file_stream.cpp platform/opened_library.cpp
-  platform/image/gif_decode.cpp platform/image/heif_decode.cpp platform/image/colour.cpp"
+  platform/image/gif_decode.cpp platform/image/heif_decode.cpp"
 picture_targets=(jpeg_decode_fuzz png_decode_fuzz webp_decode_fuzz jxl_decode_fuzz avif_decode_fuzz heif_decode_fuzz
                  svg_decode_fuzz gif_tiff_decode_fuzz)
 for target in "${picture_targets[@]}"; do sources[$target]=$image_sources; done
@@ -91,7 +91,8 @@ for target in "${targets[@]}"; do
   [ -n "${sources[$target]:-}" ] || { echo "no fuzz target $target" >&2; exit 2; }
   flags=()
   [[ " ${picture_targets[*]} " == *" $target "* ]] && flags=("${picture_flags[@]}")
-  [ "$target" = colour_fuzz ] && flags=(-llcms2)
+  # The bitmap decoder converts a version 5 header's profile through LittleCMS.
+  [[ " ${sources[$target]} " == *colour.cpp* ]] && [ ${#flags[@]} -eq 0 ] && flags=(-llcms2)
   # shellcheck disable=SC2086
   objects=()
   [[ " ${sources[$target]} " == *bmp_thumbnail.cpp* ]] && objects=("${simd_objects[@]}")

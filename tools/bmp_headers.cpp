@@ -57,8 +57,8 @@ Bytes infoHeader(const BmpFields& f, uint64_t pixelBytes)
         break;
     case BmpHeader::Info:
         putInfoFields(out, 40, f, pixelBytes);
-        if (f.compression == kBmpBitfields)
-            for (int i = 0; i < 3; ++i)
+        if (f.compression == kBmpBitfields || f.compression == kBmpAlphaBitfields)
+            for (int i = 0; i < (f.compression == kBmpBitfields ? 3 : 4); ++i)
                 PutLe32(out, f.masks[size_t(i)]);
         break;
     case BmpHeader::V4:
@@ -66,10 +66,17 @@ Bytes infoHeader(const BmpFields& f, uint64_t pixelBytes)
         putInfoFields(out, f.header == BmpHeader::V4 ? 108 : 124, f, pixelBytes);
         for (uint32_t mask : f.masks)
             PutLe32(out, mask);
-        PutLe32(out, 0x73524742);  // 'sRGB'
-        putZeros(out, 36 + 12);    // endpoints, gamma
-        if (f.header == BmpHeader::V5)
-            putZeros(out, 16);  // intent, profile, reserved
+        PutLe32(out, f.colourSpace);
+        putZeros(out, 36 + 12);  // endpoints, gamma
+        if (f.header == BmpHeader::V5) {
+            PutLe32(out, 4);  // intent: perceptual
+            // The profile after the pixels, counted from the header's start.
+            const uint64_t palette = f.palette.size() * 4;
+            PutLe32(out,
+                    f.profile.empty() ? 0 : uint32_t(124 + palette + f.gap.size() + pixelBytes));
+            PutLe32(out, uint32_t(f.profile.size()));
+            PutLe32(out, 0);
+        }
         break;
     }
     return out;
@@ -125,5 +132,7 @@ std::vector<uint8_t> WriteBmp(const BmpFields& fields)
 {
     std::vector<uint8_t> out = BmpFileStart(fields, fields.pixels.size());
     out.insert(out.end(), fields.pixels.begin(), fields.pixels.end());
+    if (fields.header == BmpHeader::V5)
+        out.insert(out.end(), fields.profile.begin(), fields.profile.end());
     return out;
 }

@@ -17,6 +17,15 @@ constexpr uint32_t kBmpRle4 = 2;
 constexpr uint32_t kBmpBitfields = 3;
 constexpr uint32_t kBmpJpeg = 4;
 constexpr uint32_t kBmpPng = 5;
+constexpr uint32_t kBmpAlphaBitfields = 6;
+// OS/2's meanings of 3 and 4 in its second header.
+constexpr uint32_t kBmpOs2Huffman1D = 3;
+constexpr uint32_t kBmpOs2Rle24 = 4;
+
+// The colour space types of the version 4 and 5 headers.
+constexpr uint32_t kBmpSrgb = 0x73524742;             // 'sRGB'
+constexpr uint32_t kBmpProfileEmbedded = 0x4D424544;  // 'MBED'
+constexpr uint32_t kBmpProfileLinked = 0x4C494E4B;    // 'LINK'
 
 struct BmpFields {
     BmpHeader header = BmpHeader::Info;
@@ -31,6 +40,10 @@ struct BmpFields {
     std::vector<uint8_t> gap;         // bytes between the colour table and the pixels
     std::vector<uint8_t> pixels;
     std::optional<uint32_t> offBits;  // written instead of the true pixel offset
+    // Version 4 and 5 headers: the colour space; a version 5 header's profile (the profile's
+    // bytes, or a linked profile's file name) is written after the pixels.
+    uint32_t colourSpace = kBmpSrgb;
+    std::vector<uint8_t> profile;
 };
 
 // Little-endian numbers, as bitmap files keep them, appended to out.

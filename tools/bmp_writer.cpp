@@ -16,32 +16,11 @@ size_t strideOf(int width, int bitCount)
     return (size_t(width) * size_t(bitCount) + 31) / 32 * 4;
 }
 
-uint16_t bitCountOf(PaletteFormat format)
+// The bit count the decoder gives the format's pixels.
+template <typename Format>
+uint16_t bitCountOf(Format format)
 {
-    switch (format) {
-    case PaletteFormat::Bits1:
-        return 1;
-    case PaletteFormat::Bits4:
-    case PaletteFormat::Rle4:
-        return 4;
-    case PaletteFormat::Bits8:
-    case PaletteFormat::Rle8:
-        return 8;
-    }
-    return 8;
-}
-
-uint16_t bitCountOf(DirectFormat format)
-{
-    switch (format) {
-    case DirectFormat::Bits16:
-        return 16;
-    case DirectFormat::Bits24:
-        return 24;
-    case DirectFormat::Bits32:
-        return 32;
-    }
-    return 24;
+    return uint16_t(BitsPerPixel(PixelFormatOf(format)));
 }
 
 // A bottom-up or top-down picture at 96 dots per inch, with nothing between the tables and
@@ -113,6 +92,36 @@ bool isEmpty(int width, int height)
 }
 
 }  // namespace
+
+PixelFormat PixelFormatOf(PaletteFormat format)
+{
+    switch (format) {
+    case PaletteFormat::Bits1:
+        return PixelFormat::Indexed1;
+    case PaletteFormat::Bits4:
+        return PixelFormat::Indexed4;
+    case PaletteFormat::Rle4:
+        return PixelFormat::Rle4;
+    case PaletteFormat::Bits8:
+        return PixelFormat::Indexed8;
+    case PaletteFormat::Rle8:
+        return PixelFormat::Rle8;
+    }
+    return PixelFormat::Indexed8;
+}
+
+PixelFormat PixelFormatOf(DirectFormat format)
+{
+    switch (format) {
+    case DirectFormat::Bits16:
+        return PixelFormat::Masks16;
+    case DirectFormat::Bits24:
+        return PixelFormat::Bgr24;
+    case DirectFormat::Bits32:
+        return PixelFormat::Bgrx32;
+    }
+    return PixelFormat::Bgr24;
+}
 
 // Encodes a picture with a colour table.
 std::optional<std::vector<uint8_t>> EncodeBmp(const IndexedBitmap& picture, PaletteFormat format,

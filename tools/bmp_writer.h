@@ -3,6 +3,7 @@
 // the bit masks, then the pixels.
 
 #include "platform/image/bitmap.h"
+#include "platform/image/bmp_format.h"
 #include "tools/indexed_bitmap.h"
 
 #include <cstdint>
@@ -17,6 +18,10 @@ enum class PaletteFormat { Bits1, Bits4, Rle4, Bits8, Rle8 };
 enum class DirectFormat { Bits16, Bits24, Bits32 };
 
 enum class BmpRowOrder { BottomUp, TopDown };
+
+// The decoder's pixel format of each of the writer's, whose bit counts it knows.
+PixelFormat PixelFormatOf(PaletteFormat format);
+PixelFormat PixelFormatOf(DirectFormat format);
 
 // The bytes of the file. Nothing for an empty picture, for a palette that is empty or longer
 // than the format holds, or for a run-length format asked top-down, which Windows does not

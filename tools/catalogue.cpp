@@ -27,17 +27,7 @@ const std::array<SampleSpec, 10> kSamples{{
 
 size_t paletteLimit(PaletteFormat format)
 {
-    switch (format) {
-    case PaletteFormat::Bits1:
-        return 2;
-    case PaletteFormat::Bits4:
-    case PaletteFormat::Rle4:
-        return 16;
-    case PaletteFormat::Bits8:
-    case PaletteFormat::Rle8:
-        return 256;
-    }
-    return 256;
+    return size_t(1) << BitsPerPixel(PixelFormatOf(format));
 }
 
 }  // namespace

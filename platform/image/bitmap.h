@@ -21,13 +21,16 @@ struct Bitmap {
 // Pictures whose pixels would need more than this are refused on every path.
 constexpr uint64_t kMaxBitmapBytes = 256ull * 1024 * 1024;
 
-// Decodes a Windows bitmap (.bmp content): 1, 4, 8, 16, 24 and 32 bits per pixel, RLE4 and
-// RLE8, bottom-up and top-down, OS/2 headers. Anything else gives nothing.
-std::optional<Bitmap> DecodeBmp(std::span<const uint8_t> data);
+// Decodes a Windows bitmap (.bmp content): 1, 2, 4, 8, 16, 24, 32 and 64 bits per pixel, bit
+// masks with alpha, RLE4, RLE8 and OS/2's RLE24, bottom-up and top-down, OS/2 headers and the
+// first bitmap of an OS/2 bitmap array. Pixels with alpha are drawn over the background
+// (0xFFRRGGBB). A bitmap holding a JPEG or PNG (BI_JPEG, BI_PNG) gives nothing here: the picture
+// loader decodes those through the formats' own decoders. Anything else gives nothing.
+std::optional<Bitmap> DecodeBmp(std::span<const uint8_t> data, uint32_t background = 0xFF000000u);
 
 // Reads and decodes a file by its Linux path. Only regular files are read, and opening never
 // blocks (a FIFO or a device named .bmp gives nothing).
-std::optional<Bitmap> LoadBmpFile(const std::string& linuxPath);
+std::optional<Bitmap> LoadBmpFile(const std::string& linuxPath, uint32_t background = 0xFF000000u);
 
 // Stretches into targetWidth x targetHeight: each target pixel is the mean of the source
 // pixels it covers (per channel, halves rounded up), or the nearest single pixel where it
@@ -38,12 +41,12 @@ Bitmap StretchAverage(const Bitmap& source, int targetWidth, int targetHeight);
 // picture, without ever holding the whole picture. Nothing where DecodeBmp gives nothing or
 // the target is empty.
 std::optional<Bitmap> DecodeBmpThumbnail(std::span<const uint8_t> data, int targetWidth,
-                                         int targetHeight);
+                                         int targetHeight, uint32_t background = 0xFF000000u);
 
 // The same from a file, read row by row through a bounded window, with the safeguards of
 // LoadBmpFile.
 std::optional<Bitmap> LoadBmpThumbnail(const std::string& linuxPath, int targetWidth,
-                                       int targetHeight);
+                                       int targetHeight, uint32_t background = 0xFF000000u);
 
 // Test seam: the sums of thumbnail columns added on this thread so far, each a column's share
 // of one step (a row, or a run of blank rows added at once). A measure of a thumbnail's work

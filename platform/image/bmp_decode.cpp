@@ -1,105 +1,23 @@
-// The Windows bitmap decoder: headers and palette, the rows of every pixel format, run-length
-// data, and reading a file without blocking on it.
+// The Windows bitmap decoder: the rows of every pixel format, run-length data (RLE4, RLE8 and
+// OS/2's RLE24), alpha over the background, and the whole picture decoded row by row.
 //
-// Rules where files go wrong:
-// - Uncompressed pixel data shorter than the picture is refused; only the padding after the
-//   last row may be missing.
-// - Run-length data is drawn as far as it goes: runs past the right edge are clipped (they do
-//   not wrap), data past the top is ignored, and pixels it never draws, including everything
-//   after a missing end-of-bitmap or a cut command, take the first palette colour (index 0).
-// - Palette indexes the file does not define give black.
-// - A pixel offset pointing inside the headers is taken to mean "right after the palette".
-// - The alpha byte of 32-bit pixels and alpha masks are ignored: pictures are opaque.
+// Rules where the data goes wrong: run-length data is drawn as far as it goes: runs past the
+// right edge are clipped (they do not wrap), data past the top is ignored, and pixels it never
+// draws, including everything after a missing end-of-bitmap or a cut command, take the first
+// palette colour (index 0), or black in RLE24.
 
 #include "platform/image/bitmap.h"
 #include "platform/image/bmp_format.h"
 #include "platform/image/bmp_run_length.h"
-#include "platform/posix_file.h"
+#include "platform/image/codecs.h"
+#include "platform/image/colour.h"
 
 #include <algorithm>
-#include <atomic>
-#include <bit>
-#include <climits>
+#include <cmath>
 #include <cstring>
-
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <vector>
 
 namespace {
-
-constexpr uint32_t kBiRgb = 0;
-constexpr uint32_t kBiRle8 = 1;
-constexpr uint32_t kBiRle4 = 2;
-constexpr uint32_t kBiBitfields = 3;
-
-constexpr size_t kFileHeaderBytes = 14;
-constexpr size_t kCoreHeaderBytes = 12;
-constexpr size_t kInfoHeaderBytes = 40;
-
-// Pages mapped for reading into, page-aligned; nullptr when the system has none to give.
-uint8_t* mapWindow(size_t bytes)
-{
-    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
-}
-
-std::atomic<size_t> readWindowBytes{kMaxReadWindowBytes};
-
-// The thread's read window, mapped at its first file and unmapped when the thread ends, or
-// mapped again when a source asks for another size while none holds it. One source holds it
-// at a time; a second source open on the same thread maps its own.
-class ThreadWindow {
-public:
-    ~ThreadWindow()
-    {
-        if (data_)
-            ::munmap(data_, bytes_);
-    }
-    uint8_t* claim(const void* source, size_t bytes)
-    {
-        if (owner_ && owner_ != source)
-            return nullptr;
-        if (data_ && bytes_ != bytes) {
-            if (owner_)
-                return nullptr;
-            ::munmap(data_, bytes_);
-            data_ = nullptr;
-        }
-        if (!data_) {
-            data_ = mapWindow(bytes);
-            bytes_ = data_ ? bytes : 0;
-        }
-        if (data_)
-            owner_ = source;
-        return data_;
-    }
-    void release(const void* source)
-    {
-        if (owner_ == source)
-            owner_ = nullptr;
-    }
-
-private:
-    uint8_t* data_ = nullptr;
-    size_t bytes_ = 0;
-    const void* owner_ = nullptr;
-};
-
-thread_local ThreadWindow threadWindow;
-
-enum class HeaderKind { Core, Os2v2, Info };
-
-struct HeaderFields {
-    HeaderKind kind = HeaderKind::Info;
-    uint32_t size = 0;
-    int64_t width = 0;
-    int64_t height = 0;
-    uint32_t bitCount = 0;
-    uint32_t compression = kBiRgb;
-    uint32_t colorsUsed = 0;
-};
 
 uint32_t le16(const uint8_t* p)
 {
@@ -111,215 +29,9 @@ uint32_t le32(const uint8_t* p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-int64_t sle32(const uint8_t* p)
-{
-    return int32_t(le32(p));
-}
-
 uint32_t opaque(uint32_t red, uint32_t green, uint32_t blue)
 {
     return 0xFF000000u | red << 16 | green << 8 | blue;
-}
-
-// The fields of the info header, whichever of its forms the file uses.
-std::optional<HeaderFields> readHeaderFields(std::span<const uint8_t> head)
-{
-    if (head.size() < kFileHeaderBytes + 4)
-        return std::nullopt;
-    HeaderFields f;
-    f.size = le32(head.data() + kFileHeaderBytes);
-    if (f.size > head.size() - kFileHeaderBytes)
-        return std::nullopt;
-    const uint8_t* h = head.data() + kFileHeaderBytes;
-    switch (f.size) {
-    case kCoreHeaderBytes:
-        f.kind = HeaderKind::Core;
-        f.width = le16(h + 4);
-        f.height = le16(h + 6);
-        f.bitCount = le16(h + 10);
-        return f;
-    case 16:
-    case 64:
-        f.kind = HeaderKind::Os2v2;
-        break;
-    case kInfoHeaderBytes:
-    case 52:
-    case 56:
-    case 108:
-    case 124:
-        f.kind = HeaderKind::Info;
-        break;
-    default:
-        return std::nullopt;
-    }
-    f.width = sle32(h + 4);
-    f.height = sle32(h + 8);
-    f.bitCount = le16(h + 14);
-    if (f.size >= 20)
-        f.compression = le32(h + 16);
-    if (f.size >= 36)
-        f.colorsUsed = le32(h + 32);
-    return f;
-}
-
-// The pixel format for a bit count and compression, if this decoder reads it.
-std::optional<PixelFormat> pixelFormat(const HeaderFields& f)
-{
-    const bool bitfields = f.compression == kBiBitfields && f.kind == HeaderKind::Info;
-    const bool plain = f.compression == kBiRgb;
-    switch (f.bitCount) {
-    case 1:
-        if (plain)
-            return PixelFormat::Indexed1;
-        break;
-    case 4:
-        if (plain)
-            return PixelFormat::Indexed4;
-        if (f.compression == kBiRle4 && f.kind != HeaderKind::Core)
-            return PixelFormat::Rle4;
-        break;
-    case 8:
-        if (plain)
-            return PixelFormat::Indexed8;
-        if (f.compression == kBiRle8 && f.kind != HeaderKind::Core)
-            return PixelFormat::Rle8;
-        break;
-    case 16:
-        if ((plain || bitfields) && f.kind != HeaderKind::Core)
-            return PixelFormat::Masks16;
-        break;
-    case 24:
-        if (plain)
-            return PixelFormat::Bgr24;
-        break;
-    case 32:
-        if (plain && f.kind != HeaderKind::Core)
-            return PixelFormat::Bgrx32;
-        if (bitfields)
-            return PixelFormat::Masks32;
-        break;
-    }
-    return std::nullopt;
-}
-
-bool isIndexed(PixelFormat format)
-{
-    return format == PixelFormat::Indexed1 || format == PixelFormat::Indexed4 ||
-        format == PixelFormat::Indexed8 || format == PixelFormat::Rle4 ||
-        format == PixelFormat::Rle8;
-}
-
-bool isRunLength(PixelFormat format)
-{
-    return format == PixelFormat::Rle4 || format == PixelFormat::Rle8;
-}
-
-ChannelMap channelFromMask(uint32_t mask)
-{
-    ChannelMap channel;
-    if (mask == 0)
-        return channel;
-    int shift = std::countr_zero(mask);
-    int bits = 32 - std::countl_zero(mask) - shift;
-    // Beyond 8 bits only the top 8 count; fewer are spread evenly over 0 to 255.
-    if (bits > 8) {
-        shift += bits - 8;
-        bits = 8;
-    }
-    channel.shift = shift;
-    channel.mask = (1u << bits) - 1;
-    for (uint32_t v = 0; v <= channel.mask; ++v)
-        channel.levels[v] = uint8_t((v * 255 + channel.mask / 2) / channel.mask);
-    return channel;
-}
-
-void setMasks(BmpLayout& layout, uint32_t red, uint32_t green, uint32_t blue)
-{
-    layout.red = channelFromMask(red);
-    layout.green = channelFromMask(green);
-    layout.blue = channelFromMask(blue);
-}
-
-// Where the colour masks of a BI_BITFIELDS file lie: after a 40-byte header, or inside the
-// longer ones.
-bool readMasks(std::span<const uint8_t> head, const HeaderFields& f, BmpLayout& layout)
-{
-    const size_t at = kFileHeaderBytes + kInfoHeaderBytes;
-    if (head.size() < at + 12)
-        return false;
-    const uint8_t* m = head.data() + at;
-    const uint32_t red = le32(m), green = le32(m + 4), blue = le32(m + 8);
-    if (f.bitCount == 32 && red == 0xFF0000 && green == 0xFF00 && blue == 0xFF)
-        layout.format = PixelFormat::Bgrx32;
-    setMasks(layout, red, green, blue);
-    return true;
-}
-
-size_t paletteStart(const HeaderFields& f)
-{
-    size_t start = kFileHeaderBytes + f.size;
-    if (f.size == kInfoHeaderBytes && f.compression == kBiBitfields)
-        start += 12;
-    return start;
-}
-
-// Reads the palette and settles where the pixels start; false when the palette runs past
-// the end of the file.
-bool readPalette(std::span<const uint8_t> head, const HeaderFields& f, BmpLayout& layout)
-{
-    const uint64_t start = paletteStart(f);
-    const uint64_t entryBytes = f.kind == HeaderKind::Core ? 3 : 4;
-    const uint64_t offBits = le32(head.data() + 10);
-    uint64_t count = 0;
-    if (isIndexed(layout.format)) {
-        const uint64_t full = uint64_t(1) << f.bitCount;
-        count = f.colorsUsed == 0 ? full : std::min<uint64_t>(f.colorsUsed, full);
-    }
-    if (offBits >= start) {
-        count = std::min(count, (offBits - start) / entryBytes);
-        layout.pixelOffset = offBits;
-    } else {
-        layout.pixelOffset = start + count * entryBytes;
-    }
-    if (start + count * entryBytes > head.size())
-        return false;
-    layout.palette.fill(0xFF000000u);
-    const uint8_t* entry = head.data() + start;
-    for (uint64_t i = 0; i < count; ++i, entry += entryBytes)
-        layout.palette[i] = opaque(entry[2], entry[1], entry[0]);
-    return true;
-}
-
-bool pixelDataPresent(const BmpLayout& layout, uint64_t fileSize)
-{
-    if (layout.pixelOffset >= fileSize)
-        return false;
-    if (isRunLength(layout.format))
-        return true;
-    const uint64_t needed = (uint64_t(layout.height) - 1) * layout.stride + layout.rowBytes;
-    return needed <= fileSize - layout.pixelOffset;
-}
-
-uint64_t bitsPerPixel(PixelFormat format)
-{
-    switch (format) {
-    case PixelFormat::Indexed1:
-        return 1;
-    case PixelFormat::Indexed4:
-    case PixelFormat::Rle4:
-        return 4;
-    case PixelFormat::Indexed8:
-    case PixelFormat::Rle8:
-        return 8;
-    case PixelFormat::Masks16:
-        return 16;
-    case PixelFormat::Bgr24:
-        return 24;
-    case PixelFormat::Bgrx32:
-    case PixelFormat::Masks32:
-        return 32;
-    }
-    return 32;
 }
 
 bool walkPackedRows(ByteSource& source, const BmpLayout& layout, RowSink& sink)
@@ -342,17 +54,65 @@ void convertBgr(const uint8_t* bytes, uint32_t* pixels, int width)
         pixels[x] = opaque(bytes[2], bytes[1], bytes[0]);
 }
 
-void convertMasked(const BmpLayout& layout, uint32_t value, uint32_t* pixel)
+template <uint32_t (*kRead)(const uint8_t*), int kBytes>
+void convertMasked(const BmpLayout& layout, const uint8_t* bytes, uint32_t* pixels)
 {
-    *pixel = opaque(layout.red.level(value), layout.green.level(value), layout.blue.level(value));
+    const int width = layout.width;
+    if (!layout.hasAlpha()) {
+        for (int x = 0; x < width; ++x, bytes += kBytes) {
+            const uint32_t v = kRead(bytes);
+            pixels[x] = opaque(layout.red.level(v), layout.green.level(v), layout.blue.level(v));
+        }
+        return;
+    }
+    for (int x = 0; x < width; ++x, bytes += kBytes) {
+        const uint32_t v = kRead(bytes);
+        pixels[x] = OverBackground(layout.red.level(v), layout.green.level(v), layout.blue.level(v),
+                                   layout.alpha.level(v), layout.background);
+    }
 }
 
-// Fills the decoded picture row by row.
+// 64-bit pixels hold linear light, 1.0 at 8192 (Windows' s2.13): each value to an sRGB level.
+const std::vector<uint8_t>& linearToSrgb()
+{
+    static const std::vector<uint8_t> table = [] {
+        std::vector<uint8_t> t(65536);
+        for (uint32_t v = 0; v < 65536; ++v) {
+            const double light = std::clamp(int16_t(v) / 8192.0, 0.0, 1.0);
+            const double encoded =
+                light <= 0.0031308 ? 12.92 * light : 1.055 * std::pow(light, 1 / 2.4) - 0.055;
+            t[v] = uint8_t(std::lround(encoded * 255));
+        }
+        return t;
+    }();
+    return table;
+}
+
+void convertBgra64(const BmpLayout& layout, const uint8_t* bytes, uint32_t* pixels)
+{
+    const std::vector<uint8_t>& srgb = linearToSrgb();
+    for (int x = 0; x < layout.width; ++x, bytes += 8) {
+        const uint32_t alpha =
+            uint32_t(std::lround(std::clamp(int16_t(le16(bytes + 6)) / 8192.0, 0.0, 1.0) * 255));
+        pixels[x] = OverBackground(srgb[le16(bytes + 4)], srgb[le16(bytes + 2)], srgb[le16(bytes)],
+                                   alpha, layout.background);
+    }
+}
+
+// Fills the decoded picture row by row, its colours converted where its profile asks.
 class BitmapSink final : public RowSink {
 public:
-    BitmapSink(const BmpLayout& layout, Bitmap& bitmap) : layout_(layout), bitmap_(bitmap) {}
+    BitmapSink(const BmpLayout& layout, Bitmap& bitmap, const ColourConversion* colour)
+        : layout_(layout), bitmap_(bitmap), colour_(colour)
+    {
+    }
 
-    void packedRow(int y, const uint8_t* bytes) override { ConvertRow(layout_, bytes, row(y)); }
+    void packedRow(int y, const uint8_t* bytes) override
+    {
+        ConvertRow(layout_, bytes, row(y));
+        if (colour_)
+            colour_->convertPixels(row(y), size_t(bitmap_.width));
+    }
 
     void indexRow(int y, const uint8_t* indexes) override
     {
@@ -372,121 +132,121 @@ private:
 
     const BmpLayout& layout_;
     Bitmap& bitmap_;
+    const ColourConversion* colour_;
 };
 
-std::optional<Bitmap> decodeFrom(ByteSource& source)
+// OS/2's RLE24: RLE8's commands with a colour of three bytes (blue, green, red) where RLE8 has
+// an index; a literal's pixels are padded to two bytes. Rows come as rows of blue, green, red
+// bytes, every one of them (undrawn pixels black), from the bottom.
+class Rle24Walk {
+public:
+    Rle24Walk(ByteSource& source, const BmpLayout& layout, RowSink& sink)
+        : source_(source), layout_(layout), sink_(sink), at_(layout.pixelOffset),
+          row_(size_t(layout.width) * 3 + 3, 0)
+    {
+    }
+
+    void walk()
+    {
+        while (line_ < layout_.height && command()) {
+        }
+        while (line_ < layout_.height)
+            endOfLine();
+    }
+
+private:
+    const uint8_t* take(size_t length)
+    {
+        const uint8_t* bytes = source_.bytesAt(at_, length);
+        if (bytes)
+            at_ += length;
+        return bytes;
+    }
+
+    void put(int count, const uint8_t* colour, size_t step)
+    {
+        const int n = std::min(count, layout_.width - x_);
+        for (int i = 0; i < n; ++i, colour += step)
+            std::memcpy(row_.data() + 3 * size_t(x_ + i), colour, 3);
+        x_ += std::max(n, 0);
+    }
+
+    bool command()
+    {
+        const uint8_t* code = take(2);
+        if (!code)
+            return false;
+        const int count = code[0], value = code[1];
+        if (count > 0) {
+            uint8_t colour[3] = {uint8_t(value), 0, 0};
+            const uint8_t* rest = take(2);
+            if (!rest)
+                return false;
+            colour[1] = rest[0];
+            colour[2] = rest[1];
+            put(count, colour, 0);
+            return true;
+        }
+        if (value == 0) {
+            endOfLine();
+            return true;
+        }
+        if (value == 1)
+            return false;
+        if (value == 2) {
+            const uint8_t* offset = take(2);
+            if (!offset)
+                return false;
+            const int column = x_;
+            for (int up = offset[1]; up > 0 && line_ < layout_.height; --up)
+                endOfLine();
+            x_ = std::min(column + offset[0], layout_.width);
+            return true;
+        }
+        const size_t bytes = size_t(value) * 3;
+        const uint8_t* literal = take(bytes + (bytes & 1));
+        if (!literal)
+            return false;
+        put(value, literal, 3);
+        return true;
+    }
+
+    void endOfLine()
+    {
+        sink_.packedRow(layout_.height - 1 - line_, row_.data());
+        std::fill(row_.begin(), row_.end(), uint8_t(0));
+        ++line_;
+        x_ = 0;
+    }
+
+    ByteSource& source_;
+    const BmpLayout& layout_;
+    RowSink& sink_;
+    uint64_t at_;
+    std::vector<uint8_t> row_;
+    int line_ = 0;
+    int x_ = 0;
+};
+
+std::optional<Bitmap> decodeFrom(ByteSource& source, uint32_t background)
 {
-    const std::optional<BmpLayout> layout = ReadBmpLayout(source);
-    if (!layout)
+    std::optional<BmpLayout> layout = ReadBmpLayout(source);
+    if (!layout || IsEmbedded(layout->format))
         return std::nullopt;
+    layout->background = background;
+    const std::unique_ptr<ColourConversion> colour = TakeBmpColourSpace(source, *layout);
     Bitmap bitmap;
     bitmap.width = layout->width;
     bitmap.height = layout->height;
     bitmap.pixels.resize(size_t(layout->width) * size_t(layout->height));
-    BitmapSink sink(*layout, bitmap);
+    const BmpLayout rows = RowLayoutOf(*layout);
+    BitmapSink sink(rows, bitmap, colour.get());
     if (!WalkRows(source, *layout, sink))
         return std::nullopt;
     return bitmap;
 }
 
-std::atomic<size_t> preparedPages{0};
-
 }  // namespace
-
-void SetReadWindowBytes(size_t bytes)
-{
-    const size_t whole = bytes / kMinReadWindowBytes * kMinReadWindowBytes;
-    readWindowBytes = std::clamp(whole, kMinReadWindowBytes, kMaxReadWindowBytes);
-}
-
-size_t ReadWindowBytes()
-{
-    return readWindowBytes;
-}
-
-bool PrepareReadWindow(size_t bytes)
-{
-    static const char preparing = 0;
-    const size_t windowBytes = ReadWindowBytes();
-    uint8_t* const window = threadWindow.claim(&preparing, windowBytes);
-    if (!window)
-        return false;
-    const size_t page = size_t(sysconf(_SC_PAGESIZE));
-    const size_t end = std::min(bytes, windowBytes);
-    size_t pages = 0;
-    for (size_t at = 0; at < end; at += page, ++pages)
-        *reinterpret_cast<volatile uint8_t*>(window + at) = 0;
-    threadWindow.release(&preparing);
-    preparedPages += pages;
-    return true;
-}
-
-size_t PreparedWindowPagesForTesting()
-{
-    return preparedPages;
-}
-
-// True when a picture of this size stays within kMaxBitmapBytes.
-bool FitsBitmapLimit(int width, int height)
-{
-    return width > 0 && height > 0 && uint64_t(width) * uint64_t(height) * 4 <= kMaxBitmapBytes;
-}
-
-namespace {
-
-// Parses and checks the headers, masks and palette into layout; false for a file this decoder
-// refuses.
-bool parseLayout(std::span<const uint8_t> head, uint64_t fileSize, BmpLayout& layout)
-{
-    if (head.size() < 2 || head[0] != 'B' || head[1] != 'M')
-        return false;
-    const std::optional<HeaderFields> fields = readHeaderFields(head);
-    if (!fields)
-        return false;
-    const std::optional<PixelFormat> format = pixelFormat(*fields);
-    if (!format)
-        return false;
-
-    layout.format = *format;
-    int64_t height = fields->height;
-    if (height < 0) {
-        if (isRunLength(layout.format))
-            return false;
-        layout.order = RowOrder::TopDown;
-        height = -height;
-    }
-    if (fields->width <= 0 || fields->width > INT_MAX || height <= 0 || height > INT_MAX)
-        return false;
-    layout.width = int(fields->width);
-    layout.height = int(height);
-    if (!FitsBitmapLimit(layout.width, layout.height))
-        return false;
-
-    if (layout.format == PixelFormat::Masks16)
-        setMasks(layout, 0x7C00, 0x03E0, 0x001F);
-    if (fields->compression == kBiBitfields && !readMasks(head, *fields, layout))
-        return false;
-    if (!readPalette(head, *fields, layout))
-        return false;
-
-    layout.rowBytes = (uint64_t(layout.width) * bitsPerPixel(layout.format) + 7) / 8;
-    layout.stride = (layout.rowBytes + 3) & ~uint64_t(3);
-    if (!pixelDataPresent(layout, fileSize))
-        return false;
-    return true;
-}
-
-}  // namespace
-
-// The layout is made where the caller keeps it: a layout with its palette takes 2 KiB, which a
-// copy would add to the stack of every page worker.
-std::optional<BmpLayout> ParseBmpLayout(std::span<const uint8_t> head, uint64_t fileSize)
-{
-    std::optional<BmpLayout> layout(std::in_place);
-    if (!parseLayout(head, fileSize, *layout))
-        layout.reset();
-    return layout;
-}
 
 // Converts one uncompressed row, one loop per format.
 void ConvertRow(const BmpLayout& layout, const uint8_t* bytes, uint32_t* pixels)
@@ -498,6 +258,10 @@ void ConvertRow(const BmpLayout& layout, const uint8_t* bytes, uint32_t* pixels)
         for (int x = 0; x < width; ++x)
             pixels[x] = palette[(bytes[x >> 3] >> (7 - (x & 7))) & 1];
         break;
+    case PixelFormat::Indexed2:
+        for (int x = 0; x < width; ++x)
+            pixels[x] = palette[(bytes[x >> 2] >> (6 - 2 * (x & 3))) & 3];
+        break;
     case PixelFormat::Indexed4:
         for (int x = 0; x < width; ++x)
             pixels[x] = palette[(bytes[x >> 1] >> ((x & 1) ? 0 : 4)) & 15];
@@ -507,8 +271,7 @@ void ConvertRow(const BmpLayout& layout, const uint8_t* bytes, uint32_t* pixels)
             pixels[x] = palette[bytes[x]];
         break;
     case PixelFormat::Masks16:
-        for (int x = 0; x < width; ++x)
-            convertMasked(layout, le16(bytes + 2 * size_t(x)), pixels + x);
+        convertMasked<le16, 2>(layout, bytes, pixels);
         break;
     case PixelFormat::Bgr24:
         convertBgr<3>(bytes, pixels, width);
@@ -517,87 +280,40 @@ void ConvertRow(const BmpLayout& layout, const uint8_t* bytes, uint32_t* pixels)
         convertBgr<4>(bytes, pixels, width);
         break;
     case PixelFormat::Masks32:
-        for (int x = 0; x < width; ++x)
-            convertMasked(layout, le32(bytes + 4 * size_t(x)), pixels + x);
+        convertMasked<le32, 4>(layout, bytes, pixels);
+        break;
+    case PixelFormat::Bgra64:
+        convertBgra64(layout, bytes, pixels);
         break;
     case PixelFormat::Rle4:
     case PixelFormat::Rle8:
+    case PixelFormat::Rle24:
+    case PixelFormat::EmbeddedJpeg:
+    case PixelFormat::EmbeddedPng:
         break;
     }
 }
 
-// A source over bytes already in memory.
-ByteSource::ByteSource(std::span<const uint8_t> memory)
-    : size_(memory.size()), window_(memory.data()), windowLength_(memory.size())
+std::unique_ptr<ColourConversion> TakeBmpColourSpace(ByteSource& source, BmpLayout& layout)
 {
-}
-
-// A source over an open file, read on demand.
-ByteSource::ByteSource(int fd, uint64_t size, size_t readLength)
-    : fd_(fd), size_(size), readLength_(std::min(readLength, windowBytes_))
-{
-}
-
-// Releases a window mapped for a long row.
-ByteSource::~ByteSource()
-{
-    threadWindow.release(this);
-    if (large_)
-        ::munmap(large_, largeBytes_);
-}
-
-// Reads the window that starts at offset, at least length bytes long: the thread's window
-// filled as far as readLength goes, or one mapped for a longer read.
-const uint8_t* ByteSource::refill(uint64_t offset, size_t length, size_t readLength)
-{
-    if (fd_ < 0)
+    // Profiles are a few KiB; a claim beyond any real one is taken for none.
+    constexpr uint64_t kMaxProfileBytes = 4 * 1024 * 1024;
+    if (layout.colourSpace != BmpColourSpace::Embedded || layout.profileBytes == 0 ||
+        layout.profileBytes > kMaxProfileBytes)
         return nullptr;
-    const size_t wanted =
-        size_t(std::max<uint64_t>(length, std::min<uint64_t>(readLength, size_ - offset)));
-    uint8_t* buffer = wanted <= windowBytes_ ? threadWindow.claim(this, windowBytes_) : nullptr;
-    if (!buffer) {
-        if (largeBytes_ < wanted) {
-            if (large_)
-                ::munmap(large_, largeBytes_);
-            largeBytes_ = std::max(wanted, windowBytes_);
-            large_ = mapWindow(largeBytes_);
-            if (!large_)
-                largeBytes_ = 0;
-        }
-        buffer = large_;
-    }
-    window_ = nullptr;
-    windowLength_ = 0;
-    if (!buffer)
+    const uint8_t* bytes = source.bytesAt(layout.profileOffset, size_t(layout.profileBytes));
+    if (!bytes)
         return nullptr;
-    const size_t got = ReadAt(fd_, buffer, wanted, offset);
-    window_ = buffer;
-    windowStart_ = offset;
-    windowLength_ = got;
-    return got >= length ? window_ : nullptr;
-}
-
-// Opens without blocking (a FIFO has no writer to wait for) and keeps only regular files.
-BmpFile::BmpFile(const std::string& linuxPath)
-{
-    const int fd = ::open(linuxPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return;
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        return;
+    ColourDescription description;
+    description.icc.assign(bytes, bytes + layout.profileBytes);
+    auto colour = std::make_unique<ColourConversion>(description, ColourLayout::PixelWords);
+    if (!colour->converts())
+        return nullptr;
+    if (IsIndexed(layout.format)) {
+        colour->convertPixels(layout.palette.data(), layout.palette.size());
+        return nullptr;
     }
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    fd_ = fd;
-    size_ = uint64_t(status.st_size);
-}
-
-// Closes the file.
-BmpFile::~BmpFile()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
+    return colour;
 }
 
 // Reads the head of the source and parses it.
@@ -612,28 +328,34 @@ std::optional<BmpLayout> ReadBmpLayout(ByteSource& source)
     return ParseBmpLayout(std::span<const uint8_t>(head, length), source.size());
 }
 
-// Hands out the rows of either kind of pixel data.
+// Hands out the rows of every kind of pixel data; the embedded kinds have none.
 bool WalkRows(ByteSource& source, const BmpLayout& layout, RowSink& sink)
 {
-    if (!isRunLength(layout.format))
+    if (IsEmbedded(layout.format))
+        return false;
+    if (layout.format == PixelFormat::Rle24) {
+        Rle24Walk(source, layout, sink).walk();
+        return true;
+    }
+    if (!IsRunLength(layout.format))
         return walkPackedRows(source, layout, sink);
     RunLengthWalk<RowSink>(source, layout, sink).walk();
     return true;
 }
 
 // Decodes bitmap bytes held in memory.
-std::optional<Bitmap> DecodeBmp(std::span<const uint8_t> data)
+std::optional<Bitmap> DecodeBmp(std::span<const uint8_t> data, uint32_t background)
 {
     ByteSource source(data);
-    return decodeFrom(source);
+    return decodeFrom(source, background);
 }
 
 // Decodes a bitmap file, read through a window rather than whole.
-std::optional<Bitmap> LoadBmpFile(const std::string& linuxPath)
+std::optional<Bitmap> LoadBmpFile(const std::string& linuxPath, uint32_t background)
 {
     BmpFile file(linuxPath);
     if (!file.isOpen())
         return std::nullopt;
     ByteSource source(file.fd(), file.size());
-    return decodeFrom(source);
+    return decodeFrom(source, background);
 }

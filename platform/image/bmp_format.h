@@ -6,6 +6,7 @@
 #include "platform/image/bitmap.h"
 
 #include <array>
+#include <memory>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -16,26 +17,96 @@
 // How the pixel bytes of a row are encoded.
 enum class PixelFormat {
     Indexed1,
+    Indexed2,  // Windows CE
     Indexed4,
     Indexed8,
     Rle4,
     Rle8,
+    Rle24,  // OS/2
     Masks16,
     Bgr24,
     Bgrx32,
-    Masks32
+    Masks32,
+    Bgra64,  // 16 bits a channel, 1.0 at 8192, linear light
+    // The pixels are a JPEG or PNG file of their own (BI_JPEG, BI_PNG), which the formats'
+    // decoders read: the bitmap decoder draws no row of them.
+    EmbeddedJpeg,
+    EmbeddedPng,
 };
+
+// The bits a pixel of an uncompressed row takes (the run-length formats: of a decoded row);
+// 0 for the embedded formats. The one place that knows them.
+constexpr uint32_t BitsPerPixel(PixelFormat format)
+{
+    switch (format) {
+    case PixelFormat::Indexed1:
+        return 1;
+    case PixelFormat::Indexed2:
+        return 2;
+    case PixelFormat::Indexed4:
+    case PixelFormat::Rle4:
+        return 4;
+    case PixelFormat::Indexed8:
+    case PixelFormat::Rle8:
+        return 8;
+    case PixelFormat::Masks16:
+        return 16;
+    case PixelFormat::Bgr24:
+    case PixelFormat::Rle24:
+        return 24;
+    case PixelFormat::Bgrx32:
+    case PixelFormat::Masks32:
+        return 32;
+    case PixelFormat::Bgra64:
+        return 64;
+    case PixelFormat::EmbeddedJpeg:
+    case PixelFormat::EmbeddedPng:
+        return 0;
+    }
+    return 0;
+}
+
+// Pixels that are palette indexes.
+constexpr bool IsIndexed(PixelFormat format)
+{
+    return format == PixelFormat::Indexed1 || format == PixelFormat::Indexed2 ||
+        format == PixelFormat::Indexed4 || format == PixelFormat::Indexed8 ||
+        format == PixelFormat::Rle4 || format == PixelFormat::Rle8;
+}
+
+// Palette indexes in run-length commands (Rle24's runs are colours: it is not among them).
+constexpr bool IsRunLength(PixelFormat format)
+{
+    return format == PixelFormat::Rle4 || format == PixelFormat::Rle8;
+}
+
+constexpr bool IsEmbedded(PixelFormat format)
+{
+    return format == PixelFormat::EmbeddedJpeg || format == PixelFormat::EmbeddedPng;
+}
 
 enum class RowOrder { BottomUp, TopDown };
 
-// One colour channel of a masked (16- or 32-bit) pixel: the bits are shifted down, cut to at
-// most 8 and looked up in levels, which spreads them over 0 to 255.
+// One colour channel of a masked (16- or 32-bit) pixel: the bits are shifted down and spread
+// over 0 to 255, rounded to the nearest level; up to 8 bits through a table.
 struct ChannelMap {
     int shift = 0;
-    uint32_t mask = 0;
+    uint32_t mask = 0;  // after the shift
     std::array<uint8_t, 256> levels{};
 
-    uint32_t level(uint32_t pixel) const { return levels[(pixel >> shift) & mask]; }
+    uint32_t level(uint32_t pixel) const
+    {
+        const uint32_t v = (pixel >> shift) & mask;
+        if (mask <= 0xFF)
+            return levels[v];
+        return uint32_t((uint64_t(v) * 255 + mask / 2) / mask);
+    }
+};
+
+// What the colour space block of a version 4 or 5 header says.
+enum class BmpColourSpace {
+    Srgb,      // sRGB, the Windows colour space, a linked profile (never opened), or none given
+    Embedded,  // a profile in the file: profileOffset, profileBytes
 };
 
 struct BmpLayout {
@@ -46,10 +117,23 @@ struct BmpLayout {
     // 0xFFRRGGBB; entries the file does not define are black, so any index byte is safe.
     std::array<uint32_t, 256> palette{};
     ChannelMap red, green, blue;
+    ChannelMap alpha;  // mask 0: opaque
+    // What transparent pixels stand on (0xFFRRGGBB), set by whoever decodes.
+    uint32_t background = 0xFF000000u;
     uint64_t pixelOffset = 0;
-    uint64_t rowBytes = 0;  // bytes of pixels in one row (uncompressed formats)
-    uint64_t stride = 0;    // rowBytes padded to 4 bytes
+    uint64_t rowBytes = 0;       // bytes of pixels in one row (uncompressed formats)
+    uint64_t stride = 0;         // rowBytes padded to 4 bytes
+    uint64_t embeddedBytes = 0;  // the JPEG's or PNG's length (embedded formats)
+    BmpColourSpace colourSpace = BmpColourSpace::Srgb;
+    uint64_t profileOffset = 0;
+    uint64_t profileBytes = 0;
+
+    bool hasAlpha() const { return alpha.mask != 0; }
 };
+
+// The layout of the rows a walk hands a sink: an RLE24 walk hands out rows of blue, green, red
+// bytes; every other layout hands out rows as it stores them.
+BmpLayout RowLayoutOf(const BmpLayout& layout);
 
 // The first bytes of a file hold every header and palette this decoder accepts.
 constexpr size_t kBmpHeadBytes = 4096;
@@ -159,7 +243,8 @@ private:
 
 // LoadBmpThumbnail of a file that is open already, so that a file whose format was told from
 // its head is not opened twice.
-std::optional<Bitmap> BmpFileThumbnail(const BmpFile& file, int targetWidth, int targetHeight);
+std::optional<Bitmap> BmpFileThumbnail(const BmpFile& file, int targetWidth, int targetHeight,
+                                       uint32_t background = 0xFF000000u);
 
 // How far a sink may read the bytes of a run-length literal: the longest literal, 255
 // pixels, rounded up to a multiple of 64.
@@ -206,6 +291,13 @@ public:
     }
     virtual void runRowDone(int /*y*/) {}
 };
+
+class ColourConversion;
+
+// The conversion an embedded profile of a version 5 header asks for: a palette is converted in
+// place (nothing is left for the rows then); pixels given as colours need their rows converted
+// by what comes back. Nothing where the picture is sRGB (a linked profile is never opened).
+std::unique_ptr<ColourConversion> TakeBmpColourSpace(ByteSource& source, BmpLayout& layout);
 
 // Hands the rows of the picture to the sink; false when the pixel data cannot be read.
 bool WalkRows(ByteSource& source, const BmpLayout& layout, RowSink& sink);

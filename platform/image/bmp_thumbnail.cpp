@@ -23,6 +23,7 @@
 #include "platform/image/bmp_run_columns.h"
 #include "platform/image/bmp_run_length.h"
 #include "platform/image/bmp_thumbnail_sums.h"
+#include "platform/image/colour.h"
 
 #include <algorithm>
 #include <limits>
@@ -34,20 +35,6 @@ namespace {
 thread_local bool wideVectorsAllowed = true;
 thread_local bool avx512Allowed = true;
 
-bool isIndexed(PixelFormat format)
-{
-    switch (format) {
-    case PixelFormat::Indexed1:
-    case PixelFormat::Indexed4:
-    case PixelFormat::Indexed8:
-    case PixelFormat::Rle4:
-    case PixelFormat::Rle8:
-        return true;
-    default:
-        return false;
-    }
-}
-
 ByteOrder byteOrderOf(PixelFormat format)
 {
     if (format == PixelFormat::Bgr24)
@@ -55,12 +42,15 @@ ByteOrder byteOrderOf(PixelFormat format)
     return format == PixelFormat::Bgrx32 ? kBgrx32 : kPixelWord;
 }
 
-// One index byte a pixel from the packed 1- and 4-bit rows.
+// One index byte a pixel from the packed 1-, 2- and 4-bit rows.
 void unpackIndexes(const BmpLayout& layout, const uint8_t* bytes, uint8_t* indexes)
 {
     if (layout.format == PixelFormat::Indexed1) {
         for (int x = 0; x < layout.width; ++x)
             indexes[x] = (bytes[x >> 3] >> (7 - (x & 7))) & 1;
+    } else if (layout.format == PixelFormat::Indexed2) {
+        for (int x = 0; x < layout.width; ++x)
+            indexes[x] = (bytes[x >> 2] >> (6 - 2 * (x & 3))) & 3;
     } else {
         for (int x = 0; x < layout.width; ++x)
             indexes[x] = (bytes[x >> 1] >> ((x & 1) ? 0 : 4)) & 15;
@@ -69,10 +59,12 @@ void unpackIndexes(const BmpLayout& layout, const uint8_t* bytes, uint8_t* index
 
 class ThumbnailSink final : public RowSink {
 public:
-    ThumbnailSink(const BmpLayout& layout, Bitmap& target)
+    // Rows whose colours a profile converts go the way of the formats converted first.
+    ThumbnailSink(const BmpLayout& layout, Bitmap& target, const ColourConversion* colour)
         : layout_(layout), target_(target), rows_(AverageSpans(layout.height, target.height)),
-          sums_(layout.width, target.width), indexed_(isIndexed(layout.format)),
-          lanes_(indexed_ ? 0 : layout.width, byteOrderOf(layout.format), sums_),
+          sums_(layout.width, target.width), indexed_(IsIndexed(layout.format)), colour_(colour),
+          lanes_(indexed_ ? 0 : layout.width, colour ? kPixelWord : byteOrderOf(layout.format),
+                 sums_),
           packed_(indexed_ ? std::make_unique<PackedColumns>(layout.palette, sums_) : nullptr),
           step_(layout.order == RowOrder::TopDown ? 1 : -1),
           targetRow_(step_ > 0 ? 0 : target.height - 1)
@@ -82,10 +74,12 @@ public:
             runs_ = true;
             packed_->prepareRuns(sums_, layout.width, layout.format == PixelFormat::Rle4);
         }
-        if (layout.format == PixelFormat::Indexed1 || layout.format == PixelFormat::Indexed4)
+        if (layout.format == PixelFormat::Indexed1 || layout.format == PixelFormat::Indexed2 ||
+            layout.format == PixelFormat::Indexed4)
             indexes_.resize(size_t(layout.width));
-        else if (!indexed_ && layout.format != PixelFormat::Bgr24 &&
-                 layout.format != PixelFormat::Bgrx32)
+        else if (!indexed_ &&
+                 (colour ||
+                  (layout.format != PixelFormat::Bgr24 && layout.format != PixelFormat::Bgrx32)))
             pixels_.resize(size_t(layout.width));
     }
 
@@ -100,6 +94,8 @@ public:
             packed_->addIndexes(bytes, sums_);
         } else if (!pixels_.empty()) {
             ConvertRow(layout_, bytes, pixels_.data());
+            if (colour_)
+                colour_->convertPixels(pixels_.data(), pixels_.size());
             lanes_.add(reinterpret_cast<const uint8_t*>(pixels_.data()), sums_);
         } else {
             lanes_.add(bytes, sums_);
@@ -212,6 +208,7 @@ private:
     std::vector<AverageSpan> rows_;
     ColumnSums sums_;
     bool indexed_;
+    const ColourConversion* colour_;
     ByteLanes lanes_;  // no lanes for indexed rows
     // Only for rows of indexes: its tables take 8 KiB, which on every page worker's stack would
     // stay resident for the worker's life.
@@ -245,32 +242,32 @@ bool walkBgrRows(ByteSource& source, const BmpLayout& layout, ThumbnailSink& sin
     return true;
 }
 
-std::optional<Bitmap> thumbnailFrom(ByteSource& source, int targetWidth, int targetHeight)
+std::optional<Bitmap> thumbnailFrom(ByteSource& source, int targetWidth, int targetHeight,
+                                    uint32_t background)
 {
     if (!FitsBitmapLimit(targetWidth, targetHeight))
         return std::nullopt;
-    const std::optional<BmpLayout> layout = ReadBmpLayout(source);
-    if (!layout)
+    std::optional<BmpLayout> layout = ReadBmpLayout(source);
+    if (!layout || IsEmbedded(layout->format))
         return std::nullopt;
+    layout->background = background;
+    const std::unique_ptr<ColourConversion> colour = TakeBmpColourSpace(source, *layout);
     Bitmap target;
     target.width = targetWidth;
     target.height = targetHeight;
     target.pixels.resize(size_t(targetWidth) * size_t(targetHeight));
-    ThumbnailSink sink(*layout, target);
-    switch (layout->format) {
-    case PixelFormat::Bgr24:
-    case PixelFormat::Bgrx32:
+    // The sink takes the rows as the walk hands them out (RLE24's decoded).
+    const BmpLayout rows = RowLayoutOf(*layout);
+    ThumbnailSink sink(rows, target, colour.get());
+    const PixelFormat format = layout->format;
+    if (!colour && (format == PixelFormat::Bgr24 || format == PixelFormat::Bgrx32)) {
         if (!walkBgrRows(source, *layout, sink))
             return std::nullopt;
-        break;
-    case PixelFormat::Rle4:
-    case PixelFormat::Rle8:
+    } else if (IsRunLength(format)) {
         // The sink's own type, so that its runs are called straight from the walk.
         RunLengthWalk<ThumbnailSink>(source, *layout, sink).walk();
-        break;
-    default:
-        if (!WalkRows(source, *layout, sink))
-            return std::nullopt;
+    } else if (!WalkRows(source, *layout, sink)) {
+        return std::nullopt;
     }
     return target;
 }
@@ -329,23 +326,24 @@ bool UseAvx512ForThumbnails(bool allowed)
 
 // Decodes bitmap bytes held in memory into a thumbnail.
 std::optional<Bitmap> DecodeBmpThumbnail(std::span<const uint8_t> data, int targetWidth,
-                                         int targetHeight)
+                                         int targetHeight, uint32_t background)
 {
     ByteSource source(data);
-    return thumbnailFrom(source, targetWidth, targetHeight);
+    return thumbnailFrom(source, targetWidth, targetHeight, background);
 }
 
 // Decodes a bitmap file into a thumbnail, reading it through a bounded window.
 std::optional<Bitmap> LoadBmpThumbnail(const std::string& linuxPath, int targetWidth,
-                                       int targetHeight)
+                                       int targetHeight, uint32_t background)
 {
-    return BmpFileThumbnail(BmpFile(linuxPath), targetWidth, targetHeight);
+    return BmpFileThumbnail(BmpFile(linuxPath), targetWidth, targetHeight, background);
 }
 
-std::optional<Bitmap> BmpFileThumbnail(const BmpFile& file, int targetWidth, int targetHeight)
+std::optional<Bitmap> BmpFileThumbnail(const BmpFile& file, int targetWidth, int targetHeight,
+                                       uint32_t background)
 {
     if (!file.isOpen())
         return std::nullopt;
     ByteSource source(file.fd(), file.size());
-    return thumbnailFrom(source, targetWidth, targetHeight);
+    return thumbnailFrom(source, targetWidth, targetHeight, background);
 }

@@ -120,7 +120,8 @@ bool isSvg(std::span<const uint8_t> head)
 // Signatures first; SVG, a text format, last.
 ImageFormat RecogniseImageFormat(std::span<const uint8_t> head)
 {
-    if (startsWith(head, "BM"))
+    // An OS/2 bitmap array names its first bitmap's type after its own header.
+    if (startsWith(head, "BM") || (startsWith(head, "BA") && startsWith(head, "BM", 14)))
         return ImageFormat::Bmp;
     if (startsWith(head, "\xFF\xD8\xFF"))
         return ImageFormat::Jpeg;

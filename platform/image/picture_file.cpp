@@ -32,10 +32,52 @@ std::optional<std::vector<uint8_t>> readFile(const BmpFile& file, uint64_t lengt
     return bytes;
 }
 
+// The JPEG or PNG file a bitmap holds as its pixels (BI_JPEG, BI_PNG).
+struct Embedded {
+    ImageFormat format = ImageFormat::Unknown;  // what the bitmap names
+    std::span<const uint8_t> bytes;
+};
+
+// Nothing for any other bitmap. What the bytes are must be what the bitmap names: they are
+// then decoded as a file of their own, a JPEG named PNG is not guessed at.
+std::optional<Embedded> embeddedPicture(std::span<const uint8_t> data)
+{
+    const std::optional<BmpLayout> layout =
+        ParseBmpLayout(data.first(std::min(data.size(), kBmpHeadBytes)), data.size());
+    if (!layout || !IsEmbedded(layout->format))
+        return std::nullopt;
+    return Embedded{layout->format == PixelFormat::EmbeddedJpeg ? ImageFormat::Jpeg
+                                                                : ImageFormat::Png,
+                    data.subspan(size_t(layout->pixelOffset), size_t(layout->embeddedBytes))};
+}
+
+bool isAsNamed(const Embedded& inner)
+{
+    return RecogniseImageFormat(
+               inner.bytes.first(std::min(inner.bytes.size(), kFormatHeadBytes))) == inner.format;
+}
+
+std::optional<ImageSize> probeEmbedded(const Embedded& inner)
+{
+    if (!isAsNamed(inner))
+        return std::nullopt;
+    return inner.format == ImageFormat::Jpeg ? ProbeJpeg(inner.bytes) : ProbePng(inner.bytes);
+}
+
+std::optional<Bitmap> decodeEmbedded(const Embedded& inner, const DecodeGoal& goal)
+{
+    if (!isAsNamed(inner))
+        return std::nullopt;
+    return inner.format == ImageFormat::Jpeg ? DecodeJpeg(inner.bytes, goal)
+                                             : DecodePng(inner.bytes, goal);
+}
+
 std::optional<ImageSize> probe(ImageFormat format, std::span<const uint8_t> data)
 {
     switch (format) {
     case ImageFormat::Bmp: {
+        if (const std::optional<Embedded> inner = embeddedPicture(data))
+            return probeEmbedded(*inner);
         const std::optional<BmpLayout> layout =
             ParseBmpLayout(data.first(std::min(data.size(), kBmpHeadBytes)), data.size());
         if (!layout)
@@ -70,8 +112,10 @@ std::optional<Bitmap> decode(std::span<const uint8_t> data, const DecodeGoal& go
 {
     switch (RecogniseImageFormat(data.first(std::min(data.size(), kFormatHeadBytes)))) {
     case ImageFormat::Bmp:
-        return goal.thumbnail() ? DecodeBmpThumbnail(data, goal.width, goal.height)
-                                : DecodeBmp(data);
+        if (const std::optional<Embedded> inner = embeddedPicture(data))
+            return decodeEmbedded(*inner, goal);
+        return goal.thumbnail() ? DecodeBmpThumbnail(data, goal.width, goal.height, goal.background)
+                                : DecodeBmp(data, goal.background);
     case ImageFormat::Jpeg:
         return DecodeJpeg(data, goal);
     case ImageFormat::Png:
@@ -127,15 +171,34 @@ std::optional<ImageFormat> fileFormat(const BmpFile& file)
     return withHead(file, formatOf);
 }
 
+// Whether the file is a bitmap holding a JPEG or PNG.
+bool embeddedFormat(const BmpFile& file)
+{
+    return withHead(file,
+                    [&](std::span<const uint8_t> head) -> std::optional<bool> {
+                        const std::optional<BmpLayout> layout = ParseBmpLayout(
+                            head.first(std::min(head.size(), kBmpHeadBytes)), file.size());
+                        return layout && IsEmbedded(layout->format);
+                    })
+        .value_or(false);
+}
+
 std::optional<Bitmap> loadFile(const std::string& linuxPath, const DecodeGoal& goal)
 {
     BmpFile file(linuxPath);
     const std::optional<ImageFormat> format = fileFormat(file);
     if (!format)
         return std::nullopt;
-    if (*format == ImageFormat::Bmp)
-        return goal.thumbnail() ? BmpFileThumbnail(file, goal.width, goal.height)
-                                : LoadBmpFile(linuxPath);
+    if (*format == ImageFormat::Bmp) {
+        // A bitmap holding a JPEG or PNG is read whole (bounded), as the other formats are.
+        if (embeddedFormat(file)) {
+            const std::optional<std::vector<uint8_t>> bytes = readFile(file, file.size());
+            return bytes ? decode(*bytes, goal) : std::nullopt;
+        }
+        return goal.thumbnail()
+            ? BmpFileThumbnail(file, goal.width, goal.height, goal.background)
+            : LoadBmpFile(linuxPath, goal.background);
+    }
     if (*format == ImageFormat::Jpeg || *format == ImageFormat::Png) {
         if (file.size() > kMaxCompressedBytes)
             return std::nullopt;
@@ -165,8 +228,9 @@ std::optional<ImageInfo> ProbeImage(std::span<const uint8_t> data)
 std::optional<ImageInfo> ReadImageInfo(const std::string& linuxPath)
 {
     BmpFile file(linuxPath);
-    // A bitmap's size comes from the same head.
+    // A bitmap's size comes from the same head, unless it holds a JPEG or PNG.
     std::optional<ImageInfo> bitmapInfo;
+    bool embedded = false;
     const std::optional<ImageFormat> format =
         withHead(file, [&](std::span<const uint8_t> head) -> std::optional<ImageFormat> {
             const std::optional<ImageFormat> recognised = formatOf(head);
@@ -174,14 +238,19 @@ std::optional<ImageInfo> ReadImageInfo(const std::string& linuxPath)
                 return recognised;
             const std::optional<BmpLayout> layout =
                 ParseBmpLayout(head.first(std::min(head.size(), kBmpHeadBytes)), file.size());
-            if (layout)
+            embedded = layout && IsEmbedded(layout->format);
+            if (layout && !embedded)
                 bitmapInfo = ImageInfo{ImageFormat::Bmp, layout->width, layout->height};
             return recognised;
         });
     if (!format)
         return std::nullopt;
-    if (*format == ImageFormat::Bmp)
+    if (*format == ImageFormat::Bmp && !embedded)
         return bitmapInfo;
+    if (embedded) {
+        const std::optional<std::vector<uint8_t>> whole = readFile(file, file.size());
+        return whole ? ProbeImage(*whole) : std::nullopt;
+    }
     const bool streamed = *format == ImageFormat::Jpeg || *format == ImageFormat::Png;
     std::optional<std::vector<uint8_t>> bytes =
         readFile(file, streamed ? kFirstProbeHeadBytes : kProbeHeadBytes);

@@ -4,6 +4,8 @@
 
 #include "tests/unit/bmp_fixtures.h"
 
+#include "platform/image/bmp_format.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -63,25 +65,35 @@ uint8_t noise(uint32_t x, uint32_t y)
     return uint8_t(x * 31 + y * 57 + 1);
 }
 
-int bitsOf(Encoding e)
+// The decoder's pixel format of each encoding, whose bit counts it knows.
+PixelFormat pixelFormatOf(Encoding e)
 {
     switch (e) {
     case Encoding::Indexed1:
-        return 1;
+        return PixelFormat::Indexed1;
     case Encoding::Indexed4:
+        return PixelFormat::Indexed4;
     case Encoding::Rle4:
-        return 4;
+        return PixelFormat::Rle4;
     case Encoding::Indexed8:
+        return PixelFormat::Indexed8;
     case Encoding::Rle8:
-        return 8;
+        return PixelFormat::Rle8;
     case Encoding::Rgb555:
     case Encoding::Masks565:
-        return 16;
+        return PixelFormat::Masks16;
     case Encoding::Rgb24:
-        return 24;
+        return PixelFormat::Bgr24;
+    case Encoding::Rgb32:
+        return PixelFormat::Bgrx32;
     default:
-        return 32;
+        return PixelFormat::Masks32;
     }
+}
+
+int bitsOf(Encoding e)
+{
+    return int(BitsPerPixel(pixelFormatOf(e)));
 }
 
 bool indexed(Encoding e)
@@ -116,7 +128,7 @@ std::array<uint32_t, 4> masksOf(Encoding e)
     case Encoding::Masks565:
         return {0xF800, 0x07E0, 0x001F, 0};
     case Encoding::Masks32:
-        return {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+        return {0xFF0000, 0xFF00, 0xFF, 0};
     case Encoding::Masks32Wide:
         return {0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000};
     default:
@@ -154,11 +166,13 @@ uint32_t putColour(Bytes& out, Encoding e, uint32_t x, uint32_t y)
     case Encoding::Masks32:
         PutLe32(out, uint32_t(noise(x, y)) << 24 | r << 16 | g << 8 | b);
         return c;
-    case Encoding::Masks32Wide:
-        PutLe32(out,
-                uint32_t(noise(x, y) & 3) << 30 | (r << 2 | (x & 3)) << 20 |
-                    (g << 2 | (y & 3)) << 10 | (b << 2 | ((x + y) & 3)));
-        return c;
+    case Encoding::Masks32Wide: {
+        // Ten bits a channel, rounded to the nearest of 256 levels; the alpha mask's two bits
+        // say opaque.
+        const uint32_t r10 = r << 2 | (x & 3), g10 = g << 2 | (y & 3), b10 = b << 2 | ((x + y) & 3);
+        PutLe32(out, 3u << 30 | r10 << 20 | g10 << 10 | b10);
+        return opaque(spread(r10, 1023), spread(g10, 1023), spread(b10, 1023));
+    }
     default:
         return 0;
     }

@@ -23,9 +23,9 @@ enum class Encoding {
     Rgb555,    // 16 bits without masks; the spare top bit is set to prove it is ignored
     Masks565,  // 16 bits, BI_BITFIELDS
     Rgb24,
-    Rgb32,        // the fourth byte holds noise
-    Masks32,      // BI_BITFIELDS with the usual 8-bit masks, noise in the top byte
-    Masks32Wide,  // BI_BITFIELDS with 10-bit channels
+    Rgb32,    // the fourth byte holds noise
+    Masks32,  // BI_BITFIELDS with the usual 8-bit masks and no alpha mask, noise in the top byte
+    Masks32Wide,  // BI_BITFIELDS with 10-bit channels and a 2-bit alpha mask, opaque
 };
 
 enum class Rows { BottomUp, TopDown };

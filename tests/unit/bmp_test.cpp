@@ -367,8 +367,13 @@ std::vector<Refusal> refusals()
         {"rle4_with_8_bits", mutated(rle, [](BmpFields& r) { r.compression = kBmpRle4; })},
         {"rle_top_down", mutated(rle, [](BmpFields& r) { r.height = -r.height; })},
         {"bit_count_0", mutated(rgb, [](BmpFields& r) { r.bitCount = 0; })},
-        {"bit_count_2", mutated(indexed, [](BmpFields& r) { r.bitCount = 2; })},
-        {"bit_count_64", mutated(rgb, [](BmpFields& r) { r.bitCount = 64; })},
+        {"bit_count_2_in_a_core_header",
+         mutated(indexed,
+                 [](BmpFields& r) {
+                     r.header = BmpHeader::Core;
+                     r.bitCount = 2;
+                 })},
+        {"bit_count_64_cut_short", mutated(rgb, [](BmpFields& r) { r.bitCount = 64; })},
         {"core_16_bits",
          mutated(rgb,
                  [](BmpFields& r) {
@@ -382,12 +387,7 @@ std::vector<Refusal> refusals()
                      r.bitCount = 1;
                      r.compression = 3;
                  })},
-        {"os2_rle24",
-         mutated(rgb,
-                 [](BmpFields& r) {
-                     r.header = BmpHeader::Os2;
-                     r.compression = 4;
-                 })},
+        {"rle24_in_a_windows_header", mutated(rgb, [](BmpFields& r) { r.compression = 4; })},
         {"header_size_20", withWord(good, infoStart, 20)},
         {"header_size_huge", withWord(good, infoStart, 0xFFFFFFF0)},
     };
