@@ -28,7 +28,10 @@ TEST(RecogniseImageFormat, ByTheFirstBytes)
 {
     const SignatureRow rows[] = {
         {"Bmp", "BM\x36\0\0\0", ImageFormat::Bmp},
-        {"Os2BitmapArray", withNuls("BA\x0E\0\0\0\0\0\0\0\0\x04\0\x03BM"), ImageFormat::Bmp},
+        {"Os2BitmapArray",
+         withNuls("BA\x0E\0\0\0\0\0\0\0\0\x04\0\x03"
+                  "BM"),
+         ImageFormat::Bmp},
         {"BaThenText", withNuls("BA\x0E\0\0\0\0\0\0\0\0\x04\0\x03hi"), ImageFormat::Unknown},
         {"Jpeg", "\xFF\xD8\xFF\xE0", ImageFormat::Jpeg},
         {"Png", "\x89PNG\r\n\x1A\n", ImageFormat::Png},
