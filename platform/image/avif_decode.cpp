@@ -1,6 +1,7 @@
 // AVIF through libavif, opened at the first such file (platform/opened_library.h): the size from the
 // parsed container, before any pixel; the first image as 8-bit red, green, blue and alpha,
-// turned and mirrored as its container says (the rotation first, then the mirror).
+// turned and mirrored as its container says (the rotation first, then the mirror). A thumbnail
+// converts the decoded planes a slice of rows at a time, straight into its sums.
 
 #include "platform/image/codecs.h"
 #include "platform/image/colour.h"
@@ -8,7 +9,9 @@
 
 #include <avif/avif.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 #include <utility>
 
 namespace {
@@ -93,6 +96,81 @@ std::optional<ImageSize> ProbeAvif(std::span<const uint8_t> data)
     return ImageSize{int(image.width), int(image.height)};
 }
 
+namespace {
+
+// Rows [first, last) of the image as 0xAARRGGBB words, converted through a view of the planes
+// from two rows above to two below: where libavif filters 4:2:0 chroma (its bilinear
+// upsampling) it reads the rows next to a row's own, and the rows kept then come out as a whole
+// conversion gives them.
+bool convertRows(const AvifFunctions& avif, const avifImage& image, int first, int last,
+                 std::vector<uint32_t>& out, int& top)
+{
+    constexpr int kMargin = 2;
+    top = std::max(0, first - kMargin) & ~1;
+    const int bottom = std::min(int(image.height), last + kMargin);
+    const int chromaShift = image.yuvFormat == AVIF_PIXEL_FORMAT_YUV420 ? 1 : 0;
+    avifImage view = image;
+    view.height = uint32_t(bottom - top);
+    view.yuvPlanes[0] = image.yuvPlanes[0] + size_t(top) * image.yuvRowBytes[0];
+    for (int c = 1; c < 3; ++c)
+        if (image.yuvPlanes[c])
+            view.yuvPlanes[c] =
+                image.yuvPlanes[c] + size_t(top >> chromaShift) * image.yuvRowBytes[c];
+    if (image.alphaPlane)
+        view.alphaPlane = image.alphaPlane + size_t(top) * image.alphaRowBytes;
+    view.imageOwnsYUVPlanes = AVIF_FALSE;
+    view.imageOwnsAlphaPlane = AVIF_FALSE;
+    out.resize(size_t(image.width) * view.height);
+    avifRGBImage rgb;
+    avif.avifRGBImageSetDefaults(&rgb, &view);
+    rgb.format = AVIF_RGB_FORMAT_BGRA;
+    rgb.depth = 8;
+    rgb.pixels = reinterpret_cast<uint8_t*>(out.data());
+    rgb.rowBytes = image.width * 4;
+    return avif.avifImageYUVToRGB(&view, &rgb) == AVIF_RESULT_OK;
+}
+
+// The single EXIF orientation of the container's rotation followed by its mirror.
+int orientationOf(const avifImage& image)
+{
+    const int turn = rotation(image), flip = mirror(image);
+    const Bitmap probe{3, 2, {0, 1, 2, 3, 4, 5}};
+    const Bitmap both = Oriented(Oriented(probe, turn), flip);
+    for (int o = 1; o <= 8; ++o) {
+        const Bitmap one = Oriented(probe, o);
+        if (one.width == both.width && one.pixels == both.pixels)
+            return o;
+    }
+    return 1;
+}
+
+// A thumbnail from slices of rows converted one after another: the whole picture in RGB is
+// never held.
+std::optional<Bitmap> thumbnailOf(const AvifFunctions& avif, const avifImage& image,
+                                  const DecodeGoal& goal)
+{
+    constexpr int kSliceRows = 64;
+    const int width = int(image.width), height = int(image.height);
+    GridThumbnail grid(width, height, goal.width, goal.height, orientationOf(image));
+    const ColourConversion colour(colourOf(image), ColourLayout::PixelWords);
+    std::vector<uint32_t> slice;
+    for (int first = 0; first < height; first += kSliceRows) {
+        const int last = std::min(height, first + kSliceRows);
+        int top = 0;
+        if (!convertRows(avif, image, first, last, slice, top))
+            return std::nullopt;
+        for (int y = first; y < last; ++y) {
+            uint32_t* row = slice.data() + size_t(y - top) * size_t(width);
+            colour.convertPixels(row, size_t(width));
+            ArgbRowOver(row, width, goal.background, row);
+            grid.addPixels(0, y, row, width);
+        }
+    }
+    return grid.take();
+}
+
+}  // namespace
+
 std::optional<Bitmap> DecodeAvif(std::span<const uint8_t> data, const DecodeGoal& goal)
 {
     const AvifFunctions* avif = libavif.functions();
@@ -104,17 +182,13 @@ std::optional<Bitmap> DecodeAvif(std::span<const uint8_t> data, const DecodeGoal
     const avifImage* image = decoder->image;
     if (!IsDecodableSize(image->width, image->height))
         return std::nullopt;
+    if (goal.thumbnail())
+        return thumbnailOf(*avif, *image, goal);
     Bitmap picture;
     picture.width = int(image->width);
     picture.height = int(image->height);
-    picture.pixels.resize(size_t(picture.width) * size_t(picture.height));
-    avifRGBImage rgb;
-    avif->avifRGBImageSetDefaults(&rgb, image);
-    rgb.format = AVIF_RGB_FORMAT_BGRA;
-    rgb.depth = 8;
-    rgb.pixels = reinterpret_cast<uint8_t*>(picture.pixels.data());
-    rgb.rowBytes = uint32_t(picture.width) * 4;
-    if (avif->avifImageYUVToRGB(image, &rgb) != AVIF_RESULT_OK)
+    int top = 0;
+    if (!convertRows(*avif, *image, 0, picture.height, picture.pixels, top))
         return std::nullopt;
     // Blue, green, red, alpha bytes are the words 0xAARRGGBB on this little-endian machine.
     ColourConversion(colourOf(*image), ColourLayout::PixelWords)

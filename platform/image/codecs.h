@@ -65,6 +65,38 @@ private:
     int targetRow_ = 0;
 };
 
+// Adds the pixels of a sourceWidth x sourceHeight picture into a thumbnail in whatever order
+// they come (a decoder's groups, slices), exactly as StretchAverage would average the whole
+// picture: each pixel goes into the sums of the thumbnail pixels whose spans hold it. Pixels are
+// given where the picture shows them; stored ones are turned by the EXIF orientation given.
+class GridThumbnail {
+public:
+    GridThumbnail(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight,
+                  int orientation = 1);
+    // count pixels 0xFFRRGGBB of the stored row y, from column x on.
+    void addPixels(int x, int y, const uint32_t* pixels, int count);
+    Bitmap take();
+
+private:
+    struct Sums {
+        uint64_t red = 0;
+        uint64_t green = 0;
+        uint64_t blue = 0;
+    };
+    struct Range {
+        int first = 0;
+        int last = -1;
+    };
+
+    void add(int shownX, int shownY, uint32_t pixel);
+
+    int storedWidth_, storedHeight_, orientation_;
+    std::vector<AverageSpan> columnSpans_, rowSpans_;
+    std::vector<Range> columnsOf_, rowsOf_;  // of each shown column and row
+    std::vector<Sums> sums_;
+    int targetWidth_, targetHeight_;
+};
+
 // The orientations of EXIF's tag: 1 as stored, 2 mirrored left to right, 3 turned by a half,
 // 4 mirrored top to bottom, 5 to 8 the quarter turns (with and without a mirror), which swap
 // the sides. Other values mean as stored.

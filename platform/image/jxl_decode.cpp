@@ -1,6 +1,7 @@
 // JPEG XL through libjxl, opened at the first such file (platform/opened_library.h): the size from the
 // basic info, before any pixel; the first frame as 8-bit sRGB with its orientation applied by
-// the library.
+// the library. A thumbnail takes the pixels as the library hands them out, never the whole
+// picture.
 
 #include "platform/image/codecs.h"
 #include "platform/image/colour.h"
@@ -10,6 +11,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -24,6 +26,7 @@ namespace {
     X(JxlDecoderSetPreferredColorProfile)                                                          \
     X(JxlDecoderImageOutBufferSize)                                                                \
     X(JxlDecoderSetImageOutBuffer)                                                                 \
+    X(JxlDecoderSetImageOutCallback)                                                               \
     X(JxlDecoderGetICCProfileSize)                                                                 \
     X(JxlDecoderGetColorAsICCProfile)
 
@@ -56,7 +59,29 @@ JxlColorEncoding srgb()
     return encoding;
 }
 
-// Runs the decoder to the basic info, and with pixels on to the end of the first frame.
+// A thumbnail's pixels as libjxl hands them out, a group's piece of a row at a time, added into
+// the thumbnail at once: no picture is held.
+struct ThumbnailRows {
+    GridThumbnail grid;
+    std::unique_ptr<ColourConversion> colour;
+    uint32_t background;
+    std::vector<uint8_t> rgba;
+    std::vector<uint32_t> pixels;
+
+    static void take(void* opaque, size_t x, size_t y, size_t count, const void* bytes)
+    {
+        auto& self = *static_cast<ThumbnailRows*>(opaque);
+        self.rgba.assign(static_cast<const uint8_t*>(bytes),
+                         static_cast<const uint8_t*>(bytes) + 4 * count);
+        self.pixels.resize(count);
+        self.colour->convertRow(self.rgba.data(), int(count));
+        RgbaRowOver(self.rgba.data(), int(count), self.background, self.pixels.data());
+        self.grid.addPixels(int(x), int(y), self.pixels.data(), int(count));
+    }
+};
+
+// Runs the decoder to the basic info, and with pixels on to the end of the first frame: into
+// the picture, or for a thumbnail straight into its sums.
 std::optional<Bitmap> run(std::span<const uint8_t> data, const DecodeGoal* goal, ImageSize* size)
 {
     const JxlFunctions* jxl = libjxl.functions();
@@ -76,6 +101,7 @@ std::optional<Bitmap> run(std::span<const uint8_t> data, const DecodeGoal* goal,
     JxlBasicInfo info{};
     ColourDescription colour;
     Bitmap picture;
+    std::unique_ptr<ThumbnailRows> rows;
     while (true) {
         switch (jxl->JxlDecoderProcessInput(dec)) {
         case JXL_DEC_BASIC_INFO: {
@@ -107,6 +133,18 @@ std::optional<Bitmap> run(std::span<const uint8_t> data, const DecodeGoal* goal,
                                                         iccBytes) != JXL_DEC_SUCCESS)
                     colour.icc.clear();
             }
+            if (goal->thumbnail()) {
+                rows.reset(new ThumbnailRows{
+                    GridThumbnail(size->width, size->height, goal->width, goal->height),
+                    std::make_unique<ColourConversion>(colour, ColourLayout::Rgba),
+                    goal->background,
+                    {},
+                    {}});
+                if (jxl->JxlDecoderSetImageOutCallback(dec, &format, ThumbnailRows::take,
+                                                       rows.get()) != JXL_DEC_SUCCESS)
+                    return std::nullopt;
+                break;
+            }
             size_t bytes = 0;
             picture.width = size->width;
             picture.height = size->height;
@@ -119,6 +157,8 @@ std::optional<Bitmap> run(std::span<const uint8_t> data, const DecodeGoal* goal,
             break;
         }
         case JXL_DEC_FULL_IMAGE: {
+            if (rows)
+                return rows->grid.take();
             uint8_t* bytes = reinterpret_cast<uint8_t*>(picture.pixels.data());
             ColourConversion(colour, ColourLayout::Rgba)
                 .convertPixels(picture.pixels.data(), picture.pixels.size());

@@ -63,6 +63,113 @@ std::optional<Bitmap> FinishDecode(Bitmap picture, const DecodeGoal& goal)
     return StretchAverage(picture, goal.width, goal.height);
 }
 
+namespace {
+
+// For each source pixel along an axis, the target pixels whose spans hold it: one while the
+// picture is at least as large as its target, several where a smaller picture's pixel stands for
+// more than one.
+template <typename Range>
+std::vector<Range> targetsOf(const std::vector<AverageSpan>& spans, int sourceLength)
+{
+    std::vector<Range> ranges(static_cast<size_t>(sourceLength));
+    for (int t = 0; t < int(spans.size()); ++t)
+        for (int s = spans[size_t(t)].begin; s < spans[size_t(t)].end; ++s) {
+            Range& r = ranges[size_t(s)];
+            if (r.last < r.first)
+                r.first = t;
+            r.last = t;
+        }
+    return ranges;
+}
+
+}  // namespace
+
+GridThumbnail::GridThumbnail(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight,
+                             int orientation)
+    : storedWidth_(sourceWidth), storedHeight_(sourceHeight), orientation_(orientation),
+      targetWidth_(targetWidth), targetHeight_(targetHeight)
+{
+    const int shownWidth = SwapsSides(orientation) ? sourceHeight : sourceWidth;
+    const int shownHeight = SwapsSides(orientation) ? sourceWidth : sourceHeight;
+    columnSpans_ = AverageSpans(shownWidth, targetWidth);
+    rowSpans_ = AverageSpans(shownHeight, targetHeight);
+    columnsOf_ = targetsOf<Range>(columnSpans_, shownWidth);
+    rowsOf_ = targetsOf<Range>(rowSpans_, shownHeight);
+    sums_.resize(size_t(targetWidth) * size_t(targetHeight));
+}
+
+void GridThumbnail::add(int shownX, int shownY, uint32_t pixel)
+{
+    const Range columns = columnsOf_[size_t(shownX)], rows = rowsOf_[size_t(shownY)];
+    for (int ty = rows.first; ty <= rows.last; ++ty)
+        for (int tx = columns.first; tx <= columns.last; ++tx) {
+            Sums& s = sums_[size_t(ty) * size_t(targetWidth_) + size_t(tx)];
+            s.red += (pixel >> 16) & 0xFF;
+            s.green += (pixel >> 8) & 0xFF;
+            s.blue += pixel & 0xFF;
+        }
+}
+
+void GridThumbnail::addPixels(int x, int y, const uint32_t* pixels, int count)
+{
+    const int w = storedWidth_, h = storedHeight_;
+    for (int i = 0; i < count; ++i) {
+        const int sx = x + i;
+        int ox = sx, oy = y;
+        // The shown place of the stored pixel: the inverse of Oriented's.
+        switch (orientation_) {
+        case 2:
+            ox = w - 1 - sx;
+            break;
+        case 3:
+            ox = w - 1 - sx;
+            oy = h - 1 - y;
+            break;
+        case 4:
+            oy = h - 1 - y;
+            break;
+        case 5:
+            ox = y;
+            oy = sx;
+            break;
+        case 6:
+            ox = h - 1 - y;
+            oy = sx;
+            break;
+        case 7:
+            ox = h - 1 - y;
+            oy = w - 1 - sx;
+            break;
+        case 8:
+            ox = y;
+            oy = w - 1 - sx;
+            break;
+        default:
+            break;
+        }
+        add(ox, oy, pixels[i]);
+    }
+}
+
+// The means, halves rounded up, as StretchAverage writes them.
+Bitmap GridThumbnail::take()
+{
+    Bitmap target;
+    target.width = targetWidth_;
+    target.height = targetHeight_;
+    target.pixels.resize(sums_.size());
+    for (int ty = 0; ty < targetHeight_; ++ty)
+        for (int tx = 0; tx < targetWidth_; ++tx) {
+            const AverageSpan c = columnSpans_[size_t(tx)], r = rowSpans_[size_t(ty)];
+            const uint64_t n = uint64_t(c.end - c.begin) * uint64_t(r.end - r.begin);
+            const Sums& s = sums_[size_t(ty) * size_t(targetWidth_) + size_t(tx)];
+            target.pixels[size_t(ty) * size_t(targetWidth_) + size_t(tx)] = 0xFF000000u |
+                uint32_t((s.red + n / 2) / n) << 16 | uint32_t((s.green + n / 2) / n) << 8 |
+                uint32_t((s.blue + n / 2) / n);
+        }
+    return target;
+}
+
 bool SwapsSides(int orientation)
 {
     return orientation >= 5 && orientation <= 8;

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QStringList>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -91,6 +94,59 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapeRow{"JpegPanorama", PictureKind::Jpeg, 2400, 400, 0.1, 0.3},
                       ShapeRow{"WebpPortrait", PictureKind::Webp, 720, 1280, 0.3, 0.1},
                       ShapeRow{"WebpPanorama", PictureKind::Webp, 2400, 400, 0.1, 0.3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+struct StreamedRow {
+    const char* name;
+    QStringList encoder;  // the program, then its options before the source and the target
+    const char* extension;
+};
+
+void PrintTo(const StreamedRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class StreamedThumbnailTest : public platformtest::PlatformFixture,
+                              public ::testing::WithParamInterface<StreamedRow> {};
+
+// Lossy JPEG XL comes in groups of 256 x 256, out of row order; a lossy 4:2:0 AVIF is converted a
+// slice of rows at a time, its chroma filtered across the slices' edges, and turned by its
+// container: the thumbnail, summed as the pieces come, is still the whole picture averaged to
+// the bit.
+TEST_P(StreamedThumbnailTest, PiecesAddUpToTheWholePictureAveraged)
+{
+    const StreamedRow& row = GetParam();
+    const std::string png = path("s.png");
+    ASSERT_EQ(
+        WritePicture(waves({"", PictureKind::Png, 700, 300, 2.0, 3.0}), PictureKind::Png, png), "");
+    const std::string file = path(std::string("s.") + row.extension);
+    QProcess encoder;
+    encoder.start(row.encoder.front(),
+                  row.encoder.mid(1) +
+                      QStringList{QString::fromStdString(png), QString::fromStdString(file)});
+    ASSERT_TRUE(encoder.waitForFinished(120000));
+    ASSERT_EQ(encoder.exitCode(), 0) << encoder.readAllStandardError().toStdString();
+    const std::optional<Bitmap> whole = LoadImageFile(file, kGrey);
+    ASSERT_TRUE(whole);
+    for (auto [w, h] : {std::pair{101, 65}, {7, 300}, {701, 5}}) {
+        const std::optional<Bitmap> thumbnail = LoadImageThumbnail(file, w, h, kGrey);
+        ASSERT_TRUE(thumbnail);
+        EXPECT_EQ(thumbnail->pixels, StretchAverage(*whole, w, h).pixels) << w << " x " << h;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encoders, StreamedThumbnailTest,
+    ::testing::Values(StreamedRow{"LossyJxl", {"cjxl", "-d", "2", "--quiet"}, "jxl"},
+                      StreamedRow{"LossyAvif420Turned",
+                                  {"avifenc", "-y", "420", "--min", "20", "--max", "30", "--irot",
+                                   "1", "--imir", "0"},
+                                  "avif"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
