@@ -1,6 +1,7 @@
 // The benchmark: writes its pictures, measures every figure on this machine and prints one
 // table. Run by ./bench.sh; "--rounds N" sets the repetitions, "--keep" keeps the pictures.
 
+#include "bench/format_figures.h"
 #include "bench/list_figures.h"
 #include "bench/memory_figures.h"
 #include "bench/page_figures.h"
@@ -434,6 +435,8 @@ int main(int argc, char** argv)
         (std::strcmp(argv[1], kPagingChild) == 0 || std::strcmp(argv[1], kEmptyWindowChild) == 0))
         return RunMemoryChild(argc, argv);
     try {
+        if (IsFormatFiguresMode(argc, argv))
+            return RunFormatFigures(argc, argv);
         if (argc == 5 && std::strcmp(argv[1], kPageChild) == 0)
             return RunPageChild(argv);
         run(parseOptions(argc, argv), argv[0]);
