@@ -15,10 +15,10 @@
 #include "bench/timing.h"
 #include "gallery/page.h"
 #include "platform/image/bitmap.h"
+#include "tools/icc_profiles.h"
 #include "tools/png_writer.h"
 
 #include <gif_lib.h>
-#include <lcms2.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -88,24 +88,6 @@ std::vector<uint8_t> gifOfScreen(int width, int height)
     return out;
 }
 
-// A Display P3 profile, as phones embed it.
-std::vector<uint8_t> displayP3()
-{
-    const cmsCIExyY d65{0.3127, 0.3290, 1};
-    const cmsCIExyYTRIPLE p3{{0.680, 0.320, 1}, {0.265, 0.690, 1}, {0.150, 0.060, 1}};
-    const cmsFloat64Number srgb[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
-    cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, srgb);
-    cmsToneCurve* curves[3] = {curve, curve, curve};
-    cmsHPROFILE profile = cmsCreateRGBProfile(&d65, &p3, curves);
-    cmsFreeToneCurve(curve);
-    cmsUInt32Number length = 0;
-    cmsSaveProfileToMem(profile, nullptr, &length);
-    std::vector<uint8_t> bytes(length);
-    cmsSaveProfileToMem(profile, bytes.data(), &length);
-    cmsCloseProfile(profile);
-    return bytes;
-}
-
 struct FormatSet {
     const char* label;
     const char* extension;
@@ -148,7 +130,7 @@ std::vector<FormatSet> formatSets()
         {"4032×3024 JPEG, Display P3 profile", "jpg",
          [](const fs::path& source, const fs::path& target) {
              const fs::path profile = source.parent_path() / "p3.icc";
-             writeBytes(profile, displayP3());
+             writeBytes(profile, RgbProfile(kDisplayP3Primaries));
              return encode({"convert", "-quality", "90", source, target}) &&
                  encode({"exiftool", "-q", "-overwrite_original",
                          "-ICC_Profile<=" + profile.string(), target});

@@ -4,28 +4,14 @@
 // written as given, so that a caller can write broken files too; only the offsets and sizes
 // left unset are worked out from what follows.
 
+#include "platform/image/bmp_format.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 enum class BmpHeader { Core, Os2Short, Os2, Info, V4, V5 };
-
-constexpr uint32_t kBmpRgb = 0;
-constexpr uint32_t kBmpRle8 = 1;
-constexpr uint32_t kBmpRle4 = 2;
-constexpr uint32_t kBmpBitfields = 3;
-constexpr uint32_t kBmpJpeg = 4;
-constexpr uint32_t kBmpPng = 5;
-constexpr uint32_t kBmpAlphaBitfields = 6;
-// OS/2's meanings of 3 and 4 in its second header.
-constexpr uint32_t kBmpOs2Huffman1D = 3;
-constexpr uint32_t kBmpOs2Rle24 = 4;
-
-// The colour space types of the version 4 and 5 headers.
-constexpr uint32_t kBmpSrgb = 0x73524742;             // 'sRGB'
-constexpr uint32_t kBmpProfileEmbedded = 0x4D424544;  // 'MBED'
-constexpr uint32_t kBmpProfileLinked = 0x4C494E4B;    // 'LINK'
 
 struct BmpFields {
     BmpHeader header = BmpHeader::Info;

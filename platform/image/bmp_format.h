@@ -14,6 +14,23 @@
 #include <string>
 #include <vector>
 
+// The compressions of the info headers (biCompression); OS/2's second header gives 3 and 4
+// meanings of its own.
+constexpr uint32_t kBmpRgb = 0;
+constexpr uint32_t kBmpRle8 = 1;
+constexpr uint32_t kBmpRle4 = 2;
+constexpr uint32_t kBmpBitfields = 3;
+constexpr uint32_t kBmpJpeg = 4;
+constexpr uint32_t kBmpPng = 5;
+constexpr uint32_t kBmpAlphaBitfields = 6;
+constexpr uint32_t kBmpOs2Huffman1D = 3;
+constexpr uint32_t kBmpOs2Rle24 = 4;
+
+// The colour space types of the version 4 and 5 headers.
+constexpr uint32_t kBmpSrgb = 0x73524742;             // 'sRGB'
+constexpr uint32_t kBmpProfileEmbedded = 0x4D424544;  // 'MBED'
+constexpr uint32_t kBmpProfileLinked = 0x4C494E4B;    // 'LINK'
+
 // How the pixel bytes of a row are encoded.
 enum class PixelFormat {
     Indexed1,

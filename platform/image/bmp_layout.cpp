@@ -21,22 +21,11 @@
 
 namespace {
 
-constexpr uint32_t kBiRgb = 0;
-constexpr uint32_t kBiRle8 = 1;
-constexpr uint32_t kBiRle4 = 2;
-constexpr uint32_t kBiBitfields = 3;  // OS/2: Huffman 1D
-constexpr uint32_t kBiJpeg = 4;       // OS/2: RLE24
-constexpr uint32_t kBiPng = 5;
-constexpr uint32_t kBiAlphaBitfields = 6;
-
 constexpr size_t kFileHeaderBytes = 14;
 constexpr size_t kCoreHeaderBytes = 12;
 constexpr size_t kInfoHeaderBytes = 40;
 // An OS/2 bitmap array's header before its first bitmap's file header.
 constexpr size_t kArrayHeaderBytes = 14;
-
-// The colour space types of version 4 and 5 headers.
-constexpr uint32_t kProfileEmbedded = 0x4D424544;  // "MBED"
 
 enum class HeaderKind { Core, Os2v2, Info };
 
@@ -46,7 +35,7 @@ struct HeaderFields {
     int64_t width = 0;
     int64_t height = 0;
     uint32_t bitCount = 0;
-    uint32_t compression = kBiRgb;
+    uint32_t compression = kBmpRgb;
     uint32_t imageBytes = 0;
     uint32_t colorsUsed = 0;
 };
@@ -117,18 +106,18 @@ std::optional<HeaderFields> readHeaderFields(std::span<const uint8_t> head)
 bool masked(const HeaderFields& f)
 {
     return f.kind == HeaderKind::Info &&
-        (f.compression == kBiBitfields || f.compression == kBiAlphaBitfields);
+        (f.compression == kBmpBitfields || f.compression == kBmpAlphaBitfields);
 }
 
 // The pixel format for a bit count and compression, if this decoder reads it. OS/2's second
 // header gives 3 and 4 other meanings than Windows' headers do.
 std::optional<PixelFormat> pixelFormat(const HeaderFields& f)
 {
-    const bool plain = f.compression == kBiRgb;
+    const bool plain = f.compression == kBmpRgb;
     const bool os2 = f.kind == HeaderKind::Os2v2;
-    if (f.kind == HeaderKind::Info && f.compression == kBiJpeg)
+    if (f.kind == HeaderKind::Info && f.compression == kBmpJpeg)
         return PixelFormat::EmbeddedJpeg;
-    if (f.kind == HeaderKind::Info && f.compression == kBiPng)
+    if (f.kind == HeaderKind::Info && f.compression == kBmpPng)
         return PixelFormat::EmbeddedPng;
     switch (f.bitCount) {
     case 1:
@@ -142,13 +131,13 @@ std::optional<PixelFormat> pixelFormat(const HeaderFields& f)
     case 4:
         if (plain)
             return PixelFormat::Indexed4;
-        if (f.compression == kBiRle4 && f.kind != HeaderKind::Core)
+        if (f.compression == kBmpRle4 && f.kind != HeaderKind::Core)
             return PixelFormat::Rle4;
         break;
     case 8:
         if (plain)
             return PixelFormat::Indexed8;
-        if (f.compression == kBiRle8 && f.kind != HeaderKind::Core)
+        if (f.compression == kBmpRle8 && f.kind != HeaderKind::Core)
             return PixelFormat::Rle8;
         break;
     case 16:
@@ -158,7 +147,7 @@ std::optional<PixelFormat> pixelFormat(const HeaderFields& f)
     case 24:
         if (plain)
             return PixelFormat::Bgr24;
-        if (os2 && f.compression == 4)
+        if (os2 && f.compression == kBmpOs2Rle24)
             return PixelFormat::Rle24;
         break;
     case 32:
@@ -204,9 +193,9 @@ size_t masksAfterHeader(const HeaderFields& f)
 {
     if (f.size != kInfoHeaderBytes)
         return 0;
-    if (f.compression == kBiBitfields)
+    if (f.compression == kBmpBitfields)
         return 12;
-    return f.compression == kBiAlphaBitfields ? 16 : 0;
+    return f.compression == kBmpAlphaBitfields ? 16 : 0;
 }
 
 // Where the colour masks lie: after a 40-byte header, or inside the longer ones (the alpha mask
@@ -235,7 +224,7 @@ void readColourSpace(std::span<const uint8_t> head, const HeaderFields& f, BmpLa
     if (f.size < 124)
         return;
     const uint8_t* h = head.data() + kFileHeaderBytes;
-    if (le32(h + 56) != kProfileEmbedded)
+    if (le32(h + 56) != kBmpProfileEmbedded)
         return;
     layout.colourSpace = BmpColourSpace::Embedded;
     layout.profileOffset = kFileHeaderBytes + uint64_t(le32(h + 112));

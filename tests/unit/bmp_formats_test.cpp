@@ -5,15 +5,15 @@
 // against what the files say, thumbnails against the whole averaged to the bit.
 
 #include "file_bytes.h"
+#include "pixel_difference.h"
 #include "platform/image/picture_file.h"
 #include "tests/unit/platform_fixture.h"
 #include "tools/bmp_headers.h"
+#include "tools/icc_profiles.h"
 #include "tools/jpeg_writer.h"
 #include "tools/png_writer.h"
 
 #include <gtest/gtest.h>
-
-#include <lcms2.h>
 
 #include <cmath>
 #include <functional>
@@ -295,58 +295,15 @@ TEST_F(BmpHoldingTest, AJpegOrPngHeldAsPixelsIsDecodedAsItself)
     }
 }
 
-std::vector<uint8_t> displayP3()
-{
-    const cmsCIExyY d65{0.3127, 0.3290, 1};
-    const cmsCIExyYTRIPLE p3{{0.680, 0.320, 1}, {0.265, 0.690, 1}, {0.150, 0.060, 1}};
-    cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
-    cmsToneCurve* curves[3] = {curve, curve, curve};
-    cmsHPROFILE profile = cmsCreateRGBProfile(&d65, &p3, curves);
-    cmsFreeToneCurve(curve);
-    cmsUInt32Number length = 0;
-    cmsSaveProfileToMem(profile, nullptr, &length);
-    std::vector<uint8_t> bytes(length);
-    cmsSaveProfileToMem(profile, bytes.data(), &length);
-    cmsCloseProfile(profile);
-    return bytes;
-}
-
-// LittleCMS's own conversion of 0xRRGGBB to sRGB.
-uint32_t toSrgb(const std::vector<uint8_t>& icc, uint32_t colour)
-{
-    cmsHPROFILE source = cmsOpenProfileFromMem(icc.data(), cmsUInt32Number(icc.size()));
-    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-    cmsHTRANSFORM t = cmsCreateTransform(source, TYPE_RGB_DBL, srgb, TYPE_RGB_DBL,
-                                         INTENT_PERCEPTUAL, cmsFLAGS_NOOPTIMIZE);
-    double in[3] = {((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
-                    (colour & 0xFF) / 255.0};
-    double out[3];
-    cmsDoTransform(t, in, out, 1);
-    cmsDeleteTransform(t);
-    cmsCloseProfile(srgb);
-    cmsCloseProfile(source);
-    return 0xFF000000u | uint32_t(std::lround(std::clamp(out[0], 0.0, 1.0) * 255)) << 16 |
-        uint32_t(std::lround(std::clamp(out[1], 0.0, 1.0) * 255)) << 8 |
-        uint32_t(std::lround(std::clamp(out[2], 0.0, 1.0) * 255));
-}
-
-int difference(uint32_t a, uint32_t b)
-{
-    int largest = 0;
-    for (int shift : {0, 8, 16})
-        largest = std::max(largest, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
-    return largest;
-}
-
 // A version 5 header's embedded profile converts the colours, of 24-bit pixels and of a
 // palette alike; a linked one names a file that is never opened: the colours stay as stored.
 TEST_F(BmpHoldingTest, AVersion5ProfileIsConvertedWhenEmbeddedAndNeverOpenedWhenLinked)
 {
-    const std::vector<uint8_t> icc = displayP3();
+    const std::vector<uint8_t> icc = RgbProfile(kDisplayP3Primaries, 2.2);
     WriteFileBytes(path("p3.icc"), icc);
     const uint32_t colour = 0xFFC85028;
-    const uint32_t expected = toSrgb(icc, colour);
-    ASSERT_GT(difference(expected, colour), 8);
+    const uint32_t expected = ConvertedToSrgb(icc, colour);
+    ASSERT_GT(PixelDifference(expected, colour), 8);
     for (uint16_t bits : {24, 8}) {
         BmpFields f;
         f.header = BmpHeader::V5;
@@ -374,8 +331,8 @@ TEST_F(BmpHoldingTest, AVersion5ProfileIsConvertedWhenEmbeddedAndNeverOpenedWhen
             const std::optional<Bitmap> whole = LoadImageFile(path("v5.bmp"), kGrey);
             const std::optional<Bitmap> small = LoadImageThumbnail(path("v5.bmp"), 2, 1, kGrey);
             ASSERT_TRUE(whole && small) << bits;
-            EXPECT_LE(difference(whole->pixel(1, 1), shown), 1) << bits << " bits";
-            EXPECT_LE(difference(small->pixel(0, 0), shown), 1) << bits << " bits";
+            EXPECT_LE(PixelDifference(whole->pixel(1, 1), shown), 1) << bits << " bits";
+            EXPECT_LE(PixelDifference(small->pixel(0, 0), shown), 1) << bits << " bits";
         }
     }
 }

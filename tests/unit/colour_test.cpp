@@ -5,9 +5,11 @@
 // all must leave the colour exactly as it is. PNG's gamma chunk, and a damaged profile, too.
 
 #include "file_bytes.h"
+#include "pixel_difference.h"
 #include "platform/image/picture_file.h"
 #include "tests/unit/platform_fixture.h"
 #include "tests/unit/qt_application.h"
+#include "tools/icc_profiles.h"
 #include "tools/picture_files.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +17,6 @@
 #include <QProcess>
 #include <QStringList>
 
-#include <lcms2.h>
 #include <zlib.h>
 
 #include <cmath>
@@ -26,66 +27,17 @@ namespace {
 constexpr uint32_t kGrey = 0xFFC0C0C0;
 constexpr uint32_t kColour = 0xFFC85028;  // 200, 80, 40
 
-struct Primaries {
+// A space the tests embed: its name for the rows, its profile.
+struct Space {
     const char* name;
-    cmsCIExyYTRIPLE xy;
+    RgbPrimaries primaries;
     double gamma;  // 0: sRGB's curve
+
+    std::vector<uint8_t> icc() const { return RgbProfile(primaries, gamma); }
 };
 
-constexpr Primaries kDisplayP3{
-    "DisplayP3", {{0.680, 0.320, 1}, {0.265, 0.690, 1}, {0.150, 0.060, 1}}, 0};
-constexpr Primaries kAdobeRgb{
-    "AdobeRgb", {{0.640, 0.330, 1}, {0.210, 0.710, 1}, {0.150, 0.060, 1}}, 2.2};
-
-cmsHPROFILE makeProfile(const Primaries& p)
-{
-    const cmsCIExyY d65{0.3127, 0.3290, 1};
-    const cmsFloat64Number srgb[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
-    cmsToneCurve* curve = p.gamma > 0 ? cmsBuildGamma(nullptr, p.gamma)
-                                      : cmsBuildParametricToneCurve(nullptr, 4, srgb);
-    cmsToneCurve* curves[3] = {curve, curve, curve};
-    cmsHPROFILE profile = cmsCreateRGBProfile(&d65, &p.xy, curves);
-    cmsFreeToneCurve(curve);
-    return profile;
-}
-
-std::vector<uint8_t> iccOf(cmsHPROFILE profile)
-{
-    cmsUInt32Number length = 0;
-    cmsSaveProfileToMem(profile, nullptr, &length);
-    std::vector<uint8_t> bytes(length);
-    cmsSaveProfileToMem(profile, bytes.data(), &length);
-    cmsCloseProfile(profile);
-    return bytes;
-}
-
-// LittleCMS's own conversion of one colour to sRGB, in floating point, rounded.
-uint32_t convertedBy(const std::vector<uint8_t>& icc, uint32_t colour)
-{
-    cmsHPROFILE source = cmsOpenProfileFromMem(icc.data(), cmsUInt32Number(icc.size()));
-    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-    cmsHTRANSFORM t = cmsCreateTransform(source, TYPE_RGB_DBL, srgb, TYPE_RGB_DBL,
-                                         INTENT_PERCEPTUAL, cmsFLAGS_NOOPTIMIZE);
-    double in[3] = {((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
-                    (colour & 0xFF) / 255.0};
-    double out[3] = {};
-    cmsDoTransform(t, in, out, 1);
-    cmsDeleteTransform(t);
-    cmsCloseProfile(srgb);
-    cmsCloseProfile(source);
-    uint32_t result = 0xFF000000u;
-    for (int c = 0; c < 3; ++c)
-        result |= uint32_t(std::lround(std::clamp(out[c], 0.0, 1.0) * 255)) << (16 - 8 * c);
-    return result;
-}
-
-int difference(uint32_t a, uint32_t b)
-{
-    int largest = 0;
-    for (int shift : {0, 8, 16})
-        largest = std::max(largest, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
-    return largest;
-}
+const Space kDisplayP3{"DisplayP3", kDisplayP3Primaries, 0};
+const Space kAdobeRgb{"AdobeRgb", kAdobeRgbPrimaries, 2.2};
 
 Bitmap solid(uint32_t colour)
 {
@@ -169,25 +121,24 @@ protected:
 };
 
 class ColourTest : public ColourFixture,
-                   public ::testing::WithParamInterface<std::tuple<EmbedRow, Primaries>> {};
+                   public ::testing::WithParamInterface<std::tuple<EmbedRow, Space>> {};
 
 TEST_P(ColourTest, AnEmbeddedProfileIsConvertedToSrgb)
 {
     const auto& [row, primaries] = GetParam();
-    const std::vector<uint8_t> icc = iccOf(makeProfile(primaries));
+    const std::vector<uint8_t> icc = primaries.icc();
     const std::string plain = path(std::string("plain.") + InfoOf(row.kind).extension);
     ASSERT_EQ(WritePicture(solid(kColour), row.kind, plain), "");
     const auto [stored, storedSmall] = shown(plain);
-    const uint32_t expected = convertedBy(icc, stored);
-    ASSERT_GT(difference(expected, stored), 8) << "the profile must matter for the test to";
+    const uint32_t expected = ConvertedToSrgb(icc, stored);
+    ASSERT_GT(PixelDifference(expected, stored), 8) << "the profile must matter for the test to";
 
     const auto [whole, small] = shown(writeWithProfile(row, icc, "profiled"));
-    EXPECT_LE(difference(whole, expected), 2);
-    EXPECT_LE(difference(small, expected), 2);
+    EXPECT_LE(PixelDifference(whole, expected), 2);
+    EXPECT_LE(PixelDifference(small, expected), 2);
 
     // LittleCMS's own sRGB profile embedded: the colour is the unprofiled file's, exactly.
-    const auto [same, sameSmall] =
-        shown(writeWithProfile(row, iccOf(cmsCreate_sRGBProfile()), "srgb"));
+    const auto [same, sameSmall] = shown(writeWithProfile(row, SrgbProfile(), "srgb"));
     EXPECT_EQ(same, stored);
     EXPECT_EQ(sameSmall, storedSmall);
 }
@@ -215,19 +166,18 @@ TEST_F(ColourDescriptionTest, AvifCodePointsAreConverted)
     const std::string png = path("s.png");
     ASSERT_EQ(WritePicture(solid(kColour), PictureKind::Png, png), "");
     const auto [stored, ignored] = shown(png);
-    const cmsCIExyYTRIPLE bt709{{0.640, 0.330, 1}, {0.300, 0.600, 1}, {0.150, 0.060, 1}};
-    const std::pair<const char*, Primaries> rows[] = {{"12/13/1", kDisplayP3},
-                                                      {"1/8/1", {"Linear", bt709, 1.0}}};
+    const std::pair<const char*, Space> rows[] = {{"12/13/1", kDisplayP3},
+                                                  {"1/8/1", {"Linear", kBt709Primaries, 1.0}}};
     for (const auto& [cicp, space] : rows) {
         const std::string file = path("c.avif");
         ASSERT_EQ(run("avifenc",
                       {"--lossless", "--cicp", cicp, QString::fromStdString(png),
                        QString::fromStdString(file)}),
                   "");
-        const uint32_t expected = convertedBy(iccOf(makeProfile(space)), stored);
+        const uint32_t expected = ConvertedToSrgb(space.icc(), stored);
         const auto [whole, small] = shown(file);
-        EXPECT_LE(difference(whole, expected), 2) << cicp;
-        EXPECT_LE(difference(small, expected), 2) << cicp;
+        EXPECT_LE(PixelDifference(whole, expected), 2) << cicp;
+        EXPECT_LE(PixelDifference(small, expected), 2) << cicp;
     }
 }
 
@@ -247,13 +197,12 @@ TEST_F(ColourDescriptionTest, PngGammaIsConverted)
             chunk.push_back(uint8_t(crc >> shift));
         bytes.insert(bytes.begin() + 33, chunk.begin(), chunk.end());  // after IHDR
         WriteFileBytes(path("g.png"), bytes);
-        const cmsCIExyYTRIPLE bt709{{0.640, 0.330, 1}, {0.300, 0.600, 1}, {0.150, 0.060, 1}};
         const uint32_t expected = gamma == 45455
             ? stored
-            : convertedBy(iccOf(makeProfile({"Gamma", bt709, 100000.0 / gamma})), stored);
+            : ConvertedToSrgb(RgbProfile(kBt709Primaries, 100000.0 / gamma), stored);
         const auto [whole, small] = shown(path("g.png"));
-        EXPECT_LE(difference(whole, expected), gamma == 45455 ? 0 : 2) << gamma;
-        EXPECT_LE(difference(small, expected), gamma == 45455 ? 0 : 2) << gamma;
+        EXPECT_LE(PixelDifference(whole, expected), gamma == 45455 ? 0 : 2) << gamma;
+        EXPECT_LE(PixelDifference(small, expected), gamma == 45455 ? 0 : 2) << gamma;
     }
 }
 
@@ -261,7 +210,7 @@ TEST_F(ColourDescriptionTest, PngGammaIsConverted)
 // as stored, not refused.
 TEST_F(ColourDescriptionTest, ADamagedProfileIsIgnored)
 {
-    std::vector<uint8_t> icc = iccOf(makeProfile(kDisplayP3));
+    std::vector<uint8_t> icc = kDisplayP3.icc();
     for (size_t i = 128; i < icc.size(); ++i)
         icc[i] = uint8_t(i * 37);
     const std::string plain = path("plain.jpg");

@@ -5,6 +5,7 @@
 // files refused, and SVG documents that reach outside themselves refused.
 
 #include "file_bytes.h"
+#include "pixel_difference.h"
 #include "platform/forms/picture.h"
 #include "platform/image/codecs.h"
 #include "platform/image/picture_file.h"
@@ -73,29 +74,6 @@ Bitmap smooth(int width, int height)
                 uint32_t(x * 255 / (width - 1)) << 16 | uint32_t(y * 255 / (height - 1)) << 8 |
                 uint32_t((x + y) * 255 / (width + height - 2));
     return b;
-}
-
-int channel(uint32_t p, int shift)
-{
-    return int((p >> shift) & 0xFF);
-}
-
-int difference(uint32_t a, uint32_t b)
-{
-    int largest = 0;
-    for (int shift : {0, 8, 16})
-        largest = std::max(largest, std::abs(channel(a, shift) - channel(b, shift)));
-    return largest;
-}
-
-int largestDifference(const Bitmap& a, const Bitmap& b)
-{
-    if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size())
-        return 256;
-    int largest = 0;
-    for (size_t i = 0; i < a.pixels.size(); ++i)
-        largest = std::max(largest, difference(a.pixels[i], b.pixels[i]));
-    return largest;
 }
 
 class PictureFormatsTest : public platformtest::PlatformFixture {
@@ -170,10 +148,10 @@ TEST_P(EveryKindTest, ShowsTheColoursWhereTheyBelong)
     ASSERT_TRUE(whole);
     ASSERT_EQ(whole->width, 64);
     ASSERT_EQ(whole->height, 48);
-    EXPECT_LE(difference(whole->pixel(5, 5), kRed), tolerance);
-    EXPECT_LE(difference(whole->pixel(58, 5), kGreen), tolerance);
-    EXPECT_LE(difference(whole->pixel(5, 42), kBlue), tolerance);
-    EXPECT_LE(difference(whole->pixel(58, 42), kWhite), tolerance);
+    EXPECT_LE(PixelDifference(whole->pixel(5, 5), kRed), tolerance);
+    EXPECT_LE(PixelDifference(whole->pixel(58, 5), kGreen), tolerance);
+    EXPECT_LE(PixelDifference(whole->pixel(5, 42), kBlue), tolerance);
+    EXPECT_LE(PixelDifference(whole->pixel(58, 42), kWhite), tolerance);
     for (uint32_t p : whole->pixels)
         EXPECT_EQ(p >> 24, 0xFFu);
 
@@ -185,7 +163,7 @@ TEST_P(EveryKindTest, ShowsTheColoursWhereTheyBelong)
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 8; ++x) {
             const uint32_t expected = y < 3 ? (x < 4 ? kRed : kGreen) : (x < 4 ? kBlue : kWhite);
-            EXPECT_LE(difference(thumbnail->pixel(x, y), expected), tolerance + 2)
+            EXPECT_LE(PixelDifference(thumbnail->pixel(x, y), expected), tolerance + 2)
                 << "at " << x << "," << y;
         }
 }
@@ -201,7 +179,7 @@ TEST_P(ExactKindTest, ThumbnailIsTheWholePictureAveraged)
     for (auto [w, h] : {std::pair{7, 5}, {61, 37}, {13, 80}, {101, 65}}) {
         const std::optional<Bitmap> thumbnail = LoadImageThumbnail(file, w, h, kGrey);
         ASSERT_TRUE(thumbnail);
-        EXPECT_EQ(largestDifference(*thumbnail, StretchAverage(*whole, w, h)), 0)
+        EXPECT_EQ(LargestDifference(*thumbnail, StretchAverage(*whole, w, h)), 0)
             << w << " x " << h;
     }
 }
@@ -255,10 +233,10 @@ TEST_P(AlphaTest, TransparentPartsShowTheBackground)
         const uint32_t expected = OverBackground(0xFF, 0, 0, 0x80, background);
         const std::optional<Bitmap> whole = LoadImageFile(file, background);
         ASSERT_TRUE(whole);
-        EXPECT_LE(difference(whole->pixel(3, 3), expected), 1);
+        EXPECT_LE(PixelDifference(whole->pixel(3, 3), expected), 1);
         const std::optional<Bitmap> thumbnail = LoadImageThumbnail(file, 4, 4, background);
         ASSERT_TRUE(thumbnail);
-        EXPECT_LE(difference(thumbnail->pixel(0, 0), expected), 1);
+        EXPECT_LE(PixelDifference(thumbnail->pixel(0, 0), expected), 1);
         EXPECT_EQ(thumbnail->pixel(0, 0) >> 24, 0xFFu);
     }
 }
@@ -283,7 +261,7 @@ TEST_F(PictureFormatsTest, JpegThumbnailIsCloseToTheWholePictureAveraged)
     for (auto [w, h] : {std::pair{101, 65}, {160, 90}, {640, 360}, {1500, 800}}) {
         const std::optional<Bitmap> thumbnail = LoadImageThumbnail(file, w, h, kGrey);
         ASSERT_TRUE(thumbnail);
-        EXPECT_LE(largestDifference(*thumbnail, StretchAverage(*whole, w, h)), 6)
+        EXPECT_LE(LargestDifference(*thumbnail, StretchAverage(*whole, w, h)), 6)
             << w << " x " << h;
     }
 }
@@ -303,7 +281,7 @@ TEST_F(PictureFormatsTest, WebpAndSvgThumbnailsAreCloseToTheWholePictureAveraged
         const Bitmap averaged = StretchAverage(*whole, 101, 65);
         for (int y : {0, 10, 20, 45, 64})
             for (int x : {0, 20, 40, 60, 100})
-                EXPECT_LE(difference(thumbnail->pixel(x, y), averaged.pixel(x, y)), 4)
+                EXPECT_LE(PixelDifference(thumbnail->pixel(x, y), averaged.pixel(x, y)), 4)
                     << file << " at " << x << "," << y;
     }
 }
@@ -445,14 +423,14 @@ TEST_F(PictureFormatsTest, JpegOrientationIsHonoured)
         const std::optional<Bitmap> whole = LoadImageFile(file, kGrey);
         ASSERT_TRUE(whole) << row.tag;
         ASSERT_EQ(whole->width, row.width) << row.tag;
-        EXPECT_LE(difference(whole->pixel(2, 2), row.topLeft), 12) << row.tag;
-        EXPECT_LE(difference(whole->pixel(row.width - 3, 2), row.topRight), 12) << row.tag;
-        EXPECT_LE(difference(whole->pixel(2, row.height - 3), row.bottomLeft), 12) << row.tag;
+        EXPECT_LE(PixelDifference(whole->pixel(2, 2), row.topLeft), 12) << row.tag;
+        EXPECT_LE(PixelDifference(whole->pixel(row.width - 3, 2), row.topRight), 12) << row.tag;
+        EXPECT_LE(PixelDifference(whole->pixel(2, row.height - 3), row.bottomLeft), 12) << row.tag;
         const std::optional<Bitmap> thumbnail = LoadImageThumbnail(file, 2, 2, kGrey);
         ASSERT_TRUE(thumbnail) << row.tag;
-        EXPECT_LE(difference(thumbnail->pixel(0, 0), row.topLeft), 12) << row.tag;
-        EXPECT_LE(difference(thumbnail->pixel(1, 0), row.topRight), 12) << row.tag;
-        EXPECT_LE(difference(thumbnail->pixel(0, 1), row.bottomLeft), 12) << row.tag;
+        EXPECT_LE(PixelDifference(thumbnail->pixel(0, 0), row.topLeft), 12) << row.tag;
+        EXPECT_LE(PixelDifference(thumbnail->pixel(1, 0), row.topRight), 12) << row.tag;
+        EXPECT_LE(PixelDifference(thumbnail->pixel(0, 1), row.bottomLeft), 12) << row.tag;
     }
 }
 

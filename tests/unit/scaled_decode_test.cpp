@@ -4,6 +4,7 @@
 // level. A scale chosen by one side alone leaves the other side short, and the slot's pixels
 // there repeat reduced pixels instead of averaging their own spans.
 
+#include "pixel_difference.h"
 #include "platform/image/picture_file.h"
 #include "tests/unit/platform_fixture.h"
 #include "tools/picture_files.h"
@@ -54,19 +55,6 @@ Bitmap waves(const ShapeRow& row)
     return b;
 }
 
-int largestDifference(const Bitmap& a, const Bitmap& b)
-{
-    if (a.width != b.width || a.height != b.height)
-        return 256;
-    int largest = 0;
-    for (size_t i = 0; i < a.pixels.size(); ++i)
-        for (int shift : {0, 8, 16})
-            largest = std::max(
-                largest,
-                std::abs(int((a.pixels[i] >> shift) & 0xFF) - int((b.pixels[i] >> shift) & 0xFF)));
-    return largest;
-}
-
 class ScaledDecodeTest : public platformtest::PlatformFixture,
                          public ::testing::WithParamInterface<ShapeRow> {};
 
@@ -82,7 +70,7 @@ TEST_P(ScaledDecodeTest, OtherShapesAverageTheWholePicture)
     const std::optional<Bitmap> thumbnail =
         LoadImageThumbnail(file, kSlotWidth, kSlotHeight, kGrey);
     ASSERT_TRUE(thumbnail);
-    EXPECT_LE(largestDifference(*thumbnail, StretchAverage(*whole, kSlotWidth, kSlotHeight)), 1);
+    EXPECT_LE(LargestDifference(*thumbnail, StretchAverage(*whole, kSlotWidth, kSlotHeight)), 1);
 }
 
 // 720 x 1280 reaches the slot's width only from 1/4 on (1/8 gives 90 columns), 2400 x 400 its

@@ -2,6 +2,7 @@
 // drawn as rsvg-convert draws them, at the natural size and stretched into a thumbnail.
 
 #include "file_bytes.h"
+#include "pixel_difference.h"
 #include "platform/image/picture_file.h"
 #include "tests/unit/platform_fixture.h"
 
@@ -32,19 +33,6 @@ constexpr const char* kDocument = R"(<svg xmlns='http://www.w3.org/2000/svg' wid
   <circle cx='60' cy='20' r='10' fill='#30ff80' style='mix-blend-mode: screen'/>
 </svg>)";
 
-int largestDifference(const Bitmap& a, const Bitmap& b)
-{
-    if (a.width != b.width || a.height != b.height)
-        return 256;
-    int largest = 0;
-    for (size_t i = 0; i < a.pixels.size(); ++i)
-        for (int shift : {0, 8, 16})
-            largest = std::max(
-                largest,
-                std::abs(int((a.pixels[i] >> shift) & 0xFF) - int((b.pixels[i] >> shift) & 0xFF)));
-    return largest;
-}
-
 class SvgRenderTest : public platformtest::PlatformFixture {
 protected:
     // rsvg-convert's own drawing at width x height, read back.
@@ -69,14 +57,14 @@ TEST_F(SvgRenderTest, BlendModesAndFiltersAsRsvgConvertDrawsThem)
     WriteFileBytes(path("d.svg"), std::vector<uint8_t>(text.begin(), text.end()));
     const std::optional<Bitmap> whole = LoadImageFile(path("d.svg"), kGrey);
     ASSERT_TRUE(whole);
-    EXPECT_LE(largestDifference(*whole, drawnByRsvgConvert(80, 60)), 2);
+    EXPECT_LE(LargestDifference(*whole, drawnByRsvgConvert(80, 60)), 2);
     // The multiplied and screened circles are neither of their colours alone.
     EXPECT_NE(whole->pixel(50, 30) & 0xFFFFFF, 0xFF3080u);
     EXPECT_NE(whole->pixel(62, 18) & 0xFFFFFF, 0x30FF80u);
     for (auto [w, h] : {std::pair{101, 65}, {40, 90}}) {
         const std::optional<Bitmap> thumbnail = LoadImageThumbnail(path("d.svg"), w, h, kGrey);
         ASSERT_TRUE(thumbnail);
-        EXPECT_LE(largestDifference(*thumbnail, drawnByRsvgConvert(w, h)), 2) << w << " x " << h;
+        EXPECT_LE(LargestDifference(*thumbnail, drawnByRsvgConvert(w, h)), 2) << w << " x " << h;
     }
 }
 
