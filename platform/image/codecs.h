@@ -148,6 +148,8 @@ std::optional<ImageSize> ProbeAvif(std::span<const uint8_t> data);
 std::optional<Bitmap> DecodeAvif(std::span<const uint8_t> data, const DecodeGoal& goal);
 std::optional<ImageSize> ProbeHeif(std::span<const uint8_t> data);
 std::optional<Bitmap> DecodeHeif(std::span<const uint8_t> data, const DecodeGoal& goal);
+// The same from an open regular file of that size, read where the library asks.
+std::optional<Bitmap> DecodeHeifFile(int fd, uint64_t size, const DecodeGoal& goal);
 std::optional<ImageSize> ProbeSvg(std::span<const uint8_t> data);
 std::optional<Bitmap> DecodeSvg(std::span<const uint8_t> data, const DecodeGoal& goal);
 std::optional<ImageSize> ProbeGif(std::span<const uint8_t> data);

@@ -2,11 +2,13 @@
 // size of the primary image as shown, from the container before any pixel; the picture with its
 // rotation, mirror and crop applied by the library. A thumbnail comes from the file's own
 // thumbnail where it covers the slot both ways (phones store one of some 320 x 240), else from
-// the primary image, averaged exactly; libheif decodes no reduced scale.
+// the primary image, averaged exactly; libheif decodes no reduced scale. A file is read where
+// libheif asks, so that a thumbnail reads only the container and the stored thumbnail.
 
 #include "platform/image/codecs.h"
 #include "platform/image/colour.h"
 #include "platform/opened_library.h"
+#include "platform/posix_file.h"
 
 #include <libheif/heif.h>
 
@@ -21,6 +23,7 @@ namespace {
     X(heif_context_alloc)                                                                          \
     X(heif_context_free)                                                                           \
     X(heif_context_read_from_memory_without_copy)                                                  \
+    X(heif_context_read_from_reader)                                                               \
     X(heif_context_set_maximum_image_size_limit)                                                   \
     X(heif_context_set_max_decoding_threads)                                                       \
     X(heif_context_get_primary_image_handle)                                                       \
@@ -50,17 +53,55 @@ constinit OpenedLibrary<HeifFunctions> libheif(OpenedLibraryId::Heif, MURALO_HEI
 // The longest side libheif accepts, so that its own check refuses what ours would.
 const int kLongestSide = int(std::sqrt(double(kMaxBitmapBytes / 4)));
 
+// A file read where libheif asks, so that a thumbnail reads the container and the stored
+// thumbnail's bytes, not the whole photo.
+struct FileReader {
+    int fd = -1;
+    uint64_t size = 0;
+    int64_t position = 0;
+
+    static int64_t tell(void* self) { return static_cast<FileReader*>(self)->position; }
+    static int read(void* into, size_t length, void* self)
+    {
+        auto& r = *static_cast<FileReader*>(self);
+        if (r.position < 0 || uint64_t(r.position) + length > r.size ||
+            ReadAt(r.fd, static_cast<uint8_t*>(into), length, uint64_t(r.position)) != length)
+            return 1;
+        r.position += int64_t(length);
+        return 0;
+    }
+    static int seek(int64_t to, void* self)
+    {
+        auto& r = *static_cast<FileReader*>(self);
+        if (to < 0 || uint64_t(to) > r.size)
+            return 1;
+        r.position = to;
+        return 0;
+    }
+    static heif_reader_grow_status grow(int64_t target, void* self)
+    {
+        return target >= 0 && uint64_t(target) <= static_cast<FileReader*>(self)->size
+            ? heif_reader_grow_status_size_reached
+            : heif_reader_grow_status_size_beyond_eof;
+    }
+};
+
+constexpr heif_reader kFileReader{1, FileReader::tell, FileReader::read, FileReader::seek,
+                                  FileReader::grow};
+
 struct Handles {
+    std::unique_ptr<FileReader> file;  // read by the context for as long as it lives
     const HeifFunctions* heif = nullptr;
     std::unique_ptr<heif_context, void (*)(heif_context*)> context{nullptr, nullptr};
     std::unique_ptr<const heif_image_handle, void (*)(const heif_image_handle*)> primary{nullptr,
                                                                                          nullptr};
 };
 
-// The container read, its primary image found and its size checked.
-std::optional<Handles> open(std::span<const uint8_t> data)
+// The container read from memory or from the file, its primary image found and its size checked.
+std::optional<Handles> open(std::span<const uint8_t> data, std::unique_ptr<FileReader> file = {})
 {
     Handles h;
+    h.file = std::move(file);
     h.heif = libheif.functions();
     if (!h.heif)
         return std::nullopt;
@@ -71,8 +112,11 @@ std::optional<Handles> open(std::span<const uint8_t> data)
     h.heif->heif_context_set_maximum_image_size_limit(ctx, kLongestSide);
     // The caller may already be one of several decoding at once.
     h.heif->heif_context_set_max_decoding_threads(ctx, 0);
-    if (h.heif->heif_context_read_from_memory_without_copy(ctx, data.data(), data.size(), nullptr)
-            .code != heif_error_Ok)
+    const heif_error read = h.file
+        ? h.heif->heif_context_read_from_reader(ctx, &kFileReader, h.file.get(), nullptr)
+        : h.heif->heif_context_read_from_memory_without_copy(ctx, data.data(), data.size(),
+                                                             nullptr);
+    if (read.code != heif_error_Ok)
         return std::nullopt;
     heif_image_handle* primary = nullptr;
     if (h.heif->heif_context_get_primary_image_handle(ctx, &primary).code != heif_error_Ok)
@@ -187,9 +231,10 @@ std::optional<ImageSize> ProbeHeif(std::span<const uint8_t> data)
                      h->heif->heif_image_handle_get_height(h->primary.get())};
 }
 
-std::optional<Bitmap> DecodeHeif(std::span<const uint8_t> data, const DecodeGoal& goal)
+namespace {
+
+std::optional<Bitmap> decode(const std::optional<Handles>& h, const DecodeGoal& goal)
 {
-    const std::optional<Handles> h = open(data);
     if (!h)
         return std::nullopt;
     if (goal.thumbnail()) {
@@ -204,4 +249,16 @@ std::optional<Bitmap> DecodeHeif(std::span<const uint8_t> data, const DecodeGoal
     if (!picture)
         return std::nullopt;
     return FinishDecode(std::move(*picture), goal);
+}
+
+}  // namespace
+
+std::optional<Bitmap> DecodeHeif(std::span<const uint8_t> data, const DecodeGoal& goal)
+{
+    return decode(open(data), goal);
+}
+
+std::optional<Bitmap> DecodeHeifFile(int fd, uint64_t size, const DecodeGoal& goal)
+{
+    return decode(open({}, std::make_unique<FileReader>(FileReader{fd, size, 0})), goal);
 }

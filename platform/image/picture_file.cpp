@@ -206,6 +206,9 @@ std::optional<Bitmap> loadFile(const std::string& linuxPath, const DecodeGoal& g
         return *format == ImageFormat::Jpeg ? DecodeJpegStream(stream, goal)
                                             : DecodePngStream(stream, goal);
     }
+    if (*format == ImageFormat::Heif)
+        return file.size() > kMaxCompressedBytes ? std::nullopt
+                                                 : DecodeHeifFile(file.fd(), file.size(), goal);
     const std::optional<std::vector<uint8_t>> bytes = readFile(file, file.size());
     if (!bytes)
         return std::nullopt;
