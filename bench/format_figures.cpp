@@ -241,7 +241,11 @@ int RunFormatFigures(int argc, char** argv)
     Table table({"figure", "MURALO", "beside", "difference", "goal"});
     const std::vector<FormatSet> sets = formatSets();
     double plainJpeg = 0;
+    // A third argument keeps the sets whose label holds it.
+    const std::string only = argc > 3 ? argv[3] : "";
     for (size_t i = 0; i < sets.size(); ++i) {
+        if (std::string(sets[i].label).find(only) == std::string::npos)
+            continue;
         std::fprintf(stderr, "%s\n", sets[i].label);
         const fs::path folder = writeSet(work, sets[i], i);
         if (folder.empty()) {

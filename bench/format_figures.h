@@ -1,6 +1,7 @@
 #pragma once
 // The figures of the picture formats beyond bitmaps, JPEG and PNG: ./bench.sh --picture-formats
-// [rounds]. A mode of its own, with its own child mode for the page times.
+// [rounds [part of a set's label]]. A mode of its own, with its own child mode for the page
+// times.
 
 // Runs the figures, or the page child (argv[1] "--format-page-child"); the exit code.
 int RunFormatFigures(int argc, char** argv);
