@@ -119,12 +119,13 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps finds the libraries the programs link, among them libqt6gui6, which carries Qt's
-# X11 and offscreen platform plugins and its GIF reader, and the picture libraries (libturbojpeg0,
-# libspng0, libwebp7, libqt6svg6). The font is found through fontconfig at run time, TIFF through
+# X11 and offscreen platform plugins, and the picture libraries (libturbojpeg0, libspng0,
+# libwebp7, libgif7, liblcms2-2). The font is found through fontconfig at run time, TIFF through
 # Qt's image plugins, which Qt loads by itself (and with them libtiff and its libdeflate), Qt loads
-# its Wayland plugin only in a session without X, and the JPEG XL and AVIF libraries are opened by
-# the program at their first file (libjxl0.7, libavif15, found from the libraries built against):
-# all of them are named here, since dpkg-shlibdeps cannot see them.
+# its Wayland plugin only in a session without X, and the JPEG XL, AVIF, HEIF and SVG libraries are
+# opened by the program at their first file (libjxl0.7, libavif15, libheif1, librsvg2-2, found
+# from the libraries built against): all of them are named here, since dpkg-shlibdeps cannot see
+# them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 muralo_opened_library_packages(MURALO_OPENED_PACKAGES)
 # Qt falls back on other installed faces for the characters of file names that IPAGothic lacks:

@@ -9,7 +9,20 @@
 #include <span>
 #include <string>
 
-enum class PictureKind { Bmp, Png, InterlacedPng, Jpeg, Webp, Jxl, Avif, Heic, Gif, Tiff, Svg, Svgz };
+enum class PictureKind {
+    Bmp,
+    Png,
+    InterlacedPng,
+    Jpeg,
+    Webp,
+    Jxl,
+    Avif,
+    Heic,
+    Gif,
+    Tiff,
+    Svg,
+    Svgz
+};
 
 struct PictureKindInfo {
     PictureKind kind;

@@ -66,8 +66,9 @@ void ByteLanes::add(const uint8_t* bytes, ColumnSums& sums)
         addAcross(bytes, 0, sums.columns().size(), 0, sums);
         return;
     }
+    // Room past the row for a last 16-lane step, as the strips have.
     if (lanes_.empty())
-        lanes_.resize(rowBytes_);
+        lanes_.resize(rowBytes_ + 16);
     addToLanes(lanes_.data(), bytes, rowBytes_);
     if (++laneRows_ == kRowsPerLane)
         flush(sums);

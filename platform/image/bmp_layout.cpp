@@ -109,12 +109,15 @@ bool masked(const HeaderFields& f)
         (f.compression == kBmpBitfields || f.compression == kBmpAlphaBitfields);
 }
 
-// The pixel format for a bit count and compression, if this decoder reads it. OS/2's second
-// header gives 3 and 4 other meanings than Windows' headers do.
+// The pixel format for a bit count and compression, if this decoder reads it. OS/2 2.x gives 3
+// and 4 meanings of their own, in its own header and in a 40-byte one alike: 4 with 24 bits is
+// its RLE24 (Windows' BI_JPEG has no bit count), 3 with 1 bit its Huffman 1D (BI_BITFIELDS
+// takes 16 or 32), which this decoder does not read.
 std::optional<PixelFormat> pixelFormat(const HeaderFields& f)
 {
     const bool plain = f.compression == kBmpRgb;
-    const bool os2 = f.kind == HeaderKind::Os2v2;
+    if (f.compression == kBmpOs2Rle24 && f.bitCount == 24 && f.kind != HeaderKind::Core)
+        return PixelFormat::Rle24;
     if (f.kind == HeaderKind::Info && f.compression == kBmpJpeg)
         return PixelFormat::EmbeddedJpeg;
     if (f.kind == HeaderKind::Info && f.compression == kBmpPng)
@@ -147,8 +150,6 @@ std::optional<PixelFormat> pixelFormat(const HeaderFields& f)
     case 24:
         if (plain)
             return PixelFormat::Bgr24;
-        if (os2 && f.compression == kBmpOs2Rle24)
-            return PixelFormat::Rle24;
         break;
     case 32:
         if (plain && f.kind != HeaderKind::Core)

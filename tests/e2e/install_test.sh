@@ -180,12 +180,12 @@ deb=$WORK/package/muralo_1.04-1_$arch.deb
 depends=$(names_of "$(dpkg-deb -f "$deb" Depends)")
 recommends=$(names_of "$(dpkg-deb -f "$deb" Recommends)")
 # The fonts (the program's and those Qt falls back on for the characters it lacks) and the TIFF
-# plugin the program needs at run time only, the JPEG XL and AVIF libraries it opens at their
-# first file, and some that only dpkg-shlibdeps can have found (the other picture libraries and
-# Qt SVG): libqt6gui6 also carries the X11 and offscreen platform plugins.
+# plugin the program needs at run time only, the JPEG XL, AVIF, HEIF and SVG libraries it opens at
+# their first file, and some that only dpkg-shlibdeps can have found (the other picture
+# libraries, giflib and LittleCMS): libqt6gui6 also carries the X11 and offscreen platform plugins.
 for needed in fonts-ipafont-gothic fonts-noto-color-emoji fonts-noto-core fonts-noto-cjk \
               libqt6widgets6 libqt6gui6 qt6-image-formats-plugins libjxl0.7 libavif15 \
-              libturbojpeg0 libqt6svg6; do
+              libheif1 librsvg2-2 libturbojpeg0 libgif7 liblcms2-2; do
   grep -qx "$needed" <<<"$depends" || e2e_fail "Depends lacks $needed: $(dpkg-deb -f "$deb" Depends)"
 done
 

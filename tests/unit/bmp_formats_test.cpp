@@ -139,12 +139,13 @@ Written sixtyFourBits()
             }};
 }
 
-// OS/2's RLE24: a run and a literal (cut at the right edge) on the bottom row, its end, a delta
-// over the middle one, a run on the top row, then the end; undrawn pixels black.
-Written rle24()
+// OS/2's RLE24, in its own header or a 40-byte one: a run and a literal (cut at the right edge)
+// on the bottom row, its end, a delta over the middle one, a run on the top row, then the end;
+// undrawn pixels black.
+Written rle24(BmpHeader header)
 {
     BmpFields f;
-    f.header = BmpHeader::Os2;
+    f.header = header;
     f.width = 5;
     f.height = 3;
     f.bitCount = 24;
@@ -233,7 +234,9 @@ INSTANTIATE_TEST_SUITE_P(
         FormatRow{"InfoAlphaBitfields",
                   [] { return alphaMasks32(BmpHeader::Info, kBmpAlphaBitfields); }},
         FormatRow{"AlphaBitfields16", alphaMasks16}, FormatRow{"TwoBits", twoBits},
-        FormatRow{"SixtyFourBits", sixtyFourBits}, FormatRow{"Os2Rle24", rle24},
+        FormatRow{"SixtyFourBits", sixtyFourBits},
+        FormatRow{"Os2Rle24", [] { return rle24(BmpHeader::Os2); }},
+        FormatRow{"Os2Rle24InA40ByteHeader", [] { return rle24(BmpHeader::Info); }},
         FormatRow{"Os2BitmapArray", bitmapArray}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -387,7 +387,6 @@ std::vector<Refusal> refusals()
                      r.bitCount = 1;
                      r.compression = 3;
                  })},
-        {"rle24_in_a_windows_header", mutated(rgb, [](BmpFields& r) { r.compression = 4; })},
         {"header_size_20", withWord(good, infoStart, 20)},
         {"header_size_huge", withWord(good, infoStart, 0xFFFFFFF0)},
     };

@@ -167,9 +167,11 @@ BmpFields rgb24(int width, int height, size_t pixelBytes)
 const RefusedRow kRefusedAtLoading[] = {
     {"PixelsCutShort", [] { return WriteBmp(rgb24(64, 64, 100)); }},
     {"LastRowCutShort", [] { return WriteBmp(rgb24(5, 4, 3 * 16 + 14)); }},
-    {"JpegCompression",
+    // BI_JPEG whose pixels are not a JPEG.
+    {"JpegCompressionOfNoJpeg",
      [] {
          BmpFields raw = rgb24(4, 4, 64);
+         raw.bitCount = 0;
          raw.compression = kBmpJpeg;
          return WriteBmp(raw);
      }},
