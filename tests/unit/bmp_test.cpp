@@ -357,8 +357,20 @@ std::vector<Refusal> refusals()
                      r.width = INT_MAX;
                      r.height = 1;
                  })},
-        {"bi_jpeg", mutated(rgb, [](BmpFields& r) { r.compression = kBmpJpeg; })},
-        {"bi_png", mutated(rgb, [](BmpFields& r) { r.compression = kBmpPng; })},
+        // A bitmap holding a JPEG or PNG has no rows for the bitmap decoder (the picture loader
+        // hands them to the JPEG and PNG decoders).
+        {"bi_jpeg",
+         mutated(rgb,
+                 [](BmpFields& r) {
+                     r.bitCount = 0;
+                     r.compression = kBmpJpeg;
+                 })},
+        {"bi_png",
+         mutated(rgb,
+                 [](BmpFields& r) {
+                     r.bitCount = 0;
+                     r.compression = kBmpPng;
+                 })},
         {"compression_6", mutated(rgb, [](BmpFields& r) { r.compression = 6; })},
         {"compression_huge", mutated(rgb, [](BmpFields& r) { r.compression = 0xFFFFFFFF; })},
         {"bitfields_with_24_bits",
