@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 struct ImageSize {
@@ -102,6 +103,10 @@ private:
 // the sides. Other values mean as stored.
 bool SwapsSides(int orientation);
 Bitmap Oriented(Bitmap stored, int orientation);
+// The pixel of a width x height stored picture that the shown pixel (x, y) comes from; and the
+// orientation that turns the shown picture back.
+std::pair<int, int> StoredPixelOf(int orientation, int x, int y, int width, int height);
+int InverseOrientation(int orientation);
 
 // The natural picture for a natural goal, its average into the goal's size for a thumbnail.
 std::optional<Bitmap> FinishDecode(Bitmap picture, const DecodeGoal& goal);

@@ -112,41 +112,12 @@ void GridThumbnail::add(int shownX, int shownY, uint32_t pixel)
 
 void GridThumbnail::addPixels(int x, int y, const uint32_t* pixels, int count)
 {
-    const int w = storedWidth_, h = storedHeight_;
+    // Where a stored pixel is shown: the shown picture seen through the opposite turn.
+    const int inverse = InverseOrientation(orientation_);
+    const int shownWidth = SwapsSides(orientation_) ? storedHeight_ : storedWidth_;
+    const int shownHeight = SwapsSides(orientation_) ? storedWidth_ : storedHeight_;
     for (int i = 0; i < count; ++i) {
-        const int sx = x + i;
-        int ox = sx, oy = y;
-        // The shown place of the stored pixel: the inverse of Oriented's.
-        switch (orientation_) {
-        case 2:
-            ox = w - 1 - sx;
-            break;
-        case 3:
-            ox = w - 1 - sx;
-            oy = h - 1 - y;
-            break;
-        case 4:
-            oy = h - 1 - y;
-            break;
-        case 5:
-            ox = y;
-            oy = sx;
-            break;
-        case 6:
-            ox = h - 1 - y;
-            oy = sx;
-            break;
-        case 7:
-            ox = h - 1 - y;
-            oy = w - 1 - sx;
-            break;
-        case 8:
-            ox = y;
-            oy = w - 1 - sx;
-            break;
-        default:
-            break;
-        }
+        const auto [ox, oy] = StoredPixelOf(inverse, x + i, y, shownWidth, shownHeight);
         add(ox, oy, pixels[i]);
     }
 }
@@ -175,6 +146,35 @@ bool SwapsSides(int orientation)
     return orientation >= 5 && orientation <= 8;
 }
 
+int InverseOrientation(int orientation)
+{
+    return orientation == 6 ? 8 : orientation == 8 ? 6 : orientation;
+}
+
+// The stored pixel a shown one comes from; the other views are their own inverses but the two
+// quarter turns, each the other's.
+std::pair<int, int> StoredPixelOf(int orientation, int x, int y, int width, int height)
+{
+    switch (orientation) {
+    case 2:
+        return {width - 1 - x, y};
+    case 3:
+        return {width - 1 - x, height - 1 - y};
+    case 4:
+        return {x, height - 1 - y};
+    case 5:
+        return {y, x};
+    case 6:
+        return {y, height - 1 - x};
+    case 7:
+        return {width - 1 - y, height - 1 - x};
+    case 8:
+        return {width - 1 - y, x};
+    default:
+        return {x, y};
+    }
+}
+
 // For each pixel shown, the stored pixel it comes from.
 Bitmap Oriented(Bitmap stored, int orientation)
 {
@@ -185,41 +185,10 @@ Bitmap Oriented(Bitmap stored, int orientation)
     shown.width = SwapsSides(orientation) ? h : w;
     shown.height = SwapsSides(orientation) ? w : h;
     shown.pixels.resize(stored.pixels.size());
-    for (int oy = 0; oy < shown.height; ++oy) {
+    for (int oy = 0; oy < shown.height; ++oy)
         for (int ox = 0; ox < shown.width; ++ox) {
-            int sx = ox, sy = oy;
-            switch (orientation) {
-            case 2:
-                sx = w - 1 - ox;
-                break;
-            case 3:
-                sx = w - 1 - ox;
-                sy = h - 1 - oy;
-                break;
-            case 4:
-                sy = h - 1 - oy;
-                break;
-            case 5:
-                sx = oy;
-                sy = ox;
-                break;
-            case 6:
-                sx = oy;
-                sy = h - 1 - ox;
-                break;
-            case 7:
-                sx = w - 1 - oy;
-                sy = h - 1 - ox;
-                break;
-            case 8:
-                sx = w - 1 - oy;
-                sy = ox;
-                break;
-            default:
-                break;
-            }
+            const auto [sx, sy] = StoredPixelOf(orientation, ox, oy, w, h);
             shown.pixels[size_t(oy) * size_t(shown.width) + size_t(ox)] = stored.pixel(sx, sy);
         }
-    }
     return shown;
 }
