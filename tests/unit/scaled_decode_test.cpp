@@ -138,3 +138,39 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+class StoredThumbnailTest : public platformtest::PlatformFixture {};
+
+// A HEIC's own thumbnail (heif-enc -t) stands in for the photo where it covers the slot both
+// ways, and only there: one of 64 pixels gives way to the photo itself, averaged to the bit; one
+// of 320, coded on its own, gives a thumbnail close to the photo's average but not the same.
+TEST_F(StoredThumbnailTest, HeicThumbnailsComeFromTheFilesOwnWhereItCoversTheSlot)
+{
+    const std::string png = path("s.png");
+    ASSERT_EQ(
+        WritePicture(waves({"", PictureKind::Png, 640, 480, 2.0, 3.0}), PictureKind::Png, png), "");
+    for (const char* side : {"64", "320"}) {
+        const std::string file = path(std::string("t") + side + ".heic");
+        QProcess encoder;
+        encoder.start("heif-enc",
+                      {"-q", "90", "-t", side, QString::fromStdString(png), "-o",
+                       QString::fromStdString(file)});
+        ASSERT_TRUE(encoder.waitForFinished(120000));
+        ASSERT_EQ(encoder.exitCode(), 0);
+        const std::optional<Bitmap> whole = LoadImageFile(file, kGrey);
+        const std::optional<Bitmap> thumbnail =
+            LoadImageThumbnail(file, kSlotWidth, kSlotHeight, kGrey);
+        ASSERT_TRUE(whole && thumbnail) << side;
+        const Bitmap averaged = StretchAverage(*whole, kSlotWidth, kSlotHeight);
+        if (std::string(side) == "64") {
+            EXPECT_EQ(thumbnail->pixels, averaged.pixels) << "a thumbnail smaller than the slot";
+        } else {
+            EXPECT_NE(thumbnail->pixels, averaged.pixels) << "the stored thumbnail was not used";
+            EXPECT_LE(LargestDifference(*thumbnail, averaged), 12);
+        }
+    }
+}
+
+}  // namespace
