@@ -251,7 +251,7 @@ void addMemoryRows(Table& table, const WorkDirectory& work,
 // missing.
 void addWallpaperRow(Table& table, const WorkDirectory& work, int rounds)
 {
-    progress("wallpaper");
+    Progress("wallpaper");
     const std::optional<WallpaperFigure> wallpaper =
         MeasureFilledWallpaper(work / "wallpaper-photo", work / "windows", rounds);
     if (!wallpaper)
@@ -259,7 +259,7 @@ void addWallpaperRow(Table& table, const WorkDirectory& work, int rounds)
     const Paired& filled = wallpaper->filled;
     table.addRow({"choosing a 6000×4000 JPEG filled on a 1920×1080 screen, click to the root "
                   "painted (floor: djpeg -scale 1/2, one core)",
-                  timesOf(filled), floorsOf(filled), ratiosOf(filled), "≤ 2 ×"});
+                  TimesOf(filled), FloorsOf(filled), RatiosOf(filled), "≤ 2 ×"});
 }
 
 // The first set and the list directory only: the list, order and start rows.
