@@ -1,7 +1,7 @@
 // JPEG through libjpeg-turbo: the size from the frame header, the EXIF orientation from the
 // APP1 segment, and thumbnails through the scaled IDCT (1/2 to 1/8) at the smallest scale that
-// still covers the thumbnail, then averaged exactly. The probe reads the headers through the
-// TurboJPEG API; the decoder runs the library's classic API, which takes its input as a stream
+// still covers the thumbnail, then averaged exactly. Probe and decoder read the headers alike,
+// through the library's classic API, which takes its input as a stream
 // (from memory, or from a file a piece at a time) and hands out the picture a row at a time,
 // so that a thumbnail holds neither the file nor the reduced picture whole.
 
@@ -22,11 +22,6 @@
 #include <utility>
 
 namespace {
-
-struct HandleCloser {
-    void operator()(void* handle) const { tjDestroy(handle); }
-};
-using TurboHandle = std::unique_ptr<void, HandleCloser>;
 
 uint32_t be16(const uint8_t* p)
 {
@@ -66,51 +61,6 @@ int tiffOrientation(std::span<const uint8_t> tiff)
         }
     }
     return 1;
-}
-
-// Walks the segments before the first scan for an "Exif" APP1.
-int exifOrientation(std::span<const uint8_t> data)
-{
-    size_t at = 2;
-    while (at + 4 <= data.size() && data[at] == 0xFF) {
-        const uint8_t marker = data[at + 1];
-        if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-            at += 2;
-            continue;
-        }
-        if (marker == 0xFF) {
-            ++at;
-            continue;
-        }
-        if (marker == 0xDA || marker == 0xD9)
-            break;
-        const size_t length = be16(data.data() + at + 2);
-        if (length < 2 || at + 2 + length > data.size())
-            break;
-        const uint8_t* body = data.data() + at + 4;
-        if (marker == 0xE1 && length >= 8 && std::equal(body, body + 6, "Exif\0\0"))
-            return tiffOrientation(std::span<const uint8_t>(body + 6, length - 8));
-        at += 2 + length;
-    }
-    return 1;
-}
-
-struct Header {
-    int width = 0;
-    int height = 0;
-    int colourspace = TJCS_RGB;
-};
-
-std::optional<Header> readHeader(tjhandle handle, std::span<const uint8_t> data)
-{
-    Header header;
-    int subsampling = 0;
-    if (tjDecompressHeader3(handle, data.data(), (unsigned long)data.size(), &header.width,
-                            &header.height, &subsampling, &header.colourspace) != 0)
-        return std::nullopt;
-    if (!IsDecodableSize(uint64_t(header.width), uint64_t(header.height)))
-        return std::nullopt;
-    return header;
 }
 
 // The smallest reduction of the scaled IDCT whose result still covers width x height (the
@@ -307,7 +257,10 @@ bool isKnownColourSpace(J_COLOR_SPACE space)
 // Decodes from the source the decompressor was given. A thumbnail of a picture stored as
 // shown adds each reduced row into the thumbnail as it comes; a turned one, and the natural
 // size, are decoded whole.
-std::optional<Bitmap> decode(Decompressor& decompressor, const DecodeGoal& goal)
+// Reads the headers up to the first scan, the EXIF and profile segments kept: the orientation,
+// or nothing for a file the decoder refuses. The probe reads them the same way, so that the two
+// agree on every file, a damaged one too.
+std::optional<int> readHeaders(Decompressor& decompressor)
 {
     jpeg_decompress_struct& info = decompressor.info();
     int status = 0;
@@ -320,7 +273,16 @@ std::optional<Bitmap> decode(Decompressor& decompressor, const DecodeGoal& goal)
     if (status != JPEG_HEADER_OK || !isKnownColourSpace(info.jpeg_color_space) ||
         !IsDecodableSize(info.image_width, info.image_height))
         return std::nullopt;
-    const int orientation = savedOrientation(info);
+    return savedOrientation(info);
+}
+
+std::optional<Bitmap> decode(Decompressor& decompressor, const DecodeGoal& goal)
+{
+    jpeg_decompress_struct& info = decompressor.info();
+    const std::optional<int> headers = readHeaders(decompressor);
+    if (!headers)
+        return std::nullopt;
+    const int orientation = *headers;
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     // A CMYK picture's profile is for CMYK, which the rows no longer are: shown as before.
     const ColourConversion colour(cmyk ? ColourDescription{} : embeddedProfile(info),
@@ -387,15 +349,20 @@ std::optional<Bitmap> decode(Decompressor& decompressor, const DecodeGoal& goal)
 
 std::optional<ImageSize> ProbeJpeg(std::span<const uint8_t> data)
 {
-    TurboHandle handle(tjInitDecompress());
-    if (!handle)
+    Decompressor decompressor;
+    if (!decompressor.run([&](j_decompress_ptr d) {
+            jpeg_create_decompress(d);
+            jpeg_mem_src(d, data.data(), (unsigned long)data.size());
+        }))
         return std::nullopt;
-    const std::optional<Header> header = readHeader(handle.get(), data);
-    if (!header)
+    const std::optional<int> orientation = readHeaders(decompressor);
+    if (!orientation)
         return std::nullopt;
-    if (SwapsSides(exifOrientation(data)))
-        return ImageSize{header->height, header->width};
-    return ImageSize{header->width, header->height};
+    const int width = int(decompressor.info().image_width);
+    const int height = int(decompressor.info().image_height);
+    if (SwapsSides(*orientation))
+        return ImageSize{height, width};
+    return ImageSize{width, height};
 }
 
 std::optional<Bitmap> DecodeJpeg(std::span<const uint8_t> data, const DecodeGoal& goal)

@@ -2,7 +2,9 @@
 // that found them are in the fuzzers' seed corpus too (fuzz/corpus/<target>/finding-*).
 
 #include "platform/dospath.h"
+#include "platform/image/codecs.h"
 #include "platform/winapi.h"
+#include "tools/jpeg_writer.h"
 
 #include "platform_fixture.h"
 
@@ -96,6 +98,30 @@ TEST_F(MixedLineEndTest, AnAddedKeyKeepsTheEmptyLineAfterIt)
         EXPECT_NE(WritePrivateProfileString("S", "B", "2", "MIXED.INI"), 0) << c.name;
         EXPECT_EQ(readFile("windir/MIXED.INI"), c.after) << c.name;
     }
+}
+
+// jpeg_decode_fuzz: a segment claiming no length before the EXIF one ended the probe's own walk
+// over the segments, which then missed a quarter turn the decoder found: probe and picture
+// disagreed on the sides. Both read the headers alike now.
+TEST(JpegHeaders, ProbeAndDecoderAgreeAfterASegmentOfNoLength)
+{
+    const std::optional<std::vector<uint8_t>> plain =
+        EncodeJpeg(Bitmap{19, 7, std::vector<uint32_t>(19 * 7, 0xFF806040)}, 90);
+    ASSERT_TRUE(plain);
+    // An APP0 of length 0, then an APP1 "Exif" holding orientation 6 (a quarter turn).
+    const std::vector<uint8_t> segments = {
+        0xFF, 0xE0, 0x00, 0x00, 0xFF, 0xE1, 0x00, 0x22, 'E',  'x',  'i',  'f',  0,    0,
+        'M',  'M',  0x00, 0x2A, 0x00, 0x00, 0x00, 0x08, 0x00, 0x01, 0x01, 0x12, 0x00, 0x03,
+        0x00, 0x00, 0x00, 0x01, 0x00, 0x06, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    std::vector<uint8_t> jpeg(plain->begin(), plain->begin() + 2);
+    jpeg.insert(jpeg.end(), segments.begin(), segments.end());
+    jpeg.insert(jpeg.end(), plain->begin() + 2, plain->end());
+    const std::optional<ImageSize> probed = ProbeJpeg(jpeg);
+    const std::optional<Bitmap> decoded = DecodeJpeg(jpeg, DecodeGoal{});
+    ASSERT_TRUE(probed && decoded) << "libjpeg reads past such a segment";
+    EXPECT_EQ(decoded->width, 7) << "the quarter turn";
+    EXPECT_EQ(probed->width, decoded->width);
+    EXPECT_EQ(probed->height, decoded->height);
 }
 
 }  // namespace
