@@ -195,9 +195,8 @@ std::optional<Bitmap> loadFile(const std::string& linuxPath, const DecodeGoal& g
             const std::optional<std::vector<uint8_t>> bytes = readFile(file, file.size());
             return bytes ? decode(*bytes, goal) : std::nullopt;
         }
-        return goal.thumbnail()
-            ? BmpFileThumbnail(file, goal.width, goal.height, goal.background)
-            : LoadBmpFile(linuxPath, goal.background);
+        return goal.thumbnail() ? BmpFileThumbnail(file, goal.width, goal.height, goal.background)
+                                : LoadBmpFile(linuxPath, goal.background);
     }
     if (*format == ImageFormat::Jpeg || *format == ImageFormat::Png) {
         if (file.size() > kMaxCompressedBytes)
