@@ -39,6 +39,8 @@ extern float MainTop;
 extern int16_t FileType;
 inline constexpr int16_t FileTypeBitmaps = 0;
 inline constexpr int16_t FileTypeAllPictures = 1;
+// The bitmaps' pattern, as the file list and the directory dialog's file list match them.
+inline constexpr const char* BitmapPattern = "*.bmp";
 // The language the windows speak when the user wants another than the locale's ("ja" for the
 // program's own Japanese, "en", "de", ...); empty for the locale's.
 extern std::string Language;

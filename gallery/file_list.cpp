@@ -36,7 +36,7 @@ std::string listedDirectory()
 // The enumeration's pattern: the bitmaps alone, or every name for the chosen formats to pick.
 std::string enumerationPattern()
 {
-    return listedDirectory() + (FileType != FileTypeAllPictures ? "*.bmp" : "*");
+    return listedDirectory() + (FileType != FileTypeAllPictures ? BitmapPattern : "*");
 }
 
 std::string firstPicture()

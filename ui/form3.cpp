@@ -32,7 +32,7 @@ std::string allPicturesPattern()
 
 std::string fileTypePattern(int fileType)
 {
-    return fileType == FileTypeAllPictures ? allPicturesPattern() : std::string("*.bmp");
+    return fileType == FileTypeAllPictures ? allPicturesPattern() : std::string(BitmapPattern);
 }
 
 std::string fileTypeName(int fileType)
@@ -84,7 +84,7 @@ void Form3::createControls()
     Command2.setCancel(true);
     setUpButton(Command1, Tr("Form3", "OK"), 0);
     Dir1.setTabIndex(4);
-    File1.setPattern("*.bmp");
+    File1.setPattern(BitmapPattern);
     // The file-type label and list come after the drive list and before the file list.
     File1.setTabIndex(9);
     File1.setNamedBy({&Label2});
