@@ -64,7 +64,7 @@ picture_flags=(-fPIC $(pkg-config --cflags --libs Qt6Gui libturbojpeg libjpeg sp
 mkdir -p "$build"
 
 if [ "${1:-}" = --seeds ]; then
-  clang++ -std=c++20 -O1 -I. fuzz/make_seeds.cpp tests/unit/bmp_fixtures.cpp tools/bmp_headers.cpp -o "$build/make_seeds"
+  clang++ -std=c++20 -O1 -I. fuzz/make_seeds.cpp tests/unit/bmp_fixtures.cpp tools/bmp_headers.cpp tools/rle.cpp -o "$build/make_seeds"
   "$build/make_seeds" fuzz/corpus
   # The other formats' seeds come from the project's picture writers and Debian's encoders.
   cmake -S . -B "$build/seeds" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null

@@ -5,6 +5,7 @@
 #include "tests/unit/bmp_fixtures.h"
 
 #include "platform/image/bmp_format.h"
+#include "tools/rle.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -220,50 +221,6 @@ void putLiteral(Bytes& out, const uint8_t* indexes, int count, bool nibbles)
         put8(out, 0);
 }
 
-// Pixels from x that repeat the pattern of a run: one index, or in RLE4 two alternating
-// ones, so that there any two pixels make a run.
-int runLengthAt(const uint8_t* row, int x, int width, bool nibbles)
-{
-    const int period = nibbles ? 2 : 1;
-    int n = std::min(period, width - x);
-    while (x + n < width && n < 255 && row[x + n] == row[x + n - period])
-        ++n;
-    return n;
-}
-
-// The byte of an encoded run: its index, or in RLE4 its two nibbles.
-uint32_t runValue(const uint8_t* row, int x, int run, bool nibbles)
-{
-    if (!nibbles)
-        return row[x];
-    return uint32_t(row[x]) << 4 | (run > 1 ? row[x + 1] : 0u);
-}
-
-void encodeRleRow(Bytes& out, const uint8_t* row, int width, bool nibbles)
-{
-    const int longRun = nibbles ? 4 : 2;
-    int x = 0;
-    while (x < width) {
-        const int run = runLengthAt(row, x, width, nibbles);
-        if (run >= longRun) {
-            putCommand(out, uint32_t(run), runValue(row, x, run, nibbles));
-            x += run;
-            continue;
-        }
-        int literal = 1;
-        while (x + literal < width && literal < 255 &&
-               runLengthAt(row, x + literal, width, nibbles) < longRun)
-            ++literal;
-        if (literal >= 3) {
-            putLiteral(out, row + x, literal, nibbles);
-            x += literal;
-        } else {
-            putCommand(out, uint32_t(run), runValue(row, x, run, nibbles));
-            x += run;
-        }
-    }
-}
-
 }  // namespace
 
 // Distinct colours with no black among them.
@@ -389,17 +346,13 @@ BmpFixture MakeBmp(const BmpVariant& variant, int width, int height)
     return f;
 }
 
-// Encodes rows bottom-up, each closed by end-of-line but the last, closed by end-of-bitmap.
+// Encoded by the samples' own encoder: rows bottom-up, each closed by end-of-line but the last,
+// closed by end-of-bitmap.
 std::vector<uint8_t> EncodeRle(const std::vector<uint8_t>& indexes, int width, int height,
                                Encoding encoding)
 {
-    const bool nibbles = encoding == Encoding::Rle4;
-    Bytes out;
-    for (int y = height - 1; y >= 0; --y) {
-        encodeRleRow(out, &indexes[size_t(y) * size_t(width)], width, nibbles);
-        putCommand(out, 0, y == 0 ? 1 : 0);
-    }
-    return out;
+    const IndexedBitmap picture{width, height, indexes, {}};
+    return EncodeRunLength(picture, encoding == Encoding::Rle4 ? RunLength::Rle4 : RunLength::Rle8);
 }
 
 // Cycles through four kinds of line, then ends in a cut literal instead of end-of-bitmap.
