@@ -66,7 +66,7 @@ void syncDirectory(const std::string& dir)
 
 std::string tempPrefixOf(const std::string& target)
 {
-    return "." + BaseNameOf(target) + std::string(kTempSuffix);
+    return HiddenNameBeside(target, kTempSuffix);
 }
 
 // True when a temporary name carries the number of a process that no longer runs (or this

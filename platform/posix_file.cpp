@@ -23,6 +23,14 @@ std::string BaseNameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Appended piece by piece: GCC 12 wrongly sees an overlap in "." + std::string.
+std::string HiddenNameBeside(const std::string& path, std::string_view suffix)
+{
+    std::string name = ".";
+    name.append(BaseNameOf(path)).append(suffix);
+    return name;
+}
+
 // Adds the "/" only where the directory does not end with one.
 std::string JoinPath(const std::string& dir, std::string_view name)
 {

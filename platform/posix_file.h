@@ -14,6 +14,9 @@ std::string ParentOf(const std::string& path);
 // The last component of a path.
 std::string BaseNameOf(const std::string& path);
 
+// The name of a hidden file beside the path's own: "." and its last component, then the suffix.
+std::string HiddenNameBeside(const std::string& path, std::string_view suffix);
+
 // A name below a directory, with one "/" between them.
 std::string JoinPath(const std::string& dir, std::string_view name);
 

@@ -49,7 +49,7 @@ bool stillNamed(int fd, const std::string& path)
 // The lock file beside the target: .NAME.muralo-lock.
 std::string lockPathOf(const std::string& target)
 {
-    return JoinPath(ParentOf(target), "." + BaseNameOf(target) + std::string(kLockSuffix));
+    return JoinPath(ParentOf(target), HiddenNameBeside(target, kLockSuffix));
 }
 
 }  // namespace

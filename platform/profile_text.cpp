@@ -239,7 +239,9 @@ std::string StoredProfileValue(std::string_view value)
     const bool endsInBlank = !value.empty() && isBlank(value.back());
     if (!endsInBlank && readsBackAs(value) == withoutLeadingBlanks(value))
         return std::string(value);
-    return "\"" + std::string(value) + "\"";
+    std::string quoted = "\"";
+    quoted.append(value).append("\"");
+    return quoted;
 }
 
 // The file with one key set: its value replaced in place, or the key added after the last key

@@ -444,8 +444,9 @@ TEST_F(ProfileTest, TemporaryFilesLeftByACrashAreRemovedAndNoOthers)
         EXPECT_EQ(WriteProfileString("Desktop", "Wallpaper", value.c_str()), 1) << c.name;
         EXPECT_EQ(readFile("windir/WIN.INI"), "[Desktop]\nWallpaper=" + value + "\n") << c.name;
         EXPECT_EQ(exists("windir/" + c.file), !c.removed) << c.name;
-        if (!c.removed && !c.directory)
+        if (!c.removed && !c.directory) {
             EXPECT_EQ(readFile("windir/" + c.file), "half-written junk from a crash") << c.name;
+        }
     }
 }
 
