@@ -32,6 +32,8 @@ constexpr int kTempNameAttempts = 100;
 // its number belongs to another process by now.
 constexpr time_t kStaleTemporaryAge = 3600;
 
+FileReplacementCounts counts;
+
 // The bytes of an open file, which must be a regular file within the size limit; one that
 // grows past the limit while it is read is unreadable too.
 FileRead readOpened(int fd, const struct stat& st, std::size_t limit, std::string& content)
@@ -138,7 +140,8 @@ int createTemporary(const std::string& target, mode_t mode, std::string& name)
 }
 
 // Replaces the file by a complete new one: a temporary file of its own beside it, flushed to
-// disk, renamed over it.
+// disk, renamed over it. The flush comes before the rename, which would otherwise be able to
+// reach the disk first and leave the name on an empty or partial file after a crash.
 bool replaceFile(const std::string& target, std::string_view content, const struct stat* original)
 {
     const mode_t createMode = original != nullptr ? 0600 : 0666;
@@ -160,18 +163,20 @@ bool replaceFile(const std::string& target, std::string_view content, const stru
         unlink(temp.c_str());
         return false;
     }
-    syncDirectory(ParentOf(target));
+    ++counts.renames;
     return true;
 }
 
+enum class Replacement { Failed, Unchanged, Replaced };
+
 // Under the lock: the file as it is now, checked as for a read (regular, within the size
 // limit) and writable by its owner, edited and replaced.
-bool replaceLocked(const std::string& target, std::size_t limit, const FileEdit& edit)
+Replacement replaceLocked(const std::string& target, std::size_t limit, const FileEdit& edit)
 {
     removeStaleTemporaries(target);
     const int fd = open(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (fd < 0 && errno != ENOENT)
-        return false;
+        return Replacement::Failed;
     const bool existed = fd >= 0;
     struct stat st {};
     std::string content;
@@ -182,16 +187,18 @@ bool replaceLocked(const std::string& target, std::size_t limit, const FileEdit&
         if (fstat(fd, &st) == 0 && (st.st_mode & S_IWUSR) != 0)
             result = readOpened(fd, st, limit, content);
         close(fd);
+        ++counts.reads;
         if (result != FileRead::Read)
-            return false;
+            return Replacement::Failed;
     }
     const std::optional<std::string> updated = edit(existed ? &content : nullptr);
     // A file past the limit could not be read back: such a write fails instead.
     if (!updated || updated->size() > limit)
-        return false;
+        return Replacement::Failed;
     if (existed && *updated == content)
-        return true;
-    return replaceFile(target, *updated, existed ? &st : nullptr);
+        return Replacement::Unchanged;
+    return replaceFile(target, *updated, existed ? &st : nullptr) ? Replacement::Replaced
+                                                                  : Replacement::Failed;
 }
 
 }  // namespace
@@ -241,9 +248,20 @@ bool ReplaceFile(const std::string& target, std::size_t limit, const FileEdit& e
         (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0 ||
          static_cast<uint64_t>(st.st_size) > limit))
         return false;
-    const std::optional<ProfileWriteLock> lock = ProfileWriteLock::acquire(target);
-    if (!lock)
-        return false;
-    RunProfileWriteLockedHookForTesting();
-    return replaceLocked(target, limit, edit);
+    Replacement result = Replacement::Failed;
+    if (const std::optional<ProfileWriteLock> lock = ProfileWriteLock::acquire(target)) {
+        RunProfileWriteLockedHookForTesting();
+        result = replaceLocked(target, limit, edit);
+    }
+    // The rename lasts once the directory is flushed, which needs the lock no longer: a writer
+    // that reads the new file meanwhile and renames its own over it loses nothing, and a crash
+    // before the flush leaves the old file or the new, whole.
+    if (result == Replacement::Replaced)
+        syncDirectory(ParentOf(target));
+    return result != Replacement::Failed;
+}
+
+FileReplacementCounts FileReplacementCountsForTesting()
+{
+    return counts;
 }

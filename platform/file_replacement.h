@@ -27,3 +27,10 @@ using FileEdit = std::function<std::optional<std::string>(const std::string* cur
 // limit. Content the edit leaves as it was is not written again. False, with the file as it
 // was, when it cannot be done.
 bool ReplaceFile(const std::string& target, std::size_t limit, const FileEdit& edit);
+
+// Test seam: how many times a replacement has read a file under its lock, and renamed one.
+struct FileReplacementCounts {
+    std::size_t reads = 0;
+    std::size_t renames = 0;
+};
+FileReplacementCounts FileReplacementCountsForTesting();
