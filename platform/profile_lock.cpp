@@ -2,7 +2,8 @@
 // beside it, so that one read-edit-rename never overlaps another's and no update is lost; the
 // lock ends with its process, so a writer killed while it holds it stops no one. The holder
 // removes the lock file before it lets go: whoever opened the old file then finds that the
-// name no longer leads to what it locked and opens the name again.
+// name no longer leads to what it locked and opens the name again. So each holding of the lock
+// has a lock file of its own, and a waiter sees the queue ahead of it move.
 
 #include "platform/profile_lock.h"
 
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -18,16 +20,76 @@
 
 namespace {
 
-// Writes of a few megabytes and their flush take well under a second even on a slow disk; ten
-// seconds leaves room for a queue of writers (several programs saving at logout) before a
-// write is given up as failed.
-constexpr std::chrono::milliseconds kDefaultWait{10000};
+// A writer waits for the lock as long as the writers ahead of it make progress, however long
+// the queue (several programs saving at logout on a busy machine); it gives up only after this
+// long without any. One write of the largest profile and its flush take well under that even
+// on a slow, loaded disk.
+constexpr std::chrono::milliseconds kDefaultStallLimit{30000};
 constexpr std::chrono::microseconds kFirstPause{500};
 constexpr std::chrono::microseconds kLongestPause{16000};
 constexpr std::string_view kLockSuffix = ".muralo-lock";
+// The same seams for the program itself, started by a test: milliseconds in the environment.
+constexpr char kStallLimitVariable[] = "MURALO_TEST_PROFILE_LOCK_STALL_MS";
+constexpr char kLockedDelayVariable[] = "MURALO_TEST_PROFILE_LOCKED_DELAY_MS";
 
-std::optional<std::chrono::milliseconds> waitForTesting;
+std::optional<std::chrono::milliseconds> stallLimitForTesting;
 std::function<void()> lockedHook;
+
+// Milliseconds from the environment, or nothing.
+std::optional<std::chrono::milliseconds> millisecondsFrom(const char* variable)
+{
+    const char* text = std::getenv(variable);
+    if (text == nullptr || *text == '\0')
+        return std::nullopt;
+    char* end = nullptr;
+    const long long value = std::strtoll(text, &end, 10);
+    if (*end != '\0' || value < 0)
+        return std::nullopt;
+    return std::chrono::milliseconds(value);
+}
+
+std::chrono::milliseconds stallLimit()
+{
+    static const std::optional<std::chrono::milliseconds> fromEnvironment =
+        millisecondsFrom(kStallLimitVariable);
+    return stallLimitForTesting.value_or(fromEnvironment.value_or(kDefaultStallLimit));
+}
+
+// What a waiter sees of the writers ahead of it: the lock file at the name (a new one for each
+// holding) and the target (a new file for each completed write).
+struct QueueState {
+    dev_t lockDevice = 0;
+    ino_t lockInode = 0;
+    dev_t fileDevice = 0;
+    ino_t fileInode = 0;
+    off_t fileSize = -1;
+    timespec fileChanged{};
+
+    bool operator==(const QueueState& other) const
+    {
+        return lockDevice == other.lockDevice && lockInode == other.lockInode &&
+            fileDevice == other.fileDevice && fileInode == other.fileInode &&
+            fileSize == other.fileSize && fileChanged.tv_sec == other.fileChanged.tv_sec &&
+            fileChanged.tv_nsec == other.fileChanged.tv_nsec;
+    }
+};
+
+QueueState queueState(const std::string& lockPath, const std::string& target)
+{
+    QueueState state;
+    struct stat st;
+    if (stat(lockPath.c_str(), &st) == 0) {
+        state.lockDevice = st.st_dev;
+        state.lockInode = st.st_ino;
+    }
+    if (stat(target.c_str(), &st) == 0) {
+        state.fileDevice = st.st_dev;
+        state.fileInode = st.st_ino;
+        state.fileSize = st.st_size;
+        state.fileChanged = st.st_ctim;
+    }
+    return state;
+}
 
 void pause(std::chrono::microseconds length)
 {
@@ -55,11 +117,13 @@ std::string lockPathOf(const std::string& target)
 }  // namespace
 
 // Tries the lock without blocking and pauses between tries, a little longer each time, until
-// it is had or the wait is over.
+// it is had, or until the queue ahead has not moved for the stall limit.
 std::optional<ProfileWriteLock> ProfileWriteLock::acquire(const std::string& target)
 {
     const std::string path = lockPathOf(target);
-    const auto deadline = std::chrono::steady_clock::now() + waitForTesting.value_or(kDefaultWait);
+    const std::chrono::milliseconds limit = stallLimit();
+    QueueState seen = queueState(path, target);
+    auto lastProgress = std::chrono::steady_clock::now();
     std::chrono::microseconds nextPause = kFirstPause;
     int fd = -1;
     for (;;) {
@@ -89,7 +153,11 @@ std::optional<ProfileWriteLock> ProfileWriteLock::acquire(const std::string& tar
             close(fd);
             return std::nullopt;
         }
-        if (std::chrono::steady_clock::now() >= deadline) {
+        const auto now = std::chrono::steady_clock::now();
+        if (const QueueState state = queueState(path, target); !(state == seen)) {
+            seen = state;
+            lastProgress = now;
+        } else if (now - lastProgress >= limit) {
             close(fd);
             return std::nullopt;
         }
@@ -117,10 +185,10 @@ ProfileWriteLock::~ProfileWriteLock()
     close(fd_);
 }
 
-// Sets the wait for the lock; nothing gives back the program's own.
-void SetProfileLockWaitForTesting(std::optional<std::chrono::milliseconds> wait)
+// Sets how long a wait without progress lasts; nothing gives back the program's own.
+void SetProfileLockStallLimitForTesting(std::optional<std::chrono::milliseconds> limit)
 {
-    waitForTesting = wait;
+    stallLimitForTesting = limit;
 }
 
 // Sets the function that runs while a write holds its lock.
@@ -129,9 +197,13 @@ void SetProfileWriteLockedHookForTesting(std::function<void()> hook)
     lockedHook = std::move(hook);
 }
 
-// Runs that function, when one is set.
+// Runs that function, when one is set, after the delay the environment asks for.
 void RunProfileWriteLockedHookForTesting()
 {
+    static const std::optional<std::chrono::milliseconds> delay =
+        millisecondsFrom(kLockedDelayVariable);
+    if (delay)
+        pause(*delay);
     if (lockedHook)
         lockedHook();
 }

@@ -9,7 +9,8 @@
 
 class ProfileWriteLock {
 public:
-    // Waits a bounded time for the lock of the file at this path; nothing when it cannot be had.
+    // Waits for the lock of the file at this path while the writers ahead make progress;
+    // nothing when it cannot be had.
     static std::optional<ProfileWriteLock> acquire(const std::string& target);
 
     ProfileWriteLock(ProfileWriteLock&& other) noexcept;
@@ -23,8 +24,9 @@ private:
     std::string path_;
 };
 
-// Test seams: how long a write waits for the lock (nothing: the program's own wait), and a
-// function called while a write holds it.
-void SetProfileLockWaitForTesting(std::optional<std::chrono::milliseconds> wait);
+// Test seams: how long a write waits for the lock while the queue ahead does not move (nothing:
+// the program's own limit, or MURALO_TEST_PROFILE_LOCK_STALL_MS), and a function called while
+// a write holds it (after the delay MURALO_TEST_PROFILE_LOCKED_DELAY_MS asks for).
+void SetProfileLockStallLimitForTesting(std::optional<std::chrono::milliseconds> limit);
 void SetProfileWriteLockedHookForTesting(std::function<void()> hook);
 void RunProfileWriteLockedHookForTesting();

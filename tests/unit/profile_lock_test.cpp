@@ -1,6 +1,7 @@
 // Profile writes from several processes at once: each write takes the lock beside the file,
 // so that no update is lost and no writer removes another's temporary file; a writer killed
-// while it holds the lock leaves the next one free to write.
+// while it holds the lock leaves the next one free to write; a writer waits for as long as the
+// others ahead of it make progress, and gives up only when they stop.
 
 #include "platform/profile.h"
 #include "platform/profile_lock.h"
@@ -13,8 +14,11 @@
 #include <chrono>
 #include <csignal>
 #include <dirent.h>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -25,14 +29,20 @@ using namespace std::chrono_literals;
 // A user's own lines, which every write must carry over.
 const std::string kUserContent = "; the user's own notes\n[User]\nName=Hanako\nColour=blue\n\n";
 
+// Built piece by piece: GCC 12 wrongly sees an overlap in "W" + std::string.
 std::string keyName(int writer, int key)
 {
-    return "W" + std::to_string(writer) + "K" + std::to_string(key);
+    std::string name = "W";
+    name.append(std::to_string(writer)).append("K").append(std::to_string(key));
+    return name;
 }
 
 std::string valueOf(int round, int writer, int key)
 {
-    return "r" + std::to_string(round) + "-" + std::to_string(writer) + "-" + std::to_string(key);
+    std::string value = "r";
+    value.append(std::to_string(round)).append("-").append(std::to_string(writer));
+    value.append("-").append(std::to_string(key));
+    return value;
 }
 
 // The names in a directory other than . and ..
@@ -59,7 +69,7 @@ protected:
     }
     void TearDown() override
     {
-        SetProfileLockWaitForTesting(std::nullopt);
+        SetProfileLockStallLimitForTesting(std::nullopt);
         SetProfileWriteLockedHookForTesting(nullptr);
         PlatformFixture::TearDown();
     }
@@ -182,9 +192,9 @@ TEST_F(ProfileLockTest, AWriterKilledWhileHoldingTheLockLeavesTheNextFreeToWrite
         const pid_t holder = startWriterHoldingTheLock(file);
         ASSERT_GT(holder, 0) << file;
 
-        // Reading takes no lock; a write waits its bounded time and fails without a change.
+        // Reading takes no lock; a write waits while nothing moves, then fails without a change.
         EXPECT_EQ(read("Key", file), "old") << file;
-        SetProfileLockWaitForTesting(200ms);
+        SetProfileLockStallLimitForTesting(200ms);
         EXPECT_EQ(WritePrivateProfileString("Shared", "Key", "new", file), 0) << file;
         EXPECT_EQ(readFile(relative), before) << file;
 
@@ -200,6 +210,94 @@ TEST_F(ProfileLockTest, AWriterKilledWhileHoldingTheLockLeavesTheNextFreeToWrite
         }
         EXPECT_EQ(stray, std::vector<std::string>{}) << file;
     }
+}
+
+// Writers that each hold the lock for a while: the last of them waits far longer in all than
+// the limit on waiting without progress, and still writes, because the lock changes hands all
+// the time.
+TEST_F(ProfileLockTest, AWriterWaitsAsLongAsTheWritersAheadOfItProgress)
+{
+    constexpr int kWriters = 6;
+    constexpr auto kHeld = 500ms;
+    constexpr auto kStallLimit = 2000ms;
+    static_assert((kWriters - 1) * kHeld > kStallLimit);
+    writeFile("windir/SHARED.INI", kUserContent);
+    int barrier[2];
+    ASSERT_EQ(pipe(barrier), 0);
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<pid_t> children;
+    for (int w = 0; w < kWriters; ++w) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(barrier[1]);
+            char byte;
+            while (::read(barrier[0], &byte, 1) > 0) {
+            }
+            SetProfileLockStallLimitForTesting(kStallLimit);
+            SetProfileWriteLockedHookForTesting(
+                [held = kHeld] { std::this_thread::sleep_for(held); });
+            _exit(WritePrivateProfileString("Shared", keyName(w, 0).c_str(),
+                                            valueOf(0, w, 0).c_str(), "SHARED.INI") == 1
+                      ? 0
+                      : 1);
+        }
+        children.push_back(child);
+    }
+    close(barrier[0]);
+    close(barrier[1]);
+    for (int w = 0; w < kWriters; ++w) {
+        int status = 0;
+        ASSERT_EQ(waitpid(children[size_t(w)], &status, 0), children[size_t(w)]);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "writer " << w << " failed";
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - start, kWriters * kHeld)
+        << "the writers did not hold the lock one after another";
+    for (int w = 0; w < kWriters; ++w)
+        EXPECT_EQ(read(keyName(w, 0)), valueOf(0, w, 0)) << "writer " << w;
+}
+
+// A holder that keeps changing the file is making progress too; once it stops, the waiter gives
+// up after the limit, and the file keeps what the holder left.
+TEST_F(ProfileLockTest, AChangingFileKeepsAWriterWaitingUntilItStops)
+{
+    constexpr auto kStallLimit = 1000ms;
+    constexpr auto kStep = 100ms;
+    constexpr int kSteps = 25;
+    static_assert(kSteps * kStep > 2 * kStallLimit);
+    writeFile("windir/SHARED.INI", kUserContent);
+    const std::string target = path("windir/SHARED.INI");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        close(ready[0]);
+        SetProfileWriteLockedHookForTesting([&] {
+            const char byte = 1;
+            [[maybe_unused]] const ssize_t written = write(ready[1], &byte, 1);
+            for (int step = 0; step < kSteps; ++step) {
+                std::this_thread::sleep_for(kStep);
+                utimensat(AT_FDCWD, target.c_str(), nullptr, 0);
+            }
+            for (;;)
+                pause();
+        });
+        WritePrivateProfileString("Shared", "Held", "by the child", "SHARED.INI");
+        _exit(1);
+    }
+    close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    SetProfileLockStallLimitForTesting(kStallLimit);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(WritePrivateProfileString("Shared", "Key", "new", "SHARED.INI"), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, kSteps * kStep)
+        << "the waiter gave up while the file was still changing";
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_EQ(readFile("windir/SHARED.INI"), kUserContent);
 }
 
 }  // namespace
