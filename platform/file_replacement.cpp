@@ -239,14 +239,19 @@ std::optional<std::string> FinalTarget(std::string path)
     return std::nullopt;
 }
 
+bool CanReplaceFile(const std::string& target, std::size_t limit)
+{
+    struct stat st;
+    return stat(target.c_str(), &st) != 0 ||
+        (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) != 0 &&
+         static_cast<uint64_t>(st.st_size) <= limit);
+}
+
 // Refuses what cannot be written before the lock, so that no lock file is ever made beside a
 // device or a FIFO; the same checks hold again under the lock.
 bool ReplaceFile(const std::string& target, std::size_t limit, const FileEdit& edit)
 {
-    struct stat st;
-    if (stat(target.c_str(), &st) == 0 &&
-        (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0 ||
-         static_cast<uint64_t>(st.st_size) > limit))
+    if (!CanReplaceFile(target, limit))
         return false;
     Replacement result = Replacement::Failed;
     if (const std::optional<ProfileWriteLock> lock = ProfileWriteLock::acquire(target)) {

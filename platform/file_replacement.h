@@ -21,6 +21,10 @@ std::optional<std::string> FinalTarget(std::string path);
 // What a replacement makes of the file's bytes (null: the file is missing); nothing refuses it.
 using FileEdit = std::function<std::optional<std::string>(const std::string* current)>;
 
+// Whether the file (no link) could be replaced: missing, or a regular file within the limit
+// with its owner's write bit.
+bool CanReplaceFile(const std::string& target, std::size_t limit);
+
 // Replaces the file (no link) by what the edit makes of it, creating it when missing. A file
 // that is not a regular file, is larger than the limit, or lacks its owner's write bit (read-only,
 // as on DOS, even for root) is neither read nor written; so is an edit that would pass the

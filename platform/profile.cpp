@@ -35,6 +35,34 @@ int16_t copyCut(std::string_view text, char* buffer, int16_t size)
     return static_cast<int16_t>(count);
 }
 
+// ---- the writes kept by a ProfileWriteBatch until it is committed ----------------------------
+
+struct KeptWrite {
+    std::string section;
+    std::string key;
+    std::string stored;
+};
+
+int openBatches = 0;
+// The writes kept for each file, in the order they came; a map, so that files are written in
+// one order whatever the calls' order.
+std::map<std::string, std::vector<KeptWrite>>& keptWrites()
+{
+    static std::map<std::string, std::vector<KeptWrite>> writes;
+    return writes;
+}
+
+// The file with every write set in turn, each as it would have been set on its own.
+bool replaceWith(const std::string& target, const std::vector<KeptWrite>& writes)
+{
+    return ReplaceFile(target, kMaxProfileFileSize, [&](const std::string* current) {
+        std::string content = current ? *current : std::string();
+        for (const KeptWrite& write : writes)
+            content = WithProfileValue(content, write.section, write.key, write.stored);
+        return content;
+    });
+}
+
 // ---- one reading of a file shared by the reads of a ProfileReadScope ----------------------
 
 // What the open scopes have read: a file's index, or nothing for a file missing or unreadable.
@@ -77,7 +105,8 @@ std::optional<std::string> ReadProfileValue(const std::string& linuxPath, std::s
 }
 
 // Sets one key, creating the file (and the Windows directory it lives in) when missing. The
-// whole read-edit-replace runs under the file's write lock.
+// whole read-edit-replace runs under the file's write lock; in a batch, what can be checked
+// now is, and the key waits for the commit.
 bool WriteProfileValue(const std::string& linuxPath, std::string_view section, std::string_view key,
                        std::string_view value)
 {
@@ -88,13 +117,15 @@ bool WriteProfileValue(const std::string& linuxPath, std::string_view section, s
     if (ParentOf(linuxPath) == WindowsDirectoryPath() && !EnsureWindowsDirectory())
         return false;
     const std::optional<std::string> target = FinalTarget(linuxPath);
-    if (!target)
+    if (!target || !CanReplaceFile(*target, kMaxProfileFileSize))
         return false;
+    KeptWrite write{std::string(section), std::string(key), StoredProfileValue(value)};
+    if (openBatches > 0) {
+        keptWrites()[*target].push_back(std::move(write));
+        return true;
+    }
     scopeReadings().clear();
-    const std::string stored = StoredProfileValue(value);
-    return ReplaceFile(*target, kMaxProfileFileSize, [&](const std::string* current) {
-        return WithProfileValue(current ? *current : std::string_view(), section, key, stored);
-    });
+    return replaceWith(*target, {write});
 }
 
 // A bare name is in the Windows directory (found case-blind there); others are DOS paths.
@@ -119,6 +150,33 @@ ProfileReadScope::~ProfileReadScope()
 {
     if (--openScopes == 0)
         scopeReadings().clear();
+}
+
+// Opens a batch: the writes in it wait for its commit.
+ProfileWriteBatch::ProfileWriteBatch()
+{
+    ++openBatches;
+}
+
+// A batch that closes uncommitted writes nothing of what it kept.
+ProfileWriteBatch::~ProfileWriteBatch()
+{
+    if (--openBatches == 0)
+        keptWrites().clear();
+}
+
+// Each file read and replaced once with all its kept writes; every file is tried.
+bool ProfileWriteBatch::commit()
+{
+    std::map<std::string, std::vector<KeptWrite>> writes;
+    writes.swap(keptWrites());
+    if (writes.empty())
+        return true;
+    scopeReadings().clear();
+    bool all = true;
+    for (const auto& [target, kept] : writes)
+        all = !writeFault && replaceWith(target, kept) && all;
+    return all;
 }
 
 // Makes every write fail, for the tests of the failure paths.

@@ -34,6 +34,21 @@ public:
     ProfileReadScope& operator=(const ProfileReadScope&) = delete;
 };
 
+// While one is open, the writes of a file are checked as they come and kept, and made together
+// by commit(): one reading and one replacement of each file, under its lock, with the keys set
+// in the order they came. Another program then sees all of them or none, where one write after
+// another would show it each step. Reads in a batch do not see what it keeps.
+class ProfileWriteBatch {
+public:
+    ProfileWriteBatch();
+    ~ProfileWriteBatch();
+    ProfileWriteBatch(const ProfileWriteBatch&) = delete;
+    ProfileWriteBatch& operator=(const ProfileWriteBatch&) = delete;
+
+    // Writes what was kept; false when a file could not take it (none of its keys then).
+    bool commit();
+};
+
 // Test seams: every write fails while this is on; how many times a file has been read.
 void SetProfileWriteFaultForTesting(bool on);
 std::size_t ProfileFileReadsForTesting();

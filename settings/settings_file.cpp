@@ -84,14 +84,10 @@ float readPosition(const SettingKey& key)
     return std::isfinite(value) ? value : 0.0f;
 }
 
-// Writes one value; on failure shows the message once and reports it.
-bool writeOrReport(const SettingKey& key, const std::string& value)
+// Writes one value; whether it was taken.
+bool writeSetting(const SettingKey& key, const std::string& value)
 {
-    if (WriteIniValue(key.section, key.name, value.c_str()) != 0)
-        return true;
-    ShowErrorMessage(Tr("SaveSettings", "環境設定を初期化ファイルに保存できませんでした"));
-    Screen::setMousePointer(MousePointer::Default);
-    return false;
+    return WriteIniValue(key.section, key.name, value.c_str()) != 0;
 }
 
 }  // namespace
@@ -146,7 +142,10 @@ void LoadSettings()
 
 // Writes every setting, the main window's position taken from the window itself while it
 // exists (without one, or on Wayland, where a window cannot learn where it is, the position
-// read at start-up stands). The first failed write stops it with one message.
+// read at start-up stands). The first failed write stops it with one message. The keys reach
+// the file together, in one reading and one replacement of it: a file near its size limit
+// took seconds to be read and written once a key, and a reader sees the old settings or the
+// new ones, never a mixture.
 void SaveSettings()
 {
     Screen::setMousePointer(MousePointer::Hourglass);
@@ -159,16 +158,20 @@ void SaveSettings()
     if (!directory.empty() && directory.back() == '\\')
         directory.pop_back();
 
-    const bool saved = writeOrReport(kDataPath, directory) &&
-        writeOrReport(kImageValue, Str(ImageValue)) &&
-        writeOrReport(kSlideShowTime, Str(SlideShowTime)) &&
-        writeOrReport(kSlideShowRandom, Str(EnvFlags[EnvRandomOrder])) &&
-        writeOrReport(kSlideShowRepeat, Str(EnvFlags[EnvRepeat])) &&
-        writeOrReport(kProfileChange, Str(EnvFlags[EnvProfileChange])) &&
-        writeOrReport(kMainLeft, Str(MainLeft)) && writeOrReport(kMainTop, Str(MainTop)) &&
-        writeOrReport(kFileType, Str(FileType)) &&
-        writeOrReport(kKeepAspect, Str(EnvFlags[EnvKeepAspect])) &&
-        writeOrReport(kLanguage, Language);
-    if (saved)
-        Screen::setMousePointer(MousePointer::Default);
+    ProfileWriteBatch together;
+    const bool taken = writeSetting(kDataPath, directory) &&
+        writeSetting(kImageValue, Str(ImageValue)) &&
+        writeSetting(kSlideShowTime, Str(SlideShowTime)) &&
+        writeSetting(kSlideShowRandom, Str(EnvFlags[EnvRandomOrder])) &&
+        writeSetting(kSlideShowRepeat, Str(EnvFlags[EnvRepeat])) &&
+        writeSetting(kProfileChange, Str(EnvFlags[EnvProfileChange])) &&
+        writeSetting(kMainLeft, Str(MainLeft)) && writeSetting(kMainTop, Str(MainTop)) &&
+        writeSetting(kFileType, Str(FileType)) &&
+        writeSetting(kKeepAspect, Str(EnvFlags[EnvKeepAspect])) &&
+        writeSetting(kLanguage, Language);
+    // The keys taken before a refused one are written all the same, as they were one by one.
+    const bool saved = together.commit() && taken;
+    if (!saved)
+        ShowErrorMessage(Tr("SaveSettings", "環境設定を初期化ファイルに保存できませんでした"));
+    Screen::setMousePointer(MousePointer::Default);
 }

@@ -3,6 +3,7 @@
 #include "tests/app/program_fixture.h"
 
 #include "core/state.h"
+#include "platform/file_replacement.h"
 #include "platform/forms/msgbox.h"
 #include "platform/profile.h"
 #include "settings/settings_file.h"
@@ -126,6 +127,33 @@ TEST_F(SettingsFileTest, AReadOnlyFileKeepsItsBytesAndTheMessageComesOnce)
     SaveSettings();
     EXPECT_EQ(RecordedMessageBoxes().size(), 1u);
     EXPECT_EQ(readFile(iniPath()), "[Environment]\nImageValue= 3\n");
+}
+
+// A settings file near its size limit, nearly all of it the user's own lines: the save reads and
+// replaces it once for all its keys, and keeps every other byte.
+TEST_F(SettingsFileTest, AFileNearItsSizeLimitIsReadAndReplacedOnceBySave)
+{
+    std::string user = "; the user's own\n[UserNotes]\n";
+    for (int i = 0; user.size() < kMaxProfileFileSize - 4096; ++i)
+        user += "Note" + std::to_string(i) + "=a line of the user's own\n";
+    writeSettings("[Environment]\nDataPath=C:\\OLD\nImageValue= 1\n" + user);
+    DataPath = "C:\\PICS\\";
+    ImageValue = 3;
+    MainLeft = 720;
+    const FileReplacementCounts before = FileReplacementCountsForTesting();
+    const std::size_t readsBefore = ProfileFileReadsForTesting();
+
+    SaveSettings();
+
+    const FileReplacementCounts after = FileReplacementCountsForTesting();
+    EXPECT_EQ(after.reads - before.reads, 1u) << "readings of the file under its lock";
+    EXPECT_EQ(after.renames - before.renames, 1u) << "replacements of the file";
+    EXPECT_EQ(ProfileFileReadsForTesting(), readsBefore) << "the save read the file besides";
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+    const std::string saved = readFile(iniPath());
+    EXPECT_TRUE(saved.starts_with("[Environment]\nDataPath=C:\\PICS\nImageValue= 3\n"));
+    EXPECT_TRUE(saved.ends_with(user + "[WindowPosition]\nMainLeft= 720\nMainTop= 0\n"))
+        << "the user's lines changed, or the position is not at the end";
 }
 
 struct HandEdited {
