@@ -96,6 +96,7 @@ void Form1::MenuPop_Click(int Index)
 // record stops here so that the user can change the setting and leave again.
 void Form1::Command2_Click()
 {
+    const ExitSequenceScope leaving;
     if (EnvFlags[EnvProfileChange] == 1 && WallpaperApplied != 0) {
         if (!RecordWallpaper())
             return;

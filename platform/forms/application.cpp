@@ -1,5 +1,6 @@
 // The program's run on Qt: the application object, its event loop, and the end of the session
-// (SIGTERM, the session manager), which closes the main form as the user's close does.
+// (SIGTERM, SIGHUP, the session manager, the loss of the display), which closes the main form as
+// the user's close does.
 
 #include "platform/forms/application.h"
 
@@ -17,8 +18,12 @@
 #include <QPixmap>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <QThread>
+
+#include <xcb/xcb.h>
 
 #include <csignal>
+#include <cstdio>
 #include <malloc.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -27,10 +32,22 @@ namespace {
 
 QApplication* application = nullptr;
 int signalPipe[2] = {-1, -1};
+QtMessageHandler qtsOwnHandler = nullptr;
+volatile std::sig_atomic_t sessionSignals = 0;
 
-// Only a write is safe in a signal handler.
-void onTerminate(int)
+// The signals by which the session ends the program: the session's own, and the loss of its
+// terminal.
+constexpr int kSessionSignals[] = {SIGTERM, SIGHUP};
+
+// The first signal reaches the event loop through a pipe, as a signal handler may only write.
+// A second one, or one while the exit sequence waits on a message nobody may be there to
+// answer, ends the program here and now: a profile write it interrupts has not renamed its
+// temporary file over the file yet, and the next write removes that temporary.
+void onSessionSignal(int signal)
 {
+    if (sessionSignals > 0 || ExitSequenceMessageOnScreen())
+        _exit(128 + signal);
+    sessionSignals = 1;
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = write(signalPipe[1], &byte, 1);
 }
@@ -40,22 +57,25 @@ void endSession()
 {
     if (ProgramEnded())
         return;
+    SetSessionEnd(SessionEnd::Asked);
     if (Form* main = MainFormOrNull())
         main->close();
     else
         EndProgram();
 }
 
-// SIGTERM reaches the event loop through a pipe: a signal handler may only write to it.
-void watchTerminateSignal()
+void watchSessionSignals()
 {
     if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     struct sigaction action = {};
-    action.sa_handler = onTerminate;
+    action.sa_handler = onSessionSignal;
     sigemptyset(&action.sa_mask);
+    for (const int signal : kSessionSignals)
+        sigaddset(&action.sa_mask, signal);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
+    for (const int signal : kSessionSignals)
+        sigaction(signal, &action, nullptr);
 
     auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, application);
     QObject::connect(notifier, &QSocketNotifier::activated, application, [] {
@@ -64,6 +84,47 @@ void watchTerminateSignal()
         }
         endSession();
     });
+}
+
+// Whether the connection to the display is gone. Qt finds out first, on the program's own
+// thread, warns and ends the process; its warning is the one moment the program still has.
+// X11 tells by its connection; Qt 6.4 offers no Wayland display to ask, so there its warning's
+// text tells.
+bool displayLost(QtMsgType type, const QString& text)
+{
+    if (type == QtDebugMsg || type == QtInfoMsg || application == nullptr ||
+        QThread::currentThread() != application->thread())
+        return false;
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("xcb")) {
+        // The offscreen platform answers for X11 too, without a connection.
+        const auto* x11 = application->nativeInterface<QNativeInterface::QX11Application>();
+        return x11 != nullptr && x11->connection() != nullptr &&
+            xcb_connection_has_error(x11->connection()) != 0;
+    }
+    return platform.startsWith(QLatin1String("wayland")) &&
+        text.startsWith(QLatin1String("The Wayland connection broke"));
+}
+
+// The display is gone: the exit sequence runs without a window to show anything in, and the
+// program ends before Qt's own end of the process, which would skip the save.
+void endWithoutDisplay()
+{
+    static bool ending = false;
+    if (ending)
+        return;
+    ending = true;
+    SetSessionEnd(SessionEnd::DisplayLost);
+    endSession();
+    std::fflush(nullptr);
+    _exit(ProgramEnded() && !ReportedAtSessionEnd() ? 0 : 1);
+}
+
+void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    qtsOwnHandler(type, context, text);
+    if (displayLost(type, text))
+        endWithoutDisplay();
 }
 
 // Every window carries the program's icon, at its own size and drawn for a screen of twice
@@ -100,7 +161,7 @@ Application::Application(int& argc, char** argv)
     QApplication::setStyle(NewProgramStyle());
     QApplication::setFont(DefaultProgramFont());
     setProgramIcon();
-    watchTerminateSignal();
+    watchSessionSignals();
     QObject::connect(application, &QGuiApplication::commitDataRequest, application,
                      [](QSessionManager&) { endSession(); });
     QObject::connect(application, &QCoreApplication::aboutToQuit, application,
@@ -111,15 +172,30 @@ Application::Application(int& argc, char** argv)
 // and Qt's widgets must not outlive it. The process ends right after.
 Application::~Application() = default;
 
-// Runs the event loop unless the program has already ended.
+// Runs the event loop unless the program has already ended. A failure the end of the session
+// met shows in the exit status too.
 int Application::run()
 {
     if (ProgramEnded())
         return 0;
+    // Watched from here on, once a process: while Qt starts, a guard of its own stands for its
+    // messages, and a second run must not make the watch its own predecessor.
+    if (qtsOwnHandler == nullptr)
+        qtsOwnHandler = qInstallMessageHandler(onQtMessage);
     SetApplicationLoopRunning(true);
     const int code = QApplication::exec();
     SetApplicationLoopRunning(false);
-    return code;
+    return code != 0 ? code : (ReportedAtSessionEnd() ? 1 : 0);
+}
+
+ExitSequenceScope::ExitSequenceScope()
+{
+    EnterExitSequence();
+}
+
+ExitSequenceScope::~ExitSequenceScope()
+{
+    LeaveExitSequence();
 }
 
 // Handles what is pending, without waiting.

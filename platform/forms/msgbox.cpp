@@ -63,11 +63,12 @@ void styleButtons(QMessageBox& box)
 // (WM_TRANSIENT_FOR on X11); the end of the program closes it.
 int16_t MsgBox(std::string_view prompt, int16_t style, std::string_view title)
 {
+    ReportAtSessionEnd(prompt);
     if (recording) {
         RecordedMessageBoxes().push_back({std::string(prompt), style, std::string(title)});
         return 1;
     }
-    if (ProgramEnded())
+    if (ProgramEnded() || CurrentSessionEnd() == SessionEnd::DisplayLost)
         return 1;
     const QPointer<QWidget> previous = QApplication::activeWindow();
     QMessageBox box(iconOf(style), ToQString(title), ToQString(prompt), QMessageBox::Ok);
@@ -79,7 +80,9 @@ int16_t MsgBox(std::string_view prompt, int16_t style, std::string_view title)
         box.windowHandle()->setTransientParent(owner->windowHandle());
     }
     const EndHandlerId endHandler = AddEndHandler([&box] { box.done(QMessageBox::Ok); });
+    SetMessageBoxOnScreen(true);
     box.exec();
+    SetMessageBoxOnScreen(false);
     RemoveEndHandler(endHandler);
     // As after a modal form: the window that had the keyboard gets it back.
     if (previous != nullptr && previous->isVisible() && !ProgramEnded())

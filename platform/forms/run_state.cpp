@@ -8,10 +8,19 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace {
+
+// Read by the handler of the session's signals, so plain flags of the one type that allows it.
+volatile std::sig_atomic_t exitSequenceDepth = 0;
+volatile std::sig_atomic_t messageBoxesOnScreen = 0;
+SessionEnd sessionEnd = SessionEnd::NotYet;
+bool reportedAtSessionEnd = false;
 
 struct RunState {
     Form* mainForm = nullptr;
@@ -104,9 +113,60 @@ bool ProgramEnded()
     return state().ended;
 }
 
+// The session's end only ever advances: a display lost after a signal stays lost.
+void SetSessionEnd(SessionEnd end)
+{
+    sessionEnd = std::max(sessionEnd, end);
+}
+
+SessionEnd CurrentSessionEnd()
+{
+    return sessionEnd;
+}
+
+// Nobody may be there to read a message box at the end of a session: the text goes where the
+// session keeps the program's output too.
+void ReportAtSessionEnd(std::string_view text)
+{
+    if (sessionEnd == SessionEnd::NotYet)
+        return;
+    std::string line = "muralo: ";
+    line.append(text).append("\n");
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+    reportedAtSessionEnd = true;
+}
+
+bool ReportedAtSessionEnd()
+{
+    return reportedAtSessionEnd;
+}
+
+void EnterExitSequence()
+{
+    exitSequenceDepth = exitSequenceDepth + 1;
+}
+
+void LeaveExitSequence()
+{
+    exitSequenceDepth = exitSequenceDepth - 1;
+}
+
+void SetMessageBoxOnScreen(bool on)
+{
+    messageBoxesOnScreen = messageBoxesOnScreen + (on ? 1 : -1);
+}
+
+bool ExitSequenceMessageOnScreen()
+{
+    return exitSequenceDepth > 0 && messageBoxesOnScreen > 0;
+}
+
 // Forgets the end of an earlier run and the main form, for tests that end the program.
 void ResetProgramEndForTesting()
 {
     state().ended = false;
     state().mainForm = nullptr;
+    sessionEnd = SessionEnd::NotYet;
+    reportedAtSessionEnd = false;
 }
