@@ -28,7 +28,7 @@ namespace {
 
 constexpr char kNotSaved[] = "環境設定を初期化ファイルに保存できませんでした";
 // Generous: only a program that hangs takes this long.
-constexpr int kHangSeconds = 60;
+constexpr int kHangSeconds = 120;
 
 size_t occurrences(const std::string& text, const std::string& part)
 {

@@ -24,20 +24,18 @@ e2e_start_program
 
 # The first thumbnail: 16..117 x 28..93 pixels of the client area, under the menu bar.
 xdotool mousemove --window "$wid" 60 85 click 1
-sleep 1
-centre=$(e2e_screen_pixel 512 384)
+e2e_until e2e_pixel_is 512 384 "20,90,200" \
+  || e2e_fail "centre of the desktop is $(e2e_screen_pixel 512 384), not the picture"
 corner=$(e2e_screen_pixel 1000 740)
-[ "$centre" = "20,90,200" ] || e2e_fail "centre of the desktop is $centre, not the picture"
 [ "$corner" = "192,192,192" ] || e2e_fail "corner of the desktop is $corner, not the desktop colour"
 xprop -root _XROOTPMAP_ID | grep -q 'pixmap id' || e2e_fail "_XROOTPMAP_ID is not set"
 
 # The third thumbnail, the name that is no UTF-8.
 xdotool mousemove --window "$wid" 305 85 click 1
-sleep 1
-centre=$(e2e_screen_pixel 512 384)
-[ "$centre" = "30,160,60" ] || e2e_fail "the picture of a name that is no UTF-8 is not shown: $centre"
+e2e_until e2e_pixel_is 512 384 "30,160,60" \
+  || e2e_fail "the picture of a name that is no UTF-8 is not shown: $(e2e_screen_pixel 512 384)"
 xdotool mousemove --window "$wid" 60 85 click 1
-sleep 1
+e2e_until e2e_pixel_is 512 384 "20,90,200" || e2e_fail "the first picture did not come back"
 
 # "終了": left 5580, top 1200 twips in this layout, 1455 x 375.
 xdotool mousemove --window "$wid" 420 110 click 1

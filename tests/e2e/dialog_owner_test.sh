@@ -17,38 +17,52 @@ e2e_make_windows_dir
 e2e_machine_data themes
 openbox >/dev/null 2>&1 &
 E2E_WM=$!
-for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.05; done
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+e2e_until wm_running || e2e_fail "openbox did not start"
 e2e_solid_bmp "$E2E_ROOT/pics/SEA.BMP" 60 30 20 90 200
 printf '[Environment]\r\nDataPath=C:%s\\pics\r\nImageValue= 0\r\n' "${E2E_ROOT//\//\\}" > "$MURALO_WINDIR/MURALO.INI"
 
-MURALO_DESKTOP=x11 "$MURALO_BIN" &
-E2E_APP=$!
-main=$(e2e_wait_window "^ＭＵＲＡＬＯ$") || e2e_fail "the main window did not appear"
-sleep 0.5
+# A menu of the program is open: a window of its own of the drop-down menu's type.
+menu_open() {
+  local w
+  for w in $(xdotool search --onlyvisible --class muralo 2>/dev/null); do
+    xprop -id "$w" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_DROPDOWN_MENU && return 0
+  done
+  return 1
+}
+
+# The window manager keeps the About box above the main window.
+about_above_main() {
+  local w i=0 main_at=-1 about_at=-1
+  stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
+  for w in $stacking; do
+    [ $((w)) -eq $((main)) ] && main_at=$i
+    [ $((w)) -eq $((about)) ] && about_at=$i
+    i=$((i + 1))
+  done
+  [ "$about_at" -gt "$main_at" ] && [ "$main_at" -ge 0 ]
+}
+
+e2e_start_program
+main=$E2E_WID
 xdotool windowactivate --sync "$main" 2>/dev/null
 xdotool key --clearmodifiers alt+h
-sleep 0.3
+e2e_until menu_open || e2e_fail "Alt+H did not open the help menu"
 xdotool key --clearmodifiers a
 about=$(e2e_wait_window "ＭＵＲＡＬＯについて") || e2e_fail "the About box did not appear"
-sleep 0.5
 
 owner=$(xprop -id "$about" WM_TRANSIENT_FOR | sed -n 's/.*window id # //p')
 [ -n "$owner" ] || e2e_fail "the About box has no WM_TRANSIENT_FOR"
 [ $((owner)) -eq $((main)) ] || e2e_fail "the About box belongs to $owner, not to the main window $main"
 xprop -id "$about" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_DIALOG ||
   e2e_fail "the About box is not a dialog: $(xprop -id "$about" _NET_WM_WINDOW_TYPE)"
-stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
-main_at=-1; about_at=-1; i=0
-for w in $stacking; do
-  [ $((w)) -eq $((main)) ] && main_at=$i
-  [ $((w)) -eq $((about)) ] && about_at=$i
-  i=$((i + 1))
-done
-[ "$about_at" -gt "$main_at" ] && [ "$main_at" -ge 0 ] ||
+e2e_until about_above_main ||
   e2e_fail "the window manager does not keep the About box above the main window: $stacking"
 
+about_active() { [ $(($(xdotool getactivewindow 2>/dev/null || echo 0))) -eq $((about)) ]; }
+e2e_until about_active || e2e_fail "the About box never got the keyboard"
 xdotool key --clearmodifiers Return
-for _ in $(seq 100); do xdotool search --onlyvisible --name "ＭＵＲＡＬＯについて" >/dev/null 2>&1 || break; sleep 0.05; done
-xdotool search --onlyvisible --name "ＭＵＲＡＬＯについて" >/dev/null 2>&1 && e2e_fail "Enter did not close the About box"
+about_shown() { xdotool search --onlyvisible --name "ＭＵＲＡＬＯについて" >/dev/null 2>&1; }
+e2e_until eval '! about_shown' || e2e_fail "Enter did not close the About box"
 kill -0 "$E2E_APP" 2>/dev/null || e2e_fail "the program ended"
 echo "PASS"

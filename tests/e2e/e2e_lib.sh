@@ -2,6 +2,20 @@
 
 e2e_fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# Runs the command until it succeeds. Only a program that hangs, or a fault, keeps it failing for
+# E2E_HANG_GUARD seconds (120), whatever the machine's load: the tests wait for what they need,
+# never for a time. e2e_until COMMAND...
+e2e_until() {
+  local end=$((SECONDS + ${E2E_HANG_GUARD:-120}))
+  until "$@"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.05
+  done
+}
+
+# Succeeds once the process has ended: e2e_until e2e_gone PID
+e2e_gone() { ! kill -0 "$1" 2>/dev/null; }
+
 # A test that cannot run here says why and ends with the code that ctest counts as a skip
 # (SKIP_RETURN_CODE in tests/CMakeLists.txt), never as a pass.
 E2E_SKIP_CODE=77
@@ -11,11 +25,11 @@ e2e_skip() { echo "SKIP: $*"; exit "$E2E_SKIP_CODE"; }
 # lets the server choose the number and say it once it accepts connections, so that tests
 # running side by side never pick the same one.
 e2e_start_x() {
-  local out n _
+  local out n
   out=$(mktemp)
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$out" >/dev/null 2>&1 &
   E2E_XVFB=$!
-  for _ in $(seq 200); do grep -q . "$out" 2>/dev/null && break; sleep 0.05; done
+  e2e_until e2e_said_or_gone "$out" "$E2E_XVFB"
   n=$(head -n 1 "$out")
   rm -f "$out"
   [ -n "$n" ] || e2e_fail "Xvfb did not start"
@@ -52,6 +66,9 @@ e2e_machine_data() {
   ln -s "/usr/share/$1" "$XDG_DATA_DIRS/$1" || e2e_fail "cannot link /usr/share/$1"
 }
 
+# Succeeds once the file holds a line, or the process has ended without one.
+e2e_said_or_gone() { grep -q . "$1" 2>/dev/null || e2e_gone "$2"; }
+
 # A temporary Windows directory with a picture directory inside, in a private session.
 e2e_make_windows_dir() {
   E2E_ROOT=$(mktemp -d /tmp/muralo-e2e-XXXXXX)
@@ -75,33 +92,49 @@ e2e_solid_bmp() {
 
 # Waits for a window whose name is $1 and prints its id.
 e2e_wait_window() {
-  local _ id
-  for _ in $(seq 200); do
-    id=$(xdotool search --name "$1" 2>/dev/null | head -n 1) && [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.05
-  done
-  return 1
+  e2e_until e2e_window_named "$1" >/dev/null || return 1
+  e2e_window_named "$1"
 }
+
+# The id of the first window whose name is $1; fails when there is none.
+e2e_window_named() {
+  local id
+  id=$(xdotool search --name "$1" 2>/dev/null | head -n 1)
+  [ -n "$id" ] && echo "$id"
+}
+
+# The built program on the X server with the environment given (NAME=VALUE ...) before it and
+# MURALO_DESKTOP=x11 always; returns once its main window is on screen and has painted its first
+# page. E2E_APP is its process, its main window's id is in $wid (and E2E_WID); its output goes to
+# $E2E_ROOT/app.out and app.err.
+e2e_start_program() {
+  : >"$E2E_ROOT/app.out"
+  env MURALO_DESKTOP=x11 MURALO_BENCH_MARK_FIRST_PAINT=1 "$@" "$MURALO_BIN" \
+    >"$E2E_ROOT/app.out" 2>"$E2E_ROOT/app.err" &
+  E2E_APP=$!
+  E2E_WID=$(e2e_wait_window "^ＭＵＲＡＬＯ$") || e2e_fail "the main window did not appear: $(cat "$E2E_ROOT/app.err")"
+  wid=$E2E_WID
+  e2e_until e2e_painted_or_gone || e2e_fail "the main window was never painted"
+  kill -0 "$E2E_APP" 2>/dev/null || e2e_fail "the program ended at start: $(cat "$E2E_ROOT/app.err")"
+}
+
+e2e_painted_or_gone() { grep -q '^muralo-first-paint' "$E2E_ROOT/app.out" || e2e_gone "$E2E_APP"; }
+
+# Waits for the program to end (after "終了", a closed window or a signal) and reaps it; its exit
+# status in E2E_STATUS. e2e_wait_program_end [WHAT TO SAY WHEN IT DOES NOT]
+e2e_wait_program_end() {
+  e2e_until e2e_gone "$E2E_APP" || e2e_fail "${1:-the program did not end}"
+  wait "$E2E_APP"
+  E2E_STATUS=$?
+  E2E_APP=""
+}
+
+# Succeeds once a pixel of the screen has the colour "r,g,b": e2e_until e2e_pixel_is X Y COLOUR
+e2e_pixel_is() { [ "$(e2e_screen_pixel "$1" "$2")" = "$3" ]; }
 
 # The colour of one pixel of the screen as "r,g,b".
 e2e_screen_pixel() {
   xwd -root -silent | convert xwd:- -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:
-}
-
-# The built program on the X server, its main window's id in $wid. The environment given
-# (NAME=VALUE ...) goes before the program; MURALO_DESKTOP=x11 always.
-e2e_start_program() {
-  env MURALO_DESKTOP=x11 "$@" "$MURALO_BIN" &
-  E2E_APP=$!
-  wid=$(e2e_wait_window "ＭＵＲＡＬＯ") || e2e_fail "the main window did not appear"
-  sleep 0.5
-}
-
-# Waits for the program to end by itself (after "終了" or a closed window) and reaps it.
-e2e_wait_program_end() {
-  for _ in $(seq 100); do kill -0 "$E2E_APP" 2>/dev/null || break; sleep 0.05; done
-  kill -0 "$E2E_APP" 2>/dev/null && e2e_fail "the program did not end"
-  wait "$E2E_APP"; E2E_APP=""
 }
 
 # sway refuses root: as root a sway session runs as nobody. Sets as_user (the command prefix
@@ -147,12 +180,13 @@ e2e_sway_cleanup() {
 e2e_start_program_in_sway() {
   "${in_session[@]}" "$@" "$MURALO_BIN" >"$E2E_ROOT/muralo.log" 2>&1 &
   E2E_APP=$!
-  for _ in $(seq 200); do
-    "${in_session[@]}" swaymsg -t get_tree 2>/dev/null | grep -q '"app_id": "muralo"' && return 0
-    kill -0 "$E2E_APP" 2>/dev/null || e2e_fail "the program ended at start: $(cat "$E2E_ROOT/muralo.log")"
-    sleep 0.05
-  done
-  e2e_fail "no window of the program in sway's tree: $(cat "$E2E_ROOT/muralo.log")"
+  e2e_until e2e_in_sways_tree_or_gone
+  kill -0 "$E2E_APP" 2>/dev/null || e2e_fail "the program ended at start: $(cat "$E2E_ROOT/muralo.log")"
+  e2e_in_sways_tree_or_gone || e2e_fail "no window of the program in sway's tree: $(cat "$E2E_ROOT/muralo.log")"
+}
+
+e2e_in_sways_tree_or_gone() {
+  "${in_session[@]}" swaymsg -t get_tree 2>/dev/null | grep -q '"app_id": "muralo"' || e2e_gone "$E2E_APP"
 }
 
 # Stops the swaybg processes that show a file below the directory: those of this test.
@@ -171,9 +205,13 @@ e2e_start_sway() {
   "${as_user[@]}" "${session[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
     sway -c "$1" >"$3" 2>&1 &
   SWAY=$!
-  for _ in $(seq 200); do ls "$2"/wayland-* >/dev/null 2>&1 && [ -S "$2/sway.sock" ] && break; sleep 0.05; done
+  e2e_until e2e_sway_ready_or_gone "$2"
   wayland=$(cd "$2" && ls wayland-* 2>/dev/null | grep -v lock | head -n 1)
   [ -n "$wayland" ] || e2e_fail "sway did not start: $(cat "$3")"
+}
+
+e2e_sway_ready_or_gone() {
+  { ls "$1"/wayland-* >/dev/null 2>&1 && [ -S "$1/sway.sock" ]; } || e2e_gone "$SWAY"
 }
 
 # Skips the test unless every tool named is installed.

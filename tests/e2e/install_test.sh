@@ -244,7 +244,7 @@ done
 e2e_start_x
 windows=$WORK/home/windows
 env -u MURALO_SAMPLES MURALO_WINDIR="$windows" MURALO_DESKTOP=x11 HOME="$WORK/home" \
-  "$root/usr/bin/muralo" >"$WORK/muralo.log" 2>&1 &
+  MURALO_BENCH_MARK_FIRST_PAINT=1 "$root/usr/bin/muralo" >"$WORK/muralo.log" 2>&1 &
 E2E_APP=$!
 e2e_wait_window "ＭＵＲＡＬＯ" >/dev/null || e2e_fail "the installed program shows no window: $(cat "$WORK/muralo.log")"
 [ "$(readlink "/proc/$E2E_APP/exe")" = "$root/usr/bin/muralo" ] || e2e_fail "the running program is not the installed one"
@@ -257,7 +257,8 @@ done
 # Every package owning a file the running program has mapped (libraries, Qt's plugins, fonts)
 # comes with the package's dependencies or recommendations. The first page's pictures and fonts
 # are loaded once the window has been painted.
-sleep 0.5
+painted() { grep -q '^muralo-first-paint' "$WORK/muralo.log" || e2e_gone "$E2E_APP"; }
+e2e_until painted || e2e_fail "the installed program never painted its window"
 grep -q '/qt6/plugins/platforms/' "/proc/$E2E_APP/maps" || e2e_fail "the program loaded no platform plugin of Qt"
 owners=$(owners_of_mapped_files "$E2E_APP")
 grep -qx fonts-ipafont-gothic <<<"$owners" || e2e_fail "the program drew its texts without the IPA Gothic font"
@@ -268,7 +269,7 @@ for pkg in $owners; do
 done
 
 kill "$E2E_APP"
-for _ in $(seq 100); do kill -0 "$E2E_APP" 2>/dev/null || break; sleep 0.05; done
+e2e_until e2e_gone "$E2E_APP"
 kill -KILL "$E2E_APP" 2>/dev/null
 wait "$E2E_APP" 2>/dev/null
 E2E_APP=""

@@ -27,18 +27,14 @@ write_settings() {
 }
 
 start_program() {
-  MURALO_DESKTOP=x11 "$MURALO_BIN" &
-  E2E_APP=$!
-  wid=$(e2e_wait_window "ＭＵＲＡＬＯ") || e2e_fail "the main window did not appear"
-  sleep 0.5
+  e2e_start_program
+  wid=$E2E_WID
 }
 
 leave_program() {
   # "終了": left 5580, top 1200 twips, 1455 x 375, below the menu bar.
   xdotool mousemove --window "$wid" 420 110 click 1
-  for _ in $(seq 100); do kill -0 "$E2E_APP" 2>/dev/null || break; sleep 0.05; done
-  kill -0 "$E2E_APP" 2>/dev/null && e2e_fail "the program did not end"
-  wait "$E2E_APP"; E2E_APP=""
+  e2e_wait_program_end
 }
 
 # The middle of slot k's thumbnail in the 3 x 2 grid: 120 pixels a column, 108 a row.
@@ -54,21 +50,24 @@ near() {
   done
 }
 
+# Succeeds once a pixel of the screen is near the colour: e2e_until shows_near X Y COLOUR
+shows_near() { near "$(e2e_screen_pixel "$1" "$2")" "$3"; }
+
 write_settings " 1"
 start_program
 colours=("20,90,200" "200,30,40" "240,200,20" "10,160,90" "120,40,160")
+# The page's thumbnails are drawn one after another, the first one before the first paint.
 for k in 0 1 2 3 4; do
-  shown=$(e2e_screen_pixel "$(slot_x $k)" "$(slot_y $k)")
-  near "$shown" "${colours[$k]}" || e2e_fail "thumbnail $k shows $shown, not ${colours[$k]}"
+  e2e_until shows_near "$(slot_x $k)" "$(slot_y $k)" "${colours[$k]}" \
+    || e2e_fail "thumbnail $k shows $(e2e_screen_pixel "$(slot_x $k)" "$(slot_y $k)"), not ${colours[$k]}"
 done
 shown=$(e2e_screen_pixel "$(slot_x 5)" "$(slot_y 5)")
 [ "$shown" = "192,192,192" ] || e2e_fail "the text file got slot 5: $shown"
 
 for k in 1 2 3; do
   xdotool mousemove --window "$wid" "$(slot_x $k)" "$(slot_y $k)" click 1
-  sleep 1
-  centre=$(e2e_screen_pixel 700 300)
-  near "$centre" "${colours[$k]}" || e2e_fail "after slot $k the desktop shows $centre, not ${colours[$k]}"
+  e2e_until shows_near 700 300 "${colours[$k]}" \
+    || e2e_fail "after slot $k the desktop shows $(e2e_screen_pixel 700 300), not ${colours[$k]}"
 done
 xprop -root _XROOTPMAP_ID | grep -q 'pixmap id' || e2e_fail "_XROOTPMAP_ID is not set"
 leave_program
@@ -76,15 +75,15 @@ grep -q "^FileType= 1" "$MURALO_WINDIR/MURALO.INI" || e2e_fail "MURALO.INI: $(ca
 
 # The saved choice comes back.
 start_program
-shown=$(e2e_screen_pixel "$(slot_x 1)" "$(slot_y 1)")
-near "$shown" "${colours[1]}" || e2e_fail "after a restart slot 1 shows $shown, not the PNG"
+e2e_until shows_near "$(slot_x 1)" "$(slot_y 1)" "${colours[1]}" \
+  || e2e_fail "after a restart slot 1 shows $(e2e_screen_pixel "$(slot_x 1)" "$(slot_y 1)"), not the PNG"
 leave_program
 
 # Bitmaps only: the PNG and the rest are not listed.
 write_settings " 0"
 start_program
-shown=$(e2e_screen_pixel "$(slot_x 0)" "$(slot_y 0)")
-near "$shown" "${colours[0]}" || e2e_fail "with FileType 0 slot 0 shows $shown, not the bitmap"
+e2e_until shows_near "$(slot_x 0)" "$(slot_y 0)" "${colours[0]}" \
+  || e2e_fail "with FileType 0 slot 0 shows $(e2e_screen_pixel "$(slot_x 0)" "$(slot_y 0)"), not the bitmap"
 shown=$(e2e_screen_pixel "$(slot_x 1)" "$(slot_y 1)")
 [ "$shown" = "192,192,192" ] || e2e_fail "with FileType 0 slot 1 shows $shown, not an empty slot"
 leave_program

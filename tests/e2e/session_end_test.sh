@@ -18,25 +18,17 @@ printf '[colors]\nBackground=10 20 30\n' > "$MURALO_WINDIR/WIN.INI"
 chmod 444 "$MURALO_WINDIR/WIN.INI"
 settings_before=$(cat "$MURALO_WINDIR/MURALO.INI")
 
-MURALO_DESKTOP=x11 "$MURALO_BIN" 2>"$E2E_ROOT/stderr.txt" &
-E2E_APP=$!
-wid=$(e2e_wait_window "^ＭＵＲＡＬＯ$") || e2e_fail "the main window did not appear"
-sleep 0.5
+e2e_start_program
 # The first thumbnail, then "終了" (left 5580, top 1200 twips, 1455 x 375, below the menu bar).
-xdotool mousemove --window "$wid" 60 85 click 1
-for _ in $(seq 100); do xprop -root _XROOTPMAP_ID 2>/dev/null | grep -q 'pixmap id' && break; sleep 0.05; done
-xprop -root _XROOTPMAP_ID | grep -q 'pixmap id' || e2e_fail "the picture did not become the wallpaper"
-xdotool mousemove --window "$wid" 420 110 click 1
+xdotool mousemove --window "$E2E_WID" 60 85 click 1
+e2e_until e2e_pixel_is 512 384 "20,90,200" || e2e_fail "the picture did not become the wallpaper"
+xdotool mousemove --window "$E2E_WID" 420 110 click 1
 e2e_wait_window "^エラー$" >/dev/null || e2e_fail "no message that WIN.INI could not be written"
 kill -0 "$E2E_APP" 2>/dev/null || e2e_fail "the program ended with its message unanswered"
 
 kill -TERM "$E2E_APP"
-for _ in $(seq 200); do kill -0 "$E2E_APP" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$E2E_APP" 2>/dev/null && e2e_fail "SIGTERM did not end the program while its message waited"
-wait "$E2E_APP"
-status=$?
-E2E_APP=""
-[ "$status" = 143 ] || e2e_fail "ended with status $status, not by the signal"
+e2e_wait_program_end "SIGTERM did not end the program while its message waited"
+[ "$E2E_STATUS" = 143 ] || e2e_fail "ended with status $E2E_STATUS, not by the signal"
 [ "$(cat "$MURALO_WINDIR/MURALO.INI")" = "$settings_before" ] || e2e_fail "MURALO.INI changed: $(cat "$MURALO_WINDIR/MURALO.INI")"
 grep -q '^Wallpaper=' "$MURALO_WINDIR/WIN.INI" && e2e_fail "WIN.INI got the record"
 echo "PASS"

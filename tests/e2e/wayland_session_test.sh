@@ -37,8 +37,7 @@ shows_picture() {
   "${in_session[@]}" grim "$shot" 2>/dev/null || return 1
   [ "$(convert "$shot" -format '%[pixel:p{5,5}]' info:)" = "srgb(10,20,30)" ]
 }
-for _ in $(seq 100); do shows_picture && break; sleep 0.1; done
-shows_picture || e2e_fail "the desktop is not the colour of WIN.INI: $(convert "$shot" -format '%[pixel:p{5,5}]' info: 2>&1); the program said: $(cat "$E2E_ROOT/muralo.log")"
+e2e_until shows_picture || e2e_fail "the desktop is not the colour of WIN.INI: $(convert "$shot" -format '%[pixel:p{5,5}]' info: 2>&1); the program said: $(cat "$E2E_ROOT/muralo.log")"
 # The output's copy, drawn at its size: the picture centred on the desktop colour.
 copy=$run/muralo/wallpaper-HEADLESS-1.png
 pgrep -a swaybg | grep -q -- "-o HEADLESS-1 -i $copy -m center -c #0a141e" \
@@ -48,9 +47,7 @@ copied=$(convert "$copy" -format '%wx%h %[pixel:p{400,300}] %[pixel:p{5,5}]' inf
 
 # Closing the window runs the exit sequence: the record, and the position as it was.
 "${in_session[@]}" swaymsg '[app_id="muralo"] kill' >/dev/null
-for _ in $(seq 100); do kill -0 "$E2E_APP" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$E2E_APP" 2>/dev/null && e2e_fail "the program did not end when its window was closed"
-wait "$E2E_APP"; E2E_APP=""
+e2e_wait_program_end "the program did not end when its window was closed"
 grep -q "^Wallpaper=${pics_dos//\\/\\\\}\\\\SEA.BMP" "$home/windows/WIN.INI" || e2e_fail "WIN.INI: $(cat "$home/windows/WIN.INI")"
 grep -q "^MainLeft= 1440" "$home/windows/MURALO.INI" && grep -q "^MainTop= 720" "$home/windows/MURALO.INI" \
   || e2e_fail "the saved position changed: $(cat "$home/windows/MURALO.INI")"

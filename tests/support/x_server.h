@@ -81,7 +81,8 @@ public:
     const std::string& display() const { return display_; }
 
 private:
-    static constexpr int kStartTimeoutMs = 30000;
+    // Only a server that hangs takes this long to start, whatever the machine's load.
+    static constexpr int kStartTimeoutMs = 120000;
 
     bool launch(const std::string& display, const std::string& geometry,
                 const std::vector<std::string>& extra)

@@ -84,8 +84,7 @@ public:
         launch.gid = user_->gid;
         if (!process_.start(launch))
             return "cannot start " + launch.arguments[0];
-        waitFor([&] { return !waylandDisplay().empty() || !process_.running(); },
-                std::chrono::seconds(30));
+        waitFor([&] { return !waylandDisplay().empty() || !process_.running(); }, kHangGuard);
         if (waylandDisplay().empty() || !process_.running())
             return "no Wayland socket; the compositor said:\n" + readFile(log());
         return "";

@@ -327,6 +327,10 @@ private:
     std::string address_;
 };
 
+// How long a test waits for a program to do what it waits for: only one that hangs, or a fault,
+// takes this long, on any machine's load. Tests wait for what they need, never for a time.
+constexpr auto kHangGuard = std::chrono::seconds(120);
+
 // Polls the condition until it holds or the time is up; whether it held.
 template <typename Condition>
 bool waitFor(Condition condition, std::chrono::steady_clock::duration timeout,

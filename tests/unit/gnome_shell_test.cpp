@@ -36,6 +36,8 @@ constexpr int kHeight = 480;
 constexpr int kPictureWidth = 80;
 constexpr int kPictureHeight = 60;
 constexpr uint32_t kStartingColour = 0xFF204060;
+// A Super key that has not left the overview by then is pressed again.
+constexpr auto kRepress = std::chrono::seconds(20);
 
 Bitmap twoColourPicture()
 {
@@ -149,22 +151,45 @@ protected:
         Launch launch({*program, "--x11", "--replace"}, shell);
         launch.outputFile = (directory_ / "shell.log").string();
         ASSERT_TRUE(shell_.start(launch));
-        // Drawn once the screen is no longer the server's black; GNOME Shell starts in its
-        // overview, which the Super key leaves.
-        bool drawn = waitFor(
-            [&] {
-                std::optional<QImage> shot = server_.screenshot(directory_.path());
-                return shot && shot->pixel(kWidth / 2, kHeight / 2) != 0xFF000000u &&
-                    shell_.running();
-            },
-            std::chrono::seconds(40), std::chrono::milliseconds(200));
-        if (!drawn || !shell_.running())
+        // Drawn once the screen is no longer the server's black.
+        const bool drawn = screenShows(
+            [](const QImage& shot) { return shot.pixel(kWidth / 2, kHeight / 2) != 0xFF000000u; });
+        if (!drawn)
             GTEST_SKIP() << row.program
                          << " does not run here: " << readFile(directory_ / "shell.log");
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-        if (row.startsInOverview)
-            run({*FindOnPath("xdotool"), "key", "super"},
-                {"PATH=/usr/bin:/bin", "DISPLAY=" + display_});
+        ASSERT_TRUE(leaveForTheDesktop(row.startsInOverview))
+            << "the desktop never showed: " << readFile(directory_ / "shell.log");
+    }
+
+    // Takes screenshots until one shows what the predicate wants; false once the shell is gone.
+    template <typename Predicate>
+    bool screenShows(Predicate wanted)
+    {
+        return waitFor(
+                   [&] {
+                       std::optional<QImage> shot = server_.screenshot(directory_.path());
+                       return (shot && wanted(*shot)) || !shell_.running();
+                   },
+                   kHangGuard, std::chrono::milliseconds(200)) &&
+            shell_.running();
+    }
+
+    // Waits until the desktop shows, its starting picture to the left of the middle. GNOME
+    // Shell starts in its overview, which the Super key leaves once the shell takes keys: the
+    // key goes again only when the desktop has not shown long after the last.
+    bool leaveForTheDesktop(bool startsInOverview)
+    {
+        auto pressed = std::chrono::steady_clock::time_point();
+        return screenShows([&](const QImage& shot) {
+            if (shot.pixel(5, kHeight / 2) == kStartingColour)
+                return true;
+            if (startsInOverview && std::chrono::steady_clock::now() - pressed > kRepress) {
+                run({*FindOnPath("xdotool"), "key", "super"},
+                    {"PATH=/usr/bin:/bin", "DISPLAY=" + display_});
+                pressed = std::chrono::steady_clock::now();
+            }
+            return false;
+        });
     }
 
     std::vector<std::string> sessionEnvironment() const
@@ -252,17 +277,14 @@ protected:
     // Below the top bar, left of the picture: the colour around it.
     bool showsCentredPictureOn(uint32_t around)
     {
-        return waitFor(
-            [&] {
-                std::optional<QImage> shot = server_.screenshot(directory_.path());
-                int left = (kWidth - kPictureWidth) / 2;
-                int top = (kHeight - kPictureHeight) / 2;
-                return shot && shot->pixel(left + 5, top + 5) == kLeft &&
-                    shot->pixel(left + kPictureWidth - 5, top + 5) == kRight &&
-                    shot->pixel(5, kHeight / 2) == around &&
-                    shot->pixel(kWidth - 5, kHeight - 5) == around;
-            },
-            std::chrono::seconds(15), std::chrono::milliseconds(200));
+        return screenShows([&](const QImage& shot) {
+            int left = (kWidth - kPictureWidth) / 2;
+            int top = (kHeight - kPictureHeight) / 2;
+            return shot.pixel(left + 5, top + 5) == kLeft &&
+                shot.pixel(left + kPictureWidth - 5, top + 5) == kRight &&
+                shot.pixel(5, kHeight / 2) == around &&
+                shot.pixel(kWidth - 5, kHeight - 5) == around;
+        });
     }
 
     TemporaryDirectory directory_;
@@ -336,23 +358,15 @@ TEST_P(GnomeShellTest, TheShellStretchesSmallTiles)
     ASSERT_TRUE(setKey("picture-options", "wallpaper"));
     ASSERT_TRUE(setKey("picture-uri", "file://" + file));
     ASSERT_TRUE(setKey("picture-uri-dark", "file://" + file));
-    EXPECT_TRUE(waitFor(
-        [&] {
-            std::optional<QImage> shot = server_.screenshot(directory_.path());
-            return shot && shot->pixel(5, kHeight - 1) != kStartingColour && !showsTiles(*shot);
-        },
-        std::chrono::seconds(15)));
+    EXPECT_TRUE(screenShows([](const QImage& shot) {
+        return shot.pixel(5, kHeight - 1) != kStartingColour && !showsTiles(shot);
+    }));
 }
 
 TEST_P(GnomeShellTest, TilesAtThePicturesOwnSize)
 {
     ASSERT_TRUE(applyInOwnProcess("tile")) << readFile(directory_ / "child.log");
-    EXPECT_TRUE(waitFor(
-        [&] {
-            std::optional<QImage> shot = server_.screenshot(directory_.path());
-            return shot && showsTiles(*shot);
-        },
-        std::chrono::seconds(15)));
+    EXPECT_TRUE(screenShows(showsTiles));
 }
 
 // 80 x 40, three bands: green, red, then blue over the right half. Filled on the 640 x 480

@@ -27,7 +27,6 @@ namespace {
 using namespace desktoptest;
 
 constexpr char kService[] = "org.pcmanfm.PCManFM";
-constexpr auto kStartTimeout = std::chrono::seconds(20);
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 constexpr uint32_t kGreen = 0xFF0AC80A;
@@ -84,7 +83,7 @@ protected:
             QString::fromStdString(bus_.address()), QStringLiteral("lxqt-test"));
         bool registered =
             waitFor([&] { return connection.interface()->isServiceRegistered(kService).value(); },
-                    kStartTimeout);
+                    kHangGuard);
         QDBusConnection::disconnectFromBus(QStringLiteral("lxqt-test"));
         ASSERT_TRUE(registered) << "pcmanfm-qt's desktop did not start: "
                                 << readFile(directory_ / "pcmanfm.log");
@@ -136,7 +135,7 @@ protected:
                 }
                 return true;
             },
-            std::chrono::seconds(40));
+            kHangGuard);
     }
 
     TemporaryDirectory directory_;

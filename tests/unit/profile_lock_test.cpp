@@ -15,6 +15,7 @@
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -60,6 +61,32 @@ std::vector<std::string> entriesOf(const std::string& dir)
     return names;
 }
 
+// Children started together from a pipe that the parent closes once all are forked; each runs
+// the function with its number and exits with what it returns. Fewer when a fork failed.
+std::vector<pid_t> startTogether(int writers, const std::function<int(int writer)>& run)
+{
+    int barrier[2];
+    if (pipe(barrier) != 0)
+        return {};
+    std::vector<pid_t> children;
+    for (int w = 0; w < writers; ++w) {
+        const pid_t child = fork();
+        if (child < 0)
+            break;
+        if (child == 0) {
+            close(barrier[1]);
+            char byte;
+            while (::read(barrier[0], &byte, 1) > 0) {
+            }
+            _exit(run(w));
+        }
+        children.push_back(child);
+    }
+    close(barrier[0]);
+    close(barrier[1]);
+    return children;
+}
+
 class ProfileLockTest : public platformtest::PlatformFixture {
 protected:
     void SetUp() override
@@ -101,30 +128,16 @@ TEST_F(ProfileLockTest, WritersAtOnceLoseNoKeyAndLeaveNoTemporaryFile)
     for (const WritersCase& c : cases) {
         writeFile("windir/SHARED.INI", kUserContent);
         for (int round = 0; round < c.rounds; ++round) {
-            int barrier[2];
-            ASSERT_EQ(pipe(barrier), 0);
-            std::vector<pid_t> children;
-            for (int w = 0; w < c.writers; ++w) {
-                const pid_t child = fork();
-                ASSERT_GE(child, 0);
-                if (child == 0) {
-                    close(barrier[1]);
-                    char byte;
-                    while (::read(barrier[0], &byte, 1) > 0) {
-                    }
-                    int failed = 0;
-                    for (int k = 0; k < c.keysEach; ++k) {
-                        if (WritePrivateProfileString("Shared", keyName(w, k).c_str(),
-                                                      valueOf(round, w, k).c_str(),
-                                                      "SHARED.INI") == 0)
-                            ++failed;
-                    }
-                    _exit(failed > 255 ? 255 : failed);
+            const std::vector<pid_t> children = startTogether(c.writers, [&](int w) {
+                int failed = 0;
+                for (int k = 0; k < c.keysEach; ++k) {
+                    if (WritePrivateProfileString("Shared", keyName(w, k).c_str(),
+                                                  valueOf(round, w, k).c_str(), "SHARED.INI") == 0)
+                        ++failed;
                 }
-                children.push_back(child);
-            }
-            close(barrier[0]);
-            close(barrier[1]);
+                return failed > 255 ? 255 : failed;
+            });
+            ASSERT_EQ(children.size(), size_t(c.writers)) << c.name;
             for (const pid_t child : children) {
                 int status = 0;
                 ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -222,30 +235,16 @@ TEST_F(ProfileLockTest, AWriterWaitsAsLongAsTheWritersAheadOfItProgress)
     constexpr auto kStallLimit = 2000ms;
     static_assert((kWriters - 1) * kHeld > kStallLimit);
     writeFile("windir/SHARED.INI", kUserContent);
-    int barrier[2];
-    ASSERT_EQ(pipe(barrier), 0);
     const auto start = std::chrono::steady_clock::now();
-    std::vector<pid_t> children;
-    for (int w = 0; w < kWriters; ++w) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(barrier[1]);
-            char byte;
-            while (::read(barrier[0], &byte, 1) > 0) {
-            }
-            SetProfileLockStallLimitForTesting(kStallLimit);
-            SetProfileWriteLockedHookForTesting(
-                [held = kHeld] { std::this_thread::sleep_for(held); });
-            _exit(WritePrivateProfileString("Shared", keyName(w, 0).c_str(),
-                                            valueOf(0, w, 0).c_str(), "SHARED.INI") == 1
-                      ? 0
-                      : 1);
-        }
-        children.push_back(child);
-    }
-    close(barrier[0]);
-    close(barrier[1]);
+    const std::vector<pid_t> children = startTogether(kWriters, [&](int w) {
+        SetProfileLockStallLimitForTesting(kStallLimit);
+        SetProfileWriteLockedHookForTesting([held = kHeld] { std::this_thread::sleep_for(held); });
+        return WritePrivateProfileString("Shared", keyName(w, 0).c_str(), valueOf(0, w, 0).c_str(),
+                                         "SHARED.INI") == 1
+            ? 0
+            : 1;
+    });
+    ASSERT_EQ(children.size(), size_t(kWriters));
     for (int w = 0; w < kWriters; ++w) {
         int status = 0;
         ASSERT_EQ(waitpid(children[size_t(w)], &status, 0), children[size_t(w)]);

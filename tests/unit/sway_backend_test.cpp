@@ -38,8 +38,6 @@ using namespace desktoptest;
 using Clock = std::chrono::steady_clock;
 
 constexpr uint32_t kDesktopColour = 0xFF0A141E;  // #0a141e
-constexpr auto kStartTimeout = std::chrono::seconds(30);
-constexpr auto kDrawTimeout = std::chrono::seconds(10);
 
 // A picture whose left half is one colour and right half another, so that a shifted or
 // mirrored copy shows.
@@ -101,7 +99,9 @@ protected:
         launch.uid = user_->uid;
         launch.gid = user_->gid;
         ASSERT_TRUE(sway_.start(launch));
-        ASSERT_TRUE(waitFor([&] { return canConnect(socketPath()); }, kStartTimeout))
+        ASSERT_TRUE(
+            waitFor([&] { return canConnect(socketPath()) || !sway_.running(); }, kHangGuard) &&
+            sway_.running())
             << "sway did not open its socket; its log:\n"
             << readFile(directory_ / "sway.log");
         environment_.set("SWAYSOCK", socketPath());
@@ -231,7 +231,7 @@ TEST_P(SwayCaseTest, GivesSwayTheCopyUnderOurOwnName)
     EXPECT_FALSE(fs::exists(work() / "x")) << row.name << ": sway ran a command of the file name";
     std::vector<std::string> expected = {"-i",     copyPath().string(), "-m", row.mode, "-c",
                                          "#0a141e"};
-    EXPECT_TRUE(waitFor([&] { return swaybgRunsWith(expected); }, kDrawTimeout))
+    EXPECT_TRUE(waitFor([&] { return swaybgRunsWith(expected); }, kHangGuard))
         << row.name << ": swaybg does not show our copy";
     QImage copy(QString::fromStdString(copyPath().string()));
     ASSERT_EQ(copy.size(), QSize(20, 10)) << row.name;
@@ -258,7 +258,7 @@ TEST_F(SwayBackendTest, TheOutputShowsTheLastPictureCentred)
         shot = screenshot();
         return shot && shot->pixel(shot->width() / 2 - 10, shot->height() / 2 - 5) == 0xFFC80A0A;
     };
-    ASSERT_TRUE(waitFor(showsSecond, kDrawTimeout)) << "the output never showed the picture";
+    ASSERT_TRUE(waitFor(showsSecond, kHangGuard)) << "the output never showed the picture";
     int left = (shot->width() - 20) / 2;
     int top = (shot->height() - 10) / 2;
     struct Probe {
@@ -292,7 +292,7 @@ protected:
                                  "output HEADLESS-1 resolution 320x240 position 0 0; "
                                  "output HEADLESS-2 resolution 200x240 position 320 0"),
                   SwayAnswer::Success);
-        ASSERT_TRUE(waitFor([&] { return SwayOutputs(socketPath()).size() == 2; }, kDrawTimeout));
+        ASSERT_TRUE(waitFor([&] { return SwayOutputs(socketPath()).size() == 2; }, kHangGuard));
         outputs_ = SwayOutputs(socketPath());
     }
 
@@ -322,7 +322,7 @@ protected:
                 }
                 return all;
             },
-            kDrawTimeout);
+            kHangGuard);
     }
 
     std::vector<Monitor> outputs_;

@@ -113,7 +113,7 @@ protected:
                 }
                 return true;
             },
-            std::chrono::seconds(10));
+            kHangGuard);
     }
 
     TemporaryDirectory directory_;
@@ -141,8 +141,7 @@ TEST_F(SwaybgBackendTest, ThePictureCentredOnTheColourThenTiledByOneSwaybg)
                        {{45, 25}, 0xFF00C800},
                        {{kWidth - 1, kHeight - 1}, 0xFFC8C800}}))
         << "the tiled second picture never showed";
-    EXPECT_TRUE(waitFor([&] { return swaybgsBelow(directory_.path()).size() == 1; },
-                        std::chrono::seconds(5)))
+    EXPECT_TRUE(waitFor([&] { return swaybgsBelow(directory_.path()).size() == 1; }, kHangGuard))
         << "the first swaybg was left running beside the second";
 }
 

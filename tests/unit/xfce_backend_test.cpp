@@ -31,7 +31,6 @@ using namespace desktoptest;
 
 constexpr char kChannel[] = "xfce4-desktop";
 constexpr uint32_t kColour = 0xFF0A141E;  // 10 20 30
-constexpr int kStoreWaitMs = 10000;
 
 const std::vector<std::string> kMachineConfiguration = {"/etc/xdg",
                                                         "/usr/share/desktop-base/profiles"};
@@ -468,10 +467,8 @@ TEST_F(XfceBackendTest, ThePictureIsStillThereAtTheNextLogin)
     ASSERT_TRUE(apply("/pics/SEA.BMP", Placement::Centre));
     session_.reset();
     // xfconfd writes its store by itself, soon after a change and when its bus goes away.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStoreWaitMs);
-    while (readFile(storeFile()).find("/pics/SEA.BMP") == std::string::npos &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    waitFor([&] { return readFile(storeFile()).find("/pics/SEA.BMP") != std::string::npos; },
+            kHangGuard);
 
     session_ = startSession("login2");
     ASSERT_TRUE(session_->started());
