@@ -17,19 +17,10 @@ e2e_make_windows_dir
 e2e_machine_data themes
 openbox >/dev/null 2>&1 &
 E2E_WM=$!
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep 'window id' >/dev/null; }
 e2e_until wm_running || e2e_fail "openbox did not start"
 e2e_solid_bmp "$E2E_ROOT/pics/SEA.BMP" 60 30 20 90 200
 printf '[Environment]\r\nDataPath=C:%s\\pics\r\nImageValue= 0\r\n' "${E2E_ROOT//\//\\}" > "$MURALO_WINDIR/MURALO.INI"
-
-# A menu of the program is open: a window of its own of the drop-down menu's type.
-menu_open() {
-  local w
-  for w in $(xdotool search --onlyvisible --class muralo 2>/dev/null); do
-    xprop -id "$w" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_DROPDOWN_MENU && return 0
-  done
-  return 1
-}
 
 # The window manager keeps the About box above the main window.
 about_above_main() {
@@ -47,7 +38,7 @@ e2e_start_program
 main=$E2E_WID
 xdotool windowactivate --sync "$main" 2>/dev/null
 xdotool key --clearmodifiers alt+h
-e2e_until menu_open || e2e_fail "Alt+H did not open the help menu"
+e2e_until e2e_menu_open || e2e_fail "Alt+H did not open the help menu"
 xdotool key --clearmodifiers a
 about=$(e2e_wait_window "ＭＵＲＡＬＯについて") || e2e_fail "the About box did not appear"
 

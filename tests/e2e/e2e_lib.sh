@@ -129,6 +129,10 @@ e2e_wait_program_end() {
   E2E_APP=""
 }
 
+# Succeeds while a menu of the program is open over its main window alone: a second window of
+# the program's on screen.
+e2e_menu_open() { [ "$(xdotool search --onlyvisible --class muralo 2>/dev/null | wc -l)" -ge 2 ]; }
+
 # Succeeds once a pixel of the screen has the colour "r,g,b": e2e_until e2e_pixel_is X Y COLOUR
 e2e_pixel_is() { [ "$(e2e_screen_pixel "$1" "$2")" = "$3" ]; }
 
@@ -185,8 +189,11 @@ e2e_start_program_in_sway() {
   e2e_in_sways_tree_or_gone || e2e_fail "no window of the program in sway's tree: $(cat "$E2E_ROOT/muralo.log")"
 }
 
+# grep reads the whole tree: one that stopped at the first match would leave swaymsg writing
+# into a closed pipe, which pipefail counts as a failure.
 e2e_in_sways_tree_or_gone() {
-  "${in_session[@]}" swaymsg -t get_tree 2>/dev/null | grep -q '"app_id": "muralo"' || e2e_gone "$E2E_APP"
+  "${in_session[@]}" swaymsg -t get_tree 2>/dev/null | grep '"app_id": "muralo"' >/dev/null \
+    || e2e_gone "$E2E_APP"
 }
 
 # Stops the swaybg processes that show a file below the directory: those of this test.

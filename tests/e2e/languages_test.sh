@@ -21,6 +21,8 @@ mkdir -p "$LOCPATH"
 localedef -i de_DE -f UTF-8 "$LOCPATH/de_DE.UTF-8" 2>/dev/null \
   || e2e_fail "localedef could not generate de_DE.UTF-8"
 
+painted() { grep -q '^muralo-first-paint' "$E2E_ROOT/out.txt" || e2e_gone "$E2E_APP"; }
+
 # Starts the program with these variables and a Language= setting; checks the caption of its
 # main window and of its settings dialog (opened with the access key of its menu, O in every
 # language here, and Enter), and that it said nothing on standard error.
@@ -29,13 +31,13 @@ check() {
   shift 3
   printf '[Environment]\r\nDataPath=%s\r\nLanguage=%s\r\n[WindowPosition]\r\nMainLeft= 0\r\nMainTop= 0\r\n' \
     "$pics_dos" "$setting" > "$MURALO_WINDIR/MURALO.INI"
-  env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG "$@" MURALO_DESKTOP=x11 "$MURALO_BIN" \
-    2>"$E2E_ROOT/err.txt" &
+  env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG "$@" MURALO_DESKTOP=x11 \
+    MURALO_BENCH_MARK_FIRST_PAINT=1 "$MURALO_BIN" >"$E2E_ROOT/out.txt" 2>"$E2E_ROOT/err.txt" &
   E2E_APP=$!
   wid=$(e2e_wait_window "^$main\$") || e2e_fail "$*: no main window \"$main\""
-  sleep 0.5
+  e2e_until painted || e2e_fail "$*: the main window was never painted"
   xdotool windowfocus --sync "$wid" key alt+o
-  sleep 0.3
+  e2e_until e2e_menu_open || e2e_fail "$*: Alt+O opened no menu"
   xdotool key Return
   e2e_wait_window "^$settings\$" >/dev/null || e2e_fail "$*: no settings dialog \"$settings\""
   kill "$E2E_APP"

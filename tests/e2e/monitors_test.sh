@@ -33,52 +33,50 @@ DESKTOP="10,20,30"
 
 # Both monitors at once: left at x = 256 (or 40 where only SEA reaches), right at 768, both at
 # y = 700, where the window is not.
+# The desktop is redrawn after each choice: each waits until the screen shows what it wants.
+monitors_show() { [ "$(e2e_screen_pixel 256 700)" = "$1" ] && [ "$(e2e_screen_pixel 768 700)" = "$2" ]; }
 expect_monitors() {
-  local left right
-  left=$(e2e_screen_pixel 256 700)
-  right=$(e2e_screen_pixel 768 700)
-  [ "$left" = "$1" ] && [ "$right" = "$2" ] || e2e_fail "$3: left $left, right $right"
+  e2e_until monitors_show "$1" "$2" \
+    || e2e_fail "$3: left $(e2e_screen_pixel 256 700), right $(e2e_screen_pixel 768 700)"
 }
-expect_fitted() {  # where a fitted picture ends: above SEA, beside SUN, the colour shows
-  local where=$1 x=$2 picture=$3
+fitted_shows() {  # where a fitted picture ends: above SEA, beside SUN, the colour shows
+  local x=$1 picture=$2
   case "$picture" in
     SEA) [ "$(e2e_screen_pixel "$x" 384)" = "$SEA" ] && [ "$(e2e_screen_pixel "$x" 250)" = "$DESKTOP" ] ;;
     SUN) [ "$(e2e_screen_pixel "$x" 384)" = "$SUN" ] && [ "$(e2e_screen_pixel $((x - 200)) 700)" = "$DESKTOP" ] ;;
-  esac || e2e_fail "$where is not $picture fitted on the desktop colour"
+  esac
+}
+expect_fitted() {
+  e2e_until fitted_shows "$2" "$3" || e2e_fail "$1 is not $3 fitted on the desktop colour"
 }
 
 e2e_start_program
 # Layout 0: thumbnails at 60 and 185 across, 80 down; option buttons at 20 and 140, 123 down.
 xdotool mousemove --window "$wid" 60 80 click 1
-sleep 1
 expect_fitted "the left monitor" 256 SEA
 expect_fitted "the right monitor" 768 SEA
 
 # The option button of SUN: every monitor, and the focus on that button.
 xdotool mousemove --window "$wid" 140 123 click 1
-sleep 1
 expect_fitted "the left monitor" 256 SUN
 expect_fitted "the right monitor" 768 SUN
 
 # A right click on SEA's thumbnail, its third item: the right monitor alone.
 xdotool mousemove --window "$wid" 60 80 click 3
-sleep 0.7
+e2e_until e2e_menu_open || e2e_fail "no menu of the thumbnail"
 xdotool key Down Down Down Return
-sleep 1
 expect_fitted "the left monitor" 256 SUN
 expect_fitted "the right monitor" 768 SEA
 
 # The context-menu key on SUN's option button, which has the focus: its third item gives the
 # right monitor SUN back, its second the left monitor SUN again.
 xdotool key Menu
-sleep 0.7
+e2e_until e2e_menu_open || e2e_fail "the context-menu key opened no menu"
 xdotool key Down Down Down Return
-sleep 1
 expect_monitors "$SUN" "$SUN" "after the context-menu key"
 xdotool mousemove --window "$wid" 60 80 click 3
-sleep 0.7
+e2e_until e2e_menu_open || e2e_fail "no menu of the thumbnail"
 xdotool key Down Down Down Return
-sleep 1
 expect_fitted "the right monitor" 768 SEA
 
 # "終了": WIN.INI records SUN for every monitor and SEA for the right one.

@@ -42,13 +42,9 @@ corners() {
   "${in_session[@]}" grim "$shot" 2>/dev/null || return 1
   convert "$shot" -format '%[pixel:p{5,475}] %[pixel:p{1275,475}]' info:
 }
+outputs_show() { [ "$(corners)" = "$1 $2" ]; }
 expect_outputs() {
-  local seen=""
-  for _ in $(seq 100); do
-    seen=$(corners) && [ "$seen" = "$1 $2" ] && return 0
-    sleep 0.1
-  done
-  e2e_fail "$3: the outputs show $seen, not $1 $2"
+  e2e_until outputs_show "$1" "$2" || e2e_fail "$3: the outputs show $(corners), not $1 $2"
 }
 restore() {
   said=$("${in_session[@]}" "$RESTORE" 2>&1) || e2e_fail "muralo-restore: $said"
@@ -66,9 +62,7 @@ e2e_start_program_in_sway
 expect_outputs "$SUN" "$SEA" "the second output's own picture"
 
 "${in_session[@]}" swaymsg '[app_id="muralo"] kill' >/dev/null
-for _ in $(seq 100); do kill -0 "$E2E_APP" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$E2E_APP" 2>/dev/null && e2e_fail "the program did not end when its window was closed"
-wait "$E2E_APP"; E2E_APP=""
+e2e_wait_program_end "the program did not end when its window was closed"
 win_ini=$(cat "$home/windows/WIN.INI")
 grep -qx "Wallpaper=${pics_dos//\\/\\\\}\\\\SUN.BMP" "$home/windows/WIN.INI" || e2e_fail "WIN.INI: $win_ini"
 grep -qx "Wallpaper.HEADLESS-2=${pics_dos//\\/\\\\}\\\\SEA.BMP" "$home/windows/WIN.INI" || e2e_fail "WIN.INI: $win_ini"
