@@ -16,6 +16,9 @@ e2e_start_x
 e2e_make_windows_dir
 mkdir -p "$E2E_ROOT/empty"
 for n in 1 2 3; do e2e_solid_bmp "$E2E_ROOT/pics/P$n.BMP" 40 30 $((n * 60)) 90 200; done
+# The run below waits as the other tests do, for the first paint and for the message box.
+export -f e2e_until e2e_menu_open
+export E2E_ROOT
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 MURALO_DESKTOP=x11 WALK="$(dirname "$0")/accessibility_walk.py"
 export PICS="C:${E2E_ROOT//\//\\}\\pics" EMPTY="C:${E2E_ROOT//\//\\}\\empty"
 
@@ -26,13 +29,13 @@ one_run() {
     "'"$launcher"'" --launch-immediately >/dev/null 2>&1 &
     launcher=$!
     printf "[Environment]\r\nDataPath=%s\r\nImageValue= 2\r\n" "$PICS" > "$MURALO_WINDIR/MURALO.INI"
-    "$MURALO_BIN" & app=$!
-    sleep 2
+    MURALO_BENCH_MARK_FIRST_PAINT=1 "$MURALO_BIN" >"$E2E_ROOT/app.out" & app=$!
+    e2e_until grep -q "^muralo-first-paint" "$E2E_ROOT/app.out"
     /usr/bin/python3 "$WALK" main; status=$?
     kill $app; wait $app 2>/dev/null
     printf "[Environment]\r\nDataPath=%s\r\n" "$EMPTY" > "$MURALO_WINDIR/MURALO.INI"
     "$MURALO_BIN" & app=$!
-    sleep 2
+    e2e_until e2e_menu_open
     /usr/bin/python3 "$WALK" message || status=1
     kill $app; wait $app 2>/dev/null
     kill $launcher

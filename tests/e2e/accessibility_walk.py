@@ -10,8 +10,19 @@ import pyatspi
 failures = []
 
 
+# Only a program that hangs takes this long to show what the walk waits for, on any load.
+HANG_GUARD = 120
+
+
+def polls():
+    """Rounds of a poll every 0.1 s until the hang guard is over."""
+    deadline = time.monotonic() + HANG_GUARD
+    while time.monotonic() < deadline:
+        yield
+
+
 def app():
-    for _ in range(100):
+    for _ in polls():
         desktop = pyatspi.Registry.getDesktop(0)
         for i in range(desktop.childCount):
             a = desktop.getChildAtIndex(i)
@@ -22,7 +33,7 @@ def app():
 
 
 def window(title):
-    for _ in range(50):
+    for _ in polls():
         a = app()
         for i in range(a.childCount):
             w = a.getChildAtIndex(i)

@@ -105,7 +105,7 @@ e2e_window_named() {
 
 # The built program on the X server with the environment given (NAME=VALUE ...) before it and
 # MURALO_DESKTOP=x11 always; returns once its main window is on screen and has painted its first
-# page. E2E_APP is its process, its main window's id is in $wid (and E2E_WID); its output goes to
+# page, or shows a message over it (a directory without pictures). E2E_APP is its process, its main window's id is in $wid (and E2E_WID); its output goes to
 # $E2E_ROOT/app.out and app.err.
 e2e_start_program() {
   : >"$E2E_ROOT/app.out"
@@ -114,11 +114,13 @@ e2e_start_program() {
   E2E_APP=$!
   E2E_WID=$(e2e_wait_window "^ＭＵＲＡＬＯ$") || e2e_fail "the main window did not appear: $(cat "$E2E_ROOT/app.err")"
   wid=$E2E_WID
-  e2e_until e2e_painted_or_gone || e2e_fail "the main window was never painted"
+  e2e_until e2e_started_or_gone || e2e_fail "the main window was never painted"
   kill -0 "$E2E_APP" 2>/dev/null || e2e_fail "the program ended at start: $(cat "$E2E_ROOT/app.err")"
 }
 
-e2e_painted_or_gone() { grep -q '^muralo-first-paint' "$E2E_ROOT/app.out" || e2e_gone "$E2E_APP"; }
+e2e_started_or_gone() {
+  grep -q '^muralo-first-paint' "$E2E_ROOT/app.out" || e2e_menu_open || e2e_gone "$E2E_APP"
+}
 
 # Waits for the program to end (after "終了", a closed window or a signal) and reaps it; its exit
 # status in E2E_STATUS. e2e_wait_program_end [WHAT TO SAY WHEN IT DOES NOT]
@@ -129,8 +131,8 @@ e2e_wait_program_end() {
   E2E_APP=""
 }
 
-# Succeeds while a menu of the program is open over its main window alone: a second window of
-# the program's on screen.
+# Succeeds while a menu or a message of the program is open over its main window alone: a
+# second window of the program's on screen.
 e2e_menu_open() { [ "$(xdotool search --onlyvisible --class muralo 2>/dev/null | wc -l)" -ge 2 ]; }
 
 # Succeeds once a pixel of the screen has the colour "r,g,b": e2e_until e2e_pixel_is X Y COLOUR

@@ -20,7 +20,7 @@ start_xorg() {
     -nolisten tcp -noreset -novtswitch -sharevts -logfile "$E2E_ROOT/xorg.log" \
     3>"$out" >/dev/null 2>&1 &
   E2E_XORG=$!
-  for _ in $(seq 200); do grep -q . "$out" 2>/dev/null && break; sleep 0.05; done
+  e2e_until e2e_said_or_gone "$out" "$E2E_XORG"
   n=$(head -n 1 "$out")
   rm -rf "$out" "$conf_dir"
   [ -n "$n" ] || e2e_fail "Xorg with the dummy driver did not start: $(tail -n 5 "$E2E_ROOT/xorg.log")"
@@ -39,20 +39,25 @@ top_window() {
   return 1
 }
 
-# The root's pixels under the top window equal the window's own; $1 names the window.
-check_top() {
-  local id geometry
-  sleep 0.7
-  id=$(top_window) || e2e_fail "$1: no window on screen"
+# Compares the top window's pixels with the root's under it: differ (how many are not the same)
+# and geometry; succeeds once they are the same and the window is drawn (not black).
+top_matches() {
+  local id
+  id=$(top_window) || { differ="no window on screen"; return 1; }
   geometry=$(xwininfo -id "$id" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
     /Width/{w=$2} /Height/{h=$2} END{print w "x" h "+" x "+" y}')
   xwd -id "$id" -silent | convert xwd:- "$E2E_ROOT/window.png"
   xwd -root -silent | convert xwd:- -crop "$geometry" +repage "$E2E_ROOT/root.png"
-  local differ
   differ=$(compare -metric AE "$E2E_ROOT/window.png" "$E2E_ROOT/root.png" null: 2>&1)
-  [ "$differ" = 0 ] || e2e_fail "$SERVER, scale $QT_SCALE_FACTOR, $1: $differ of the root's pixels under it are not the window's"
-  [ "$(convert "$E2E_ROOT/window.png" -format '%[fx:maxima]' info:)" != 0 ] ||
-    e2e_fail "$SERVER, scale $QT_SCALE_FACTOR, $1: the window itself is black"
+  [ "$differ" = 0 ] && [ "$(convert "$E2E_ROOT/window.png" -format '%[fx:maxima]' info:)" != 0 ]
+}
+
+# The root's pixels under the top window equal the window's own, once it is drawn; $1 names the
+# window.
+check_top() {
+  local differ="" geometry=""
+  e2e_until top_matches ||
+    e2e_fail "$SERVER, scale $QT_SCALE_FACTOR, $1: $differ of the root's pixels under it are not the window's, or it is black"
   echo "ok: $SERVER, scale $QT_SCALE_FACTOR, $1 ($geometry)"
 }
 
@@ -69,13 +74,13 @@ run_windows() {
   in_main alt+k
   check_top "the menu pop-up"
   xdotool key --clearmodifiers Escape Escape
-  in_main alt+h; sleep 0.3; xdotool key --clearmodifiers a
+  in_main alt+h; e2e_until e2e_menu_open; xdotool key --clearmodifiers a
   check_top "the About box"
   xdotool key --clearmodifiers Return
-  in_main alt+o; sleep 0.3; xdotool key --clearmodifiers e
+  in_main alt+o; e2e_until e2e_menu_open; xdotool key --clearmodifiers e
   check_top "the settings dialog"
   xdotool key --clearmodifiers Escape
-  in_main alt+k; sleep 0.3; xdotool key --clearmodifiers b
+  in_main alt+k; e2e_until e2e_menu_open; xdotool key --clearmodifiers b
   check_top "the directory dialog"
   xdotool key --clearmodifiers Escape
   kill "$E2E_APP"; wait "$E2E_APP" 2>/dev/null; E2E_APP=""
