@@ -134,6 +134,7 @@ e2e_wait_program_end() {
 # Succeeds while a menu or a message of the program is open over its main window alone: a
 # second window of the program's on screen.
 e2e_menu_open() { [ "$(xdotool search --onlyvisible --class muralo 2>/dev/null | wc -l)" -ge 2 ]; }
+e2e_menu_closed() { [ "$(xdotool search --onlyvisible --class muralo 2>/dev/null | wc -l)" -le 1 ]; }
 
 # Succeeds once a pixel of the screen has the colour "r,g,b": e2e_until e2e_pixel_is X Y COLOUR
 e2e_pixel_is() { [ "$(e2e_screen_pixel "$1" "$2")" = "$3" ]; }

@@ -65,6 +65,7 @@ expect_fitted "the right monitor" 768 SUN
 xdotool mousemove --window "$wid" 60 80 click 3
 e2e_until e2e_menu_open || e2e_fail "no menu of the thumbnail"
 xdotool key Down Down Down Return
+e2e_until e2e_menu_closed || e2e_fail "the menu stayed open"
 expect_fitted "the left monitor" 256 SUN
 expect_fitted "the right monitor" 768 SEA
 
@@ -73,10 +74,20 @@ expect_fitted "the right monitor" 768 SEA
 xdotool key Menu
 e2e_until e2e_menu_open || e2e_fail "the context-menu key opened no menu"
 xdotool key Down Down Down Return
+e2e_until e2e_menu_closed || e2e_fail "the menu stayed open"
 expect_monitors "$SUN" "$SUN" "after the context-menu key"
-xdotool mousemove --window "$wid" 60 80 click 3
-e2e_until e2e_menu_open || e2e_fail "no menu of the thumbnail"
+# A right click that comes while the program still finishes the menu's choice is taken by Qt's
+# bookkeeping of the menu that just closed, and nothing shows that moment's end; so the click
+# goes again until a menu opens. A repeated click lands on the corner of a menu that opened
+# late, where it chooses nothing.
+right_click_opens_menu() {
+  xdotool mousemove --window "$wid" 60 80 click 3
+  local end=$((SECONDS + 2))
+  until e2e_menu_open; do [ "$SECONDS" -lt "$end" ] || return 1; sleep 0.05; done
+}
+e2e_until right_click_opens_menu || e2e_fail "no menu of the thumbnail"
 xdotool key Down Down Down Return
+e2e_until e2e_menu_closed || e2e_fail "the menu stayed open"
 expect_fitted "the right monitor" 768 SEA
 
 # "終了": WIN.INI records SUN for every monitor and SEA for the right one.
