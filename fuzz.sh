@@ -29,7 +29,7 @@ declare -A simd_flags=([bmp_thumbnail_avx2]="-mavx2" [bmp_thumbnail_avx512]="-ma
 declare -A sources=(
   [bmp_decode_fuzz]=$bmp_sources
   [bmp_thumbnail_fuzz]=$bmp_sources
-  [profile_fuzz]="platform/profile.cpp platform/profile_lock.cpp platform/dospath.cpp platform/windir.cpp platform/utf8.cpp platform/posix_file.cpp platform/image/formats.cpp"
+  [profile_fuzz]="platform/profile.cpp platform/profile_text.cpp platform/file_replacement.cpp platform/profile_lock.cpp platform/dospath.cpp platform/windir.cpp platform/utf8.cpp platform/posix_file.cpp platform/image/formats.cpp"
   [val_fuzz]="platform/conversions.cpp"
   [colour_fuzz]="platform/image/colour.cpp"
   [dospath_fuzz]="platform/dospath.cpp platform/windir.cpp platform/utf8.cpp platform/posix_file.cpp platform/image/formats.cpp"

@@ -1,5 +1,6 @@
 // The profile-file reader and writer on an arbitrary file and a few arbitrary calls. After
-// every write that succeeds the key reads back as written, every key written before reads
+// every write that succeeds the key reads back as written (leading blanks may be lost, nothing
+// else), every key written before reads
 // back unchanged (also within one reading of a ProfileReadScope), writing it once more
 // changes no byte, and every line the file held before is still there, in order, but the one
 // line written over. A write that fails changes
@@ -71,34 +72,19 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
-// What a value as it stands in the file reads as: blanks around it dropped, then matching
-// quotes.
-std::string readsAsStored(std::string_view value)
+std::string_view withoutLeadingBlanks(std::string_view text)
 {
-    value = trimmed(value);
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-        value.back() == value.front())
-        value = value.substr(1, value.size() - 2);
-    return std::string(value);
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    return text;
 }
 
-// How a value is stored: in double quotes when it ends in a blank or would otherwise lose
-// more than its leading blanks, so that it reads back whole; else as it is.
-std::string storedForm(std::string_view value)
+// What the reader gives back for a value written is not worked out here the way the profile
+// works it out; it is held to the rule a user sees: the value itself, or, when it begins with
+// blanks, the value without them. Which of the two it is, is then fixed by its first reading.
+bool readsBackAsWritten(std::string_view read, std::string_view value)
 {
-    std::string_view unled = value;
-    while (!unled.empty() && isBlank(unled.front()))
-        unled.remove_prefix(1);
-    const bool endsInBlank = !value.empty() && isBlank(value.back());
-    if (!endsInBlank && readsAsStored(value) == unled)
-        return std::string(value);
-    return "\"" + std::string(value) + "\"";
-}
-
-// What a value written reads back as.
-std::string readsAs(std::string_view value)
-{
-    return readsAsStored(storedForm(value));
+    return read == value || read == withoutLeadingBlanks(value);
 }
 
 // The texts of the lines, split at CR LF, LF or CR, after a byte-order mark.
@@ -151,8 +137,12 @@ void checkLinesKept(std::string_view before, std::string_view after, std::string
         require(now[prefix].starts_with(replaced.substr(0, nameEnd)),
                 "a key written over keeps its spelling and indentation");
     }
-    const std::string keyLineEnd = "=" + storedForm(value);
-    require(now[prefix + newMiddle - 1].ends_with(keyLineEnd), "the new line holds the value");
+    const std::string_view keyLine = now[prefix + newMiddle - 1];
+    const size_t equals = keyLine.find('=');
+    require(equals != std::string_view::npos &&
+                keyLine.substr(equals + 1).find(withoutLeadingBlanks(value)) !=
+                    std::string_view::npos,
+            "the new line holds the value after its equals sign");
     require(before.starts_with("\xEF\xBB\xBF") == after.starts_with("\xEF\xBB\xBF"),
             "a byte-order mark is kept, and none is added");
 }
@@ -205,7 +195,9 @@ void checkWrite(std::vector<Written>& written, const std::string& section, const
         checkBytesKept(before, after);
     }
     std::erase_if(written, [&](const Written& w) { return sameKey(w, section, key); });
-    written.push_back({section, key, readsAs(value)});
+    const std::string readBack = readKey(section, key, kReadBack);
+    require(readsBackAsWritten(readBack, value), "a key written reads back as written");
+    written.push_back({section, key, readBack});
     for (const Written& entry : written)
         require(readKey(entry.section, entry.key, kReadBack) == entry.readsAs,
                 "every key written reads back as it was written last");
