@@ -216,6 +216,12 @@ void checkRead(const std::vector<Written>& written, const std::string& section,
                const std::string& key, int16_t size)
 {
     const std::string text = readKey(section, key, size);
+    {
+        // The reads of one reading go through an index of the file, the others through one
+        // pass over it: both must find the same first section and first key of a name.
+        const ProfileReadScope oneReading;
+        require(readKey(section, key, size) == text, "an indexed read finds what a pass finds");
+    }
     for (const Written& entry : written) {
         if (sameKey(entry, section, key))
             require(text == entry.readsAs.substr(0, size_t(size) - 1),
