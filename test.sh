@@ -36,8 +36,9 @@ isolated() {
 build() {
   local directory=$1 type=$2 sanitizer=$3
   shift 3
+  # Warnings are errors here, so that a new one stops a change before it lands.
   cmake -S . -B "$directory" -DCMAKE_BUILD_TYPE="$type" -DBUILD_TESTING=ON \
-    -DMURALO_SANITIZE="$sanitizer" >/dev/null && cmake --build "$directory" -j "$jobs" "$@"
+    -DMURALO_SANITIZE="$sanitizer" -DMURALO_WERROR=ON >/dev/null && cmake --build "$directory" -j "$jobs" "$@"
 }
 
 # The unit and app tests once more, each binary in one process in a shuffled order, so that a

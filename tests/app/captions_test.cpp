@@ -293,7 +293,7 @@ Glyphs glyphsOf(const QString& text, const QFont& font)
     layout.endLayout();
     Glyphs glyphs;
     for (const QGlyphRun& run : layout.glyphRuns()) {
-        glyphs.faces += " " + run.rawFont().familyName().toStdString();
+        glyphs.faces.append(" ").append(run.rawFont().familyName().toStdString());
         const QList<quint32> indexes = run.glyphIndexes();
         glyphs.missing += int(std::count(indexes.begin(), indexes.end(), 0u));
     }

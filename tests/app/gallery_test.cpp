@@ -261,7 +261,9 @@ TEST_F(GalleryTest, TheStartReadsASettledDirectoryOnceAndListsItAsARebuildDoes)
         fs::create_directories(pictureDirectory() / "folder.bmp");
         writePictures(std::min(row.bitmaps, 24));
         for (int n = 25; n <= row.bitmaps; ++n)
-            std::ofstream(pictureDirectory() / ("E" + std::to_string(n) + ".bmp")) << "";
+            std::ofstream(pictureDirectory() /
+                          std::string("E").append(std::to_string(n)).append(".bmp"))
+                << "";
         for (const char* other : {"lower.bmp", "UPPER.BmP", "note.txt", "a.png", "b.JPG", ".h.bmp"})
             std::ofstream(pictureDirectory() / other) << "";
         fs::last_write_time(pictureDirectory(),

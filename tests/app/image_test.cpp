@@ -69,7 +69,11 @@ std::string firstDifference(const Image& image, const Bitmap& expected)
             const uint32_t shown = image.renderedPixel(x, y), wanted = expected.pixel(x, y);
             for (int shift : {0, 8, 16})
                 if (std::abs(int((shown >> shift) & 0xFF) - int((wanted >> shift) & 0xFF)) > 1)
-                    return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+                    return std::string("(")
+                        .append(std::to_string(x))
+                        .append(", ")
+                        .append(std::to_string(y))
+                        .append(")");
         }
     return "";
 }

@@ -414,7 +414,8 @@ TEST_F(PictureFormatsTest, JpegOrientationIsHonoured)
         {7, 32, 64, kWhite, kGreen, kBlue}, {8, 32, 64, kGreen, kWhite, kRed},
     };
     for (const OrientationRow& row : rows) {
-        const std::string file = path("o" + std::to_string(row.tag) + ".jpg");
+        const std::string file =
+            path(std::string("o").append(std::to_string(row.tag)).append(".jpg"));
         WriteFileBytes(file, withOrientation(jpeg, row.tag));
         const std::optional<ImageInfo> info = ReadImageInfo(file);
         ASSERT_TRUE(info) << row.tag;
@@ -453,7 +454,8 @@ TEST_F(PictureFormatsTest, AvifRotationAndMirrorAreHonoured)
         {{"--irot", "1", "--imir", "1"}, {7, 32, 64, kWhite, kGreen, kBlue}},
     };
     for (const Row& row : rows) {
-        const std::string file = path("r" + std::to_string(row.seen.tag) + ".avif");
+        const std::string file =
+            path(std::string("r").append(std::to_string(row.seen.tag)).append(".avif"));
         QProcess encoder;
         encoder.start("avifenc",
                       QStringList{"--lossless"} + row.options +
@@ -486,7 +488,8 @@ TEST_F(PictureFormatsTest, HeifRotationAndMirrorAreHonoured)
         {{"--irot", "1", "--imir", "1"}, {7, 32, 64, kWhite, kGreen, kBlue}},
     };
     for (const auto& [options, seen] : rows) {
-        const std::string file = path("r" + std::to_string(seen.tag) + ".avif");
+        const std::string file =
+            path(std::string("r").append(std::to_string(seen.tag)).append(".avif"));
         QProcess encoder;
         encoder.start("avifenc",
                       QStringList{"--lossless"} + options +
