@@ -64,18 +64,9 @@ bool convertTo(const fs::path& from, const std::vector<std::string>& options, co
     return QProcess::execute("convert", arguments) == 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// Each format's writer of this project, at a few sizes, one with alpha.
+bool writeOwnPictures(const fs::path& corpus, const fs::path& scratch)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: muralo_picture_seeds CORPUS-DIRECTORY\n");
-        return 2;
-    }
-    QGuiApplication application(argc, argv);
-    const fs::path corpus = argv[1];
-    const fs::path scratch = fs::temp_directory_path() / "muralo-picture-seeds";
-    fs::create_directories(scratch);
     struct Target {
         PictureKind kind;
         const char* dir;
@@ -113,8 +104,13 @@ int main(int argc, char** argv)
                             readBytes(file));
         }
     }
-    // Variants that ImageMagick writes from a PNG: progressive, grey and CMYK JPEG, grey, palette
-    // and 16-bit PNG, an animated GIF, a TIFF of two pages.
+    return ok;
+}
+
+// Variants that ImageMagick writes from a PNG: progressive, grey and CMYK JPEG, grey, palette
+// and 16-bit PNG, an animated GIF, a TIFF of two pages.
+bool writeConvertedPictures(const fs::path& corpus, const fs::path& scratch)
+{
     const fs::path png = scratch / "source.png";
     WritePicture(ramps(24, 16, 0xFF), PictureKind::Png, png.string());
     struct Converted {
@@ -134,6 +130,7 @@ int main(int argc, char** argv)
         {"gif_tiff_decode", "animated", "gif", {"(", "+clone", "-negate", ")", "-loop", "0"}, {0}},
         {"gif_tiff_decode", "two_pages", "tif", {"(", "+clone", "-flip", ")"}, {1}},
     };
+    bool ok = true;
     for (const Converted& c : converted) {
         std::vector<std::string> options = c.options;
         fs::path to = scratch / (std::string(c.name) + "." + c.extension);
@@ -151,15 +148,35 @@ int main(int argc, char** argv)
         prefix.insert(prefix.end(), c.extra.begin(), c.extra.end());
         ok &= writeSeed(corpus / c.dir, c.name, prefix, readBytes(to));
     }
-    // A JPEG turned by its EXIF orientation.
-    {
-        std::vector<uint8_t> jpeg = *EncodeJpeg(ramps(24, 16, 0xFF), 90);
-        const uint8_t app1[] = {0xFF, 0xE1, 0, 34, 'E', 'x', 'i', 'f', 0,    0,    'M', 'M',
-                                0,    42,   0, 0,  0,   8,   0,   1,   0x01, 0x12, 0,   3,
-                                0,    0,    0, 1,  0,   6,   0,   0,   0,    0,    0,   0};
-        jpeg.insert(jpeg.begin() + 2, std::begin(app1), std::end(app1));
-        ok &= writeSeed(corpus / "jpeg_decode", "exif_orientation_6", {9, 14, 0}, jpeg);
+    return ok;
+}
+
+// A JPEG turned by its EXIF orientation.
+bool writeTurnedJpeg(const fs::path& corpus)
+{
+    std::vector<uint8_t> jpeg = *EncodeJpeg(ramps(24, 16, 0xFF), 90);
+    const uint8_t app1[] = {0xFF, 0xE1, 0, 34, 'E', 'x', 'i', 'f', 0,    0,    'M', 'M',
+                            0,    42,   0, 0,  0,   8,   0,   1,   0x01, 0x12, 0,   3,
+                            0,    0,    0, 1,  0,   6,   0,   0,   0,    0,    0,   0};
+    jpeg.insert(jpeg.begin() + 2, std::begin(app1), std::end(app1));
+    return writeSeed(corpus / "jpeg_decode", "exif_orientation_6", {9, 14, 0}, jpeg);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: muralo_picture_seeds CORPUS-DIRECTORY\n");
+        return 2;
     }
+    QGuiApplication application(argc, argv);
+    const fs::path corpus = argv[1];
+    const fs::path scratch = fs::temp_directory_path() / "muralo-picture-seeds";
+    fs::create_directories(scratch);
+    bool ok = writeOwnPictures(corpus, scratch);
+    ok &= writeConvertedPictures(corpus, scratch);
+    ok &= writeTurnedJpeg(corpus);
     fs::remove_all(scratch);
     return ok ? 0 : 1;
 }
