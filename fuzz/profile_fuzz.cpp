@@ -58,25 +58,18 @@ std::string cString(std::string text)
     return text.substr(0, text.find('\0'));
 }
 
-bool isBlank(char c)
+constexpr std::string_view kBlanks = " \t";
+
+std::string_view withoutLeadingBlanks(std::string_view text)
 {
-    return c == ' ' || c == '\t';
+    const size_t first = text.find_first_not_of(kBlanks);
+    return first == std::string_view::npos ? std::string_view() : text.substr(first);
 }
 
 std::string_view trimmed(std::string_view text)
 {
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-std::string_view withoutLeadingBlanks(std::string_view text)
-{
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    return text;
+    text = withoutLeadingBlanks(text);
+    return text.substr(0, text.find_last_not_of(kBlanks) + 1);
 }
 
 // What the reader gives back for a value written is not worked out here the way the profile
