@@ -64,8 +64,18 @@ void endSession()
         EndProgram();
 }
 
+// A write to a display that is gone would end the program by SIGPIPE before Qt sees the broken
+// connection, and the settings would go unsaved. A handler that does nothing, not SIG_IGN: a
+// handled signal is reset to its default in the programs the desktop backends start.
+void onBrokenPipe(int) {}
+
 void watchSessionSignals()
 {
+    struct sigaction brokenPipe = {};
+    brokenPipe.sa_handler = onBrokenPipe;
+    sigemptyset(&brokenPipe.sa_mask);
+    brokenPipe.sa_flags = SA_RESTART;
+    sigaction(SIGPIPE, &brokenPipe, nullptr);
     if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     struct sigaction action = {};
