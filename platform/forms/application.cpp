@@ -67,7 +67,9 @@ void endSession()
 // A write to a display that is gone would end the program by SIGPIPE before Qt sees the broken
 // connection, and the settings would go unsaved. A handler that does nothing, not SIG_IGN: a
 // handled signal is reset to its default in the programs the desktop backends start.
-void onBrokenPipe(int) {}
+void onBrokenPipe(int)
+{
+}
 
 void watchSessionSignals()
 {
