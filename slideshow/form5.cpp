@@ -68,34 +68,77 @@ void Form5::buildOrder()
         SlideOrder[n] = int16_t(n);
 }
 
-// Shows picture SlideIndex of the pass or, where that file can no longer be loaded, the next
-// one that can, trying each once. The held picture is released first, so that the window never
-// holds two. False when no loadable picture is left in the pass.
-bool Form5::showNextLoadable()
+// Starts making ready picture n of the pass or, where that file can no longer be loaded, the
+// next one that can, trying each once.
+void Form5::prepareFrom(int n)
 {
-    const bool firstOfPass = SlideIndex == 1;
-    Picture1.setPicture(LoadPicture());
-    for (; SlideIndex <= FileCount; ++SlideIndex) {
-        const Picture picture = LoadPicture(slidePath(SlideIndex));
-        if (picture.isEmpty())
-            continue;
-        Picture1.setPicture(picture);
-        if (firstOfPass)
-            Picture1.setVisible(true);
-        return true;
-    }
-    return false;
+    next_.reset();
+    nextInBox_ = false;
+    std::vector<std::string> paths;
+    for (int i = n; i <= FileCount; ++i)
+        paths.push_back(slidePath(i));
+    prefetch_.start(
+        std::move(paths), Picture1.shownTarget(),
+        [this, n](PreparedPicture&& prepared) { nextPrepared(n, std::move(prepared)); });
 }
 
-// The end of a pass: a new order when the show repeats (the last picture stays on show),
-// otherwise the window closes.
+// The next picture is ready. Before the first tick the box is hidden and takes it at once, as
+// the set-up's picture. A tick that waited for it shows it now, and the interval is counted
+// from then.
+void Form5::nextPrepared(int from, PreparedPicture&& prepared)
+{
+    if (!isLoaded())
+        return;
+    prepared.index += size_t(from);
+    next_ = std::move(prepared);
+    if (!Picture1.visible() && int(next_->index) <= FileCount) {
+        Picture1.setShownPicture(next_->picture, std::move(next_->pixels));
+        nextInBox_ = true;
+    }
+    if (!tickWaiting_)
+        return;
+    tickWaiting_ = false;
+    Timer1.setEnabled(true);
+    showNext();
+}
+
+// Shows the picture made ready for this tick in place of the one on show, so that the window
+// holds no more than the two, and starts on the one after. Where no loadable picture is left
+// in the pass, the box is released and the pass ends.
+void Form5::showNext()
+{
+    const bool firstOfPass = SlideIndex == 1;
+    PreparedPicture next = std::move(*next_);
+    const bool inBox = nextInBox_;
+    next_.reset();
+    nextInBox_ = false;
+    if (int(next.index) > FileCount) {
+        Picture1.setPicture(LoadPicture());
+        SlideIndex = int16_t(FileCount + 1);
+        endPass();
+        return;
+    }
+    SlideIndex = int16_t(next.index);
+    if (!inBox)
+        Picture1.setShownPicture(next.picture, std::move(next.pixels));
+    if (firstOfPass)
+        Picture1.setVisible(true);
+    if (SlideIndex < FileCount)
+        prepareFrom(SlideIndex + 1);
+}
+
+// The end of a pass: a new order when the show repeats (the last picture stays on show, and
+// the first of the next pass is made ready meanwhile), otherwise the window closes.
 void Form5::endPass()
 {
     if (EnvFlags[EnvRepeat] == 1) {
         SlideIndex = 0;
         buildOrder();
+        if (FileCount > 0)
+            prepareFrom(1);
         return;
     }
+    prefetch_.cancel();
     Timer1.setEnabled(false);
     Screen::setMousePointer(MousePointer::Hourglass);
     close();
@@ -105,6 +148,7 @@ void Form5::endPass()
 // Ends the show at once, whatever is on show.
 void Form5::stop()
 {
+    prefetch_.cancel();
     Screen::setMousePointer(MousePointer::Hourglass);
     Timer1.setEnabled(false);
     close();
@@ -112,7 +156,7 @@ void Form5::stop()
 }
 
 // Set-up: the main window hides, the window covers the screen in black with the first picture
-// loaded but hidden, and the timer starts.
+// loaded into the hidden box as soon as it is ready, and the timer starts.
 void Form5::Form_Load()
 {
     if (form1 != nullptr)
@@ -126,20 +170,28 @@ void Form5::Form_Load()
     // With the pictures' shape kept, one larger than the client area is shown whole.
     Picture1.setShrinkToFit(EnvFlags[EnvKeepAspect] == 1);
     if (FileCount > 0)
-        Picture1.setPicture(LoadPicture(slidePath(1)));
+        prepareFrom(1);
     Timer1.setInterval(slideInterval());
     Timer1.setEnabled(true);
     SlideIndex = 0;
     Screen::setMousePointer(MousePointer::Default);
 }
 
-// One tick: the next picture of the pass, or the end of the pass.
+// One tick: the next picture of the pass, or the end of the pass. A picture not yet ready is
+// waited for with the timer stopped, so that no tick queues up behind a slow picture.
 void Form5::Timer1_Timer()
 {
     SlideIndex += 1;
-    if (SlideIndex <= FileCount && showNextLoadable())
-        return;
-    endPass();
+    if (SlideIndex > FileCount) {
+        endPass();
+    } else if (next_) {
+        showNext();
+    } else {
+        if (!prefetch_.pending())
+            prepareFrom(SlideIndex);
+        tickWaiting_ = true;
+        Timer1.setEnabled(false);
+    }
 }
 
 // A click on the black area ends the show like a click on the picture.

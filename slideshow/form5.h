@@ -4,9 +4,11 @@
 
 #include "platform/forms/form.h"
 #include "platform/forms/image.h"
+#include "platform/forms/picture_prefetch.h"
 #include "platform/forms/timer.h"
 
 #include <cstdint>
+#include <optional>
 
 class Form5 : public Form {
 public:
@@ -27,9 +29,18 @@ public:
 private:
     void wireEvents();
     void buildOrder();
-    bool showNextLoadable();
+    void prepareFrom(int n);
+    void nextPrepared(int from, PreparedPicture&& prepared);
+    void showNext();
     void endPass();
     void stop();
+
+    // The next picture of the pass is made ready while the current one is on show, so that a
+    // tick only shows it; a tick that comes before it is ready waits for it.
+    PicturePrefetch prefetch_;
+    std::optional<PreparedPicture> next_;  // its index is a position in SlideOrder
+    bool nextInBox_ = false;               // made ready while the box was hidden: set in it
+    bool tickWaiting_ = false;
 };
 
 // Test seam: one second of the slide interval lasts this many milliseconds (1000 restores it).

@@ -15,6 +15,7 @@
 
 #include "platform/desktop/desktop_drawing.h"
 #include "platform/desktop/monitors.h"
+#include "platform/forms/off_window_thread.h"
 #include "platform/image/png_encode.h"
 
 namespace {
@@ -95,20 +96,24 @@ std::optional<MonitorSize> PrimaryMonitorSize()
     return isSane(size) ? std::optional(size) : std::nullopt;
 }
 
-// One monitor as a person should see it.
+// One monitor as a person should see it, drawn and encoded off the window's thread.
 std::optional<std::string> WriteDesktopPicture(const Bitmap& picture, MonitorSize size,
                                                Placement placement, uint32_t colour)
 {
     if (!isSane(size))
         return std::nullopt;
-    const PixelRect monitor{0, 0, size.width, size.height};
-    const MonitorLayer layers[] = {DrawMonitorLayer(picture, placement, monitor, monitor, colour)};
-    if (layers[0].pixels.pixels.empty())
-        return std::nullopt;
-    return save(layers, monitor, colour);
+    std::optional<std::string> written;
+    RunOffWindowThread([&] {
+        const PixelRect monitor{0, 0, size.width, size.height};
+        const MonitorLayer layers[] = {
+            DrawMonitorLayer(picture, placement, monitor, monitor, colour)};
+        if (!layers[0].pixels.pixels.empty())
+            written = save(layers, monitor, colour);
+    });
+    return written;
 }
 
-// Every monitor as a person should see it, in one picture.
+// Every monitor as a person should see it, in one picture, drawn off the window's thread.
 std::optional<std::string> WriteDrawnDesktop(const WallpaperRequest& request)
 {
     std::vector<MonitorWallpaper> monitors = request.monitors;
@@ -123,8 +128,12 @@ std::optional<std::string> WriteDrawnDesktop(const WallpaperRequest& request)
     if (!isSane({int(std::min<int64_t>(desktop.width, kLargestSide + 1)),
                  int(std::min<int64_t>(desktop.height, kLargestSide + 1))}))
         return std::nullopt;
-    const std::vector<MonitorLayer> layers = DrawMonitorLayers(request, monitors, desktop);
-    return save(layers, desktop, request.desktopColour);
+    std::optional<std::string> written;
+    RunOffWindowThread([&] {
+        const std::vector<MonitorLayer> layers = DrawMonitorLayers(request, monitors, desktop);
+        written = save(layers, desktop, request.desktopColour);
+    });
+    return written;
 }
 
 // Several monitors, and not all of them the request's picture placed on its own.

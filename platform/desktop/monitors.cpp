@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "platform/desktop/desktop_seams.h"
+#include "platform/forms/off_window_thread.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ int64_t devicePixels(int logical, qreal ratio)
 // compositor itself. On X11 the server is asked directly instead: it gives device pixels
 // exactly and Xinerama's heads, which Qt does not list; the offscreen platform's one screen is
 // no monitor.
-std::vector<Monitor> waylandScreens()
+std::vector<Monitor> qtScreens()
 {
     std::vector<Monitor> monitors;
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ||
@@ -52,6 +53,14 @@ std::vector<Monitor> waylandScreens()
              screen == primary});
     }
     OrderMonitors(monitors);
+    return monitors;
+}
+
+// Qt's screens are read on the window's thread only, also for a drawing made off it.
+std::vector<Monitor> waylandScreens()
+{
+    std::vector<Monitor> monitors;
+    OnWindowThread([&] { monitors = qtScreens(); });
     return monitors;
 }
 

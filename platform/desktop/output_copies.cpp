@@ -7,6 +7,7 @@
 
 #include "platform/desktop/desktop_drawing.h"
 #include "platform/desktop/png_copy.h"
+#include "platform/forms/off_window_thread.h"
 
 namespace {
 
@@ -49,11 +50,9 @@ std::vector<MonitorWallpaper> wantedOutputs(const WallpaperRequest& request, Out
     return outputs;
 }
 
-}  // namespace
-
 // Every layer is drawn over the whole desktop's box, so that a span is cut where it should be.
-std::optional<std::vector<OutputCopy>> WriteOutputCopies(const WallpaperRequest& request,
-                                                         OutputsWanted wanted)
+std::optional<std::vector<OutputCopy>> drawOutputCopies(const WallpaperRequest& request,
+                                                        OutputsWanted wanted)
 {
     const char* mode = modeOf(request.placement);
     if (request.monitors.empty()) {
@@ -77,5 +76,16 @@ std::optional<std::vector<OutputCopy>> WriteOutputCopies(const WallpaperRequest&
             return std::nullopt;
         copies.push_back({output.monitor.name, *copy, mode});
     }
+    return copies;
+}
+
+}  // namespace
+
+// Drawn and encoded off the window's thread, which repaints the program's windows meanwhile.
+std::optional<std::vector<OutputCopy>> WriteOutputCopies(const WallpaperRequest& request,
+                                                         OutputsWanted wanted)
+{
+    std::optional<std::vector<OutputCopy>> copies;
+    RunOffWindowThread([&] { copies = drawOutputCopies(request, wanted); });
     return copies;
 }

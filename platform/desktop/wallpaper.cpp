@@ -14,6 +14,7 @@
 #include "platform/desktop/monitors.h"
 #include "platform/desktop/shown_wallpapers.h"
 #include "platform/dospath.h"
+#include "platform/forms/off_window_thread.h"
 #include "platform/profile.h"
 #include "platform/winapi.h"
 
@@ -163,9 +164,11 @@ bool ApplyDesktopWallpaper(const char* dosPath, std::string_view monitorName)
     const std::vector<Monitor> monitors = DesktopMonitors();
     if (!monitorName.empty() && !hasMonitor(monitors, monitorName))
         return false;
-    // Any format, whatever the name says; transparent parts over the desktop colour.
+    // Any format, whatever the name says; transparent parts over the desktop colour. Decoded
+    // off the window's thread, so that the windows are repainted meanwhile.
     const uint32_t colour = desktopColour();
-    std::optional<Bitmap> picture = LoadImageFile(*linuxPath, colour);
+    std::optional<Bitmap> picture;
+    RunOffWindowThread([&] { picture = LoadImageFile(*linuxPath, colour); });
     if (!picture || !isDrawable(*picture))
         return false;
     WallpaperRequest request{*picture,

@@ -13,6 +13,7 @@
 #include "platform/desktop/desktop_drawing.h"
 #include "platform/desktop/monitors.h"
 #include "platform/desktop/xcb_support.h"
+#include "platform/forms/off_window_thread.h"
 
 namespace {
 
@@ -290,29 +291,37 @@ bool drawDesktopPixmap(xcb_connection_t* connection, const xcb_screen_t* screen,
     return uploaded && synced(connection);
 }
 
+// The desktop drawn on a connection of its own, which any thread may use.
+bool applyOnServer(const WallpaperRequest& request)
+{
+    XcbConnection connection;
+    if (!connection.usable())
+        return false;
+    const xcb_screen_t* screen = connection.screen();
+    if (!screen)
+        return false;
+    std::optional<PixelFormat> format = rootPixelFormat(xcb_get_setup(connection.get()), screen);
+    if (!format)
+        return false;
+    xcb_pixmap_t pixmap = xcb_generate_id(connection.get());
+    if (!drawDesktopPixmap(connection.get(), screen, pixmap, *format, request) ||
+        !replaceRootPixmap(connection.get(), screen->root, pixmap))
+        return false;
+    // Only now: a failure above disconnects and so frees the half-made pixmap.
+    xcb_set_close_down_mode(connection.get(), XCB_CLOSE_DOWN_RETAIN_PERMANENT);
+    return synced(connection.get());
+}
+
 class X11RootBackend final : public WallpaperBackend {
 public:
+    // Drawn off the window's thread, which repaints the program's windows meanwhile.
     bool apply(const WallpaperRequest& request) override
     {
         if (request.picture.width <= 0 || request.picture.height <= 0)
             return false;
-        XcbConnection connection;
-        if (!connection.usable())
-            return false;
-        const xcb_screen_t* screen = connection.screen();
-        if (!screen)
-            return false;
-        std::optional<PixelFormat> format =
-            rootPixelFormat(xcb_get_setup(connection.get()), screen);
-        if (!format)
-            return false;
-        xcb_pixmap_t pixmap = xcb_generate_id(connection.get());
-        if (!drawDesktopPixmap(connection.get(), screen, pixmap, *format, request) ||
-            !replaceRootPixmap(connection.get(), screen->root, pixmap))
-            return false;
-        // Only now: a failure above disconnects and so frees the half-made pixmap.
-        xcb_set_close_down_mode(connection.get(), XCB_CLOSE_DOWN_RETAIN_PERMANENT);
-        return synced(connection.get());
+        bool applied = false;
+        RunOffWindowThread([&] { applied = applyOnServer(request); });
+        return applied;
     }
 
     // The server forgets the root pixmap when the session ends.

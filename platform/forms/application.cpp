@@ -8,6 +8,7 @@
 #include "platform/forms/bitmap_image.h"
 #include "platform/forms/fonts.h"
 #include "platform/forms/form.h"
+#include "platform/forms/off_window_thread.h"
 #include "platform/forms/picture.h"
 #include "platform/forms/run_state.h"
 #include "platform/forms/style.h"
@@ -52,10 +53,11 @@ void onSessionSignal(int signal)
     [[maybe_unused]] const ssize_t written = write(signalPipe[1], &byte, 1);
 }
 
-// The session ends: the main form closes, so that its Unload runs the exit sequence.
+// The session ends: the main form closes, so that its Unload runs the exit sequence. Work the
+// window's thread waits for (a wallpaper being drawn) finishes first, as it would on that thread.
 void endSession()
 {
-    if (ProgramEnded())
+    if (ProgramEnded() || HoldUntilOffWindowWorkDone(endSession))
         return;
     SetSessionEnd(SessionEnd::Asked);
     if (Form* main = MainFormOrNull())

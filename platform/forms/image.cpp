@@ -254,27 +254,31 @@ void PictureBox::setShrinkToFit(bool on)
 }
 
 // At its own size from the top-left corner, clipped: each picture pixel on one device pixel,
-// so that a 1920-pixel picture covers 1920 pixels of the screen. The file is decoded whole here,
-// its transparent parts over the box's back colour. A picture shrunk to fit is read straight
-// into its size instead.
+// so that a 1920-pixel picture covers 1920 pixels of the screen; only the part within the box
+// is kept. Transparent parts stand on the box's back colour. A picture shrunk to fit is
+// fitted into the part of the box on the client area.
+BoxTarget PictureBox::shownTarget() const
+{
+    const QWidget* view = widget();
+    const QSize box = devicePixels(view, view->size());
+    const QSize area = shrinkToFit_ ? devicePixels(view, visiblePart(view)) : QSize();
+    return {box.width(), box.height(), area.width(), area.height(),
+            0xFF000000u | uint32_t(ToQColor(backColor()).rgb())};
+}
+
 void PictureBox::setPicture(const Picture& picture)
+{
+    setShownPicture(picture, picture.isEmpty() ? std::nullopt : picture.boxed(shownTarget()));
+}
+
+// Nothing to show from a picture leaves the box without one, as a failed load does.
+void PictureBox::setShownPicture(const Picture& picture, std::optional<Bitmap> pixels)
 {
     PictureWidget* view = pictureWidget(*this);
     view->shown = QImage();
-    picture_ = picture;
-    const uint32_t back = 0xFF000000u | uint32_t(ToQColor(backColor()).rgb());
-    const QSize area = devicePixels(view, visiblePart(view));
-    if (shrinkToFit_ && !area.isEmpty() &&
-        (picture_.width() > area.width() || picture_.height() > area.height())) {
-        if (std::optional<Bitmap> fitted = picture_.fitted(area.width(), area.height(), back))
-            view->shown = atDevicePixels(imageOwning(std::move(*fitted)), view);
-        else
-            picture_ = Picture();
-    } else if (const Bitmap* bitmap = picture_.bitmap(back)) {
-        view->shown = atDevicePixels(ImageOfBitmap(*bitmap), view);
-    } else {
-        picture_ = Picture();
-    }
+    picture_ = pixels ? picture : Picture();
+    if (pixels)
+        view->shown = atDevicePixels(imageOwning(std::move(*pixels)), view);
     view->update();
 }
 

@@ -62,6 +62,13 @@ public:
     // a smaller one stays at its own size at the top-left corner. For the next picture set.
     void setShrinkToFit(bool on);
 
+    // What the box computes a picture at now (Picture::boxed), so that the pixels can be
+    // computed on another thread and handed in with setShownPicture.
+    BoxTarget shownTarget() const;
+    // As setPicture, with the pixels computed already: nothing means the file could not be
+    // decoded, and the box is left without a picture.
+    void setShownPicture(const Picture& picture, std::optional<Bitmap> pixels);
+
     // For tests: the colour of the picture at a device pixel of the control (0xFFRRGGBB), 0
     // where the picture does not reach.
     uint32_t renderedPixel(int x, int y) const;

@@ -41,6 +41,16 @@ Bitmap onBackground(const Bitmap& picture, int width, int height, int left, int 
     return area;
 }
 
+// The top-left part of the picture, a copy of its rows.
+Bitmap topLeftOf(const Bitmap& picture, int width, int height)
+{
+    Bitmap part{width, height, std::vector<uint32_t>(size_t(width) * size_t(height))};
+    for (int y = 0; y < height; ++y)
+        std::copy_n(picture.pixels.begin() + ptrdiff_t(y) * picture.width, width,
+                    part.pixels.begin() + ptrdiff_t(y) * width);
+    return part;
+}
+
 }  // namespace
 
 // Holds pixels made in memory; a null bitmap gives the empty picture.
@@ -150,6 +160,36 @@ std::optional<Bitmap> Picture::stretched(const StretchTarget& target) const
     if (target.shape == PictureShape::Kept)
         return fitted(target.width, target.height);
     return stretched(target.width, target.height);
+}
+
+// Pixels held are cut; a file is decoded and cut.
+std::optional<Bitmap> Picture::topLeft(int width, int height, uint32_t background) const
+{
+    if (!source_ || source_->undecodable || width <= 0 || height <= 0)
+        return std::nullopt;
+    std::optional<Bitmap> whole;
+    const Bitmap* picture = nullptr;
+    if (source_->bitmap && (!source_->fromFile || source_->background == background)) {
+        picture = source_->bitmap.get();
+    } else {
+        whole = LoadImageFile(source_->linuxPath, background);
+        picture = whole ? &*whole : nullptr;
+    }
+    if (picture == nullptr || picture->width <= 0 || picture->height <= 0)
+        return std::nullopt;
+    const int cutWidth = std::min(width, picture->width);
+    const int cutHeight = std::min(height, picture->height);
+    if (whole && cutWidth == whole->width && cutHeight == whole->height)
+        return whole;
+    return topLeftOf(*picture, cutWidth, cutHeight);
+}
+
+std::optional<Bitmap> Picture::boxed(const BoxTarget& target) const
+{
+    const bool shrinks = target.shrinkWidth > 0 && target.shrinkHeight > 0;
+    if (shrinks && (width() > target.shrinkWidth || height() > target.shrinkHeight))
+        return fitted(target.shrinkWidth, target.shrinkHeight, target.background);
+    return topLeft(target.width, target.height, target.background);
 }
 
 // Maps a DOS path and checks the file's headers; the pixels wait for a control.

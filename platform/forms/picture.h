@@ -27,6 +27,18 @@ struct StretchTarget {
     PictureShape shape = PictureShape::Stretched;
 };
 
+// What a picture box computes its picture at, in device pixels: a picture at its own size is
+// cut to the box, which shows no more of it; where the box shrinks larger pictures, one larger
+// than the part of the box in its window's client area is fitted into that part instead
+// (0 x 0: the box does not shrink). Transparent parts stand on the background (0xFFRRGGBB).
+struct BoxTarget {
+    int width = 0;
+    int height = 0;
+    int shrinkWidth = 0;
+    int shrinkHeight = 0;
+    uint32_t background = 0xFF000000;
+};
+
 // A picture loaded from a file holds the file's path and its checked headers, and reads the
 // pixels only when a control shows them: whole for the natural size, or straight into the
 // stretched size, so that a thumbnail never costs the whole picture. Pixels made in memory
@@ -61,6 +73,12 @@ public:
                                  uint32_t background = kThumbnailBackground) const;
     // The pixels an image control of this target shows, stretched or fitted.
     std::optional<Bitmap> stretched(const StretchTarget& target) const;
+    // The top-left width x height pixels (both above 0) of the picture at its own size, all of
+    // it where it is smaller, over the background; read from the file unless its pixels are
+    // held. Safe on any thread as stretched is.
+    std::optional<Bitmap> topLeft(int width, int height, uint32_t background) const;
+    // The pixels a picture box of this target shows, at the picture's own size or fitted.
+    std::optional<Bitmap> boxed(const BoxTarget& target) const;
     const std::string& linuxPath() const;
 
 private:

@@ -14,6 +14,9 @@
 // A tick that arrives after its form closed or the program ended is dropped.
 Timer::Timer(Form& form) : form_(form), timer_(std::make_unique<QTimer>())
 {
+    // To the millisecond: Qt's default lets a timer of seconds fire up to 5 % off its time, and
+    // a slide would come up to 50 ms early or late.
+    timer_->setTimerType(Qt::PreciseTimer);
     form.window()->timers.push_back(this);
     QObject::connect(timer_.get(), &QTimer::timeout, timer_.get(), [this] {
         if (ProgramEnded() || !form_.isLoaded()) {

@@ -7,6 +7,7 @@
 #include "core/state.h"
 #include "platform/desktop/desktop_seams.h"
 #include "platform/forms/application.h"
+#include "platform/forms/picture_prefetch.h"
 #include "slideshow/form5.h"
 #include "ui/form1.h"
 
@@ -17,6 +18,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,31 @@ protected:
                       "\nImageValue= 0\nKeepAspect= " + std::to_string(keepAspect) + "\n");
         startProgram();
         ASSERT_NE(form1, nullptr);
+    }
+
+    // What the first tick of a slide show shows, in its client area, of the picture `write`
+    // puts in P001.BMP for that area's size. A show makes its first picture ready as it opens,
+    // so the size is learnt from a show opened before.
+    static QImage firstSlide(const std::function<void(QSize client)>& write)
+    {
+        QSize client;
+        {
+            Form5 probe;
+            probe.show();
+            DoEvents();
+            client = probe.clientArea()->size();
+            probe.close();
+        }
+        write(client);
+        Form5 show;
+        show.show();
+        FinishPicturePrefetchesForTesting();
+        show.Timer1_Timer();
+        DoEvents();
+        const QImage shown = show.clientArea()->grab().toImage();
+        EXPECT_EQ(shown.size(), client);
+        show.close();
+        return shown;
     }
 
     static uint32_t thumbnailPixel(int x, int y)
@@ -216,21 +243,14 @@ TEST_F(KeepAspectTest, ASlideLargerThanTheWindowIsShrunkToFitOnBlack)
     for (const SlideCase& c : kSlideCases) {
         startOnOnePicture(16, 12, c.keepAspect);
         SlideShowTime = 60;
-        Form5 show;
-        show.show();
-        DoEvents();
-        const QSize client = show.clientArea()->size();
-        const Rect size = c.picture(client.width(), client.height());
-        WriteQuadrantBmp(pictureDirectory() / "P001.BMP", size.width, size.height, kQuadrants);
-        show.Timer1_Timer();
-        DoEvents();
-        const QImage shown = show.clientArea()->grab().toImage();
-        ASSERT_EQ(shown.size(), client) << c.name;
+        const QImage shown = firstSlide([&](QSize client) {
+            const Rect size = c.picture(client.width(), client.height());
+            WriteQuadrantBmp(pictureDirectory() / "P001.BMP", size.width, size.height, kQuadrants);
+        });
         const auto pixel = [&](int x, int y) { return uint32_t(shown.pixel(x, y)) & 0xFFFFFF; };
-        expectProbes(probesOf(pixel, c.expected(client.width(), client.height()), client.width(),
-                              client.height(), kBlackRgb),
+        expectProbes(probesOf(pixel, c.expected(shown.width(), shown.height()), shown.width(),
+                              shown.height(), kBlackRgb),
                      c.name);
-        show.close();
         endProgram();
         ResetSharedState();
     }
@@ -241,20 +261,14 @@ TEST_F(KeepAspectTest, WithTheOptionOffALargerSlideIsCutNotShrunk)
 {
     startOnOnePicture(16, 12, 0);
     SlideShowTime = 60;
-    Form5 show;
-    show.show();
-    DoEvents();
-    const QSize client = show.clientArea()->size();
-    WriteQuadrantBmp(pictureDirectory() / "P001.BMP", 2 * client.width(), client.height() / 2,
-                     kQuadrants);
-    show.Timer1_Timer();
-    DoEvents();
-    const QImage shown = show.clientArea()->grab().toImage();
+    const QImage shown = firstSlide([&](QSize client) {
+        WriteQuadrantBmp(pictureDirectory() / "P001.BMP", 2 * client.width(), client.height() / 2,
+                         kQuadrants);
+    });
     const auto pixel = [&](int x, int y) { return uint32_t(shown.pixel(x, y)) & 0xFFFFFF; };
-    const int halfHeight = client.height() / 4;
+    const int halfHeight = shown.height() / 4;
     EXPECT_EQ(pixel(0, 0), kTopLeft);
-    EXPECT_EQ(pixel(client.width() - 1, 0), kTopLeft) << "only the left half shows";
+    EXPECT_EQ(pixel(shown.width() - 1, 0), kTopLeft) << "only the left half shows";
     EXPECT_EQ(pixel(0, 2 * halfHeight - 1), kBottomLeft);
-    EXPECT_EQ(pixel(0, client.height() / 2), kBlackRgb);
-    show.close();
+    EXPECT_EQ(pixel(0, shown.height() / 2), kBlackRgb);
 }

@@ -6,13 +6,20 @@
 #include "platform/desktop/desktop_seams.h"
 #include "platform/forms/application.h"
 #include "platform/forms/msgbox.h"
+#include "platform/forms/off_window_thread.h"
+#include "platform/forms/screen.h"
 #include "platform/version.h"
 #include "ui/form1.h"
 
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -75,6 +82,83 @@ TEST_F(MainCommandsTest, TheOptionButtonAndTheThumbnailChooseTheFileOfTheirSlot)
 
     QTest::mouseClick(form1->Img[2].widget(), Qt::LeftButton);
     EXPECT_EQ(RecordedWallpapers().size(), before + 2) << "the chosen picture is applied again";
+}
+
+// Counts the paints of a widget and notes what the program showed at the first one.
+class PaintWatcher : public QObject {
+public:
+    int paints = 0;
+    bool appliedAtFirstPaint = false;
+    MousePointer pointerAtFirstPaint = MousePointer::Default;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && paints++ == 0) {
+            appliedAtFirstPaint = !RecordedWallpapers().empty();
+            pointerAtFirstPaint = Screen::mousePointer();
+        }
+        return false;
+    }
+};
+
+// Lets held work go after a long time, so that a fault fails the test instead of hanging it.
+class HoldWatchdog {
+public:
+    HoldWatchdog()
+        : thread_([this] {
+              std::unique_lock lock(mutex_);
+              if (!ended_.wait_for(lock, std::chrono::seconds(60), [this] { return done_; }))
+                  HoldOffWindowWorkForTesting(false);
+          })
+    {
+    }
+    ~HoldWatchdog()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        ended_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool done_ = false;
+    std::jthread thread_;
+};
+
+// The chosen picture is decoded off the window's thread: while that is held back the main
+// window is repainted, the hourglass showing, and the picture is applied once it goes on.
+TEST_F(MainCommandsTest, TheWindowRepaintsWhileTheChosenPictureIsDecoded)
+{
+    startOn(3);
+    PaintWatcher watcher;
+    form1->clientArea()->installEventFilter(&watcher);
+    HoldOffWindowWorkForTesting(true);
+    HoldWatchdog watchdog;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (watcher.paints == 0) {
+            form1->clientArea()->update();
+            return;
+        }
+        poll.stop();
+        HoldOffWindowWorkForTesting(false);
+    });
+    poll.start(0);
+    form1->Opt[1].setValue(true);
+    HoldOffWindowWorkForTesting(false);
+
+    EXPECT_GT(watcher.paints, 0);
+    EXPECT_FALSE(watcher.appliedAtFirstPaint) << "painted while the picture was decoded";
+    EXPECT_EQ(watcher.pointerAtFirstPaint, MousePointer::Hourglass);
+    ASSERT_EQ(RecordedWallpapers().size(), 1u);
+    EXPECT_EQ(RecordedWallpapers().back().linuxPath, (pictureDirectory() / FileList[2]).string());
+    EXPECT_NE(WallpaperApplied, 0);
+    EXPECT_EQ(Screen::mousePointer(), MousePointer::Default);
+    form1->clientArea()->removeEventFilter(&watcher);
 }
 
 TEST_F(MainCommandsTest, AClickOnAnEmptySlotDoesNothing)

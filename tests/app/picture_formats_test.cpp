@@ -8,6 +8,7 @@
 #include "core/state.h"
 #include "platform/desktop/desktop_seams.h"
 #include "platform/forms/msgbox.h"
+#include "platform/forms/picture_prefetch.h"
 #include "platform/opened_library.h"
 #include "tools/picture_files.h"
 #include "slideshow/form5.h"
@@ -254,6 +255,7 @@ TEST_F(PictureFormatsGalleryTest, TheSlideShowShowsEveryFormatAtItsOwnSize)
     show.show();
     const uint32_t expected[] = {0x800000, 0x2080C0, 0xE0A020};
     for (int n = 0; n < 3; ++n) {
+        FinishPicturePrefetchesForTesting();
         show.Timer1_Timer();
         EXPECT_EQ(show.Picture1.picture().width(), 40) << FileList[n + 1];
         EXPECT_EQ(show.Picture1.picture().height(), 30) << FileList[n + 1];

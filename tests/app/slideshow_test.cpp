@@ -1,13 +1,15 @@
 // The slide-show window: its set-up, what each tick shows, and every way the show ends.
 // Most tests tick by calling Timer1_Timer themselves with a 60-second interval, so the real
-// timer never interferes; the tests through the main window's command run the real timer with
-// short seconds.
+// timer never interferes, and let the next picture be made ready between ticks; the tests
+// through the main window's command and of a slow picture run the real timer with short
+// seconds.
 
 #include "tests/app/program_fixture.h"
 
 #include "core/state.h"
 #include "platform/image/bitmap.h"
 #include "platform/forms/application.h"
+#include "platform/forms/picture_prefetch.h"
 #include "platform/forms/screen.h"
 #include "slideshow/form5.h"
 #include "ui/form1.h"
@@ -70,13 +72,13 @@ protected:
         return pictureDirectory() / name;
     }
 
-    // The number of the picture Picture1 holds, told by its colour; 0 when it holds none.
+    // The number of the picture Picture1 holds, told by the colour it shows; 0 when it holds
+    // none.
     static int heldPicture(const Form5& show)
     {
-        const Bitmap* bitmap = show.Picture1.picture().bitmap();
-        if (bitmap == nullptr || bitmap->pixels.empty())
+        if (show.Picture1.picture().isEmpty())
             return 0;
-        const uint32_t colour = bitmap->pixel(0, 0) & 0xFFFFFF;
+        const uint32_t colour = show.Picture1.renderedPixel(0, 0) & 0xFFFFFF;
         for (int n = 1; n <= FileCount; ++n) {
             if (ColourOfPicture(n) == colour)
                 return n;
@@ -93,6 +95,20 @@ protected:
             return kBlackWindow;
         const int held = heldPicture(show);
         return held == 0 ? kEmptyBox : held;
+    }
+
+    // Opens the show and lets its first picture be made ready.
+    static void open(Form5& show)
+    {
+        show.show();
+        FinishPicturePrefetchesForTesting();
+    }
+
+    // A tick, then the next picture made ready.
+    static void tick(Form5& show)
+    {
+        show.Timer1_Timer();
+        FinishPicturePrefetchesForTesting();
     }
 
     // The visible slide-show window among the top-level windows, if any.
@@ -141,7 +157,7 @@ TEST_F(SlideShowTest, SetUpCoversTheScreenInBlackWithTheFirstPicturePreloadedAnd
     SlideShowTime = 7;
     Screen::setMousePointer(MousePointer::Hourglass);
     Form5 show;
-    show.show();
+    open(show);
 
     EXPECT_FALSE(form1->visible());
     EXPECT_EQ(show.caption(), kCaption);
@@ -173,9 +189,11 @@ struct TickCase {
     int files;
     int16_t randomFlag;
     int16_t repeatFlag;
-    std::vector<int> deletedAfterSetUp;  // files removed once the show has started
-    std::vector<int> garbledAfterSetUp;  // files overwritten with text that is no bitmap
-    std::vector<int> expected;           // on show after each tick
+    // Listed, and then, before the show opens, removed or overwritten with text that is no
+    // bitmap.
+    std::vector<int> deleted;
+    std::vector<int> garbled;
+    std::vector<int> expected;  // on show after each tick
 };
 
 void PrintTo(const TickCase& row, std::ostream* out)
@@ -191,16 +209,18 @@ TEST_P(SlideShowTicks, EachTickShowsTheRightPicture)
     startOn(row.files);
     EnvFlags[1] = row.randomFlag;
     EnvFlags[2] = row.repeatFlag;
-    Form5 show;
-    show.show();
-    for (int n : row.deletedAfterSetUp)
+    for (int n : row.deleted)
         fs::remove(picturePath(n));
-    for (int n : row.garbledAfterSetUp)
+    for (int n : row.garbled)
         std::ofstream(picturePath(n), std::ios::trunc) << "not a bitmap";
+    Form5 show;
+    open(show);
 
+    // Each tick shows at once what was made ready during the interval before it.
     for (size_t tick = 0; tick < row.expected.size(); ++tick) {
         show.Timer1_Timer();
         ASSERT_EQ(onShow(show), row.expected[tick]) << row.name << ", tick " << tick + 1;
+        FinishPicturePrefetchesForTesting();
     }
     if (row.expected.back() == kClosed) {
         EXPECT_FALSE(show.Timer1.enabled());
@@ -247,7 +267,7 @@ TEST_F(SlideShowTest, RandomOrderShowsANewPermutationEveryPass)
     EnvFlags[1] = 1;
     EnvFlags[2] = 1;
     Form5 show;
-    show.show();
+    open(show);
     // The order of the first pass is built at set-up; its first picture is the preloaded one.
     EXPECT_EQ(heldPicture(show), SlideOrder[1]);
 
@@ -255,8 +275,8 @@ TEST_F(SlideShowTest, RandomOrderShowsANewPermutationEveryPass)
     for (int pass = 1; pass <= 3; ++pass) {
         const std::vector<int> order(SlideOrder.begin() + 1, SlideOrder.begin() + 1 + kFiles);
         std::vector<int> shown;
-        for (int tick = 1; tick <= kFiles; ++tick) {
-            show.Timer1_Timer();
+        for (int n = 1; n <= kFiles; ++n) {
+            tick(show);
             shown.push_back(onShow(show));
         }
         EXPECT_EQ(shown, order) << "pass " << pass;
@@ -265,7 +285,7 @@ TEST_F(SlideShowTest, RandomOrderShowsANewPermutationEveryPass)
         EXPECT_EQ(*std::min_element(shown.begin(), shown.end()), 1) << "pass " << pass;
         EXPECT_EQ(*std::max_element(shown.begin(), shown.end()), kFiles) << "pass " << pass;
 
-        show.Timer1_Timer();
+        tick(show);
         EXPECT_EQ(onShow(show), shown.back()) << "the end of pass " << pass << " keeps its last";
         passes.push_back(shown);
     }
@@ -295,9 +315,9 @@ TEST_P(SlideShowClicks, AClickEndsTheShowAtOnce)
     startOn(3, 16, 12);
     EnvFlags[2] = 1;
     Form5 show;
-    show.show();
-    for (int tick = 0; tick < row.ticksBefore; ++tick)
-        show.Timer1_Timer();
+    open(show);
+    for (int n = 0; n < row.ticksBefore; ++n)
+        tick(show);
     DoEvents();
 
     switch (row.target) {
@@ -325,12 +345,87 @@ INSTANTIATE_TEST_SUITE_P(
                       ClickCase{"BesideASmallPicture", 1, ClickTarget::BesidePicture}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A tick that comes before its picture is ready changes nothing and stops the timer; the
+// picture is shown when it is ready, the timer going again from then.
+TEST_F(SlideShowTest, ATickBeforeItsPictureIsReadyWaitsForIt)
+{
+    startOn(3);
+    Form5 show;
+    open(show);
+    HoldPicturePrefetchForTesting(true);
+    show.Timer1_Timer();
+    ASSERT_EQ(onShow(show), 1);
+
+    show.Timer1_Timer();
+    EXPECT_EQ(onShow(show), 1) << "the picture on show stays while the next is made ready";
+    EXPECT_FALSE(show.Timer1.enabled()) << "no tick comes while one waits";
+
+    HoldPicturePrefetchForTesting(false);
+    FinishPicturePrefetchesForTesting();
+    EXPECT_EQ(onShow(show), 2);
+    EXPECT_EQ(show.SlideIndex, 2);
+    EXPECT_TRUE(show.Timer1.enabled());
+    tick(show);
+    EXPECT_EQ(onShow(show), 3);
+    tick(show);
+    EXPECT_EQ(onShow(show), kClosed);
+}
+
+// A tick shows what was made ready during the interval, even if its file has gone since.
+TEST_F(SlideShowTest, APictureMadeReadyIsShownEvenIfItsFileGoes)
+{
+    startOn(2);
+    Form5 show;
+    open(show);
+    tick(show);
+    fs::remove(picturePath(2));
+    show.Timer1_Timer();
+    EXPECT_EQ(onShow(show), 2);
+}
+
+// With the real timer: while the second picture is held back for several intervals (counted
+// by a timer of the test with the same interval), one tick comes and waits, and none queues up
+// behind it; once the picture is shown the show goes on one picture a tick, none skipped.
+TEST_F(SlideShowTest, NoTickQueuesBehindASlowPicture)
+{
+    startOn(3);
+    SlideShowTime = 1;
+    SetSlideShowSecondForTesting(40);
+    Form5 show;
+    std::vector<int> afterTicks;
+    show.Timer1.Tick = [&] {
+        show.Timer1_Timer();
+        afterTicks.push_back(onShow(show));
+    };
+    // The first picture is made ready with the timer stopped, so that no tick comes first.
+    show.show();
+    show.Timer1.setEnabled(false);
+    FinishPicturePrefetchesForTesting();
+    HoldPicturePrefetchForTesting(true);
+    show.Timer1.setEnabled(true);
+    QTimer intervals;
+    int elapsed = 0;
+    QObject::connect(&intervals, &QTimer::timeout, [&] { ++elapsed; });
+    intervals.start(40);
+    while (elapsed < 8)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_EQ(afterTicks, (std::vector<int>{1, 1})) << "the second tick waits; no other comes";
+
+    HoldPicturePrefetchForTesting(false);
+    FinishPicturePrefetchesForTesting();
+    EXPECT_EQ(onShow(show), 2);
+    EXPECT_EQ(afterTicks.size(), 2u) << "the interval starts again when the picture is shown";
+    while (show.visible() && elapsed < 200)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_EQ(afterTicks, (std::vector<int>{1, 1, 3, kClosed}));
+}
+
 TEST_F(SlideShowTest, KeysDoNotEndTheShow)
 {
     startOn(2);
     Form5 show;
-    show.show();
-    show.Timer1_Timer();
+    open(show);
+    tick(show);
     for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Space, Qt::Key_Q}) {
         QTest::keyClick(show.widget(), key);
         QTest::keyClick(show.Picture1.widget(), key);
@@ -346,8 +441,8 @@ TEST_F(SlideShowTest, ClosingFromTheControlMenuTakesTheTimerAlong)
     startOn(2);
     EnvFlags[2] = 1;
     Form5 show;
-    show.show();
-    show.Timer1_Timer();
+    open(show);
+    tick(show);
     show.widget()->close();
     DoEvents();
     EXPECT_FALSE(show.visible());
@@ -408,8 +503,8 @@ TEST_P(SlideShowDrawing, ThePictureStandsUnscaledAtTheTopLeftOnBlack)
     startOn(1);
     WriteQuadrantBmp(picturePath(1), row.width, row.height, kQuadrants);
     Form5 show;
-    show.show();
-    show.Timer1_Timer();
+    open(show);
+    tick(show);
     DoEvents();
 
     const QImage client = show.clientArea()->grab().toImage();
