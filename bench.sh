@@ -9,7 +9,10 @@
 # trough to painted), --start-only (the list, order and start rows), --memory-only (only the
 # memory rows, every set; with --formats-only the JPEG and PNG sets), --memory-workers N (with
 # --memory-only: the page computed by N workers, 1 to 24, whatever the cores), --wallpaper-only
-# (only choosing a 6000x4000 JPEG filled on a 1920x1080 screen).
+# (only choosing a 6000x4000 JPEG and PNG and a 4000x3000 bitmap, filled and centred on a
+# 1920x1080 X screen, beside their decoders and feh, pictures near the pixel limit, and the
+# memory of each choice), --slideshow-only (only the slide show over 24 such JPEGs at 1 s: its
+# ticks and its memory).
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-packages.sh

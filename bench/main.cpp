@@ -12,7 +12,10 @@
 #include "bench/session.h"
 #include "bench/table.h"
 #include "bench/timing.h"
+#include "bench/limit_figure.h"
+#include "bench/slideshow_figure.h"
 #include "bench/wallpaper_figure.h"
+#include "bench/wallpaper_pictures.h"
 #include "gallery/page.h"
 #include "platform/forms/page_thumbnails.h"
 #include "ui/form1.h"
@@ -44,7 +47,8 @@ struct Options {
     bool startOnly = false;      // only the list, order and start rows
     bool firstPageOnly = false;  // only the 1920x1080 page on all cores and on two, and the click
     bool memoryOnly = false;     // only the memory rows, every set
-    bool wallpaperOnly = false;  // only the wallpaper row
+    bool wallpaperOnly = false;  // only the wallpaper rows
+    bool slideShowOnly = false;  // only the slide-show rows
     int memoryWorkers = -1;      // the page workers of the memory rows; as many as the cores
     std::vector<bool> sets;      // only the page and peer rows of these sets, when any
 };
@@ -85,6 +89,8 @@ Options parseOptions(int argc, char** argv)
             options.memoryOnly = true;
         else if (std::strcmp(argv[i], "--wallpaper-only") == 0)
             options.wallpaperOnly = true;
+        else if (std::strcmp(argv[i], "--slideshow-only") == 0)
+            options.slideShowOnly = true;
         else if (std::strcmp(argv[i], "--memory-workers") == 0 && i + 1 < argc)
             options.memoryWorkers = std::clamp(std::atoi(argv[++i]), 1, 24);
         else if (std::strcmp(argv[i], "--profile-pages") == 0 && i + 1 < argc)
@@ -99,7 +105,7 @@ Options parseOptions(int argc, char** argv)
             throw std::runtime_error(
                 "usage: muralo_bench [--rounds N] [--keep] [--formats-only] [--start-only] "
                 "[--first-page-only] [--sets I,J,...] [--memory-only [--memory-workers N]] "
-                "[--wallpaper-only] "
+                "[--wallpaper-only] [--slideshow-only] "
                 "[--profile-pages N [--profile-set I] [--profile-workers N]] [--profile-clicks N]");
     }
     return options;
@@ -247,19 +253,28 @@ void addMemoryRows(Table& table, const WorkDirectory& work,
     }
 }
 
-// Choosing a 6000 x 4000 JPEG filled on a 1920 x 1080 screen; no row where Xvfb or djpeg is
-// missing.
-void addWallpaperRow(Table& table, const WorkDirectory& work, int rounds)
+WallpaperPictures writeWallpaperPictures(const WorkDirectory& work)
 {
-    Progress("wallpaper");
-    const std::optional<WallpaperFigure> wallpaper =
-        MeasureFilledWallpaper(work / "wallpaper-photo", work / "windows", rounds);
-    if (!wallpaper)
-        return;
-    const Paired& filled = wallpaper->filled;
-    table.addRow({"choosing a 6000×4000 JPEG filled on a 1920×1080 screen, click to the root "
-                  "painted (floor: djpeg -scale 1/2, one core)",
-                  TimesOf(filled), FloorsOf(filled), RatiosOf(filled), "≤ 2 ×"});
+    Progress("writing the wallpaper pictures");
+    return WriteWallpaperPictures(work / "wallpaper-pictures");
+}
+
+// Choosing the large pictures and those near the limit as the wallpaper, and their memory.
+// The near-limit pictures are chosen fewer times: each takes seconds.
+void addWallpaperRows(Table& table, const WorkDirectory& work, const WallpaperPictures& pictures,
+                      int rounds)
+{
+    AddWallpaperRows(table, pictures, work / "windows", rounds);
+    Progress("writing the pictures near the limit");
+    const std::vector<LimitPicture> limit = WriteLimitPictures(work / "limit-pictures");
+    AddLimitRows(table, limit, work / "windows", std::max(3, rounds / 3));
+    AddWallpaperMemoryRows(table, pictures, work / "wallpaper-memory");
+}
+
+// A show over 24 copies of the JPEG.
+void addSlideShowRows(Table& table, const WorkDirectory& work, const WallpaperPictures& pictures)
+{
+    AddSlideShowRows(table, work / "slideshow", WriteSlides(work / "slides", pictures.jpeg, 24));
 }
 
 // The first set and the list directory only: the list, order and start rows.
@@ -340,16 +355,20 @@ void run(const Options& options, char* name)
         startRows(options, work, name);
         return;
     }
-    if (options.wallpaperOnly) {
+    if (options.wallpaperOnly || options.slideShowOnly) {
         const SampleSet tinySet{"24 one-pixel bitmaps", "tiny24", SampleVariant::Bgr24, 1, 1};
         WriteSampleSet(work / tinySet.folder, tinySet);
         startProgramOn(work, work / tinySet.folder, name);
         Table table({"figure", "MURALO min / median", "floor min / median",
                      "MURALO ÷ floor min / median", "goal"});
-        addWallpaperRow(table, work, options.rounds);
+        const WallpaperPictures pictures = writeWallpaperPictures(work);
+        if (options.wallpaperOnly)
+            addWallpaperRows(table, work, pictures, options.rounds);
+        if (options.slideShowOnly)
+            addSlideShowRows(table, work, pictures);
         Progress("done");
-        std::printf("MURALO benchmark, wallpaper row: %d rounds\nMachine: %s\n\n%s", options.rounds,
-                    MachineText().c_str(), table.markdown().c_str());
+        std::printf("MURALO benchmark, wallpaper and slide-show rows: %d rounds\nMachine: %s\n\n%s",
+                    options.rounds, MachineText().c_str(), table.markdown().c_str());
         return;
     }
     const std::vector<std::vector<std::string>> files = writeSampleSets(work, options);
@@ -410,7 +429,9 @@ void run(const Options& options, char* name)
     const double pageMs = MedianOf(MeasurePage(first).page.times);
     addShownDirectoryRow(other, work / "list", options.rounds, pageMs);
     addStartRow(other, work, work / "list", options.rounds, pageMs);
-    addWallpaperRow(other, work, options.rounds);
+    const WallpaperPictures pictures = writeWallpaperPictures(work);
+    addWallpaperRows(other, work, pictures, options.rounds);
+    addSlideShowRows(other, work, pictures);
     addMemoryRows(other, work, files);
     Progress("done");
     std::printf("MURALO benchmark: %d rounds, min / median; the floor reads the same 24 files "
@@ -431,9 +452,10 @@ void run(const Options& options, char* name)
 // The memory figures run this program again in a child mode; otherwise it is the benchmark.
 int main(int argc, char** argv)
 {
-    if (argc > 1 &&
-        (std::strcmp(argv[1], kPagingChild) == 0 || std::strcmp(argv[1], kEmptyWindowChild) == 0))
+    if (argc > 1 && IsMemoryChild(argv[1]))
         return RunMemoryChild(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], kSlideShowChild) == 0)
+        return RunSlideShowChild(argc, argv);
     try {
         if (IsFormatFiguresMode(argc, argv))
             return RunFormatFigures(argc, argv);

@@ -5,6 +5,7 @@
 #include "bench/process.h"
 #include "bench/program.h"
 #include "core/state.h"
+#include "settings/wallpaper.h"
 #include "platform/forms/page_thumbnails.h"
 #include "platform/forms/application.h"
 #include "platform/forms/msgbox.h"
@@ -22,32 +23,14 @@ namespace {
 
 constexpr const char* kReport = "VmHWM ";
 
-// The high-water mark of this process's resident set, in KiB.
-long peakResidentKiB()
+// The program on the directory its settings name, then the picture chosen.
+int chooseWallpaper(int& argc, char** argv, const std::string& picture)
 {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
-}
-
-long childPeak(const std::vector<std::string>& argv, const std::string& windowsDirectory)
-{
-    ChildProcess child(argv,
-                       {{"QT_QPA_PLATFORM", "offscreen"},
-                        {"MURALO_WINDIR", windowsDirectory},
-                        {"MURALO_SAMPLES", windowsDirectory + "/no-samples"},
-                        {"MURALO_DESKTOP", "none"}});
-    while (const std::optional<std::string> line = child.readLine(120000))
-        if (line->rfind(kReport, 0) == 0) {
-            const long peak = std::stol(line->substr(std::strlen(kReport)));
-            if (!child.waitSucceeded())
-                throw std::runtime_error("the memory child failed");
-            return peak;
-        }
-    throw std::runtime_error("the memory child reported nothing");
+    RecordMessageBoxesForTesting(true);
+    StartProgram(argc, argv);
+    SelectedPath = DosPathOf(picture);
+    ApplyWallpaper();
+    return WallpaperApplied != 0 ? 0 : 1;
 }
 
 // The program on the directory, then one step of the scroll bar after another to the end,
@@ -80,30 +63,83 @@ int showEmptyWindow(int& argc, char** argv, int width, int height)
 
 }  // namespace
 
+long PeakResidentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+void PrintPeakResident()
+{
+    std::printf("%s%ld\n", kReport, PeakResidentKiB());
+    std::fflush(stdout);
+}
+
+long ChildPeakKiB(const std::vector<std::string>& argv, const std::string& windowsDirectory,
+                  const EnvironmentChanges& changes)
+{
+    EnvironmentChanges environment = {{"QT_QPA_PLATFORM", "offscreen"},
+                                      {"MURALO_WINDIR", windowsDirectory},
+                                      {"MURALO_SAMPLES", windowsDirectory + "/no-samples"},
+                                      {"MURALO_DESKTOP", "none"}};
+    for (const auto& [name, value] : changes)
+        environment[name] = value;
+    ChildProcess child(argv, environment);
+    while (const std::optional<std::string> line = child.readLine(300000))
+        if (line->rfind(kReport, 0) == 0) {
+            const long peak = std::stol(line->substr(std::strlen(kReport)));
+            if (!child.waitSucceeded())
+                throw std::runtime_error("the memory child failed");
+            return peak;
+        }
+    throw std::runtime_error("the memory child reported nothing");
+}
+
 // The child pages through the directory its settings name.
 long PagingPeakKiB(const std::string& self, const std::string& windowsDirectory,
                    const std::string& pictureDirectory, bool allPictures, int workers)
 {
     WriteSettingsFor(windowsDirectory, pictureDirectory, allPictures);
-    return childPeak({self, kPagingChild, std::to_string(workers)}, windowsDirectory);
+    return ChildPeakKiB({self, kPagingChild, std::to_string(workers)}, windowsDirectory);
 }
 
 // The child shows its window and reports.
 long EmptyWindowPeakKiB(const std::string& self, const std::string& windowsDirectory, int width,
                         int height)
 {
-    return childPeak({self, kEmptyWindowChild, std::to_string(width), std::to_string(height)},
-                     windowsDirectory);
+    return ChildPeakKiB({self, kEmptyWindowChild, std::to_string(width), std::to_string(height)},
+                        windowsDirectory);
+}
+
+// The child's own settings name the directory; the backend is the X server's root window.
+long WallpaperPeakKiB(const std::string& self, const std::string& windowsDirectory,
+                      const std::string& display, const std::string& picture)
+{
+    return ChildPeakKiB({self, kWallpaperChild, picture}, windowsDirectory,
+                        {{"DISPLAY", display}, {"MURALO_DESKTOP", "x11"}});
+}
+
+bool IsMemoryChild(const char* mode)
+{
+    return std::strcmp(mode, kPagingChild) == 0 || std::strcmp(mode, kEmptyWindowChild) == 0 ||
+        std::strcmp(mode, kWallpaperChild) == 0;
 }
 
 // Runs the child's part and reports its peak on standard output.
 int RunMemoryChild(int argc, char** argv)
 {
-    const bool paging = std::strcmp(argv[1], kPagingChild) == 0;
     int qtArgc = 1;
-    const int code = paging ? pageThrough(qtArgc, argv, argc > 2 ? std::atoi(argv[2]) : -1)
-                            : showEmptyWindow(qtArgc, argv, std::atoi(argv[2]), std::atoi(argv[3]));
-    std::printf("%s%ld\n", kReport, peakResidentKiB());
-    std::fflush(stdout);
+    int code = 0;
+    if (std::strcmp(argv[1], kPagingChild) == 0)
+        code = pageThrough(qtArgc, argv, argc > 2 ? std::atoi(argv[2]) : -1);
+    else if (std::strcmp(argv[1], kWallpaperChild) == 0 && argc > 2)
+        code = chooseWallpaper(qtArgc, argv, argv[2]);
+    else if (argc > 3)
+        code = showEmptyWindow(qtArgc, argv, std::atoi(argv[2]), std::atoi(argv[3]));
+    PrintPeakResident();
     return code;
 }

@@ -87,9 +87,8 @@ void ReadFloor(const std::vector<std::string>& files)
         readFile(path);
 }
 
-// The least a PNG thumbnailer must do with a file: read whole into memory (1 MiB read() calls)
-// and decoded by libspng into a reused buffer of RGBA8, the output the program asks of it.
-static void decodePng(const std::string& path)
+// Read in 1 MiB read() calls, decoded by libspng into buffers each thread reuses.
+void DecodePngFloor(const std::string& path)
 {
     thread_local std::vector<unsigned char> file, pixels;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -143,7 +142,7 @@ void RunFloor(const PageRun& run, int threads)
     }
     EachFileOn(threads, run.files, [&run](const std::string& path) {
         if (run.pngFloor)
-            decodePng(path);
+            DecodePngFloor(path);
         else
             readAndWriteRows(path, run.floorRows, int(path.size()));
     });

@@ -15,6 +15,10 @@
 // Reads every file whole in 1 MiB read() calls into one page-aligned 1 MiB buffer.
 void ReadFloor(const std::vector<std::string>& files);
 
+// The least a program must do with a PNG file: read it whole into memory (1 MiB read() calls)
+// and decode it with libspng into a reused buffer of RGBA8, the output the program asks of it.
+void DecodePngFloor(const std::string& path);
+
 struct PageRun {
     std::string directory;           // shown by the program first
     std::vector<std::string> files;  // its 24 files in the program's order

@@ -86,3 +86,9 @@ std::string MinMedian(const std::vector<double>& values, std::string (*format)(d
 {
     return format(MinOf(values)) + " / " + format(MedianOf(values));
 }
+
+std::string MedianMost(const std::vector<double>& values, std::string (*format)(double))
+{
+    const double most = values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+    return format(MedianOf(values)) + " / " + format(most);
+}

@@ -24,3 +24,5 @@ std::string MiBAbove(long kib);
 
 // "min / median" of a series in one of the forms above, as the tables give it.
 std::string MinMedian(const std::vector<double>& values, std::string (*format)(double));
+// "median / most", for the figures whose goal bounds every round.
+std::string MedianMost(const std::vector<double>& values, std::string (*format)(double));

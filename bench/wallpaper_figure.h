@@ -1,24 +1,45 @@
 #pragma once
-// The wallpaper figure: choosing a 6000 x 4000 JPEG filled on a 1920 x 1080 X screen, from the
-// click's ApplyWallpaper to the root window painted, beside djpeg's decode of the same file at
-// the scale that covers the screen.
+// The wallpaper rows: choosing a 6000 x 4000 JPEG, a 6000 x 4000 PNG and a 4000 x 3000 bitmap,
+// filled and centred on a 1920 x 1080 X screen, from the click's ApplyWallpaper to the root
+// window painted, each beside its decoder's floor on one core and beside feh setting the same
+// file the same way.
 
 #include "bench/table.h"
-#include "bench/timing.h"
+#include "bench/wallpaper_pictures.h"
 
-#include <optional>
+#include <memory>
 #include <string>
 
-struct WallpaperFigure {
-    Paired filled;  // ApplyWallpaper, WallpaperStyle=10; floor: djpeg -scale 1/2
+class ChildProcess;
+
+// An X server of 1920 x 1080 of the benchmark's own, the desktop of the program in this process
+// while the object lives; the rest of the benchmark draws no wallpaper.
+class BenchDesktop {
+public:
+    BenchDesktop();
+    ~BenchDesktop();
+    BenchDesktop(const BenchDesktop&) = delete;
+    BenchDesktop& operator=(const BenchDesktop&) = delete;
+
+    // False when Xvfb is not installed or did not start.
+    bool usable() const { return server_ != nullptr; }
+    const std::string& display() const { return display_; }
+
+private:
+    std::string display_;
+    std::unique_ptr<ChildProcess> server_;
 };
 
-// The program must be running (StartProgram); the Windows directory is the program's. Nothing
-// when Xvfb or djpeg is not installed.
-std::optional<WallpaperFigure> MeasureFilledWallpaper(const std::string& workDirectory,
-                                                      const std::string& windowsDirectory,
-                                                      int rounds);
+// WIN.INI of the Windows directory with the placement: filled (WallpaperStyle=10) or centred.
+enum class Placed { Filled, Centred };
+void WritePlacement(const std::string& windowsDirectory, Placed placed);
 
-// The figure's row, with the goal; none where Xvfb or djpeg is not installed.
-void AddWallpaperRow(Table& table, const std::string& workDirectory,
-                     const std::string& windowsDirectory, int rounds);
+// The rows; the program must be running (StartProgram) with windowsDirectory as its own. No
+// row where Xvfb is not installed; no feh column where feh is not, no JPEG rows without djpeg.
+void AddWallpaperRows(Table& table, const WallpaperPictures& pictures,
+                      const std::string& windowsDirectory, int rounds);
+
+// The peak memory of a child that chooses each picture filled, beside the program on an empty
+// directory. No rows where Xvfb is not installed.
+void AddWallpaperMemoryRows(Table& table, const WallpaperPictures& pictures,
+                            const std::string& workDirectory);

@@ -148,20 +148,25 @@ bool NeedsDrawnDesktop(const WallpaperRequest& request)
     });
 }
 
-// Each monitor as a person should see it, one picture each.
+// Each monitor as a person should see it, one picture each, drawn off the window's thread.
 std::optional<std::vector<std::string>> WriteSpannedParts(const WallpaperRequest& request)
 {
     const PixelRect desktop = BoundingBoxOf(request.monitors);
-    std::vector<std::string> paths;
-    for (const MonitorWallpaper& shown : request.monitors) {
-        const MonitorLayer layer = DrawMonitorLayer(
-            request.picture, Placement::Span, shown.monitor.rect, desktop, request.desktopColour);
-        std::optional<std::string> path = save(std::span<const MonitorLayer>(&layer, 1),
-                                               shown.monitor.rect, request.desktopColour);
-        if (!path)
-            return std::nullopt;
-        paths.push_back(*path);
-    }
+    std::optional<std::vector<std::string>> paths;
+    RunOffWindowThread([&] {
+        std::vector<std::string> written;
+        for (const MonitorWallpaper& shown : request.monitors) {
+            const MonitorLayer layer =
+                DrawMonitorLayer(request.picture, Placement::Span, shown.monitor.rect, desktop,
+                                 request.desktopColour);
+            std::optional<std::string> path = save(std::span<const MonitorLayer>(&layer, 1),
+                                                   shown.monitor.rect, request.desktopColour);
+            if (!path)
+                return;
+            written.push_back(*path);
+        }
+        paths = std::move(written);
+    });
     return paths;
 }
 
