@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/image/bitmap.h"
+#include "platform/image/picture_source.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/monitors.h"
 
@@ -18,8 +18,9 @@ struct MonitorWallpaper {
 };
 
 struct WallpaperRequest {
-    const Bitmap& picture;
-    std::string linuxPath;   // absolute; the file the picture was decoded from
+    // Decoded only where a drawing of the backend asks for its pixels.
+    const PictureSource& picture;
+    std::string linuxPath;   // absolute; the file of the picture
     Placement placement;     // for every monitor: the desktop has one placement, as on Windows
     uint32_t desktopColour;  // 0xFFRRGGBB
     // The monitor the picture goes to, by its name; empty for every monitor.
@@ -39,6 +40,9 @@ public:
     virtual bool apply(const WallpaperRequest& request) = 0;
     // True when the desktop itself keeps the wallpaper for the next login.
     virtual bool keepsWallpaperAcrossLogins() const = 0;
+    // True when every apply draws the picture from its pixels, so that a file that does not
+    // decode is refused by the drawing; otherwise it is decoded once before apply is asked.
+    virtual bool drawsThePicture() const { return false; }
 };
 
 // Makes the picture at the DOS path the wallpaper of every monitor (an empty name) or of the

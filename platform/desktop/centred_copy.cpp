@@ -97,7 +97,7 @@ std::optional<MonitorSize> PrimaryMonitorSize()
 }
 
 // One monitor as a person should see it, drawn and encoded off the window's thread.
-std::optional<std::string> WriteDesktopPicture(const Bitmap& picture, MonitorSize size,
+std::optional<std::string> WriteDesktopPicture(const PictureSource& picture, MonitorSize size,
                                                Placement placement, uint32_t colour)
 {
     if (!isSane(size))
@@ -107,7 +107,7 @@ std::optional<std::string> WriteDesktopPicture(const Bitmap& picture, MonitorSiz
         const PixelRect monitor{0, 0, size.width, size.height};
         const MonitorLayer layers[] = {
             DrawMonitorLayer(picture, placement, monitor, monitor, colour)};
-        if (!layers[0].pixels.pixels.empty())
+        if (!layers[0].pixels.pixels.empty() && !layers[0].undecodable)
             written = save(layers, monitor, colour);
     });
     return written;
@@ -130,8 +130,10 @@ std::optional<std::string> WriteDrawnDesktop(const WallpaperRequest& request)
         return std::nullopt;
     std::optional<std::string> written;
     RunOffWindowThread([&] {
-        const std::vector<MonitorLayer> layers = DrawMonitorLayers(request, monitors, desktop);
-        written = save(layers, desktop, request.desktopColour);
+        const std::optional<std::vector<MonitorLayer>> layers =
+            DrawMonitorLayers(request, monitors, desktop);
+        if (layers)
+            written = save(*layers, desktop, request.desktopColour);
     });
     return written;
 }
@@ -159,6 +161,8 @@ std::optional<std::vector<std::string>> WriteSpannedParts(const WallpaperRequest
             const MonitorLayer layer =
                 DrawMonitorLayer(request.picture, Placement::Span, shown.monitor.rect, desktop,
                                  request.desktopColour);
+            if (layer.undecodable)
+                return;
             std::optional<std::string> path = save(std::span<const MonitorLayer>(&layer, 1),
                                                    shown.monitor.rect, request.desktopColour);
             if (!path)

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/desktop/backend.h"
-#include "platform/image/bitmap.h"
+#include "platform/image/picture_source.h"
 
 struct MonitorSize {
     int width = 0;
@@ -24,7 +24,7 @@ std::optional<MonitorSize> PrimaryMonitorSize();
 // a new name, $XDG_DATA_HOME/muralo/desktop-wallpaper-<time>-<count>.png (~/.local/share when
 // unset), whole or not at all. It must outlive the session, since the desktop shows it again at
 // the next login. Its path, or nothing when it could not be written.
-std::optional<std::string> WriteDesktopPicture(const Bitmap& picture, MonitorSize size,
+std::optional<std::string> WriteDesktopPicture(const PictureSource& picture, MonitorSize size,
                                                Placement placement, uint32_t colour);
 
 // The same for the whole desktop of the request: the bounding box of its monitors, each with

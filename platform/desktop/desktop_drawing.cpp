@@ -6,9 +6,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/image/picture_file.h"
-#include "platform/image/placed_picture.h"
-
 namespace {
 
 std::optional<PixelRect> intersection(const PixelRect& a, const PixelRect& b)
@@ -30,42 +27,39 @@ Bitmap filled(int64_t width, int64_t height, uint32_t colour)
 }
 
 // The top-left part of the picture that the desktop's tiles show.
-MonitorLayer tileLayer(const Bitmap& picture, const PixelRect& monitor, const PixelRect& desktop)
+MonitorLayer tileLayer(const PictureSource& picture, const PixelRect& monitor,
+                       const PixelRect& desktop, uint32_t colour)
 {
-    const int64_t width = std::min<int64_t>(picture.width, desktop.width);
-    const int64_t height = std::min<int64_t>(picture.height, desktop.height);
+    const int64_t width = std::min<int64_t>(picture.width(), desktop.width);
+    const int64_t height = std::min<int64_t>(picture.height(), desktop.height);
     MonitorLayer layer{monitor, filled(width, height, 0), true};
-    if (!layer.pixels.pixels.empty())
-        DrawPlacedPicture(picture, picture.width, picture.height, {0, 0, width, height},
-                          layer.pixels.pixels.data(), size_t(width));
+    if (!layer.pixels.pixels.empty() &&
+        !picture.draw(picture.width(), picture.height(), {0, 0, width, height},
+                      layer.pixels.pixels.data(), size_t(width)))
+        return {monitor, filled(monitor.width, monitor.height, colour), false, true};
     return layer;
 }
 
 // Where the picture lies in the monitor's own coordinates.
-PixelRect placedOnMonitor(const Bitmap& picture, Placement placement, const PixelRect& monitor,
-                          const PixelRect& desktop)
+PixelRect placedOnMonitor(const PictureSource& picture, Placement placement,
+                          const PixelRect& monitor, const PixelRect& desktop)
 {
     if (placement == Placement::Span)
-        return SpanOnMonitor(picture.width, picture.height, desktop, monitor);
-    return PlacePicture(picture.width, picture.height, monitor.width, monitor.height, placement);
-}
-
-bool isDrawable(const Bitmap& picture)
-{
-    return picture.width > 0 && picture.height > 0 &&
-        picture.pixels.size() >= size_t(picture.width) * size_t(picture.height);
+        return SpanOnMonitor(picture.width(), picture.height(), desktop, monitor);
+    return PlacePicture(picture.width(), picture.height(), monitor.width, monitor.height,
+                        placement);
 }
 
 }  // namespace
 
 // The monitor's pixels: the colour, and over it the part of the placed picture it shows.
-MonitorLayer DrawMonitorLayer(const Bitmap& picture, Placement placement, const PixelRect& monitor,
-                              const PixelRect& desktop, uint32_t colour)
+MonitorLayer DrawMonitorLayer(const PictureSource& picture, Placement placement,
+                              const PixelRect& monitor, const PixelRect& desktop, uint32_t colour)
 {
-    if (!isDrawable(picture) || monitor.width <= 0 || monitor.height <= 0)
+    if (picture.width() <= 0 || picture.height() <= 0 || monitor.width <= 0 || monitor.height <= 0)
         return {monitor, filled(monitor.width, monitor.height, colour), false};
     if (placement == Placement::Tile)
-        return tileLayer(picture, monitor, desktop);
+        return tileLayer(picture, monitor, desktop, colour);
     MonitorLayer layer{monitor, filled(monitor.width, monitor.height, colour), false};
     const PixelRect placed = placedOnMonitor(picture, placement, monitor, desktop);
     const std::optional<PixelRect> shown =
@@ -76,33 +70,36 @@ MonitorLayer DrawMonitorLayer(const Bitmap& picture, Placement placement, const 
                          shown->height};
     uint32_t* target =
         layer.pixels.pixels.data() + size_t(shown->top * monitor.width + shown->left);
-    DrawPlacedPicture(picture, placed.width, placed.height, part, target, size_t(monitor.width));
+    layer.undecodable =
+        !picture.draw(placed.width, placed.height, part, target, size_t(monitor.width));
     return layer;
 }
 
-// Pictures other than the request's are decoded when their first monitor comes and dropped
-// once no later monitor shows them.
-std::vector<MonitorLayer> DrawMonitorLayers(const WallpaperRequest& request,
-                                            std::span<const MonitorWallpaper> monitors,
-                                            const PixelRect& desktop)
+// Pictures other than the request's are read when their first monitor comes and dropped once
+// no later monitor shows them.
+std::optional<std::vector<MonitorLayer>> DrawMonitorLayers(
+    const WallpaperRequest& request, std::span<const MonitorWallpaper> monitors,
+    const PixelRect& desktop)
 {
     std::vector<MonitorLayer> layers;
     std::string loadedPath;
-    std::optional<Bitmap> loaded;
+    std::optional<PictureSource> loaded;
+    const Bitmap none;
     for (const MonitorWallpaper& shown : monitors) {
-        const Bitmap* picture = nullptr;
-        if (shown.linuxPath == request.linuxPath) {
-            picture = &request.picture;
-        } else if (!shown.linuxPath.empty()) {
-            if (shown.linuxPath != loadedPath) {
-                loaded.reset();
-                loaded = LoadImageFile(shown.linuxPath, request.desktopColour);
-                loadedPath = shown.linuxPath;
-            }
-            picture = loaded ? &*loaded : nullptr;
+        const bool own = shown.linuxPath == request.linuxPath;
+        if (!own && !shown.linuxPath.empty() && shown.linuxPath != loadedPath) {
+            loaded.reset();
+            loaded = PictureSource::OfFile(shown.linuxPath, request.desktopColour);
+            loadedPath = shown.linuxPath;
         }
-        layers.push_back(DrawMonitorLayer(picture ? *picture : Bitmap{}, request.placement,
-                                          shown.monitor.rect, desktop, request.desktopColour));
+        const PictureSource noPicture(none);
+        const PictureSource& picture = own       ? request.picture
+            : shown.linuxPath.empty() || !loaded ? noPicture
+                                                 : *loaded;
+        layers.push_back(DrawMonitorLayer(picture, request.placement, shown.monitor.rect, desktop,
+                                          request.desktopColour));
+        if (own && layers.back().undecodable)
+            return std::nullopt;
     }
     return layers;
 }

@@ -5,11 +5,13 @@
 // copy handed to GNOME and its relatives, a PNG per output). No window system here.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "platform/desktop/backend.h"
 #include "platform/image/bitmap.h"
+#include "platform/image/picture_source.h"
 #include "platform/image/placement.h"
 
 // What one monitor shows, drawn once at its size.
@@ -20,20 +22,23 @@ struct MonitorLayer {
     // across them as on one screen.
     Bitmap pixels;
     bool tiled = false;
+    bool undecodable = false;  // the picture's file did not decode: the colour alone
 };
 
 // The picture on one monitor. Span places it over `desktop` (the bounding box of the
-// monitors), of which the monitor shows its part; the other placements over the monitor.
-MonitorLayer DrawMonitorLayer(const Bitmap& picture, Placement placement, const PixelRect& monitor,
-                              const PixelRect& desktop, uint32_t colour);
+// monitors), of which the monitor shows its part; the other placements over the monitor. Only
+// the part that shows is decoded.
+MonitorLayer DrawMonitorLayer(const PictureSource& picture, Placement placement,
+                              const PixelRect& monitor, const PixelRect& desktop, uint32_t colour);
 
 // Every monitor of the list with its picture: the request's own where the path is the
 // request's, the others read from their files one at a time (a picture shared by several
-// monitors once). A monitor whose picture cannot be read shows the colour. `desktop` is what a
-// span covers: the bounding box of every monitor, also of those not in the list.
-std::vector<MonitorLayer> DrawMonitorLayers(const WallpaperRequest& request,
-                                            std::span<const MonitorWallpaper> monitors,
-                                            const PixelRect& desktop);
+// monitors once). A monitor whose picture cannot be read shows the colour; nothing when that is
+// the request's own picture. `desktop` is what a span covers: the bounding box of every
+// monitor, also of those not in the list.
+std::optional<std::vector<MonitorLayer>> DrawMonitorLayers(
+    const WallpaperRequest& request, std::span<const MonitorWallpaper> monitors,
+    const PixelRect& desktop);
 
 // The bounding box of the monitors.
 PixelRect BoundingBoxOf(std::span<const MonitorWallpaper> monitors);

@@ -56,7 +56,8 @@ std::optional<std::vector<OutputCopy>> drawOutputCopies(const WallpaperRequest& 
 {
     const char* mode = modeOf(request.placement);
     if (request.monitors.empty()) {
-        std::optional<std::string> copy = WriteWallpaperCopy(request.picture);
+        const std::optional<Bitmap> whole = request.picture.whole();
+        std::optional<std::string> copy = whole ? WriteWallpaperCopy(*whole) : std::nullopt;
         if (!copy)
             return std::nullopt;
         return std::vector<OutputCopy>{{"*", *copy, mode}};
@@ -68,10 +69,11 @@ std::optional<std::vector<OutputCopy>> drawOutputCopies(const WallpaperRequest& 
     const PixelRect desktop = BoundingBoxOf(request.monitors);
     std::vector<OutputCopy> copies;
     for (const MonitorWallpaper& output : outputs) {
-        const std::vector<MonitorLayer> layers =
+        const std::optional<std::vector<MonitorLayer>> layers =
             DrawMonitorLayers(request, std::span(&output, 1), desktop);
-        std::optional<std::string> copy =
-            WriteWallpaperCopy(layers.front().pixels, "wallpaper-" + output.monitor.name);
+        std::optional<std::string> copy = layers
+            ? WriteWallpaperCopy(layers->front().pixels, "wallpaper-" + output.monitor.name)
+            : std::nullopt;
         if (!copy)
             return std::nullopt;
         copies.push_back({output.monitor.name, *copy, mode});

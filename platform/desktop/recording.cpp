@@ -17,9 +17,12 @@ RecordingState& recordingState()
     return state;
 }
 
-uint32_t probe(const Bitmap& picture, int x, int y)
+// One pixel of the picture at its own size.
+uint32_t probe(const PictureSource& picture, int x, int y)
 {
-    return picture.width > 0 && picture.height > 0 ? picture.pixel(x, y) : 0;
+    uint32_t pixel = 0;
+    picture.draw(picture.width(), picture.height(), {x, y, 1, 1}, &pixel, 1);
+    return pixel;
 }
 
 class RecordingBackend final : public WallpaperBackend {
@@ -29,13 +32,13 @@ public:
         RecordingState& state = recordingState();
         if (state.failing)
             return false;
-        const Bitmap& picture = request.picture;
+        const PictureSource& picture = request.picture;
         std::vector<std::pair<std::string, std::string>> monitors;
         for (const MonitorWallpaper& shown : request.monitors)
             monitors.emplace_back(shown.monitor.name, shown.linuxPath);
         state.records.push_back(
-            {request.linuxPath, picture.width, picture.height, probe(picture, 0, 0),
-             probe(picture, picture.width / 2, picture.height / 2), request.placement,
+            {request.linuxPath, picture.width(), picture.height(), probe(picture, 0, 0),
+             probe(picture, picture.width() / 2, picture.height() / 2), request.placement,
              request.desktopColour, request.monitor, std::move(monitors)});
         return true;
     }

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/image/picture_file.h"
+#include "platform/image/picture_source.h"
 #include "platform/desktop/backend.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/monitors.h"
@@ -125,12 +125,6 @@ WallpaperBackend* runningBackend()
     return backendOfKind(ChooseBackend(ReadDesktopEnvironment()));
 }
 
-bool isDrawable(const Bitmap& picture)
-{
-    return picture.width > 0 && picture.height > 0 &&
-        picture.pixels.size() >= size_t(picture.width) * size_t(picture.height);
-}
-
 // The picture each monitor shows after the change, in Linux paths.
 std::vector<MonitorWallpaper> shownAfter(const std::vector<Monitor>& monitors,
                                          std::string_view target, const std::string& linuxPath)
@@ -164,12 +158,17 @@ bool ApplyDesktopWallpaper(const char* dosPath, std::string_view monitorName)
     const std::vector<Monitor> monitors = DesktopMonitors();
     if (!monitorName.empty() && !hasMonitor(monitors, monitorName))
         return false;
-    // Any format, whatever the name says; transparent parts over the desktop colour. Decoded
+    // Any format, whatever the name says; transparent parts over the desktop colour. A file
+    // that does not decode is refused: by the backend's drawing, or else decoded here first,
     // off the window's thread, so that the windows are repainted meanwhile.
     const uint32_t colour = desktopColour();
-    std::optional<Bitmap> picture;
-    RunOffWindowThread([&] { picture = LoadImageFile(*linuxPath, colour); });
-    if (!picture || !isDrawable(*picture))
+    const std::optional<PictureSource> picture = PictureSource::OfFile(*linuxPath, colour);
+    if (!picture)
+        return false;
+    bool readable = backend->drawsThePicture();
+    if (!readable)
+        RunOffWindowThread([&] { readable = picture->readable(); });
+    if (!readable)
         return false;
     WallpaperRequest request{*picture,
                              *linuxPath,

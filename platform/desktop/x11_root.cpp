@@ -276,8 +276,10 @@ bool drawDesktopPixmap(xcb_connection_t* connection, const xcb_screen_t* screen,
 {
     const PixelRect whole{0, 0, screen->width_in_pixels, screen->height_in_pixels};
     const std::vector<MonitorWallpaper> monitors = rootMonitors(request, whole);
-    const std::vector<MonitorLayer> layers =
+    const std::optional<std::vector<MonitorLayer>> layers =
         DrawMonitorLayers(request, monitors, BoundingBoxOf(monitors));
+    if (!layers)
+        return false;
     if (!succeeded(connection,
                    xcb_create_pixmap_checked(connection, screen->root_depth, pixmap, screen->root,
                                              screen->width_in_pixels, screen->height_in_pixels)))
@@ -286,7 +288,7 @@ bool drawDesktopPixmap(xcb_connection_t* connection, const xcb_screen_t* screen,
     if (!succeeded(connection, xcb_create_gc_checked(connection, gc, pixmap, 0, nullptr)))
         return false;
     bool uploaded =
-        uploadDesktop(connection, pixmap, gc, whole, format, request.desktopColour, layers);
+        uploadDesktop(connection, pixmap, gc, whole, format, request.desktopColour, *layers);
     xcb_free_gc(connection, gc);
     return uploaded && synced(connection);
 }
@@ -314,10 +316,12 @@ bool applyOnServer(const WallpaperRequest& request)
 
 class X11RootBackend final : public WallpaperBackend {
 public:
+    bool drawsThePicture() const override { return true; }
+
     // Drawn off the window's thread, which repaints the program's windows meanwhile.
     bool apply(const WallpaperRequest& request) override
     {
-        if (request.picture.width <= 0 || request.picture.height <= 0)
+        if (request.picture.width() <= 0 || request.picture.height() <= 0)
             return false;
         bool applied = false;
         RunOffWindowThread([&] { applied = applyOnServer(request); });

@@ -7,7 +7,9 @@
 #include "bmp_fixtures.h"
 #include "platform_fixture.h"
 
+#include "file_bytes.h"
 #include "patterned_picture.h"
+#include "tools/png_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -148,13 +150,47 @@ TEST_F(DesktopLayersTest, EachMonitorGetsItsOwnPicture)
         kColour,
         "A",
         {{a, path("MINE.BMP")}, {b, path("OTHER.BMP")}, {c, path("GONE.BMP")}}};
-    const std::vector<MonitorLayer> layers =
+    const std::optional<std::vector<MonitorLayer>> drawn =
         DrawMonitorLayers(request, request.monitors, BoundingBoxOf(request.monitors));
+    ASSERT_TRUE(drawn);
+    const std::vector<MonitorLayer>& layers = *drawn;
     ASSERT_EQ(layers.size(), 3u);
     EXPECT_EQ(layerDifference(layers[0], picture, PlacePicture(9, 3, 10, 6, Placement::Fit)), "");
     EXPECT_EQ(layerDifference(layers[1], other.expected, PlacePicture(6, 4, 8, 6, Placement::Fit)),
               "");
     EXPECT_EQ(layerDifference(layers[2], picture, {}), "") << "a picture that is gone";
+}
+
+// A request's own file whose pixels do not decode draws nothing at all, and the backend refuses
+// it; such a file on another monitor leaves that monitor the colour.
+TEST_F(DesktopLayersTest, TheRequestsOwnPictureThatDoesNotDecodeDrawsNothing)
+{
+    const Bitmap good = PatternedPicture(6, 4, 5);
+    ASSERT_TRUE(WritePng(good, path("GOOD.PNG")));
+    ASSERT_TRUE(WritePng(PatternedPicture(60, 40, 7), path("DAMAGED.PNG")));
+    std::vector<uint8_t> bytes = ReadFileBytes(path("DAMAGED.PNG"));
+    bytes.resize(bytes.size() * 2 / 3);
+    WriteFileBytes(path("DAMAGED.PNG"), bytes);
+    const Monitor a{"A", {0, 0, 10, 6}, true}, b{"B", {10, 0, 8, 6}, false};
+    for (const bool ownDamaged : {true, false}) {
+        const std::string own = path(ownDamaged ? "DAMAGED.PNG" : "GOOD.PNG");
+        const std::string other = path(ownDamaged ? "GOOD.PNG" : "DAMAGED.PNG");
+        const std::optional<PictureSource> picture = PictureSource::OfFile(own, kColour);
+        ASSERT_TRUE(picture) << own << ": its headers are sound";
+        WallpaperRequest request{*picture, own, Placement::Fit,
+                                 kColour,  "",  {{a, own}, {b, other}}};
+        const std::optional<std::vector<MonitorLayer>> layers =
+            DrawMonitorLayers(request, request.monitors, BoundingBoxOf(request.monitors));
+        if (ownDamaged) {
+            EXPECT_FALSE(layers);
+            continue;
+        }
+        ASSERT_TRUE(layers);
+        EXPECT_EQ(layerDifference((*layers)[0], good, PlacePicture(6, 4, 10, 6, Placement::Fit)),
+                  "");
+        EXPECT_EQ(layerDifference((*layers)[1], good, {}), "")
+            << "a damaged picture of another monitor";
+    }
 }
 
 }  // namespace
