@@ -43,6 +43,8 @@ struct Options {
     int profileSet = 0;          // which set, counted from 0 as the table lists them
     int profileWorkers = -1;     // the profiled pages' workers; as many as the cores
     int profileClicks = 0;       // only this many presses on the trough, each to the window painted
+    int profileWallpapers = 0;   // only this many choices of one wallpaper picture
+    std::string profileKind;     // "jpeg", "png" or "bitmap", "-centred" after it to centre it
     bool formatsOnly = false;    // only the page and memory rows of the JPEG and PNG sets
     bool startOnly = false;      // only the list, order and start rows
     bool firstPageOnly = false;  // only the 1920x1080 page on all cores and on two, and the click
@@ -97,7 +99,10 @@ Options parseOptions(int argc, char** argv)
             options.profilePages = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--profile-clicks") == 0 && i + 1 < argc)
             options.profileClicks = std::max(1, std::atoi(argv[++i]));
-        else if (std::strcmp(argv[i], "--profile-workers") == 0 && i + 1 < argc)
+        else if (std::strcmp(argv[i], "--profile-wallpaper") == 0 && i + 2 < argc) {
+            options.profileWallpapers = std::max(1, std::atoi(argv[++i]));
+            options.profileKind = argv[++i];
+        } else if (std::strcmp(argv[i], "--profile-workers") == 0 && i + 1 < argc)
             options.profileWorkers = std::clamp(std::atoi(argv[++i]), 0, 24);
         else if (std::strcmp(argv[i], "--profile-set") == 0 && i + 1 < argc)
             options.profileSet = std::clamp(std::atoi(argv[++i]), 0, int(ProfileSets().size()) - 1);
@@ -106,7 +111,8 @@ Options parseOptions(int argc, char** argv)
                 "usage: muralo_bench [--rounds N] [--keep] [--formats-only] [--start-only] "
                 "[--first-page-only] [--sets I,J,...] [--memory-only [--memory-workers N]] "
                 "[--wallpaper-only] [--slideshow-only] "
-                "[--profile-pages N [--profile-set I] [--profile-workers N]] [--profile-clicks N]");
+                "[--profile-pages N [--profile-set I] [--profile-workers N]] [--profile-clicks N] "
+                "[--profile-wallpaper N jpeg|png|bitmap[-centred]]");
     }
     return options;
 }
@@ -345,6 +351,18 @@ void run(const Options& options, char* name)
         const Paired clicks = MeasureClickToPainted(work / "list", files, options.profileClicks);
         Progress("done, press to painted " + TimesOf(clicks) + ", floor " + FloorsOf(clicks) +
                  ", ratio " + RatiosOf(clicks) + " (min / median)");
+        return;
+    }
+    if (options.profileWallpapers > 0) {
+        const SampleSet tinySet{"24 one-pixel bitmaps", "tiny24", SampleVariant::Bgr24, 1, 1};
+        WriteSampleSet(work / tinySet.folder, tinySet);
+        startProgramOn(work, work / tinySet.folder, name);
+        const std::string& kind = options.profileKind;
+        const bool centred = kind.size() > 8 && kind.ends_with("-centred");
+        ProfileWallpaperChoices(writeWallpaperPictures(work),
+                                centred ? kind.substr(0, kind.size() - 8) : kind,
+                                centred ? Placed::Centred : Placed::Filled, work / "windows",
+                                options.profileWallpapers);
         return;
     }
     if (options.firstPageOnly) {

@@ -193,6 +193,25 @@ void AddWallpaperRows(Table& table, const WallpaperPictures& pictures,
     }
 }
 
+void ProfileWallpaperChoices(const WallpaperPictures& pictures, const std::string& kind,
+                             Placed placed, const std::string& windowsDirectory, int count)
+{
+    const BenchDesktop desktop;
+    if (!desktop.usable())
+        throw std::runtime_error("Xvfb is not installed");
+    const std::string path = kind == "png" ? pictures.png
+        : kind == "bitmap"                 ? pictures.bitmap
+                                           : pictures.jpeg;
+    WritePlacement(windowsDirectory, placed);
+    SelectedPath = DosPathOf(path);
+    Progress("profiling " + std::to_string(count) + " choices of " + path);
+    std::vector<double> times;
+    for (int i = 0; i < count; ++i)
+        times.push_back(TimeOnce(choose));
+    ExpectNoMessageShown();
+    Progress("done, choosing " + MinMedian(times, Milliseconds) + " (min / median)");
+}
+
 // The children's settings name an empty directory, so that the page costs nothing beside the
 // picture.
 void AddWallpaperMemoryRows(Table& table, const WallpaperPictures& pictures,

@@ -39,6 +39,11 @@ void WritePlacement(const std::string& windowsDirectory, Placed placed);
 void AddWallpaperRows(Table& table, const WallpaperPictures& pictures,
                       const std::string& windowsDirectory, int rounds);
 
+// Nothing but choosing one of the pictures ("jpeg", "png" or "bitmap") count times, for perf
+// record; the least and median time at the end.
+void ProfileWallpaperChoices(const WallpaperPictures& pictures, const std::string& kind,
+                             Placed placed, const std::string& windowsDirectory, int count);
+
 // The peak memory of a child that chooses each picture filled, beside the program on an empty
 // directory. No rows where Xvfb is not installed.
 void AddWallpaperMemoryRows(Table& table, const WallpaperPictures& pictures,

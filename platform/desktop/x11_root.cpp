@@ -119,6 +119,25 @@ size_t rowStride(int width, const PixelFormat& format)
     return (bits + pad - 1) / pad * pad / 8;
 }
 
+// 0x00RRGGBB in four bytes, least significant first: the layout of our own pixels, whose
+// unused byte the server must see clear.
+bool isNative(const PixelFormat& format)
+{
+    const auto is = [](Channel c, int shift) { return c.shift == shift && c.bits == 8; };
+    return format.bytesPerPixel == 4 && !format.msbFirst && is(format.red, 16) &&
+        is(format.green, 8) && is(format.blue, 0);
+}
+
+// A row of the desktop drawn straight into the strip, in that layout.
+void drawNativeRow(std::span<const MonitorLayer> layers, const PixelRect& whole, uint32_t colour,
+                   int64_t y, uint8_t* out)
+{
+    const std::span<uint32_t> row(reinterpret_cast<uint32_t*>(out), size_t(whole.width));
+    DrawDesktopRow(layers, whole, colour, y, row);
+    for (uint32_t& pixel : row)
+        pixel &= 0x00FFFFFFu;
+}
+
 // The monitors the request names, or those the server names, or the whole root window, each
 // cut to the root window. Mirrored monitors count once.
 std::vector<MonitorWallpaper> rootMonitors(const WallpaperRequest& request, const PixelRect& whole)
@@ -159,11 +178,16 @@ bool uploadDesktop(xcb_connection_t* connection, xcb_pixmap_t pixmap, xcb_gconte
     int rowsPerStrip = int(std::min(size_t(whole.height), maxData / stride));
     std::vector<uint32_t> row(size_t(whole.width));
     std::vector<uint8_t> strip(stride * size_t(rowsPerStrip));
+    const bool native = isNative(format);
     for (int top = 0; top < int(whole.height); top += rowsPerStrip) {
         int rows = std::min(rowsPerStrip, int(whole.height) - top);
         for (int r = 0; r < rows; ++r) {
-            DrawDesktopRow(layers, whole, colour, top + r, row);
             uint8_t* out = strip.data() + size_t(r) * stride;
+            if (native) {
+                drawNativeRow(layers, whole, colour, top + r, out);
+                continue;
+            }
+            DrawDesktopRow(layers, whole, colour, top + r, row);
             for (uint32_t argb : row) {
                 storePixel(out, devicePixel(argb, format), format);
                 out += format.bytesPerPixel;

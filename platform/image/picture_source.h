@@ -10,7 +10,9 @@
 #include <optional>
 #include <string>
 
-// Used by one thread at a time: a drawing from a file keeps what it decoded for the next.
+// Used by one thread at a time: a drawing from a file keeps what it decoded for the next, and
+// a placed picture not much larger than the part drawn is decoded straight at its placed size
+// (JPEG's scaled IDCT, the rows of the others added into its sums), whatever part shows.
 class PictureSource {
 public:
     // Pixels made in memory, drawn as they are; they must outlive the source.
@@ -37,12 +39,14 @@ public:
 private:
     PictureSource() = default;
     const Bitmap* pixels() const;
+    const Bitmap* placedPixels(int64_t placedWidth, int64_t placedHeight) const;
 
     const Bitmap* inMemory_ = nullptr;
     std::string linuxPath_;
     uint32_t background_ = 0;
     int width_ = 0;
     int height_ = 0;
-    mutable std::optional<Bitmap> decoded_;
+    mutable std::optional<Bitmap> decoded_;  // at its own size
+    mutable std::optional<Bitmap> placed_;   // at the size of the last placement drawn
     mutable bool undecodable_ = false;
 };
