@@ -45,7 +45,8 @@ private:
 };
 
 // Xvfb on a free display of the geometry ("1920x1080x24"), which it names through -displayfd:
-// display is set to ":N". Null when Xvfb is not installed or does not start.
+// display is set to ":N". It does not reset when its last client leaves, as a desktop's server
+// with its window manager never does. Null when Xvfb is not installed or does not start.
 std::unique_ptr<ChildProcess> StartXvfb(const std::string& geometry, std::string& display);
 
 // Where a program lies on PATH; nothing when it is not installed.
