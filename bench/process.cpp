@@ -193,11 +193,10 @@ std::unique_ptr<ChildProcess> StartXvfb(const std::string& geometry, std::string
     const std::optional<std::string> xvfb = FindProgram("Xvfb");
     if (!xvfb)
         return nullptr;
-    auto server =
-        std::make_unique<ChildProcess>(std::vector<std::string>{*xvfb, "-displayfd", "3", "-screen",
-                                                                "0", geometry, "-nolisten", "tcp",
-                                                                "-noreset"},
-                                       EnvironmentChanges{}, 3);
+    auto server = std::make_unique<ChildProcess>(
+        std::vector<std::string>{*xvfb, "-displayfd", "3", "-screen", "0", geometry, "-nolisten",
+                                 "tcp", "-noreset"},
+        EnvironmentChanges{}, 3);
     const std::optional<std::string> number = server->readExtraLine(60000);
     if (!number || number->empty())
         return nullptr;

@@ -60,14 +60,23 @@ MonitorLayer DrawMonitorLayer(const PictureSource& picture, Placement placement,
         return {monitor, filled(monitor.width, monitor.height, colour), false};
     if (placement == Placement::Tile)
         return tileLayer(picture, monitor, desktop, colour);
-    MonitorLayer layer{monitor, filled(monitor.width, monitor.height, colour), false};
     const PixelRect placed = placedOnMonitor(picture, placement, monitor, desktop);
     const std::optional<PixelRect> shown =
         intersection(placed, {0, 0, monitor.width, monitor.height});
+    const PixelRect part = shown
+        ? PixelRect{shown->left - placed.left, shown->top - placed.top, shown->width, shown->height}
+        : PixelRect{};
+    // A picture that covers the monitor is its layer as decoded: nothing to fill, nothing to
+    // copy.
+    if (shown && shown->width == monitor.width && shown->height == monitor.height) {
+        std::optional<Bitmap> pixels = picture.part(placed.width, placed.height, part);
+        if (!pixels)
+            return {monitor, filled(monitor.width, monitor.height, colour), false, true};
+        return {monitor, std::move(*pixels), false};
+    }
+    MonitorLayer layer{monitor, filled(monitor.width, monitor.height, colour), false};
     if (!shown || layer.pixels.pixels.empty())
         return layer;
-    const PixelRect part{shown->left - placed.left, shown->top - placed.top, shown->width,
-                         shown->height};
     uint32_t* target =
         layer.pixels.pixels.data() + size_t(shown->top * monitor.width + shown->left);
     layer.undecodable =

@@ -65,14 +65,16 @@ public:
     }
 
     QImage shown;
+    QPoint at;  // where shown begins, in device pixels
 
     // In device pixels of the widget.
     uint32_t pixelAt(int x, int y) const
     {
         const QSize device = devicePixels(this, size());
-        if (x < 0 || y < 0 || x >= device.width() || y >= device.height() || !shown.valid(x, y))
+        if (x < 0 || y < 0 || x >= device.width() || y >= device.height() ||
+            !shown.valid(x - at.x(), y - at.y()))
             return 0;
-        return shown.pixel(x, y);
+        return shown.pixel(x - at.x(), y - at.y());
     }
 
 protected:
@@ -81,7 +83,7 @@ protected:
         if (shown.isNull())
             return;
         QPainter painter(this);
-        painter.drawImage(0, 0, shown);
+        painter.drawImage(QPointF(at) / devicePixelRatioF(), shown);
         markFirstPicturePainted();
     }
     void mousePressEvent(QMouseEvent* event) override { event->accept(); }
@@ -272,13 +274,16 @@ void PictureBox::setPicture(const Picture& picture)
 }
 
 // Nothing to show from a picture leaves the box without one, as a failed load does.
-void PictureBox::setShownPicture(const Picture& picture, std::optional<Bitmap> pixels)
+void PictureBox::setShownPicture(const Picture& picture, std::optional<BoxPixels> pixels)
 {
     PictureWidget* view = pictureWidget(*this);
     view->shown = QImage();
+    view->at = QPoint();
     picture_ = pixels ? picture : Picture();
-    if (pixels)
-        view->shown = atDevicePixels(imageOwning(std::move(*pixels)), view);
+    if (pixels) {
+        view->at = QPoint(pixels->left, pixels->top);
+        view->shown = atDevicePixels(imageOwning(std::move(pixels->pixels)), view);
+    }
     view->update();
 }
 

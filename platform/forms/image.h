@@ -67,7 +67,7 @@ public:
     BoxTarget shownTarget() const;
     // As setPicture, with the pixels computed already: nothing means the file could not be
     // decoded, and the box is left without a picture.
-    void setShownPicture(const Picture& picture, std::optional<Bitmap> pixels);
+    void setShownPicture(const Picture& picture, std::optional<BoxPixels> pixels);
 
     // For tests: the colour of the picture at a device pixel of the control (0xFFRRGGBB), 0
     // where the picture does not reach.

@@ -4,6 +4,7 @@
 #include "platform/forms/picture.h"
 
 #include "platform/image/picture_file.h"
+#include "platform/image/placed_picture.h"
 #include "platform/image/placement.h"
 #include "platform/dospath.h"
 #include "platform/icon.h"
@@ -39,16 +40,6 @@ Bitmap onBackground(const Bitmap& picture, int width, int height, int left, int 
         std::copy_n(picture.pixels.begin() + ptrdiff_t(y) * picture.width, picture.width,
                     area.pixels.begin() + (ptrdiff_t(top) + y) * width + left);
     return area;
-}
-
-// The top-left part of the picture, a copy of its rows.
-Bitmap topLeftOf(const Bitmap& picture, int width, int height)
-{
-    Bitmap part{width, height, std::vector<uint32_t>(size_t(width) * size_t(height))};
-    for (int y = 0; y < height; ++y)
-        std::copy_n(picture.pixels.begin() + ptrdiff_t(y) * picture.width, width,
-                    part.pixels.begin() + ptrdiff_t(y) * width);
-    return part;
 }
 
 }  // namespace
@@ -162,34 +153,36 @@ std::optional<Bitmap> Picture::stretched(const StretchTarget& target) const
     return stretched(target.width, target.height);
 }
 
-// Pixels held are cut; a file is decoded and cut.
+// Pixels held are cut; of a file only the part is decoded.
 std::optional<Bitmap> Picture::topLeft(int width, int height, uint32_t background) const
 {
     if (!source_ || source_->undecodable || width <= 0 || height <= 0)
         return std::nullopt;
-    std::optional<Bitmap> whole;
-    const Bitmap* picture = nullptr;
-    if (source_->bitmap && (!source_->fromFile || source_->background == background)) {
-        picture = source_->bitmap.get();
-    } else {
-        whole = LoadImageFile(source_->linuxPath, background);
-        picture = whole ? &*whole : nullptr;
-    }
-    if (picture == nullptr || picture->width <= 0 || picture->height <= 0)
-        return std::nullopt;
-    const int cutWidth = std::min(width, picture->width);
-    const int cutHeight = std::min(height, picture->height);
-    if (whole && cutWidth == whole->width && cutHeight == whole->height)
-        return whole;
-    return topLeftOf(*picture, cutWidth, cutHeight);
+    const int cutWidth = std::min(width, this->width());
+    const int cutHeight = std::min(height, this->height());
+    const PixelRect part{0, 0, cutWidth, cutHeight};
+    if (source_->bitmap && (!source_->fromFile || source_->background == background))
+        return PlacedPart(*source_->bitmap, source_->bitmap->width, source_->bitmap->height, part);
+    return LoadImagePart(source_->linuxPath, this->width(), this->height(), part, background);
 }
 
-std::optional<Bitmap> Picture::boxed(const BoxTarget& target) const
+// A fitted picture is made at its fitted size alone: the box's back colour shows around it.
+std::optional<BoxPixels> Picture::boxed(const BoxTarget& target) const
 {
     const bool shrinks = target.shrinkWidth > 0 && target.shrinkHeight > 0;
-    if (shrinks && (width() > target.shrinkWidth || height() > target.shrinkHeight))
-        return fitted(target.shrinkWidth, target.shrinkHeight, target.background);
-    return topLeft(target.width, target.height, target.background);
+    if (!shrinks || (width() <= target.shrinkWidth && height() <= target.shrinkHeight)) {
+        std::optional<Bitmap> pixels = topLeft(target.width, target.height, target.background);
+        return pixels ? std::optional(BoxPixels{std::move(*pixels)}) : std::nullopt;
+    }
+    const PixelRect place =
+        PlacePicture(width(), height(), target.shrinkWidth, target.shrinkHeight, Placement::Fit);
+    if (place.width <= 0 || place.height <= 0)
+        return std::nullopt;
+    std::optional<Bitmap> inside =
+        stretched(int(place.width), int(place.height), target.background);
+    if (!inside || inside->width != place.width || inside->height != place.height)
+        return std::nullopt;
+    return BoxPixels{std::move(*inside), int(place.left), int(place.top)};
 }
 
 // Maps a DOS path and checks the file's headers; the pixels wait for a control.

@@ -39,6 +39,14 @@ struct BoxTarget {
     uint32_t background = 0xFF000000;
 };
 
+// What a picture box shows of a picture: its pixels, from (left, top) of the box on; the box's
+// back colour around them.
+struct BoxPixels {
+    Bitmap pixels;
+    int left = 0;
+    int top = 0;
+};
+
 // A picture loaded from a file holds the file's path and its checked headers, and reads the
 // pixels only when a control shows them: whole for the natural size, or straight into the
 // stretched size, so that a thumbnail never costs the whole picture. Pixels made in memory
@@ -78,7 +86,7 @@ public:
     // held. Safe on any thread as stretched is.
     std::optional<Bitmap> topLeft(int width, int height, uint32_t background) const;
     // The pixels a picture box of this target shows, at the picture's own size or fitted.
-    std::optional<Bitmap> boxed(const BoxTarget& target) const;
+    std::optional<BoxPixels> boxed(const BoxTarget& target) const;
     const std::string& linuxPath() const;
 
 private:

@@ -15,7 +15,7 @@
 struct PreparedPicture {
     size_t index = 0;  // among the files asked for; their count where none could be
     Picture picture;
-    std::optional<Bitmap> pixels;  // what the box shows (Picture::boxed)
+    std::optional<BoxPixels> pixels;  // what the box shows (Picture::boxed)
 
     bool found() const { return pixels.has_value(); }
 };

@@ -8,6 +8,7 @@
 
 #include "platform/image/bitmap.h"
 #include "platform/image/bmp_format.h"
+#include "platform/image/placed_picture.h"
 #include "platform/image/bmp_run_length.h"
 #include "platform/image/codecs.h"
 #include "platform/image/colour.h"
@@ -38,11 +39,14 @@ bool walkPackedRows(ByteSource& source, const BmpLayout& layout, RowSink& sink)
 {
     const int height = layout.height;
     for (int i = 0; i < height; ++i) {
+        const int y = layout.order == RowOrder::TopDown ? i : height - 1 - i;
+        if (!sink.wantsRow(y))
+            continue;
         const uint8_t* row = source.bytesAt(layout.pixelOffset + uint64_t(i) * layout.stride,
                                             size_t(layout.rowBytes));
         if (!row)
             return false;
-        sink.packedRow(layout.order == RowOrder::TopDown ? i : height - 1 - i, row);
+        sink.packedRow(y, row);
     }
     return true;
 }
@@ -99,40 +103,79 @@ void convertBgra64(const BmpLayout& layout, const uint8_t* bytes, uint32_t* pixe
     }
 }
 
-// Fills the decoded picture row by row, its colours converted where its profile asks.
+// Fills the decoded picture row by row, its colours converted where its profile asks: the
+// whole picture, or the part of it at its own size that the bitmap holds (its rows, of its
+// columns).
 class BitmapSink final : public RowSink {
 public:
-    BitmapSink(const BmpLayout& layout, Bitmap& bitmap, const ColourConversion* colour)
-        : layout_(layout), bitmap_(bitmap), colour_(colour)
+    BitmapSink(const BmpLayout& layout, Bitmap& bitmap, const ColourConversion* colour,
+               const PixelRect& part)
+        : layout_(layout), bitmap_(bitmap), colour_(colour), part_(part)
     {
+        if (part.width < layout.width)
+            scratch_.resize(size_t(layout.width));
     }
 
+    bool wantsRow(int y) const override { return y >= part_.top && y < part_.top + part_.height; }
+
+    // Run-length walks hand every row over, wanted or not.
     void packedRow(int y, const uint8_t* bytes) override
     {
-        ConvertRow(layout_, bytes, row(y));
-        if (colour_)
-            colour_->convertPixels(row(y), size_t(bitmap_.width));
+        if (!wantsRow(y))
+            return;
+        uint32_t* out = scratch_.empty() ? row(y) : scratch_.data();
+        ConvertRow(layout_, bytes, out);
+        done(y, out);
     }
 
     void indexRow(int y, const uint8_t* indexes) override
     {
-        uint32_t* out = row(y);
-        for (int x = 0; x < bitmap_.width; ++x)
+        if (!wantsRow(y))
+            return;
+        uint32_t* out = scratch_.empty() ? row(y) : scratch_.data();
+        for (int x = 0; x < layout_.width; ++x)
             out[x] = layout_.palette[indexes[x]];
+        done(y, out);
     }
 
     void blankRow(int y) override
     {
+        if (!wantsRow(y))
+            return;
         uint32_t* out = row(y);
         std::fill(out, out + bitmap_.width, layout_.palette[0]);
     }
 
+    // Only the rows of the part, of the millions a small file may claim.
+    void blankRows(int y, int count) override
+    {
+        const int64_t lowest = std::max<int64_t>(y - count + 1, part_.top);
+        const int64_t highest = std::min<int64_t>(y, part_.top + part_.height - 1);
+        for (int64_t row = highest; row >= lowest; --row)
+            blankRow(int(row));
+    }
+
 private:
-    uint32_t* row(int y) { return bitmap_.pixels.data() + size_t(y) * size_t(bitmap_.width); }
+    uint32_t* row(int y)
+    {
+        return bitmap_.pixels.data() + size_t(y - part_.top) * size_t(bitmap_.width);
+    }
+
+    // The row's part, its colours converted.
+    void done(int y, const uint32_t* pixels)
+    {
+        uint32_t* out = row(y);
+        if (pixels != out)
+            std::copy_n(pixels + part_.left, bitmap_.width, out);
+        if (colour_)
+            colour_->convertPixels(out, size_t(bitmap_.width));
+    }
 
     const BmpLayout& layout_;
     Bitmap& bitmap_;
     const ColourConversion* colour_;
+    PixelRect part_;
+    std::vector<uint32_t> scratch_;  // a whole row, where only some of its columns are kept
 };
 
 // OS/2's RLE24: RLE8's commands with a colour of three bytes (blue, green, red) where RLE8 has
@@ -228,19 +271,24 @@ private:
     int x_ = 0;
 };
 
-std::optional<Bitmap> decodeFrom(ByteSource& source, uint32_t background)
+// The whole picture, or the part given of it at its own size.
+std::optional<Bitmap> decodeFrom(ByteSource& source, uint32_t background,
+                                 std::optional<PixelRect> part = std::nullopt)
 {
     std::optional<BmpLayout> layout = ReadBmpLayout(source);
     if (!layout || IsEmbedded(layout->format))
         return std::nullopt;
+    const PixelRect shown = part.value_or(PixelRect{0, 0, layout->width, layout->height});
+    if (!IsPartOf(shown, layout->width, layout->height))
+        return std::nullopt;
     layout->background = background;
     const std::unique_ptr<ColourConversion> colour = TakeBmpColourSpace(source, *layout);
     Bitmap bitmap;
-    bitmap.width = layout->width;
-    bitmap.height = layout->height;
-    bitmap.pixels.resize(size_t(layout->width) * size_t(layout->height));
+    bitmap.width = int(shown.width);
+    bitmap.height = int(shown.height);
+    bitmap.pixels.resize(size_t(shown.width) * size_t(shown.height));
     const BmpLayout rows = RowLayoutOf(*layout);
-    BitmapSink sink(rows, bitmap, colour.get());
+    BitmapSink sink(rows, bitmap, colour.get(), shown);
     if (!WalkRows(source, *layout, sink))
         return std::nullopt;
     return bitmap;
@@ -348,6 +396,21 @@ std::optional<Bitmap> DecodeBmp(std::span<const uint8_t> data, uint32_t backgrou
 {
     ByteSource source(data);
     return decodeFrom(source, background);
+}
+
+std::optional<Bitmap> BmpFilePart(const BmpFile& file, int64_t placedWidth, int64_t placedHeight,
+                                  const PixelRect& part, uint32_t background)
+{
+    if (!file.isOpen())
+        return std::nullopt;
+    ByteSource source(file.fd(), file.size());
+    const std::optional<BmpLayout> layout = ReadBmpLayout(source);
+    if (!layout)
+        return std::nullopt;
+    if (placedWidth == layout->width && placedHeight == layout->height)
+        return decodeFrom(source, background, part);
+    const std::optional<Bitmap> whole = decodeFrom(source, background);
+    return whole ? PlacedPart(*whole, placedWidth, placedHeight, part) : std::nullopt;
 }
 
 // Decodes a bitmap file, read through a window rather than whole.

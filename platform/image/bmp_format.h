@@ -4,6 +4,7 @@
 // Private to the bitmap code of platform/.
 
 #include "platform/image/bitmap.h"
+#include "platform/image/placement.h"
 
 #include <array>
 #include <memory>
@@ -263,6 +264,12 @@ private:
 std::optional<Bitmap> BmpFileThumbnail(const BmpFile& file, int targetWidth, int targetHeight,
                                        uint32_t background = 0xFF000000u);
 
+// The part of the bitmap averaged into placedWidth x placedHeight that `part` covers. At the
+// picture's own size only the part's rows of an uncompressed bitmap are read and only its
+// pixels held; at another size the whole picture is decoded and the part averaged from it.
+std::optional<Bitmap> BmpFilePart(const BmpFile& file, int64_t placedWidth, int64_t placedHeight,
+                                  const PixelRect& part, uint32_t background = 0xFF000000u);
+
 // How far a sink may read the bytes of a run-length literal: the longest literal, 255
 // pixels, rounded up to a multiple of 64.
 constexpr size_t kLiteralReadable = 256;
@@ -307,6 +314,8 @@ public:
         return at;
     }
     virtual void runRowDone(int /*y*/) {}
+    // Whether the sink takes row y at all: an uncompressed row it does not take is not read.
+    virtual bool wantsRow(int /*y*/) const { return true; }
 };
 
 class ColourConversion;
@@ -331,6 +340,11 @@ struct AverageSpan {
 // The spans of every target pixel along an axis of sourceLength pixels stretched to
 // targetLength: ⌊t·s/T⌋ to ⌊(t+1)·s/T⌋ − 1, or the single pixel ⌊t·s/T⌋ where that is empty.
 std::vector<AverageSpan> AverageSpans(int sourceLength, int targetLength);
+
+// The same for count target pixels from `from` on, of a target of any length (a panorama filled
+// on a tall monitor is placed far wider than any picture).
+std::vector<AverageSpan> AverageSpans(int sourceLength, int64_t targetLength, int64_t from,
+                                      int64_t count);
 
 // Adds up the source rows that make one target row and writes their means, per channel,
 // halves rounded up ((sum + n/2) / n). Rows are added byte by byte into one 32-bit lane per

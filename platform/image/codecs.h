@@ -5,6 +5,7 @@
 
 #include "platform/image/bitmap.h"
 #include "platform/image/bmp_format.h"
+#include "platform/image/placement.h"
 
 #include <cstdint>
 #include <memory>
@@ -18,13 +19,20 @@ struct ImageSize {
     int height = 0;
 };
 
-// Natural size (width and height 0) or a thumbnail of exactly width x height.
+// Natural size (width and height 0) or a thumbnail of exactly width x height. Or, with a part,
+// only that part of the picture averaged into placedWidth x placedHeight (its own size, or any
+// other): what a monitor or a picture box shows of it. Decoders that do not make parts decode
+// the picture at its own size, and FinishDecode cuts it.
 struct DecodeGoal {
     int width = 0;
     int height = 0;
     uint32_t background = 0xFF000000;
+    int64_t placedWidth = 0;
+    int64_t placedHeight = 0;
+    PixelRect part = {};
 
     bool thumbnail() const { return width > 0 && height > 0; }
+    bool partOnly() const { return part.width > 0 && part.height > 0; }
 };
 
 // Whether a size read from a header is one we decode: both sides above 0, within the limit.
@@ -49,18 +57,38 @@ void RgbaRowOver(const uint8_t* rgba, int width, uint32_t background, uint32_t* 
 void ArgbRowOver(const uint32_t* argb, int width, uint32_t background, uint32_t* out);
 
 // Adds rows of a sourceWidth x sourceHeight picture, top to bottom, into a thumbnail, exactly
-// as StretchAverage would average the whole picture; no more than one row is held.
+// as StretchAverage would average the whole picture; no more than one row is held. Or into one
+// part of the picture averaged into a target of any size: then only the source rows and
+// columns the part covers are read.
 class RowThumbnail {
 public:
     RowThumbnail(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight);
-    // Rows must come in order from the top, each once.
+    // The part must lie within the target, and be no larger than a bitmap may be.
+    RowThumbnail(int sourceWidth, int sourceHeight, int64_t targetWidth, int64_t targetHeight,
+                 const PixelRect& part);
+    // Rows must come in order from the top, each once; rows may be passed over with skipTo.
+    // A whole row from its first column:
     void addRow(const uint32_t* pixels);
+    // The row's columns from firstColumn() on, to endColumn():
+    void addColumns(const uint32_t* pixels);
+    // The next row given is row y.
+    void skipTo(int y) { sourceRow_ = y; }
+    // The source rows and columns the target reads: [first, end).
+    int firstRow() const { return rows_.empty() ? 0 : rows_.front().begin; }
+    int endRow() const { return rows_.empty() ? 0 : rows_.back().end; }
+    int firstColumn() const { return firstColumn_; }
+    int endColumn() const { return endColumn_; }
     bool complete() const { return targetRow_ >= target_.height; }
     Bitmap take() { return std::move(target_); }
 
 private:
+    RowThumbnail(int sourceHeight, int64_t targetHeight, const PixelRect& part,
+                 std::vector<AverageSpan> columns);
+
     Bitmap target_;
     std::vector<AverageSpan> rows_;
+    int firstColumn_ = 0;
+    int endColumn_ = 0;
     RowAccumulator accumulator_;
     int sourceRow_ = 0;
     int targetRow_ = 0;

@@ -161,8 +161,11 @@ std::optional<Bitmap> DecodeGif(std::span<const uint8_t> data, const DecodeGoal&
     if (!frame)
         return std::nullopt;
     std::vector<uint32_t> pixels(size_t(frame->width));
-    if (goal.thumbnail() && !frame->interlaced) {
-        RowThumbnail thumbnail(frame->width, frame->height, goal.width, goal.height);
+    if ((goal.thumbnail() || goal.partOnly()) && !frame->interlaced) {
+        RowThumbnail thumbnail = goal.partOnly()
+            ? RowThumbnail(frame->width, frame->height, goal.placedWidth, goal.placedHeight,
+                           goal.part)
+            : RowThumbnail(frame->width, frame->height, goal.width, goal.height);
         if (!readRows(*frame,
                       [&](int, const GifPixelType* row) {
                           colourRow(*frame, row, goal.background, pixels.data());

@@ -1,6 +1,7 @@
 // JPEG through libjpeg-turbo: the size from the frame header, the EXIF orientation from the
 // APP1 segment, and thumbnails through the scaled IDCT (1/2 to 1/8) at the smallest scale that
-// still covers the thumbnail, then averaged exactly. Probe and decoder read the headers alike,
+// still covers the thumbnail, then averaged exactly; the part of a placed picture likewise,
+// of only the rows and columns it covers. Probe and decoder read the headers alike,
 // through the library's classic API, which takes its input as a stream
 // (from memory, or from a file a piece at a time) and hands out the picture a row at a time,
 // so that a thumbnail holds neither the file nor the reduced picture whole.
@@ -276,6 +277,63 @@ std::optional<int> readHeaders(Decompressor& decompressor)
     return savedOrientation(info);
 }
 
+// A row as read, made 0xFFRRGGBB in the colours the picture means.
+void finishRow(uint32_t* row, int width, bool cmyk, const ColourConversion& colour)
+{
+    if (cmyk)
+        cmykRow(row, width);
+    else
+        for (int x = 0; x < width; ++x)
+            row[x] |= 0xFF000000u;
+    colour.convertPixels(row, size_t(width));
+}
+
+// The part of a picture stored as shown: decoded at the least scale that still covers the
+// placed size, and of that only the columns the part reads (jpeg_crop_scanline, to the edges
+// of the blocks they lie in) of the rows it reads (those before it passed over by
+// jpeg_skip_scanlines, those after it never decoded).
+std::optional<Bitmap> decodePart(Decompressor& decompressor, const DecodeGoal& goal, bool cmyk,
+                                 const ColourConversion& colour)
+{
+    jpeg_decompress_struct& info = decompressor.info();
+    const auto [scale, known] = scaleFor(int(info.image_width), int(info.image_height),
+                                         int(std::min<int64_t>(goal.placedWidth, INT32_MAX)),
+                                         int(std::min<int64_t>(goal.placedHeight, INT32_MAX)));
+    if (!known)
+        return std::nullopt;
+    info.scale_num = unsigned(scale.num);
+    info.scale_denom = unsigned(scale.denom);
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
+    if (!decompressor.run([](j_decompress_ptr d) { jpeg_start_decompress(d); }) ||
+        info.output_components != 4)
+        return std::nullopt;
+    const int width = int(info.output_width), height = int(info.output_height);
+    RowThumbnail part(width, height, goal.placedWidth, goal.placedHeight, goal.part);
+    JDIMENSION left = JDIMENSION(part.firstColumn());
+    JDIMENSION columns = JDIMENSION(part.endColumn() - part.firstColumn());
+    if (!decompressor.run([&](j_decompress_ptr d) {
+            if (columns < JDIMENSION(width))
+                jpeg_crop_scanline(d, &left, &columns);
+            if (part.firstRow() > 0)
+                jpeg_skip_scanlines(d, JDIMENSION(part.firstRow()));
+        }))
+        return std::nullopt;
+    part.skipTo(int(info.output_scanline));
+    std::vector<uint32_t> row(size_t(info.output_width));
+    while (!part.complete() && info.output_scanline < info.output_height) {
+        JSAMPROW rows[1] = {reinterpret_cast<JSAMPROW>(row.data())};
+        JDIMENSION got = 0;
+        if (!decompressor.run([&](j_decompress_ptr d) { got = jpeg_read_scanlines(d, rows, 1); }) ||
+            got != 1)
+            return std::nullopt;
+        finishRow(row.data(), int(info.output_width), cmyk, colour);
+        part.addColumns(row.data() + (part.firstColumn() - int(left)));
+    }
+    if (!part.complete())
+        return std::nullopt;
+    return part.take();
+}
+
 std::optional<Bitmap> decode(Decompressor& decompressor, const DecodeGoal& goal)
 {
     jpeg_decompress_struct& info = decompressor.info();
@@ -287,6 +345,8 @@ std::optional<Bitmap> decode(Decompressor& decompressor, const DecodeGoal& goal)
     // A CMYK picture's profile is for CMYK, which the rows no longer are: shown as before.
     const ColourConversion colour(cmyk ? ColourDescription{} : embeddedProfile(info),
                                   ColourLayout::PixelWords);
+    if (goal.partOnly() && !(orientation >= 2 && orientation <= 8))
+        return decodePart(decompressor, goal, cmyk, colour);
     if (goal.thumbnail()) {
         const bool swapped = SwapsSides(orientation);
         const auto [scale, known] =
@@ -315,12 +375,7 @@ std::optional<Bitmap> decode(Decompressor& decompressor, const DecodeGoal& goal)
                     [&](j_decompress_ptr d) { got = jpeg_read_scanlines(d, rows, 1); }) ||
                 got != 1)
                 return false;
-            if (cmyk)
-                cmykRow(row, width);
-            else
-                for (int x = 0; x < width; ++x)
-                    row[x] |= 0xFF000000u;
-            colour.convertPixels(row, size_t(width));
+            finishRow(row, width, cmyk, colour);
             take(row);
         }
         return decompressor.run([](j_decompress_ptr d) { jpeg_finish_decompress(d); });

@@ -7,11 +7,17 @@
 
 #include "platform/image/bmp_format.h"
 #include "platform/image/codecs.h"
+#include "platform/image/placed_picture.h"
 #include "platform/posix_file.h"
 
 #include <unistd.h>
 
 namespace {
+
+// A placed picture of a format that makes no parts itself, up to this many times the part
+// shown, is decoded as a thumbnail of the placed size (WebP's scaled decode, SVG drawn at that
+// size, JPEG XL and AVIF summed as they come) and cut; a larger one whole.
+constexpr uint64_t kPlacedPerPart = 4;
 
 // A compressed file larger than the pictures we decode could ever need is not read.
 constexpr uint64_t kMaxCompressedBytes = kMaxBitmapBytes;
@@ -195,6 +201,9 @@ std::optional<Bitmap> loadFile(const std::string& linuxPath, const DecodeGoal& g
             const std::optional<std::vector<uint8_t>> bytes = readFile(file, file.size());
             return bytes ? decode(*bytes, goal) : std::nullopt;
         }
+        if (goal.partOnly())
+            return BmpFilePart(file, goal.placedWidth, goal.placedHeight, goal.part,
+                               goal.background);
         return goal.thumbnail() ? BmpFileThumbnail(file, goal.width, goal.height, goal.background)
                                 : LoadBmpFile(linuxPath, goal.background);
     }
@@ -212,6 +221,39 @@ std::optional<Bitmap> loadFile(const std::string& linuxPath, const DecodeGoal& g
     if (!bytes)
         return std::nullopt;
     return decode(*bytes, goal);
+}
+
+// JPEG, PNG and GIF make the part from their rows; a bitmap at its own size too.
+bool makesParts(const ImageInfo& info, int64_t placedWidth, int64_t placedHeight)
+{
+    const bool natural = placedWidth == info.width && placedHeight == info.height;
+    return info.format == ImageFormat::Jpeg || info.format == ImageFormat::Png ||
+        info.format == ImageFormat::Gif || (info.format == ImageFormat::Bmp && natural);
+}
+
+bool worthPlacing(const ImageInfo& info, int64_t placedWidth, int64_t placedHeight,
+                  const PixelRect& part)
+{
+    if ((placedWidth == info.width && placedHeight == info.height) || placedWidth > INT32_MAX ||
+        placedHeight > INT32_MAX || !FitsBitmapLimit(int(placedWidth), int(placedHeight)))
+        return false;
+    using Wide = unsigned __int128;
+    return Wide(placedWidth) * Wide(placedHeight) <=
+        Wide(part.width) * Wide(part.height) * kPlacedPerPart;
+}
+
+// The part taken out of the picture averaged into the placed size; a part as wide as the
+// picture keeps its memory, its rows moved up, so that no second buffer is made beside it.
+std::optional<Bitmap> partOfPlaced(Bitmap placed, const PixelRect& part)
+{
+    if (part.left != 0 || part.width != placed.width)
+        return PlacedPart(placed, placed.width, placed.height, part);
+    const size_t width = size_t(placed.width);
+    const auto first = placed.pixels.begin() + ptrdiff_t(size_t(part.top) * width);
+    std::move(first, first + ptrdiff_t(size_t(part.height) * width), placed.pixels.begin());
+    placed.pixels.resize(size_t(part.height) * width);
+    placed.height = int(part.height);
+    return placed;
 }
 
 }  // namespace
@@ -300,4 +342,24 @@ std::optional<Bitmap> LoadImageThumbnail(const std::string& linuxPath, int targe
     if (targetWidth <= 0 || targetHeight <= 0 || !FitsBitmapLimit(targetWidth, targetHeight))
         return std::nullopt;
     return loadFile(linuxPath, DecodeGoal{targetWidth, targetHeight, background});
+}
+
+std::optional<Bitmap> LoadImagePart(const std::string& linuxPath, int64_t placedWidth,
+                                    int64_t placedHeight, const PixelRect& part,
+                                    uint32_t background)
+{
+    if (!IsPartOf(part, placedWidth, placedHeight))
+        return std::nullopt;
+    const std::optional<ImageInfo> info = ReadImageInfo(linuxPath);
+    if (!info)
+        return std::nullopt;
+    if (!makesParts(*info, placedWidth, placedHeight) &&
+        worthPlacing(*info, placedWidth, placedHeight, part)) {
+        const std::optional<Bitmap> placed =
+            loadFile(linuxPath, DecodeGoal{int(placedWidth), int(placedHeight), background});
+        if (!placed || placed->width != placedWidth || placed->height != placedHeight)
+            return std::nullopt;
+        return partOfPlaced(std::move(*placed), part);
+    }
+    return loadFile(linuxPath, DecodeGoal{0, 0, background, placedWidth, placedHeight, part});
 }

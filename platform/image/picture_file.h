@@ -6,6 +6,7 @@
 
 #include "platform/image/bitmap.h"
 #include "platform/image/formats.h"
+#include "platform/image/placement.h"
 
 #include <cstdint>
 #include <optional>
@@ -35,3 +36,15 @@ std::optional<Bitmap> DecodeImageThumbnail(std::span<const uint8_t> data, int ta
                                            int targetHeight, uint32_t background);
 std::optional<Bitmap> LoadImageThumbnail(const std::string& linuxPath, int targetWidth,
                                          int targetHeight, uint32_t background);
+
+// The part of the picture averaged into placedWidth x placedHeight (its own size, or any other)
+// that `part` covers, as StretchAverage of the whole picture would give it there: what a
+// monitor or a picture box shows of it. No more of the picture is decoded, and none of it held,
+// than the format allows: JPEG at the least scale of its IDCT that covers the placed size and
+// of that only the rows and columns the part reads, PNG and GIF rows added into the part's sums
+// as they come, a bitmap at its own size only the part's rows; the other formats at the placed
+// size where that is not much larger than the part, else whole. Nothing where the file cannot
+// be decoded or the part lies outside the placed picture.
+std::optional<Bitmap> LoadImagePart(const std::string& linuxPath, int64_t placedWidth,
+                                    int64_t placedHeight, const PixelRect& part,
+                                    uint32_t background);

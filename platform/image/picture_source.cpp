@@ -1,41 +1,12 @@
-// A picture file is decoded at its first drawing and kept for the drawings after it, of other
-// monitors or parts, while the source lives: at the placed size where that is not much larger
-// than the part drawn, else whole.
+// A picture file is decoded afresh for each part a drawing asks for, at the least size that
+// covers it (LoadImagePart), and nothing of it is kept between drawings.
 
 #include "platform/image/picture_source.h"
 
-#include "platform/image/bmp_format.h"
 #include "platform/image/picture_file.h"
 #include "platform/image/placed_picture.h"
 
 #include <algorithm>
-
-namespace {
-
-// A placed picture up to this many times the part drawn is decoded at its placed size; a
-// larger one (a panorama filled on a tall monitor) whole.
-constexpr uint64_t kPlacedPerPart = 4;
-
-bool worthPlacing(int64_t placedWidth, int64_t placedHeight, const PixelRect& part)
-{
-    if (placedWidth <= 0 || placedHeight <= 0 || placedWidth > INT32_MAX ||
-        placedHeight > INT32_MAX)
-        return false;
-    const unsigned __int128 placed = (unsigned __int128)(placedWidth)*uint64_t(placedHeight);
-    const unsigned __int128 shown = (unsigned __int128)(part.width) * uint64_t(part.height);
-    return placed * 4 <= kMaxBitmapBytes && placed <= shown * kPlacedPerPart;
-}
-
-void copyPart(const Bitmap& picture, const PixelRect& part, uint32_t* target, size_t stride)
-{
-    for (int64_t y = 0; y < part.height; ++y) {
-        const uint32_t* row =
-            &picture.pixels[size_t(part.top + y) * size_t(picture.width) + size_t(part.left)];
-        std::copy(row, row + part.width, target + size_t(y) * stride);
-    }
-}
-
-}  // namespace
 
 PictureSource::PictureSource(const Bitmap& pixels)
     : inMemory_(&pixels), width_(pixels.width), height_(pixels.height)
@@ -56,67 +27,47 @@ std::optional<PictureSource> PictureSource::OfFile(const std::string& linuxPath,
     return source;
 }
 
-// The pixels in memory, or the file's, decoded once.
-const Bitmap* PictureSource::pixels() const
+std::optional<Bitmap> PictureSource::part(int64_t placedWidth, int64_t placedHeight,
+                                          const PixelRect& part) const
 {
     if (inMemory_ != nullptr)
-        return inMemory_;
-    if (!decoded_ && !undecodable_) {
-        decoded_ = LoadImageFile(linuxPath_, background_);
-        undecodable_ = !decoded_ || decoded_->width != width_ || decoded_->height != height_;
-        if (undecodable_)
-            decoded_.reset();
-    }
-    return decoded_ ? &*decoded_ : nullptr;
-}
-
-// The file averaged into the placed size, kept for the next drawing of that size.
-const Bitmap* PictureSource::placedPixels(int64_t placedWidth, int64_t placedHeight) const
-{
-    if (placed_ && placed_->width == placedWidth && placed_->height == placedHeight)
-        return &*placed_;
-    placed_.reset();
-    if (!undecodable_)
-        placed_ = LoadImageThumbnail(linuxPath_, int(placedWidth), int(placedHeight), background_);
-    if (placed_ && (placed_->width != placedWidth || placed_->height != placedHeight))
-        placed_.reset();
-    undecodable_ = undecodable_ || !placed_;
-    return placed_ ? &*placed_ : nullptr;
+        return PlacedPart(*inMemory_, placedWidth, placedHeight, part);
+    std::optional<Bitmap> drawn =
+        LoadImagePart(linuxPath_, placedWidth, placedHeight, part, background_);
+    if (drawn && (drawn->width != part.width || drawn->height != part.height))
+        drawn.reset();
+    decoded_ = decoded_ || drawn.has_value();
+    return drawn;
 }
 
 bool PictureSource::draw(int64_t placedWidth, int64_t placedHeight, const PixelRect& part,
                          uint32_t* target, size_t stride) const
 {
-    const bool natural = placedWidth == width_ && placedHeight == height_;
-    if (inMemory_ == nullptr && !natural && !decoded_ &&
-        worthPlacing(placedWidth, placedHeight, part)) {
-        const Bitmap* placed = placedPixels(placedWidth, placedHeight);
-        if (placed == nullptr)
-            return false;
-        if (part.width > 0 && part.height > 0 && part.left >= 0 && part.top >= 0 &&
-            part.left + part.width <= placedWidth && part.top + part.height <= placedHeight)
-            copyPart(*placed, part, target, stride);
+    if (inMemory_ != nullptr) {
+        DrawPlacedPicture(*inMemory_, placedWidth, placedHeight, part, target, stride);
         return true;
     }
-    const Bitmap* picture = pixels();
-    if (picture == nullptr)
+    const std::optional<Bitmap> drawn = this->part(placedWidth, placedHeight, part);
+    if (!drawn)
         return false;
-    DrawPlacedPicture(*picture, placedWidth, placedHeight, part, target, stride);
+    for (int y = 0; y < drawn->height; ++y)
+        std::copy_n(drawn->pixels.begin() + ptrdiff_t(y) * drawn->width, drawn->width,
+                    target + size_t(y) * stride);
     return true;
 }
 
 std::optional<Bitmap> PictureSource::whole() const
 {
-    const Bitmap* picture = pixels();
-    return picture ? std::optional(*picture) : std::nullopt;
+    if (inMemory_ != nullptr)
+        return *inMemory_;
+    return LoadImageFile(linuxPath_, background_);
 }
 
 // The least decode there is, unless a drawing has decoded the file already.
 bool PictureSource::readable() const
 {
-    if (inMemory_ != nullptr || decoded_ || placed_)
+    if (inMemory_ != nullptr || decoded_)
         return true;
-    if (!undecodable_)
-        undecodable_ = !LoadImageThumbnail(linuxPath_, 1, 1, background_);
-    return !undecodable_;
+    decoded_ = LoadImageThumbnail(linuxPath_, 1, 1, background_).has_value();
+    return decoded_;
 }

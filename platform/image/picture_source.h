@@ -10,9 +10,7 @@
 #include <optional>
 #include <string>
 
-// Used by one thread at a time: a drawing from a file keeps what it decoded for the next, and
-// a placed picture not much larger than the part drawn is decoded straight at its placed size
-// (JPEG's scaled IDCT, the rows of the others added into its sums), whatever part shows.
+// Used by one thread at a time.
 class PictureSource {
 public:
     // Pixels made in memory, drawn as they are; they must outlive the source.
@@ -27,8 +25,13 @@ public:
     int width() const { return width_; }  // pixels, as shown
     int height() const { return height_; }
 
-    // Draws `part` of the picture placed at placedWidth x placedHeight into target, as
-    // DrawPlacedPicture does; false, drawing nothing, where the file cannot be decoded.
+    // `part` of the picture placed at placedWidth x placedHeight, as DrawPlacedPicture draws it,
+    // a file decoded no further than that part needs (LoadImagePart); nothing where the file
+    // cannot be decoded or the part lies outside the placed picture.
+    std::optional<Bitmap> part(int64_t placedWidth, int64_t placedHeight,
+                               const PixelRect& part) const;
+    // The same drawn into target, row after row, stride pixels apart; false, drawing nothing,
+    // where the file cannot be decoded.
     bool draw(int64_t placedWidth, int64_t placedHeight, const PixelRect& part, uint32_t* target,
               size_t stride) const;
     // The picture at its own size; nothing where the file cannot be decoded.
@@ -38,15 +41,11 @@ public:
 
 private:
     PictureSource() = default;
-    const Bitmap* pixels() const;
-    const Bitmap* placedPixels(int64_t placedWidth, int64_t placedHeight) const;
 
     const Bitmap* inMemory_ = nullptr;
     std::string linuxPath_;
     uint32_t background_ = 0;
     int width_ = 0;
     int height_ = 0;
-    mutable std::optional<Bitmap> decoded_;  // at its own size
-    mutable std::optional<Bitmap> placed_;   // at the size of the last placement drawn
-    mutable bool undecodable_ = false;
+    mutable bool decoded_ = false;  // a drawing or the check decoded the file
 };

@@ -3,6 +3,8 @@
 
 #include "platform/image/codecs.h"
 
+#include "platform/image/placed_picture.h"
+
 #include <utility>
 
 // Sides beyond what a 32-bit size holds are refused with the rest.
@@ -26,17 +28,58 @@ void ArgbRowOver(const uint32_t* argb, int width, uint32_t background, uint32_t*
     }
 }
 
-RowThumbnail::RowThumbnail(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight)
-    : rows_(AverageSpans(sourceHeight, targetHeight)), accumulator_(sourceWidth, targetWidth, 4)
+namespace {
+
+// The spans made relative to the first column they read.
+std::vector<AverageSpan> fromFirst(std::vector<AverageSpan> columns)
 {
-    target_.width = targetWidth;
-    target_.height = targetHeight;
-    target_.pixels.resize(size_t(targetWidth) * size_t(targetHeight));
+    const int first = columns.empty() ? 0 : columns.front().begin;
+    for (AverageSpan& column : columns) {
+        column.begin -= first;
+        column.end -= first;
+    }
+    return columns;
+}
+
+int spansEnd(const std::vector<AverageSpan>& spans)
+{
+    return spans.empty() ? 0 : spans.back().end;
+}
+
+}  // namespace
+
+RowThumbnail::RowThumbnail(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight)
+    : RowThumbnail(sourceWidth, sourceHeight, targetWidth, targetHeight,
+                   PixelRect{0, 0, targetWidth, targetHeight})
+{
+}
+
+RowThumbnail::RowThumbnail(int sourceWidth, int sourceHeight, int64_t targetWidth,
+                           int64_t targetHeight, const PixelRect& part)
+    : RowThumbnail(sourceHeight, targetHeight, part,
+                   AverageSpans(sourceWidth, targetWidth, part.left, part.width))
+{
+}
+
+RowThumbnail::RowThumbnail(int sourceHeight, int64_t targetHeight, const PixelRect& part,
+                           std::vector<AverageSpan> columns)
+    : rows_(AverageSpans(sourceHeight, targetHeight, part.top, part.height)),
+      firstColumn_(columns.empty() ? 0 : columns.front().begin), endColumn_(spansEnd(columns)),
+      accumulator_(fromFirst(std::move(columns)), endColumn_ - firstColumn_, 4)
+{
+    target_.width = int(part.width);
+    target_.height = int(part.height);
+    target_.pixels.resize(size_t(part.width) * size_t(part.height));
+}
+
+void RowThumbnail::addRow(const uint32_t* pixels)
+{
+    addColumns(pixels + firstColumn_);
 }
 
 // A source row counts for every target row whose span holds it: several when the picture is
 // shorter than its thumbnail.
-void RowThumbnail::addRow(const uint32_t* pixels)
+void RowThumbnail::addColumns(const uint32_t* pixels)
 {
     const int y = sourceRow_++;
     while (targetRow_ < target_.height) {
@@ -56,6 +99,8 @@ std::optional<Bitmap> FinishDecode(Bitmap picture, const DecodeGoal& goal)
     if (picture.width <= 0 || picture.height <= 0 ||
         picture.pixels.size() != size_t(picture.width) * size_t(picture.height))
         return std::nullopt;
+    if (goal.partOnly())
+        return PlacedPart(picture, goal.placedWidth, goal.placedHeight, goal.part);
     if (!goal.thumbnail())
         return picture;
     if (picture.width == goal.width && picture.height == goal.height)

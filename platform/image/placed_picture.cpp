@@ -10,24 +10,6 @@
 
 namespace {
 
-// AverageSpans' span of target pixel t, for lengths whose products need more than 64 bits
-// (a panorama filled on a tall monitor is placed far wider than any picture).
-AverageSpan spanOf(int64_t t, int sourceLength, int64_t targetLength)
-{
-    using Wide = unsigned __int128;
-    const int begin = int(Wide(t) * Wide(sourceLength) / Wide(targetLength));
-    const int end = int(Wide(t + 1) * Wide(sourceLength) / Wide(targetLength));
-    return {begin, end > begin ? end : begin + 1};
-}
-
-std::vector<AverageSpan> spans(int sourceLength, int64_t targetLength, int64_t from, int64_t count)
-{
-    std::vector<AverageSpan> result(static_cast<size_t>(count));
-    for (int64_t i = 0; i < count; ++i)
-        result[size_t(i)] = spanOf(from + i, sourceLength, targetLength);
-    return result;
-}
-
 bool isWellFormed(const Bitmap& picture)
 {
     return picture.width > 0 && picture.height > 0 &&
@@ -49,17 +31,16 @@ void copyPart(const Bitmap& picture, const PixelRect& part, uint32_t* target, si
 void DrawPlacedPicture(const Bitmap& picture, int64_t placedWidth, int64_t placedHeight,
                        const PixelRect& part, uint32_t* target, size_t stride)
 {
-    if (!isWellFormed(picture) || part.width <= 0 || part.height <= 0 || part.left < 0 ||
-        part.top < 0 || part.left + part.width > placedWidth ||
-        part.top + part.height > placedHeight)
+    if (!isWellFormed(picture) || !IsPartOf(part, placedWidth, placedHeight))
         return;
     if (placedWidth == picture.width && placedHeight == picture.height) {
         copyPart(picture, part, target, stride);
         return;
     }
-    std::vector<AverageSpan> columns = spans(picture.width, placedWidth, part.left, part.width);
+    std::vector<AverageSpan> columns =
+        AverageSpans(picture.width, placedWidth, part.left, part.width);
     const std::vector<AverageSpan> rows =
-        spans(picture.height, placedHeight, part.top, part.height);
+        AverageSpans(picture.height, placedHeight, part.top, part.height);
     const int firstColumn = columns.front().begin;
     const int lastColumn = columns.back().end;
     for (AverageSpan& column : columns) {
@@ -73,4 +54,24 @@ void DrawPlacedPicture(const Bitmap& picture, int64_t placedWidth, int64_t place
                 &picture.pixels[size_t(y) * size_t(picture.width) + size_t(firstColumn)]);
         accumulator.writeRow(target + ty * stride);
     }
+}
+
+std::optional<Bitmap> PlacedPart(const Bitmap& picture, int64_t placedWidth, int64_t placedHeight,
+                                 const PixelRect& part)
+{
+    if (!isWellFormed(picture) || !IsPartOf(part, placedWidth, placedHeight))
+        return std::nullopt;
+    Bitmap drawn{int(part.width), int(part.height),
+                 std::vector<uint32_t>(size_t(part.width) * size_t(part.height))};
+    DrawPlacedPicture(picture, placedWidth, placedHeight, part, drawn.pixels.data(),
+                      size_t(part.width));
+    return drawn;
+}
+
+bool IsPartOf(const PixelRect& part, int64_t placedWidth, int64_t placedHeight)
+{
+    return part.width > 0 && part.height > 0 && part.left >= 0 && part.top >= 0 &&
+        part.left + part.width <= placedWidth && part.top + part.height <= placedHeight &&
+        part.width <= INT32_MAX && part.height <= INT32_MAX &&
+        FitsBitmapLimit(int(part.width), int(part.height));
 }

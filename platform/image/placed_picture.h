@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "platform/image/bitmap.h"
 #include "platform/image/placement.h"
@@ -14,3 +15,11 @@
 // equal to the picture's copies its pixels. Nothing is drawn for an empty part or picture.
 void DrawPlacedPicture(const Bitmap& picture, int64_t placedWidth, int64_t placedHeight,
                        const PixelRect& part, uint32_t* target, size_t stride);
+
+// The same part as pixels of its own; nothing for a part that does not lie within the placed
+// picture or is larger than a bitmap may be.
+std::optional<Bitmap> PlacedPart(const Bitmap& picture, int64_t placedWidth, int64_t placedHeight,
+                                 const PixelRect& part);
+
+// Whether a part lies within a placed picture of that size, and a bitmap may hold it.
+bool IsPartOf(const PixelRect& part, int64_t placedWidth, int64_t placedHeight);

@@ -111,24 +111,34 @@ std::optional<Bitmap> decodeWhole(spng_ctx* ctx, const spng_ihdr& header, const 
     return FinishDecode(std::move(picture), goal);
 }
 
+// Every row is decoded, since each is filtered against the one before it and the check sums
+// are read to the end; only the rows and columns the thumbnail or part reads are converted.
 std::optional<Bitmap> decodeIntoThumbnail(spng_ctx* ctx, const spng_ihdr& header,
                                           const DecodeGoal& goal)
 {
     const int width = int(header.width), height = int(header.height);
     std::vector<uint8_t> row(size_t(width) * 4);
-    std::vector<uint32_t> pixels(static_cast<size_t>(width));
     if (spng_decode_image(ctx, nullptr, 0, SPNG_FMT_RGBA8,
                           SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE) != 0)
         return std::nullopt;
-    RowThumbnail thumbnail(width, height, goal.width, goal.height);
+    RowThumbnail thumbnail = goal.partOnly()
+        ? RowThumbnail(width, height, goal.placedWidth, goal.placedHeight, goal.part)
+        : RowThumbnail(width, height, goal.width, goal.height);
+    const int first = thumbnail.firstColumn(), columns = thumbnail.endColumn() - first;
+    std::vector<uint32_t> pixels(static_cast<size_t>(columns));
     const ColourConversion colour(colourOf(ctx), ColourLayout::Rgba);
     for (int y = 0; y < height; ++y) {
         const int result = spng_decode_row(ctx, row.data(), row.size());
         if (result != 0 && !(result == SPNG_EOI && y == height - 1))
             return std::nullopt;
-        colour.convertRow(row.data(), width);
-        RgbaRowOver(row.data(), width, goal.background, pixels.data());
-        thumbnail.addRow(pixels.data());
+        if (y < thumbnail.firstRow() || y >= thumbnail.endRow()) {
+            thumbnail.skipTo(y + 1);
+            continue;
+        }
+        uint8_t* shown = row.data() + size_t(first) * 4;
+        colour.convertRow(shown, columns);
+        RgbaRowOver(shown, columns, goal.background, pixels.data());
+        thumbnail.addColumns(pixels.data());
     }
     if (!thumbnail.complete() || !readToTheEnd(ctx))
         return std::nullopt;
@@ -139,7 +149,8 @@ std::optional<Bitmap> decode(std::optional<Opened> opened, const DecodeGoal& goa
 {
     if (!opened)
         return std::nullopt;
-    if (goal.thumbnail() && opened->header.interlace_method == SPNG_INTERLACE_NONE)
+    if ((goal.thumbnail() || goal.partOnly()) &&
+        opened->header.interlace_method == SPNG_INTERLACE_NONE)
         return decodeIntoThumbnail(opened->context.get(), opened->header, goal);
     return decodeWhole(opened->context.get(), opened->header, goal);
 }

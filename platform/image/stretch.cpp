@@ -42,6 +42,21 @@ std::vector<AverageSpan> AverageSpans(int sourceLength, int targetLength)
     return spans;
 }
 
+// Products of lengths beyond 64 bits are worked out in 128.
+std::vector<AverageSpan> AverageSpans(int sourceLength, int64_t targetLength, int64_t from,
+                                      int64_t count)
+{
+    using Wide = unsigned __int128;
+    std::vector<AverageSpan> spans(static_cast<size_t>(std::max<int64_t>(count, 0)));
+    for (int64_t i = 0; i < count; ++i) {
+        const Wide t = Wide(from + i);
+        const int begin = int(t * Wide(sourceLength) / Wide(targetLength));
+        const int end = int((t + 1) * Wide(sourceLength) / Wide(targetLength));
+        spans[size_t(i)] = {begin, end > begin ? end : begin + 1};
+    }
+    return spans;
+}
+
 // Sets up the column spans and the lanes.
 RowAccumulator::RowAccumulator(int sourceWidth, int targetWidth, int bytesPerPixel)
     : RowAccumulator(AverageSpans(sourceWidth, targetWidth), sourceWidth, bytesPerPixel)

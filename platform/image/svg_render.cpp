@@ -256,5 +256,5 @@ std::optional<Bitmap> DecodeSvg(std::span<const uint8_t> data, const DecodeGoal&
                           goal.background | 0xFF000000u);
     if (!render(*document, picture))
         return std::nullopt;
-    return picture;
+    return FinishDecode(std::move(picture), goal);
 }

@@ -9,6 +9,7 @@
 #include "platform/forms/picture.h"
 #include "platform/image/codecs.h"
 #include "platform/image/picture_file.h"
+#include "platform/image/placed_picture.h"
 #include "tests/unit/platform_fixture.h"
 #include "tests/unit/qt_application.h"
 #include "tools/jpeg_writer.h"
@@ -196,6 +197,72 @@ TEST_P(EveryKindTest, AFileCutShortGivesNothing)
     EXPECT_FALSE(LoadImageThumbnail(file, 8, 6, kGrey));
 }
 
+struct PartRow {
+    const char* name;
+    int64_t placedWidth, placedHeight;  // 0: the picture's own size
+    PixelRect part;
+};
+
+const PartRow kPartRows[] = {
+    {"OwnSizeMiddle", 0, 0, {9, 5, 40, 23}},
+    {"OwnSizeTopLeft", 0, 0, {0, 0, 33, 20}},
+    {"OwnSizeWhole", 0, 0, {0, 0, 61, 37}},
+    {"OwnSizeLastPixel", 0, 0, {60, 36, 1, 1}},
+    {"ShrunkMiddle", 40, 24, {5, 3, 30, 17}},
+    {"ShrunkFullWidth", 40, 24, {0, 4, 40, 15}},
+    {"EnlargedEdge", 150, 91, {100, 40, 50, 51}},
+    {"ShrunkOneWayEnlargedTheOther", 20, 90, {0, 10, 20, 60}},
+    // A column placed far taller than any bitmap, a few of its rows shown.
+    {"FarTallerThanABitmap", 3, 5'000'000'000, {0, 2'499'999'998, 3, 4}},
+};
+
+// The part of a placed picture is the whole picture averaged into the placed size and cut, for
+// every format: at the picture's own size to the bit (a JPEG's rows and columns cropped by the
+// library are those of its whole decode), at other sizes to the bit for the formats decoded
+// whole or row by row and, for a smooth picture, within a few levels for JPEG's scaled IDCT and
+// WebP's scaled decode. SVG is drawn at the placed size, which no average of its own size
+// gives (its thumbnails' test compares it away from edges).
+TEST_P(EveryKindTest, APartIsTheWholePictureAveragedAndCut)
+{
+    const PictureKindInfo& kind = GetParam();
+    const bool vector = kind.kind == PictureKind::Svg || kind.kind == PictureKind::Svgz;
+    const bool reduced = vector || kind.kind == PictureKind::Jpeg || kind.kind == PictureKind::Webp;
+    for (const bool detailed : {true, false}) {
+        const std::string file = make(detailed ? ramps(61, 37) : smooth(61, 37), kind.kind,
+                                      detailed ? "detailed" : "smooth");
+        const std::optional<Bitmap> whole = LoadImageFile(file, kGrey);
+        ASSERT_TRUE(whole);
+        for (const PartRow& row : kPartRows) {
+            const bool ownSize = row.placedWidth == 0;
+            if ((detailed || vector) && reduced && !ownSize)
+                continue;
+            const int64_t width = ownSize ? 61 : row.placedWidth;
+            const int64_t height = ownSize ? 37 : row.placedHeight;
+            const std::optional<Bitmap> part = LoadImagePart(file, width, height, row.part, kGrey);
+            const std::optional<Bitmap> expected = PlacedPart(*whole, width, height, row.part);
+            ASSERT_TRUE(part) << row.name;
+            ASSERT_TRUE(expected) << row.name;
+            EXPECT_LE(LargestDifference(*part, *expected), reduced && !ownSize ? 8 : 0)
+                << row.name << (detailed ? ", detailed" : ", smooth");
+        }
+    }
+}
+
+// A part beyond the placed picture, or of a damaged file, is nothing.
+TEST_P(EveryKindTest, APartOutsideThePictureOrOfADamagedFileIsNothing)
+{
+    const PictureKindInfo& kind = GetParam();
+    const std::string file = make(ramps(61, 37), kind.kind);
+    for (const PixelRect& outside :
+         {PixelRect{60, 0, 2, 5}, PixelRect{-1, 0, 5, 5}, PixelRect{0, 0, 0, 5}})
+        EXPECT_FALSE(LoadImagePart(file, 61, 37, outside, kGrey));
+    std::vector<uint8_t> bytes = ReadFileBytes(file);
+    bytes.resize(bytes.size() * 2 / 3);
+    WriteFileBytes(file, bytes);
+    EXPECT_FALSE(LoadImagePart(file, 61, 37, {0, 30, 61, 7}, kGrey));
+    EXPECT_FALSE(LoadImagePart(file, 40, 24, {0, 0, 40, 24}, kGrey));
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, EveryKindTest,
                          ::testing::ValuesIn(PictureKinds().begin(), PictureKinds().end()),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -264,6 +331,26 @@ TEST_F(PictureFormatsTest, JpegThumbnailIsCloseToTheWholePictureAveraged)
         EXPECT_LE(LargestDifference(*thumbnail, StretchAverage(*whole, w, h)), 6)
             << w << " x " << h;
     }
+}
+
+// A JPEG's part at its own size is cropped and its rows skipped by the library, wherever the
+// part begins within the blocks of 16 pixels; and a filled one comes from its scaled IDCT.
+TEST_F(PictureFormatsTest, JpegPartsAreThoseOfTheWholeDecode)
+{
+    const std::string file = make(smooth(1000, 700), PictureKind::Jpeg);
+    const std::optional<Bitmap> whole = LoadImageFile(file, kGrey);
+    ASSERT_TRUE(whole);
+    for (const PixelRect& part : {PixelRect{517, 333, 200, 150}, PixelRect{0, 690, 1000, 10},
+                                  PixelRect{999, 0, 1, 700}, PixelRect{33, 17, 1, 1}}) {
+        const std::optional<Bitmap> cut = LoadImagePart(file, 1000, 700, part, kGrey);
+        ASSERT_TRUE(cut);
+        EXPECT_EQ(LargestDifference(*cut, *PlacedPart(*whole, 1000, 700, part)), 0)
+            << part.left << "," << part.top;
+    }
+    const PixelRect filled{0, 60, 400, 160};
+    const std::optional<Bitmap> part = LoadImagePart(file, 400, 280, filled, kGrey);
+    ASSERT_TRUE(part);
+    EXPECT_LE(LargestDifference(*part, *PlacedPart(*whole, 400, 280, filled)), 6);
 }
 
 // WebP's scaled decode, and SVG drawn at the thumbnail's size, against the whole averaged.
