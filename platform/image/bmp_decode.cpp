@@ -178,6 +178,63 @@ private:
     std::vector<uint32_t> scratch_;  // a whole row, where only some of its columns are kept
 };
 
+// Adds the rows the part of a placed picture reads into its sums, as pixels; an uncompressed
+// row it does not read is not read from the file either.
+class PlacedSink final : public RowSink {
+public:
+    PlacedSink(const BmpLayout& layout, RowThumbnail& part, const ColourConversion* colour)
+        : layout_(layout), part_(part), colour_(colour), row_(size_t(layout.width))
+    {
+    }
+
+    bool wantsRow(int y) const override { return y >= part_.firstRow() && y < part_.endRow(); }
+
+    void packedRow(int y, const uint8_t* bytes) override
+    {
+        if (!wantsRow(y))
+            return;
+        ConvertRow(layout_, bytes, row_.data());
+        if (colour_)
+            colour_->convertPixels(row_.data(), row_.size());
+        add(y);
+    }
+
+    void indexRow(int y, const uint8_t* indexes) override
+    {
+        if (!wantsRow(y))
+            return;
+        for (int x = 0; x < layout_.width; ++x)
+            row_[size_t(x)] = layout_.palette[indexes[x]];
+        add(y);
+    }
+
+    void blankRow(int y) override { blankRows(y, 1); }
+
+    // Only the rows the part reads, of the millions a small file may claim, the row drawn once.
+    void blankRows(int y, int count) override
+    {
+        const int highest = std::min(y, part_.endRow() - 1);
+        const int lowest = std::max(y - count + 1, part_.firstRow());
+        if (highest < lowest)
+            return;
+        std::fill(row_.begin(), row_.end(), layout_.palette[0]);
+        for (int row = highest; row >= lowest; --row)
+            add(row);
+    }
+
+private:
+    void add(int y)
+    {
+        part_.skipTo(y);
+        part_.addRow(row_.data());
+    }
+
+    const BmpLayout& layout_;
+    RowThumbnail& part_;
+    const ColourConversion* colour_;
+    std::vector<uint32_t> row_;
+};
+
 // OS/2's RLE24: RLE8's commands with a colour of three bytes (blue, green, red) where RLE8 has
 // an index; a literal's pixels are padded to two bytes. Rows come as rows of blue, green, red
 // bytes, every one of them (undrawn pixels black), from the bottom.
@@ -398,19 +455,31 @@ std::optional<Bitmap> DecodeBmp(std::span<const uint8_t> data, uint32_t backgrou
     return decodeFrom(source, background);
 }
 
+// At its own size the part's pixels are copied; at another size its rows are added into its
+// sums as they come.
 std::optional<Bitmap> BmpFilePart(const BmpFile& file, int64_t placedWidth, int64_t placedHeight,
                                   const PixelRect& part, uint32_t background)
 {
-    if (!file.isOpen())
+    if (!file.isOpen() || !IsPartOf(part, placedWidth, placedHeight))
         return std::nullopt;
     ByteSource source(file.fd(), file.size());
-    const std::optional<BmpLayout> layout = ReadBmpLayout(source);
-    if (!layout)
+    std::optional<BmpLayout> layout = ReadBmpLayout(source);
+    if (!layout || IsEmbedded(layout->format))
         return std::nullopt;
     if (placedWidth == layout->width && placedHeight == layout->height)
         return decodeFrom(source, background, part);
-    const std::optional<Bitmap> whole = decodeFrom(source, background);
-    return whole ? PlacedPart(*whole, placedWidth, placedHeight, part) : std::nullopt;
+    layout->background = background;
+    const std::unique_ptr<ColourConversion> colour = TakeBmpColourSpace(source, *layout);
+    const BmpLayout rows = RowLayoutOf(*layout);
+    // Run-length rows come from the bottom, whatever the header says.
+    const RowOrder order = IsRunLength(layout->format) || layout->format == PixelFormat::Rle24
+        ? RowOrder::BottomUp
+        : layout->order;
+    RowThumbnail placed(layout->width, layout->height, placedWidth, placedHeight, part, order);
+    PlacedSink sink(rows, placed, colour.get());
+    if (!WalkRows(source, *layout, sink) || !placed.complete())
+        return std::nullopt;
+    return placed.take();
 }
 
 // Decodes a bitmap file, read through a window rather than whole.

@@ -63,10 +63,11 @@ void ArgbRowOver(const uint32_t* argb, int width, uint32_t background, uint32_t*
 class RowThumbnail {
 public:
     RowThumbnail(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight);
-    // The part must lie within the target, and be no larger than a bitmap may be.
+    // The part must lie within the target, and be no larger than a bitmap may be. Rows come
+    // from the top, or, bottom up, from the last.
     RowThumbnail(int sourceWidth, int sourceHeight, int64_t targetWidth, int64_t targetHeight,
-                 const PixelRect& part);
-    // Rows must come in order from the top, each once; rows may be passed over with skipTo.
+                 const PixelRect& part, RowOrder order = RowOrder::TopDown);
+    // Rows must come in order, each once; rows may be passed over with skipTo.
     // A whole row from its first column:
     void addRow(const uint32_t* pixels);
     // The row's columns from firstColumn() on, to endColumn():
@@ -78,20 +79,23 @@ public:
     int endRow() const { return rows_.empty() ? 0 : rows_.back().end; }
     int firstColumn() const { return firstColumn_; }
     int endColumn() const { return endColumn_; }
-    bool complete() const { return targetRow_ >= target_.height; }
+    bool complete() const { return bottomUp_ ? targetRow_ < 0 : targetRow_ >= target_.height; }
     Bitmap take() { return std::move(target_); }
 
 private:
     RowThumbnail(int sourceHeight, int64_t targetHeight, const PixelRect& part,
-                 std::vector<AverageSpan> columns);
+                 std::vector<AverageSpan> columns, RowOrder order);
+    void addFromTheBottom(const uint32_t* pixels);
+    void write();
 
     Bitmap target_;
     std::vector<AverageSpan> rows_;
     int firstColumn_ = 0;
     int endColumn_ = 0;
     RowAccumulator accumulator_;
+    bool bottomUp_ = false;
     int sourceRow_ = 0;
-    int targetRow_ = 0;
+    int targetRow_ = 0;  // the next to write; bottom up, from the last
 };
 
 // Adds the pixels of a sourceWidth x sourceHeight picture into a thumbnail in whatever order

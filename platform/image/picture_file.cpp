@@ -223,12 +223,11 @@ std::optional<Bitmap> loadFile(const std::string& linuxPath, const DecodeGoal& g
     return decode(*bytes, goal);
 }
 
-// JPEG, PNG and GIF make the part from their rows; a bitmap at its own size too.
-bool makesParts(const ImageInfo& info, int64_t placedWidth, int64_t placedHeight)
+// JPEG, PNG, GIF and bitmaps make the part from their rows.
+bool makesParts(const ImageInfo& info)
 {
-    const bool natural = placedWidth == info.width && placedHeight == info.height;
     return info.format == ImageFormat::Jpeg || info.format == ImageFormat::Png ||
-        info.format == ImageFormat::Gif || (info.format == ImageFormat::Bmp && natural);
+        info.format == ImageFormat::Gif || info.format == ImageFormat::Bmp;
 }
 
 bool worthPlacing(const ImageInfo& info, int64_t placedWidth, int64_t placedHeight,
@@ -353,8 +352,7 @@ std::optional<Bitmap> LoadImagePart(const std::string& linuxPath, int64_t placed
     const std::optional<ImageInfo> info = ReadImageInfo(linuxPath);
     if (!info)
         return std::nullopt;
-    if (!makesParts(*info, placedWidth, placedHeight) &&
-        worthPlacing(*info, placedWidth, placedHeight, part)) {
+    if (!makesParts(*info) && worthPlacing(*info, placedWidth, placedHeight, part)) {
         const std::optional<Bitmap> placed =
             loadFile(linuxPath, DecodeGoal{int(placedWidth), int(placedHeight), background});
         if (!placed || placed->width != placedWidth || placed->height != placedHeight)

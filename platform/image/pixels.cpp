@@ -55,17 +55,20 @@ RowThumbnail::RowThumbnail(int sourceWidth, int sourceHeight, int targetWidth, i
 }
 
 RowThumbnail::RowThumbnail(int sourceWidth, int sourceHeight, int64_t targetWidth,
-                           int64_t targetHeight, const PixelRect& part)
+                           int64_t targetHeight, const PixelRect& part, RowOrder order)
     : RowThumbnail(sourceHeight, targetHeight, part,
-                   AverageSpans(sourceWidth, targetWidth, part.left, part.width))
+                   AverageSpans(sourceWidth, targetWidth, part.left, part.width), order)
 {
+    if (bottomUp_)
+        sourceRow_ = sourceHeight - 1;
 }
 
 RowThumbnail::RowThumbnail(int sourceHeight, int64_t targetHeight, const PixelRect& part,
-                           std::vector<AverageSpan> columns)
+                           std::vector<AverageSpan> columns, RowOrder order)
     : rows_(AverageSpans(sourceHeight, targetHeight, part.top, part.height)),
       firstColumn_(columns.empty() ? 0 : columns.front().begin), endColumn_(spansEnd(columns)),
-      accumulator_(fromFirst(std::move(columns)), endColumn_ - firstColumn_, 4)
+      accumulator_(fromFirst(std::move(columns)), endColumn_ - firstColumn_, 4),
+      bottomUp_(order == RowOrder::BottomUp), targetRow_(bottomUp_ ? int(part.height) - 1 : 0)
 {
     target_.width = int(part.width);
     target_.height = int(part.height);
@@ -77,10 +80,19 @@ void RowThumbnail::addRow(const uint32_t* pixels)
     addColumns(pixels + firstColumn_);
 }
 
+void RowThumbnail::write()
+{
+    accumulator_.writeRow(&target_.pixels[size_t(targetRow_) * size_t(target_.width)]);
+}
+
 // A source row counts for every target row whose span holds it: several when the picture is
 // shorter than its thumbnail.
 void RowThumbnail::addColumns(const uint32_t* pixels)
 {
+    if (bottomUp_) {
+        addFromTheBottom(pixels);
+        return;
+    }
     const int y = sourceRow_++;
     while (targetRow_ < target_.height) {
         const AverageSpan span = rows_[size_t(targetRow_)];
@@ -89,8 +101,24 @@ void RowThumbnail::addColumns(const uint32_t* pixels)
         accumulator_.addPixelRow(pixels);
         if (y < span.end - 1)
             return;
-        accumulator_.writeRow(&target_.pixels[size_t(targetRow_) * size_t(target_.width)]);
+        write();
         ++targetRow_;
+    }
+}
+
+// The same from the last row up: a target row is written once its first source row has come.
+void RowThumbnail::addFromTheBottom(const uint32_t* pixels)
+{
+    const int y = sourceRow_--;
+    while (targetRow_ >= 0) {
+        const AverageSpan span = rows_[size_t(targetRow_)];
+        if (y >= span.end)
+            return;
+        accumulator_.addPixelRow(pixels);
+        if (y > span.begin)
+            return;
+        write();
+        --targetRow_;
     }
 }
 

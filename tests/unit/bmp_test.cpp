@@ -3,6 +3,7 @@
 
 #include "platform/image/bitmap.h"
 #include "platform/image/bmp_format.h"
+#include "platform/image/placed_picture.h"
 #include "platform/forms/picture.h"
 #include "tests/unit/bmp_fixtures.h"
 #include "tests/unit/platform_fixture.h"
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -43,8 +45,66 @@ TEST_P(BmpVariantTest, DecodesEveryPixelAsWritten)
     }
 }
 
+// A part of the picture placed at its own size and at others is the whole decode averaged
+// into that size and cut, for every variant: the rows a part does not read are passed over,
+// bottom up and top down, and a run-length picture's rows added as its commands draw them.
+TEST_P(BmpVariantTest, APartIsTheWholeDecodeAveragedAndCut)
+{
+    struct PartRow {
+        int64_t placedWidth, placedHeight;
+        PixelRect part;
+    };
+    const PartRow rows[] = {{37, 23, {5, 4, 20, 11}},
+                            {37, 23, {0, 22, 37, 1}},
+                            {20, 12, {3, 2, 14, 9}},
+                            {90, 70, {40, 50, 50, 20}},
+                            {5, 4'000'000'000, {1, 1'999'999'999, 3, 3}}};
+    const TempDir dir;
+    const BmpFixture f = MakeBmp(GetParam(), 37, 23);
+    const std::string file = dir.write("PART.BMP", f.bytes);
+    for (const PartRow& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.placedWidth << "x" << row.placedHeight << " at "
+                                        << row.part.left << "," << row.part.top);
+        const BmpFile open(file);
+        const std::optional<Bitmap> part =
+            BmpFilePart(open, row.placedWidth, row.placedHeight, row.part);
+        const std::optional<Bitmap> expected =
+            PlacedPart(f.expected, row.placedWidth, row.placedHeight, row.part);
+        ASSERT_TRUE(part);
+        ASSERT_TRUE(expected);
+        EXPECT_EQ(Difference(*expected, *part), "");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Variants, BmpVariantTest, ::testing::ValuesIn(AllVariants()),
                          [](const auto& info) { return info.param.name; });
+
+// Blank rows of sparse run-length data, and rows it never reaches, in a part.
+TEST(BmpRunLength, APartOfSparseDataIsTheWholeDecodeCut)
+{
+    for (const Encoding encoding : {Encoding::Rle8, Encoding::Rle4}) {
+        BmpFields raw;
+        raw.width = 29;
+        raw.height = 31;
+        raw.bitCount = encoding == Encoding::Rle8 ? 8 : 4;
+        raw.compression = encoding == Encoding::Rle8 ? kBmpRle8 : kBmpRle4;
+        raw.palette = FixturePalette(encoding == Encoding::Rle8 ? 256 : 16);
+        raw.pixels = SparseRle(29, 31, encoding);
+        const Bytes bytes = WriteBmp(raw);
+        const TempDir dir;
+        const std::string file = dir.write("SPARSE.BMP", bytes);
+        const std::optional<Bitmap> whole = DecodeBmp(bytes);
+        ASSERT_TRUE(whole);
+        for (const auto& [width, height, part] :
+             {std::tuple{int64_t(29), int64_t(31), PixelRect{3, 2, 20, 25}},
+              std::tuple{int64_t(13), int64_t(40), PixelRect{0, 10, 13, 20}}}) {
+            const std::optional<Bitmap> cut = BmpFilePart(BmpFile(file), width, height, part);
+            ASSERT_TRUE(cut);
+            EXPECT_EQ(Difference(*PlacedPart(*whole, width, height, part), *cut), "")
+                << int(encoding) << ": " << width << "x" << height;
+        }
+    }
+}
 
 // A 1 x 2 picture whose file rows are red then blue.
 Bytes twoRowFile(int32_t heightField)
