@@ -1,7 +1,8 @@
 // AVIF through libavif, opened at the first such file (platform/opened_library.h): the size from the
 // parsed container, before any pixel; the first image as 8-bit red, green, blue and alpha,
-// turned and mirrored as its container says (the rotation first, then the mirror). A thumbnail
-// converts the decoded planes a slice of rows at a time, straight into its sums.
+// turned and mirrored as its container says (the rotation first, then the mirror). A thumbnail,
+// or the part of a placed picture, converts the decoded planes a slice of rows at a time,
+// straight into its sums.
 
 #include "platform/image/codecs.h"
 #include "platform/image/colour.h"
@@ -144,28 +145,53 @@ int orientationOf(const avifImage& image)
     return 1;
 }
 
-// A thumbnail from slices of rows converted one after another: the whole picture in RGB is
-// never held.
+// Rows [first, end) converted a slice after another, each handed to use(y, pixels) as words
+// 0xFFRRGGBB over the background: the whole picture in RGB is never held.
+template <typename Use>
+bool convertSlices(const AvifFunctions& avif, const avifImage& image, int first, int end,
+                   uint32_t background, const Use& use)
+{
+    constexpr int kSliceRows = 64;
+    const int width = int(image.width);
+    const ColourConversion colour(colourOf(image), ColourLayout::PixelWords);
+    std::vector<uint32_t> slice;
+    for (int from = first; from < end; from += kSliceRows) {
+        const int last = std::min(end, from + kSliceRows);
+        int top = 0;
+        if (!convertRows(avif, image, from, last, slice, top))
+            return false;
+        for (int y = from; y < last; ++y) {
+            uint32_t* row = slice.data() + size_t(y - top) * size_t(width);
+            colour.convertPixels(row, size_t(width));
+            ArgbRowOver(row, width, background, row);
+            use(y, row);
+        }
+    }
+    return true;
+}
+
+// A thumbnail, or the part of a placed picture, summed from the rows as they are converted.
+// A picture as stored converts only the rows the part reads, and adds them in order; a turned
+// or mirrored one goes through the sums of each shown pixel.
 std::optional<Bitmap> thumbnailOf(const AvifFunctions& avif, const avifImage& image,
                                   const DecodeGoal& goal)
 {
-    constexpr int kSliceRows = 64;
     const int width = int(image.width), height = int(image.height);
-    GridThumbnail grid(width, height, goal.width, goal.height, orientationOf(image));
-    const ColourConversion colour(colourOf(image), ColourLayout::PixelWords);
-    std::vector<uint32_t> slice;
-    for (int first = 0; first < height; first += kSliceRows) {
-        const int last = std::min(height, first + kSliceRows);
-        int top = 0;
-        if (!convertRows(avif, image, first, last, slice, top))
+    const int orientation = orientationOf(image);
+    if (goal.partOnly() && orientation == 1) {
+        RowThumbnail part(width, height, goal.placedWidth, goal.placedHeight, goal.part);
+        part.skipTo(part.firstRow());
+        if (!convertSlices(avif, image, part.firstRow(), part.endRow(), goal.background,
+                           [&](int, const uint32_t* row) { part.addRow(row); }))
             return std::nullopt;
-        for (int y = first; y < last; ++y) {
-            uint32_t* row = slice.data() + size_t(y - top) * size_t(width);
-            colour.convertPixels(row, size_t(width));
-            ArgbRowOver(row, width, goal.background, row);
-            grid.addPixels(0, y, row, width);
-        }
+        return part.take();
     }
+    GridThumbnail grid = goal.partOnly()
+        ? GridThumbnail(width, height, goal.placedWidth, goal.placedHeight, goal.part, orientation)
+        : GridThumbnail(width, height, goal.width, goal.height, orientation);
+    if (!convertSlices(avif, image, 0, height, goal.background,
+                       [&](int y, const uint32_t* row) { grid.addPixels(0, y, row, width); }))
+        return std::nullopt;
     return grid.take();
 }
 
@@ -182,7 +208,7 @@ std::optional<Bitmap> DecodeAvif(std::span<const uint8_t> data, const DecodeGoal
     const avifImage* image = decoder->image;
     if (!IsDecodableSize(image->width, image->height))
         return std::nullopt;
-    if (goal.thumbnail())
+    if (goal.thumbnail() || goal.partOnly())
         return thumbnailOf(*avif, *image, goal);
     Bitmap picture;
     picture.width = int(image->width);

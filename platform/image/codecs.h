@@ -106,6 +106,10 @@ class GridThumbnail {
 public:
     GridThumbnail(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight,
                   int orientation = 1);
+    // Or only the part of the picture averaged into placedWidth x placedHeight (shown sides):
+    // the pixels outside what the part reads are passed over.
+    GridThumbnail(int sourceWidth, int sourceHeight, int64_t placedWidth, int64_t placedHeight,
+                  const PixelRect& part, int orientation = 1);
     // count pixels 0xFFRRGGBB of the stored row y, from column x on.
     void addPixels(int x, int y, const uint32_t* pixels, int count);
     Bitmap take();
@@ -137,8 +141,11 @@ bool SwapsSides(int orientation);
 Bitmap Oriented(Bitmap stored, int orientation);
 // The pixel of a width x height stored picture that the shown pixel (x, y) comes from; and the
 // orientation that turns the shown picture back.
-std::pair<int, int> StoredPixelOf(int orientation, int x, int y, int width, int height);
+std::pair<int64_t, int64_t> StoredPixelOf(int orientation, int64_t x, int64_t y, int64_t width,
+                                          int64_t height);
 int InverseOrientation(int orientation);
+// The rectangle of a width x height stored picture that a shown one comes from.
+PixelRect StoredPartOf(int orientation, const PixelRect& shown, int64_t width, int64_t height);
 
 // The natural picture for a natural goal, its average into the goal's size for a thumbnail.
 std::optional<Bitmap> FinishDecode(Bitmap picture, const DecodeGoal& goal);

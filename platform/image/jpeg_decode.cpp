@@ -255,9 +255,6 @@ bool isKnownColourSpace(J_COLOR_SPACE space)
         space == JCS_YCCK;
 }
 
-// Decodes from the source the decompressor was given. A thumbnail of a picture stored as
-// shown adds each reduced row into the thumbnail as it comes; a turned one, and the natural
-// size, are decoded whole.
 // Reads the headers up to the first scan, the EXIF and profile segments kept: the orientation,
 // or nothing for a file the decoder refuses. The probe reads them the same way, so that the two
 // agree on every file, a damaged one too.
@@ -334,6 +331,23 @@ std::optional<Bitmap> decodePart(Decompressor& decompressor, const DecodeGoal& g
     return part.take();
 }
 
+// The part of a turned picture: the stored part it comes from, of the picture placed as
+// stored, turned once made.
+std::optional<Bitmap> decodeTurnedPart(Decompressor& decompressor, const DecodeGoal& goal,
+                                       int orientation, bool cmyk, const ColourConversion& colour)
+{
+    DecodeGoal stored = goal;
+    if (SwapsSides(orientation))
+        std::swap(stored.placedWidth, stored.placedHeight);
+    stored.part = StoredPartOf(orientation, goal.part, stored.placedWidth, stored.placedHeight);
+    std::optional<Bitmap> part = decodePart(decompressor, stored, cmyk, colour);
+    if (!part)
+        return std::nullopt;
+    return Oriented(std::move(*part), orientation);
+}
+
+// Decodes from the source the decompressor was given: a part or a thumbnail summed from the
+// reduced rows as they come, as stored, and turned once made; the natural size whole.
 std::optional<Bitmap> decode(Decompressor& decompressor, const DecodeGoal& goal)
 {
     jpeg_decompress_struct& info = decompressor.info();
@@ -345,10 +359,13 @@ std::optional<Bitmap> decode(Decompressor& decompressor, const DecodeGoal& goal)
     // A CMYK picture's profile is for CMYK, which the rows no longer are: shown as before.
     const ColourConversion colour(cmyk ? ColourDescription{} : embeddedProfile(info),
                                   ColourLayout::PixelWords);
-    if (goal.partOnly() && !(orientation >= 2 && orientation <= 8))
+    const bool turned = orientation >= 2 && orientation <= 8;
+    const bool swapped = SwapsSides(orientation);
+    if (goal.partOnly() && !turned)
         return decodePart(decompressor, goal, cmyk, colour);
+    if (goal.partOnly())
+        return decodeTurnedPart(decompressor, goal, orientation, cmyk, colour);
     if (goal.thumbnail()) {
-        const bool swapped = SwapsSides(orientation);
         const auto [scale, known] =
             scaleFor(int(info.image_width), int(info.image_height),
                      swapped ? goal.height : goal.width, swapped ? goal.width : goal.height);
@@ -381,14 +398,16 @@ std::optional<Bitmap> decode(Decompressor& decompressor, const DecodeGoal& goal)
         return decompressor.run([](j_decompress_ptr d) { jpeg_finish_decompress(d); });
     };
 
-    if (goal.thumbnail() && !(orientation >= 2 && orientation <= 8)) {
-        RowThumbnail thumbnail(width, height, goal.width, goal.height);
+    // A turned picture's thumbnail is summed as stored and turned once made.
+    if (goal.thumbnail()) {
+        RowThumbnail thumbnail(width, height, swapped ? goal.height : goal.width,
+                               swapped ? goal.width : goal.height);
         std::vector<uint32_t> row(static_cast<size_t>(width));
         if (!readRows([&](int) { return row.data(); },
                       [&](const uint32_t* pixels) { thumbnail.addRow(pixels); }) ||
             !thumbnail.complete())
             return std::nullopt;
-        return thumbnail.take();
+        return Oriented(thumbnail.take(), orientation);
     }
     Bitmap stored;
     stored.width = width;

@@ -1,7 +1,7 @@
 // JPEG XL through libjxl, opened at the first such file (platform/opened_library.h): the size from the
 // basic info, before any pixel; the first frame as 8-bit sRGB with its orientation applied by
-// the library. A thumbnail takes the pixels as the library hands them out, never the whole
-// picture.
+// the library. A thumbnail, or the part of a placed picture, takes the pixels into its sums as
+// the library hands them out, never the whole picture.
 
 #include "platform/image/codecs.h"
 #include "platform/image/colour.h"
@@ -133,9 +133,12 @@ std::optional<Bitmap> run(std::span<const uint8_t> data, const DecodeGoal* goal,
                                                         iccBytes) != JXL_DEC_SUCCESS)
                     colour.icc.clear();
             }
-            if (goal->thumbnail()) {
+            if (goal->thumbnail() || goal->partOnly()) {
                 rows.reset(new ThumbnailRows{
-                    GridThumbnail(size->width, size->height, goal->width, goal->height),
+                    goal->partOnly()
+                        ? GridThumbnail(size->width, size->height, goal->placedWidth,
+                                        goal->placedHeight, goal->part)
+                        : GridThumbnail(size->width, size->height, goal->width, goal->height),
                     std::make_unique<ColourConversion>(colour, ColourLayout::Rgba),
                     goal->background,
                     {},
@@ -186,7 +189,7 @@ std::optional<Bitmap> DecodeJxl(std::span<const uint8_t> data, const DecodeGoal&
 {
     ImageSize size;
     std::optional<Bitmap> picture = run(data, &goal, &size);
-    if (!picture)
-        return std::nullopt;
+    if (!picture || goal.partOnly())
+        return picture;
     return FinishDecode(std::move(*picture), goal);
 }

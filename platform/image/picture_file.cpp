@@ -15,8 +15,7 @@
 namespace {
 
 // A placed picture of a format that makes no parts itself, up to this many times the part
-// shown, is decoded as a thumbnail of the placed size (WebP's scaled decode, SVG drawn at that
-// size, JPEG XL and AVIF summed as they come) and cut; a larger one whole.
+// shown, is decoded as a thumbnail of the placed size and cut; a larger one whole.
 constexpr uint64_t kPlacedPerPart = 4;
 
 // A compressed file larger than the pictures we decode could ever need is not read.
@@ -223,11 +222,11 @@ std::optional<Bitmap> loadFile(const std::string& linuxPath, const DecodeGoal& g
     return decode(*bytes, goal);
 }
 
-// JPEG, PNG, GIF and bitmaps make the part from their rows.
+// All but HEIF and TIFF make the part themselves: from their rows, a crop of the library's,
+// or drawn at the placed size.
 bool makesParts(const ImageInfo& info)
 {
-    return info.format == ImageFormat::Jpeg || info.format == ImageFormat::Png ||
-        info.format == ImageFormat::Gif || info.format == ImageFormat::Bmp;
+    return info.format != ImageFormat::Heif && info.format != ImageFormat::Tiff;
 }
 
 bool worthPlacing(const ImageInfo& info, int64_t placedWidth, int64_t placedHeight,

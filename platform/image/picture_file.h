@@ -41,10 +41,12 @@ std::optional<Bitmap> LoadImageThumbnail(const std::string& linuxPath, int targe
 // that `part` covers, as StretchAverage of the whole picture would give it there: what a
 // monitor or a picture box shows of it. No more of the picture is decoded, and none of it held,
 // than the format allows: JPEG at the least scale of its IDCT that covers the placed size and
-// of that only the rows and columns the part reads, PNG and GIF rows added into the part's sums
-// as they come, a bitmap at its own size only the part's rows; the other formats at the placed
-// size where that is not much larger than the part, else whole. Nothing where the file cannot
-// be decoded or the part lies outside the placed picture.
+// of that only the rows and columns the part reads; PNG, GIF, JPEG XL and AVIF rows added into
+// the part's sums as they come; a bitmap at its own size only the part's rows; WebP cropped by
+// its library to what the part reads, rescaled straight to the part where placed smaller; SVG
+// drawn at the placed size, the part alone; HEIF and TIFF at the placed size where that is not
+// much larger than the part, else whole. Nothing where the file cannot be decoded or the part
+// lies outside the placed picture.
 std::optional<Bitmap> LoadImagePart(const std::string& linuxPath, int64_t placedWidth,
                                     int64_t placedHeight, const PixelRect& part,
                                     uint32_t background);

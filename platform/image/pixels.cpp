@@ -5,6 +5,7 @@
 
 #include "platform/image/placed_picture.h"
 
+#include <algorithm>
 #include <utility>
 
 // Sides beyond what a 32-bit size holds are refused with the rest.
@@ -159,16 +160,23 @@ std::vector<Range> targetsOf(const std::vector<AverageSpan>& spans, int sourceLe
 
 GridThumbnail::GridThumbnail(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight,
                              int orientation)
+    : GridThumbnail(sourceWidth, sourceHeight, targetWidth, targetHeight,
+                    PixelRect{0, 0, targetWidth, targetHeight}, orientation)
+{
+}
+
+GridThumbnail::GridThumbnail(int sourceWidth, int sourceHeight, int64_t placedWidth,
+                             int64_t placedHeight, const PixelRect& part, int orientation)
     : storedWidth_(sourceWidth), storedHeight_(sourceHeight), orientation_(orientation),
-      targetWidth_(targetWidth), targetHeight_(targetHeight)
+      targetWidth_(int(part.width)), targetHeight_(int(part.height))
 {
     const int shownWidth = SwapsSides(orientation) ? sourceHeight : sourceWidth;
     const int shownHeight = SwapsSides(orientation) ? sourceWidth : sourceHeight;
-    columnSpans_ = AverageSpans(shownWidth, targetWidth);
-    rowSpans_ = AverageSpans(shownHeight, targetHeight);
+    columnSpans_ = AverageSpans(shownWidth, placedWidth, part.left, part.width);
+    rowSpans_ = AverageSpans(shownHeight, placedHeight, part.top, part.height);
     columnsOf_ = targetsOf<Range>(columnSpans_, shownWidth);
     rowsOf_ = targetsOf<Range>(rowSpans_, shownHeight);
-    sums_.resize(size_t(targetWidth) * size_t(targetHeight));
+    sums_.resize(size_t(targetWidth_) * size_t(targetHeight_));
 }
 
 void GridThumbnail::add(int shownX, int shownY, uint32_t pixel)
@@ -191,7 +199,7 @@ void GridThumbnail::addPixels(int x, int y, const uint32_t* pixels, int count)
     const int shownHeight = SwapsSides(orientation_) ? storedWidth_ : storedHeight_;
     for (int i = 0; i < count; ++i) {
         const auto [ox, oy] = StoredPixelOf(inverse, x + i, y, shownWidth, shownHeight);
-        add(ox, oy, pixels[i]);
+        add(int(ox), int(oy), pixels[i]);
     }
 }
 
@@ -226,7 +234,8 @@ int InverseOrientation(int orientation)
 
 // The stored pixel a shown one comes from; the other views are their own inverses but the two
 // quarter turns, each the other's.
-std::pair<int, int> StoredPixelOf(int orientation, int x, int y, int width, int height)
+std::pair<int64_t, int64_t> StoredPixelOf(int orientation, int64_t x, int64_t y, int64_t width,
+                                          int64_t height)
 {
     switch (orientation) {
     case 2:
@@ -248,6 +257,16 @@ std::pair<int, int> StoredPixelOf(int orientation, int x, int y, int width, int 
     }
 }
 
+// Each turn and mirror maps a rectangle onto one: its opposite corners onto opposite corners.
+PixelRect StoredPartOf(int orientation, const PixelRect& shown, int64_t width, int64_t height)
+{
+    const auto [x0, y0] = StoredPixelOf(orientation, shown.left, shown.top, width, height);
+    const auto [x1, y1] = StoredPixelOf(orientation, shown.left + shown.width - 1,
+                                        shown.top + shown.height - 1, width, height);
+    return {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) - std::min(x0, x1) + 1,
+            std::max(y0, y1) - std::min(y0, y1) + 1};
+}
+
 // For each pixel shown, the stored pixel it comes from.
 Bitmap Oriented(Bitmap stored, int orientation)
 {
@@ -261,7 +280,8 @@ Bitmap Oriented(Bitmap stored, int orientation)
     for (int oy = 0; oy < shown.height; ++oy)
         for (int ox = 0; ox < shown.width; ++ox) {
             const auto [sx, sy] = StoredPixelOf(orientation, ox, oy, w, h);
-            shown.pixels[size_t(oy) * size_t(shown.width) + size_t(ox)] = stored.pixel(sx, sy);
+            shown.pixels[size_t(oy) * size_t(shown.width) + size_t(ox)] =
+                stored.pixel(int(sx), int(sy));
         }
     return shown;
 }

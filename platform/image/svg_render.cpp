@@ -41,6 +41,7 @@ namespace {
     X(cairo_surface_flush)                                                                         \
     X(cairo_surface_destroy)                                                                       \
     X(cairo_create)                                                                                \
+    X(cairo_translate)                                                                             \
     X(cairo_scale)                                                                                 \
     X(cairo_destroy)
 
@@ -209,8 +210,10 @@ std::unique_ptr<Document> load(std::span<const uint8_t> data)
     return document;
 }
 
-// Draws the document stretched over the pixels, which hold the background.
-bool render(const Document& document, Bitmap& picture)
+// Draws the part from (left, top) on of the document stretched to placedWidth x placedHeight
+// over the pixels, which hold the background.
+bool render(const Document& document, double placedWidth, double placedHeight, double left,
+            double top, Bitmap& picture)
 {
     const RsvgFunctions& rsvg = *document.rsvg;
     cairo_surface_t* surface = rsvg.cairo_image_surface_create_for_data(
@@ -221,7 +224,8 @@ bool render(const Document& document, Bitmap& picture)
         return false;
     }
     cairo_t* cr = rsvg.cairo_create(surface);
-    rsvg.cairo_scale(cr, picture.width / document.width, picture.height / document.height);
+    rsvg.cairo_translate(cr, -left, -top);
+    rsvg.cairo_scale(cr, placedWidth / document.width, placedHeight / document.height);
     const RsvgRectangle viewport{0, 0, document.width, document.height};
     GError* error = nullptr;
     const bool drawn = rsvg.rsvg_handle_render_document(document.handle, cr, &viewport, &error);
@@ -243,7 +247,8 @@ std::optional<ImageSize> ProbeSvg(std::span<const uint8_t> data)
     return document->size;
 }
 
-// Drawn over the background, the whole document stretched to the size, as a bitmap would be.
+// Drawn over the background, the whole document stretched to the size, as a bitmap would be;
+// a part straight at its placed size, no more of it drawn than the part.
 std::optional<Bitmap> DecodeSvg(std::span<const uint8_t> data, const DecodeGoal& goal)
 {
     const std::unique_ptr<Document> document = load(data);
@@ -252,9 +257,20 @@ std::optional<Bitmap> DecodeSvg(std::span<const uint8_t> data, const DecodeGoal&
     Bitmap picture;
     picture.width = goal.thumbnail() ? goal.width : document->size.width;
     picture.height = goal.thumbnail() ? goal.height : document->size.height;
+    double placedWidth = picture.width, placedHeight = picture.height, left = 0, top = 0;
+    if (goal.partOnly()) {
+        picture.width = int(goal.part.width);
+        picture.height = int(goal.part.height);
+        placedWidth = double(goal.placedWidth);
+        placedHeight = double(goal.placedHeight);
+        left = double(goal.part.left);
+        top = double(goal.part.top);
+    }
     picture.pixels.assign(size_t(picture.width) * size_t(picture.height),
                           goal.background | 0xFF000000u);
-    if (!render(*document, picture))
+    if (!render(*document, placedWidth, placedHeight, left, top, picture))
         return std::nullopt;
+    if (goal.partOnly())
+        return picture;
     return FinishDecode(std::move(picture), goal);
 }

@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 namespace fs = std::filesystem;
 
@@ -333,24 +334,35 @@ TEST_F(PictureFormatsTest, JpegThumbnailIsCloseToTheWholePictureAveraged)
     }
 }
 
-// A JPEG's part at its own size is cropped and its rows skipped by the library, wherever the
-// part begins within the blocks of 16 pixels; and a filled one comes from its scaled IDCT.
-TEST_F(PictureFormatsTest, JpegPartsAreThoseOfTheWholeDecode)
+// A lossy picture's part at its own size is cropped by the library, the rows before it
+// skipped: the pixels of the whole decode, wherever the part begins within JPEG's blocks of up
+// to 16 pixels or WebP's macroblocks and chroma pairs; placed smaller, from JPEG's scaled IDCT
+// or WebP's crop rescaled, close to the whole averaged.
+TEST_F(PictureFormatsTest, LossyPartsAreThoseOfTheWholeDecode)
 {
-    const std::string file = make(smooth(1000, 700), PictureKind::Jpeg);
-    const std::optional<Bitmap> whole = LoadImageFile(file, kGrey);
-    ASSERT_TRUE(whole);
-    for (const PixelRect& part : {PixelRect{517, 333, 200, 150}, PixelRect{0, 690, 1000, 10},
-                                  PixelRect{999, 0, 1, 700}, PixelRect{33, 17, 1, 1}}) {
-        const std::optional<Bitmap> cut = LoadImagePart(file, 1000, 700, part, kGrey);
-        ASSERT_TRUE(cut);
-        EXPECT_EQ(LargestDifference(*cut, *PlacedPart(*whole, 1000, 700, part)), 0)
-            << part.left << "," << part.top;
+    const std::string png = make(smooth(1000, 700), PictureKind::Png);
+    const std::string webp = path("lossy.webp");
+    QProcess encoder;
+    encoder.start(
+        "cwebp",
+        {"-quiet", "-q", "90", QString::fromStdString(png), "-o", QString::fromStdString(webp)});
+    ASSERT_TRUE(encoder.waitForFinished(60000));
+    ASSERT_EQ(encoder.exitCode(), 0) << encoder.readAll().toStdString();
+    for (const std::string& file : {make(smooth(1000, 700), PictureKind::Jpeg), webp}) {
+        const std::optional<Bitmap> whole = LoadImageFile(file, kGrey);
+        ASSERT_TRUE(whole);
+        for (const PixelRect& part : {PixelRect{517, 333, 200, 150}, PixelRect{0, 690, 1000, 10},
+                                      PixelRect{999, 0, 1, 700}, PixelRect{33, 17, 1, 1}}) {
+            const std::optional<Bitmap> cut = LoadImagePart(file, 1000, 700, part, kGrey);
+            ASSERT_TRUE(cut) << file;
+            EXPECT_EQ(LargestDifference(*cut, *PlacedPart(*whole, 1000, 700, part)), 0)
+                << file << " at " << part.left << "," << part.top;
+        }
+        const PixelRect filled{0, 60, 400, 160};
+        const std::optional<Bitmap> part = LoadImagePart(file, 400, 280, filled, kGrey);
+        ASSERT_TRUE(part) << file;
+        EXPECT_LE(LargestDifference(*part, *PlacedPart(*whole, 400, 280, filled)), 6) << file;
     }
-    const PixelRect filled{0, 60, 400, 160};
-    const std::optional<Bitmap> part = LoadImagePart(file, 400, 280, filled, kGrey);
-    ASSERT_TRUE(part);
-    EXPECT_LE(LargestDifference(*part, *PlacedPart(*whole, 400, 280, filled)), 6);
 }
 
 // WebP's scaled decode, and SVG drawn at the thumbnail's size, against the whole averaged.
@@ -519,6 +531,16 @@ TEST_F(PictureFormatsTest, JpegOrientationIsHonoured)
         EXPECT_LE(PixelDifference(thumbnail->pixel(0, 0), row.topLeft), 12) << row.tag;
         EXPECT_LE(PixelDifference(thumbnail->pixel(1, 0), row.topRight), 12) << row.tag;
         EXPECT_LE(PixelDifference(thumbnail->pixel(0, 1), row.bottomLeft), 12) << row.tag;
+        // A part comes from the stored part it shows: at the shown size, the pixels of the
+        // whole decode; at half, away from the quadrants' edges, near them.
+        for (const auto& [w, h, part, within] :
+             {std::tuple{row.width, row.height, PixelRect{3, 5, 20, 17}, 0},
+              std::tuple{row.width / 2, row.height / 2, PixelRect{1, 1, 5, 4}, 12}}) {
+            const std::optional<Bitmap> cut = LoadImagePart(file, w, h, part, kGrey);
+            ASSERT_TRUE(cut) << row.tag;
+            EXPECT_LE(LargestDifference(*cut, *PlacedPart(*whole, w, h, part)), within)
+                << row.tag << " at " << w << " x " << h;
+        }
     }
 }
 
@@ -559,6 +581,14 @@ TEST_F(PictureFormatsTest, AvifRotationAndMirrorAreHonoured)
         EXPECT_EQ(whole->pixel(2, 2), row.seen.topLeft) << name;
         EXPECT_EQ(whole->pixel(row.seen.width - 3, 2), row.seen.topRight) << name;
         EXPECT_EQ(whole->pixel(2, row.seen.height - 3), row.seen.bottomLeft) << name;
+        // A part, at the shown size and shrunk, is summed as the turned pixels come.
+        for (const auto& [w, h, part] :
+             {std::tuple{whole->width, whole->height, PixelRect{3, 5, 20, 17}},
+              std::tuple{whole->width / 3, whole->height / 3, PixelRect{1, 2, 7, 5}}}) {
+            const std::optional<Bitmap> cut = LoadImagePart(file, w, h, part, kGrey);
+            ASSERT_TRUE(cut) << name;
+            EXPECT_EQ(cut->pixels, PlacedPart(*whole, w, h, part)->pixels) << name;
+        }
     }
 }
 
