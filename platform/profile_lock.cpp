@@ -8,6 +8,7 @@
 #include "platform/profile_lock.h"
 
 #include "platform/posix_file.h"
+#include "platform/test_seams.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -35,23 +36,10 @@ constexpr char kLockedDelayVariable[] = "MURALO_TEST_PROFILE_LOCKED_DELAY_MS";
 std::optional<std::chrono::milliseconds> stallLimitForTesting;
 std::function<void()> lockedHook;
 
-// Milliseconds from the environment, or nothing.
-std::optional<std::chrono::milliseconds> millisecondsFrom(const char* variable)
-{
-    const char* text = std::getenv(variable);
-    if (text == nullptr || *text == '\0')
-        return std::nullopt;
-    char* end = nullptr;
-    const long long value = std::strtoll(text, &end, 10);
-    if (*end != '\0' || value < 0)
-        return std::nullopt;
-    return std::chrono::milliseconds(value);
-}
-
 std::chrono::milliseconds stallLimit()
 {
     static const std::optional<std::chrono::milliseconds> fromEnvironment =
-        millisecondsFrom(kStallLimitVariable);
+        MillisecondsFromEnvironment(kStallLimitVariable);
     return stallLimitForTesting.value_or(fromEnvironment.value_or(kDefaultStallLimit));
 }
 
@@ -201,7 +189,7 @@ void SetProfileWriteLockedHookForTesting(std::function<void()> hook)
 void RunProfileWriteLockedHookForTesting()
 {
     static const std::optional<std::chrono::milliseconds> delay =
-        millisecondsFrom(kLockedDelayVariable);
+        MillisecondsFromEnvironment(kLockedDelayVariable);
     if (delay)
         pause(*delay);
     if (lockedHook)

@@ -54,10 +54,12 @@ void onSessionSignal(int signal)
 }
 
 // The session ends: the main form closes, so that its Unload runs the exit sequence. Work the
-// window's thread waits for (a wallpaper being drawn) finishes first, as it would on that thread.
+// window's thread waits for (a wallpaper being drawn) finishes first, as it would on that thread;
+// but not once the display is gone, as the process ends as soon as this returns.
 void endSession()
 {
-    if (ProgramEnded() || HoldUntilOffWindowWorkDone(endSession))
+    if (ProgramEnded() ||
+        (CurrentSessionEnd() != SessionEnd::DisplayLost && HoldUntilOffWindowWorkDone(endSession)))
         return;
     SetSessionEnd(SessionEnd::Asked);
     if (Form* main = MainFormOrNull())

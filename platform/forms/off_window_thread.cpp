@@ -3,14 +3,18 @@
 
 #include "platform/forms/off_window_thread.h"
 
+#include "platform/test_seams.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
 
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -47,8 +51,15 @@ bool onWindowThread()
     return application != nullptr && QThread::currentThread() == application->thread();
 }
 
+// For the program started by a test: work begins this long after it was handed over.
+constexpr char kDelayVariable[] = "MURALO_TEST_OFF_WINDOW_WORK_DELAY_MS";
+
 void waitWhileHeld()
 {
+    static const std::optional<std::chrono::milliseconds> delay =
+        MillisecondsFromEnvironment(kDelayVariable);
+    if (delay)
+        std::this_thread::sleep_for(*delay);
     Hold& state = hold();
     std::unique_lock lock(state.mutex);
     state.changed.wait(lock, [&] { return !state.on; });

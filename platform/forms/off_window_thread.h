@@ -21,4 +21,5 @@ void OnWindowThread(const std::function<void()>& part);
 bool HoldUntilOffWindowWorkDone(std::function<void()> action);
 
 // Test seam: while on, work handed to RunOffWindowThread waits on its worker before it begins.
+// A program started by a test waits MURALO_TEST_OFF_WINDOW_WORK_DELAY_MS milliseconds there.
 void HoldOffWindowWorkForTesting(bool on);
