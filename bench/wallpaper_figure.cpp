@@ -230,10 +230,15 @@ void AddWallpaperMemoryRows(Table& table, const WallpaperPictures& pictures,
         {"a 6000×4000 JPEG", pictures.jpeg},
         {"a 6000×4000 PNG", pictures.png},
         {"a 4000×3000 24-bit bitmap", pictures.bitmap}};
-    for (const auto& [label, path] : chosen) {
-        Progress("wallpaper memory: " + label);
-        const long peak = WallpaperPeakKiB(SelfPath(), windows, display, path);
-        table.addRow({"peak memory choosing " + label + " filled on a 1920×1080 screen", MiB(peak),
-                      MiB(empty) + " (empty directory)", MiBAbove(peak - empty), "≤ +16 MiB"});
+    for (const Placed placed : {Placed::Filled, Placed::Centred}) {
+        WritePlacement(windows, placed);
+        const std::string how = placed == Placed::Filled ? " filled" : " centred";
+        for (const auto& [label, path] : chosen) {
+            Progress("wallpaper memory: " + label + how);
+            const long peak = WallpaperPeakKiB(SelfPath(), windows, display, path);
+            table.addRow({"peak memory choosing " + label + how + " on a 1920×1080 screen",
+                          MiB(peak), MiB(empty) + " (empty directory)", MiBAbove(peak - empty),
+                          "≤ +16 MiB"});
+        }
     }
 }

@@ -44,7 +44,7 @@ void AddWallpaperRows(Table& table, const WallpaperPictures& pictures,
 void ProfileWallpaperChoices(const WallpaperPictures& pictures, const std::string& kind,
                              Placed placed, const std::string& windowsDirectory, int count);
 
-// The peak memory of a child that chooses each picture filled, beside the program on an empty
-// directory. No rows where Xvfb is not installed.
+// The peak memory of a child that chooses each picture filled and centred, beside the program
+// on an empty directory. No rows where Xvfb is not installed.
 void AddWallpaperMemoryRows(Table& table, const WallpaperPictures& pictures,
                             const std::string& workDirectory);
