@@ -234,6 +234,14 @@ void addStartRow(Table& table, const WorkDirectory& work, const std::string& lis
                   Milliseconds(start.beyondBare), floor, beyondRatio, "–"});
 }
 
+// The 24 one-pixel bitmaps the program is started on where its own page is not measured.
+const SampleSet kTinySet{"24 one-pixel bitmaps", "tiny24", SampleVariant::Bgr24, 1, 1};
+
+std::vector<std::string> writeTinySet(const WorkDirectory& work)
+{
+    return WriteSampleSet(work / kTinySet.folder, kTinySet);
+}
+
 // The baseline is the program itself on a directory without pictures; one-pixel pictures
 // then show what the page's machinery takes, pictures aside.
 void addMemoryRows(Table& table, const WorkDirectory& work,
@@ -242,10 +250,9 @@ void addMemoryRows(Table& table, const WorkDirectory& work,
     Progress("memory");
     fs::create_directories(work / "no-pictures");
     const long empty = PagingPeakKiB(SelfPath(), work / "memory-windows", work / "no-pictures");
-    const SampleSet tiny{"24 one-pixel bitmaps", "tiny24", SampleVariant::Bgr24, 1, 1};
     std::vector<SampleSet> sets;
     if (!files[0].empty())
-        sets.push_back(tiny);
+        sets.push_back(kTinySet);
     for (size_t i = 0; i < SampleSets().size(); ++i)
         if (!files[i].empty())
             sets.push_back(SampleSets()[i]);
@@ -332,103 +339,93 @@ void firstPageRows(const WorkDirectory& work, int rounds, char* name)
                 rounds, MachineText().c_str(), pages.floor.markdown().c_str());
 }
 
-// Every figure in turn, then the table on the standard output.
-void run(const Options& options, char* name)
+void startOnTinySet(const WorkDirectory& work, char* name)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    const WorkDirectory work(options.keep);
-    useRuntimeDirectory(work);
-    if (options.profilePages > 0) {
-        profilePages(work, options, name);
-        return;
-    }
-    if (options.profileClicks > 0) {
-        const SampleSet& set = SampleSets()[0];
-        const std::vector<std::string> files = WriteSampleSet(work / set.folder, set);
-        WriteListDirectory(work / "list", files, kListedBitmaps, kOtherFiles);
-        startProgramOn(work, work / set.folder, name);
-        Progress("profiling " + std::to_string(options.profileClicks) + " presses");
-        const Paired clicks = MeasureClickToPainted(work / "list", files, options.profileClicks);
-        Progress("done, press to painted " + TimesOf(clicks) + ", floor " + FloorsOf(clicks) +
-                 ", ratio " + RatiosOf(clicks) + " (min / median)");
-        return;
-    }
-    if (options.profileWallpapers > 0) {
-        const SampleSet tinySet{"24 one-pixel bitmaps", "tiny24", SampleVariant::Bgr24, 1, 1};
-        WriteSampleSet(work / tinySet.folder, tinySet);
-        startProgramOn(work, work / tinySet.folder, name);
-        const std::string& kind = options.profileKind;
-        const bool centred = kind.size() > 8 && kind.ends_with("-centred");
-        ProfileWallpaperChoices(writeWallpaperPictures(work),
-                                centred ? kind.substr(0, kind.size() - 8) : kind,
-                                centred ? Placed::Centred : Placed::Filled, work / "windows",
-                                options.profileWallpapers);
-        return;
-    }
-    if (options.firstPageOnly) {
-        firstPageRows(work, options.rounds, name);
-        return;
-    }
-    if (options.startOnly) {
-        startRows(options, work, name);
-        return;
-    }
-    if (options.wallpaperOnly || options.slideShowOnly) {
-        const SampleSet tinySet{"24 one-pixel bitmaps", "tiny24", SampleVariant::Bgr24, 1, 1};
-        WriteSampleSet(work / tinySet.folder, tinySet);
-        startProgramOn(work, work / tinySet.folder, name);
-        Table table({"figure", "MURALO min / median", "floor min / median",
-                     "MURALO ÷ floor min / median", "goal"});
-        const WallpaperPictures pictures = writeWallpaperPictures(work);
-        if (options.wallpaperOnly)
-            addWallpaperRows(table, work, pictures, options.rounds);
-        if (options.slideShowOnly)
-            addSlideShowRows(table, work, pictures);
-        Progress("done");
-        std::printf("MURALO benchmark, wallpaper and slide-show rows: %d rounds\nMachine: %s\n\n%s",
-                    options.rounds, MachineText().c_str(), table.markdown().c_str());
-        return;
-    }
-    const std::vector<std::vector<std::string>> files = writeSampleSets(work, options);
-    const SampleSet tinySet{"24 one-pixel bitmaps", "tiny24", SampleVariant::Bgr24, 1, 1};
-    const std::vector<std::string> tiny = WriteSampleSet(work / tinySet.folder, tinySet);
-    if (options.memoryOnly) {
-        Table memory({"figure", "MURALO", "floor", "MURALO ÷ floor", "goal"});
-        addMemoryRows(memory, work, files, options.memoryWorkers);
-        Progress("done");
-        std::printf("MURALO benchmark, memory rows: VmHWM of one child process each\n"
-                    "Machine: %s\n\n%s",
-                    MachineText().c_str(), memory.markdown().c_str());
-        return;
-    }
-    if (!options.sets.empty()) {
-        if (!files[0].empty())
-            WriteListDirectory(work / "list", files[0], kListedBitmaps, kOtherFiles);
-        startProgramOn(work, work / tinySet.folder, name);
-        PageTables pages;
-        AddPageRows(pages, work, files, tiny, options.rounds);
-        Progress("done");
-        std::printf("MURALO benchmark, the sets named: %d rounds, min / median; peers of the "
-                    "4000×3000 sets %d rounds\nMachine: %s\n\n%s\n%s\n%s",
-                    options.rounds, std::max(3, options.rounds / 3), MachineText().c_str(),
-                    pages.floor.markdown().c_str(), pages.libraries.markdown().c_str(),
-                    pages.programs.markdown().c_str());
-        return;
-    }
-    if (options.formatsOnly) {
-        startProgramOn(work, work / tinySet.folder, name);
-        PageTables pages;
-        AddPageRows(pages, work, files, tiny, options.rounds);
+    writeTinySet(work);
+    startProgramOn(work, work / kTinySet.folder, name);
+}
+
+// Presses on the trough alone, for perf record.
+void profileClicks(const WorkDirectory& work, const Options& options, char* name)
+{
+    const SampleSet& set = SampleSets()[0];
+    const std::vector<std::string> files = WriteSampleSet(work / set.folder, set);
+    WriteListDirectory(work / "list", files, kListedBitmaps, kOtherFiles);
+    startProgramOn(work, work / set.folder, name);
+    Progress("profiling " + std::to_string(options.profileClicks) + " presses");
+    const Paired clicks = MeasureClickToPainted(work / "list", files, options.profileClicks);
+    Progress("done, press to painted " + TimesOf(clicks) + ", floor " + FloorsOf(clicks) +
+             ", ratio " + RatiosOf(clicks) + " (min / median)");
+}
+
+// Choices of one wallpaper picture alone, for perf record.
+void profileWallpapers(const WorkDirectory& work, const Options& options, char* name)
+{
+    startOnTinySet(work, name);
+    const std::string& kind = options.profileKind;
+    const bool centred = kind.size() > 8 && kind.ends_with("-centred");
+    ProfileWallpaperChoices(
+        writeWallpaperPictures(work), centred ? kind.substr(0, kind.size() - 8) : kind,
+        centred ? Placed::Centred : Placed::Filled, work / "windows", options.profileWallpapers);
+}
+
+void wallpaperAndSlideShowRows(const WorkDirectory& work, const Options& options, char* name)
+{
+    startOnTinySet(work, name);
+    Table table({"figure", "MURALO min / median", "floor min / median",
+                 "MURALO ÷ floor min / median", "goal"});
+    const WallpaperPictures pictures = writeWallpaperPictures(work);
+    if (options.wallpaperOnly)
+        addWallpaperRows(table, work, pictures, options.rounds);
+    if (options.slideShowOnly)
+        addSlideShowRows(table, work, pictures);
+    Progress("done");
+    std::printf("MURALO benchmark, wallpaper and slide-show rows: %d rounds\nMachine: %s\n\n%s",
+                options.rounds, MachineText().c_str(), table.markdown().c_str());
+}
+
+void memoryRows(const WorkDirectory& work, const Options& options,
+                const std::vector<std::vector<std::string>>& files)
+{
+    Table memory({"figure", "MURALO", "floor", "MURALO ÷ floor", "goal"});
+    addMemoryRows(memory, work, files, options.memoryWorkers);
+    Progress("done");
+    std::printf("MURALO benchmark, memory rows: VmHWM of one child process each\n"
+                "Machine: %s\n\n%s",
+                MachineText().c_str(), memory.markdown().c_str());
+}
+
+// The page and peer rows of the sets named, or with the memory rows of the JPEG and PNG sets.
+void pageRows(const WorkDirectory& work, const Options& options,
+              const std::vector<std::vector<std::string>>& files,
+              const std::vector<std::string>& tiny, char* name)
+{
+    const bool formats = options.sets.empty();
+    if (!formats && !files[0].empty())
+        WriteListDirectory(work / "list", files[0], kListedBitmaps, kOtherFiles);
+    startProgramOn(work, work / kTinySet.folder, name);
+    PageTables pages;
+    AddPageRows(pages, work, files, tiny, options.rounds);
+    std::string memoryTable;
+    if (formats) {
         Table memory({"figure", "MURALO", "floor", "MURALO ÷ floor", "goal"});
         addMemoryRows(memory, work, files);
-        Progress("done");
-        std::printf("MURALO benchmark, JPEG and PNG sets: %d rounds, min / median; peers of the "
-                    "4000×3000 set %d rounds\nMachine: %s\n\n%s\n%s\n%s\n%s",
-                    options.rounds, std::max(3, options.rounds / 3), MachineText().c_str(),
-                    pages.floor.markdown().c_str(), pages.libraries.markdown().c_str(),
-                    pages.programs.markdown().c_str(), memory.markdown().c_str());
-        return;
+        memoryTable = "\n" + memory.markdown();
     }
+    Progress("done");
+    std::printf("MURALO benchmark, %s: %d rounds, min / median; peers of the 4000×3000 sets %d "
+                "rounds\nMachine: %s\n\n%s\n%s\n%s%s",
+                formats ? "JPEG and PNG sets" : "the sets named", options.rounds,
+                std::max(3, options.rounds / 3), MachineText().c_str(),
+                pages.floor.markdown().c_str(), pages.libraries.markdown().c_str(),
+                pages.programs.markdown().c_str(), memoryTable.c_str());
+}
+
+// Every figure in turn, then the tables.
+void everyRow(const WorkDirectory& work, const Options& options,
+              const std::vector<std::vector<std::string>>& files,
+              const std::vector<std::string>& tiny, char* name)
+{
     Progress("writing the list directory");
     WriteListDirectory(work / "list", files[0], kListedBitmaps, kOtherFiles);
     startProgramOn(work, work / SampleSets()[0].folder, name);
@@ -463,6 +460,33 @@ void run(const Options& options, char* name)
     std::printf("Machine: %s\n\n%s\n%s\n%s\n%s", MachineText().c_str(),
                 pages.floor.markdown().c_str(), pages.libraries.markdown().c_str(),
                 pages.programs.markdown().c_str(), other.markdown().c_str());
+}
+
+// The rows the options ask for.
+void run(const Options& options, char* name)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const WorkDirectory work(options.keep);
+    useRuntimeDirectory(work);
+    if (options.profilePages > 0)
+        return profilePages(work, options, name);
+    if (options.profileClicks > 0)
+        return profileClicks(work, options, name);
+    if (options.profileWallpapers > 0)
+        return profileWallpapers(work, options, name);
+    if (options.firstPageOnly)
+        return firstPageRows(work, options.rounds, name);
+    if (options.startOnly)
+        return startRows(options, work, name);
+    if (options.wallpaperOnly || options.slideShowOnly)
+        return wallpaperAndSlideShowRows(work, options, name);
+    const std::vector<std::vector<std::string>> files = writeSampleSets(work, options);
+    const std::vector<std::string> tiny = writeTinySet(work);
+    if (options.memoryOnly)
+        return memoryRows(work, options, files);
+    if (!options.sets.empty() || options.formatsOnly)
+        return pageRows(work, options, files, tiny, name);
+    everyRow(work, options, files, tiny, name);
 }
 
 }  // namespace
