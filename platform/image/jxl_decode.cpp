@@ -1,15 +1,21 @@
 // JPEG XL through libjxl, opened at the first such file (platform/opened_library.h): the size from the
-// basic info, before any pixel; the first frame as 8-bit sRGB with its orientation applied by
-// the library. A thumbnail, or the part of a placed picture, takes the pixels into its sums as
-// the library hands them out, never the whole picture.
+// basic info, before any pixel; the first frame as 8-bit sRGB, turned by its orientation. The
+// pixels are taken as the library hands them out, a group's piece of a row at a time, in
+// floating point: libjxl 0.7 renders a frame piece by piece only into a callback of floats (one
+// of bytes gets the whole frame rendered in floats first, some 12 bytes a pixel), and only where
+// it need not turn the picture itself, so the orientation is applied here. A thumbnail, or the
+// part of a placed picture, adds the pieces into its sums at once, never the whole picture; the
+// whole picture is assembled from them.
 
 #include "platform/image/codecs.h"
 #include "platform/image/colour.h"
+#include "platform/image/decode_threads.h"
 #include "platform/opened_library.h"
 
 #include <jxl/decode.h>
 
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -19,14 +25,14 @@ namespace {
     X(JxlDecoderCreate)                                                                            \
     X(JxlDecoderDestroy)                                                                           \
     X(JxlDecoderSubscribeEvents)                                                                   \
+    X(JxlDecoderSetKeepOrientation)                                                                \
+    X(JxlDecoderSetParallelRunner)                                                                 \
     X(JxlDecoderSetInput)                                                                          \
     X(JxlDecoderCloseInput)                                                                        \
     X(JxlDecoderProcessInput)                                                                      \
     X(JxlDecoderGetBasicInfo)                                                                      \
     X(JxlDecoderSetPreferredColorProfile)                                                          \
-    X(JxlDecoderImageOutBufferSize)                                                                \
-    X(JxlDecoderSetImageOutBuffer)                                                                 \
-    X(JxlDecoderSetImageOutCallback)                                                               \
+    X(JxlDecoderSetMultithreadedImageOutCallback)                                                  \
     X(JxlDecoderGetICCProfileSize)                                                                 \
     X(JxlDecoderGetColorAsICCProfile)
 
@@ -40,10 +46,10 @@ struct DecoderDestroyer {
 };
 using Decoder = std::unique_ptr<JxlDecoder, DecoderDestroyer>;
 
-// Sides as shown: orientations 5 to 8 turn the picture by a quarter.
+// Orientations 5 to 8 turn the picture by a quarter: its sides as shown swap.
 ImageSize shownSize(const JxlBasicInfo& info)
 {
-    if (info.orientation >= JXL_ORIENT_TRANSPOSE)
+    if (SwapsSides(int(info.orientation)))
         return {int(info.ysize), int(info.xsize)};
     return {int(info.xsize), int(info.ysize)};
 }
@@ -59,29 +65,118 @@ JxlColorEncoding srgb()
     return encoding;
 }
 
-// A thumbnail's pixels as libjxl hands them out, a group's piece of a row at a time, added into
-// the thumbnail at once: no picture is held.
-struct ThumbnailRows {
-    GridThumbnail grid;
-    std::unique_ptr<ColourConversion> colour;
-    uint32_t background;
-    std::vector<uint8_t> rgba;
-    std::vector<uint32_t> pixels;
+// A sample of 0 to 1 as a byte, halves up; what lies outside (and NaN) is clamped.
+uint8_t toByte(float sample)
+{
+    return sample > 0.f ? (sample < 1.f ? uint8_t(sample * 255.f + 0.5f) : 255) : 0;
+}
 
-    static void take(void* opaque, size_t x, size_t y, size_t count, const void* bytes)
+// The pieces as libjxl hands them out, turned into opaque pixels of the stored picture and
+// given to `into`. With a parallel runner several threads hand pieces out at once, each with a
+// row of its own to convert in.
+struct Pieces {
+    const ColourConversion* colour = nullptr;
+    uint32_t background = 0;
+    std::function<void(size_t x, size_t y, const uint32_t* pixels, size_t count)> into;
+    std::vector<std::vector<uint8_t>> rgba;  // a row for each thread
+    std::vector<std::vector<uint32_t>> pixels;
+
+    static void* init(void* opaque, size_t threads, size_t pixelsPerThread)
     {
-        auto& self = *static_cast<ThumbnailRows*>(opaque);
-        self.rgba.assign(static_cast<const uint8_t*>(bytes),
-                         static_cast<const uint8_t*>(bytes) + 4 * count);
-        self.pixels.resize(count);
-        self.colour->convertRow(self.rgba.data(), int(count));
-        RgbaRowOver(self.rgba.data(), int(count), self.background, self.pixels.data());
-        self.grid.addPixels(int(x), int(y), self.pixels.data(), int(count));
+        auto& self = *static_cast<Pieces*>(opaque);
+        self.rgba.assign(threads, std::vector<uint8_t>(4 * pixelsPerThread));
+        self.pixels.assign(threads, std::vector<uint32_t>(pixelsPerThread));
+        return opaque;
+    }
+
+    static void run(void* opaque, size_t thread, size_t x, size_t y, size_t count,
+                    const void* samples)
+    {
+        auto& self = *static_cast<Pieces*>(opaque);
+        const float* in = static_cast<const float*>(samples);
+        uint8_t* rgba = self.rgba[thread].data();
+        for (size_t i = 0; i < 4 * count; ++i)
+            rgba[i] = toByte(in[i]);
+        self.colour->convertRow(rgba, int(count));
+        uint32_t* out = self.pixels[thread].data();
+        RgbaRowOver(rgba, int(count), self.background, out);
+        self.into(x, y, out, count);
+    }
+
+    // libjxl 0.7 takes no callbacks without this one; the rows go with the decode.
+    static void destroy(void*) {}
+};
+
+// libjxl's parallel work on the threads this decode may take.
+JxlParallelRetCode runParallel(void* opaque, void* jxlOpaque, JxlParallelRunInit init,
+                               JxlParallelRunFunction function, uint32_t first, uint32_t end)
+{
+    const int threads = *static_cast<const int*>(opaque);
+    if (init(jxlOpaque, size_t(threads)) != 0)
+        return -1;
+    RunOnThreads(threads, first, end,
+                 [&](uint32_t i, int thread) { function(jxlOpaque, i, size_t(thread)); });
+    return 0;
+}
+
+// The pixels' own colour space, as libjxl describes it whether the file holds a profile or the
+// code points of a named space: sRGB where the preference took.
+ColourDescription outputColour(const JxlFunctions& jxl, JxlDecoder* dec)
+{
+    ColourDescription colour;
+    size_t iccBytes = 0;
+    if (jxl.JxlDecoderGetICCProfileSize(dec, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &iccBytes) ==
+            JXL_DEC_SUCCESS &&
+        iccBytes > 0) {
+        colour.icc.resize(iccBytes);
+        if (jxl.JxlDecoderGetColorAsICCProfile(dec, nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
+                                               colour.icc.data(), iccBytes) != JXL_DEC_SUCCESS)
+            colour.icc.clear();
+    }
+    return colour;
+}
+
+// Where the pieces of a decode go: a thumbnail's sums (one thread at a time), or the stored
+// picture, whose pieces never overlap.
+struct Destination {
+    std::optional<GridThumbnail> grid;
+    std::mutex gridMutex;
+    Bitmap stored;
+
+    void start(const JxlBasicInfo& info, const DecodeGoal& goal)
+    {
+        if (goal.partOnly()) {
+            grid.emplace(int(info.xsize), int(info.ysize), goal.placedWidth, goal.placedHeight,
+                         goal.part, int(info.orientation));
+            return;
+        }
+        if (goal.thumbnail()) {
+            grid.emplace(int(info.xsize), int(info.ysize), goal.width, goal.height,
+                         int(info.orientation));
+            return;
+        }
+        stored.width = int(info.xsize);
+        stored.height = int(info.ysize);
+        stored.pixels.resize(size_t(stored.width) * size_t(stored.height));
+    }
+
+    void add(size_t x, size_t y, const uint32_t* pixels, size_t count)
+    {
+        if (grid) {
+            std::lock_guard lock(gridMutex);
+            grid->addPixels(int(x), int(y), pixels, int(count));
+            return;
+        }
+        std::copy_n(pixels, count, stored.pixels.begin() + ptrdiff_t(y * size_t(stored.width) + x));
+    }
+
+    Bitmap finish(int orientation)
+    {
+        return grid ? grid->take() : Oriented(std::move(stored), orientation);
     }
 };
 
-// Runs the decoder to the basic info, and with pixels on to the end of the first frame: into
-// the picture, or for a thumbnail straight into its sums.
+// Runs the decoder to the basic info, and with pixels on to the end of the first frame.
 std::optional<Bitmap> run(std::span<const uint8_t> data, const DecodeGoal* goal, ImageSize* size)
 {
     const JxlFunctions* jxl = libjxl.functions();
@@ -93,18 +188,23 @@ std::optional<Bitmap> run(std::span<const uint8_t> data, const DecodeGoal* goal,
     JxlDecoder* dec = decoder.get();
     const int events = goal ? JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE
                             : JXL_DEC_BASIC_INFO;
+    const int threads = DecodeThreadsHere();
     if (jxl->JxlDecoderSubscribeEvents(dec, events) != JXL_DEC_SUCCESS ||
+        jxl->JxlDecoderSetKeepOrientation(dec, JXL_TRUE) != JXL_DEC_SUCCESS ||
+        (threads > 1 &&
+         jxl->JxlDecoderSetParallelRunner(dec, runParallel, const_cast<int*>(&threads)) !=
+             JXL_DEC_SUCCESS) ||
         jxl->JxlDecoderSetInput(dec, data.data(), data.size()) != JXL_DEC_SUCCESS)
         return std::nullopt;
     jxl->JxlDecoderCloseInput(dec);
-    const JxlPixelFormat format{4, JXL_TYPE_UINT8, JXL_LITTLE_ENDIAN, 0};
+    const JxlPixelFormat format{4, JXL_TYPE_FLOAT, JXL_NATIVE_ENDIAN, 0};
     JxlBasicInfo info{};
-    ColourDescription colour;
-    Bitmap picture;
-    std::unique_ptr<ThumbnailRows> rows;
+    std::unique_ptr<ColourConversion> colour;
+    Destination destination;
+    Pieces pieces;
     while (true) {
         switch (jxl->JxlDecoderProcessInput(dec)) {
-        case JXL_DEC_BASIC_INFO: {
+        case JXL_DEC_BASIC_INFO:
             if (jxl->JxlDecoderGetBasicInfo(dec, &info) != JXL_DEC_SUCCESS ||
                 !IsDecodableSize(info.xsize, info.ysize))
                 return std::nullopt;
@@ -112,7 +212,6 @@ std::optional<Bitmap> run(std::span<const uint8_t> data, const DecodeGoal* goal,
             if (!goal)
                 return Bitmap{};
             break;
-        }
         case JXL_DEC_COLOR_ENCODING: {
             // Only a preference: pictures kept in their original profile come out in it.
             const JxlColorEncoding encoding = srgb();
@@ -120,54 +219,22 @@ std::optional<Bitmap> run(std::span<const uint8_t> data, const DecodeGoal* goal,
                 jxl->JxlDecoderSetPreferredColorProfile(dec, &encoding);
             break;
         }
-        case JXL_DEC_NEED_IMAGE_OUT_BUFFER: {
-            // The pixels' own colour space, as libjxl describes it whether the file holds a
-            // profile or the code points of a named space: sRGB where the preference took.
-            size_t iccBytes = 0;
-            if (jxl->JxlDecoderGetICCProfileSize(dec, nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
-                                                 &iccBytes) == JXL_DEC_SUCCESS &&
-                iccBytes > 0) {
-                colour.icc.resize(iccBytes);
-                if (jxl->JxlDecoderGetColorAsICCProfile(dec, nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
-                                                        colour.icc.data(),
-                                                        iccBytes) != JXL_DEC_SUCCESS)
-                    colour.icc.clear();
-            }
-            if (goal->thumbnail() || goal->partOnly()) {
-                rows.reset(new ThumbnailRows{
-                    goal->partOnly()
-                        ? GridThumbnail(size->width, size->height, goal->placedWidth,
-                                        goal->placedHeight, goal->part)
-                        : GridThumbnail(size->width, size->height, goal->width, goal->height),
-                    std::make_unique<ColourConversion>(colour, ColourLayout::Rgba),
-                    goal->background,
-                    {},
-                    {}});
-                if (jxl->JxlDecoderSetImageOutCallback(dec, &format, ThumbnailRows::take,
-                                                       rows.get()) != JXL_DEC_SUCCESS)
-                    return std::nullopt;
-                break;
-            }
-            size_t bytes = 0;
-            picture.width = size->width;
-            picture.height = size->height;
-            picture.pixels.resize(size_t(picture.width) * size_t(picture.height));
-            if (jxl->JxlDecoderImageOutBufferSize(dec, &format, &bytes) != JXL_DEC_SUCCESS ||
-                bytes != picture.pixels.size() * 4 ||
-                jxl->JxlDecoderSetImageOutBuffer(dec, &format, picture.pixels.data(), bytes) !=
-                    JXL_DEC_SUCCESS)
+        case JXL_DEC_NEED_IMAGE_OUT_BUFFER:
+            colour =
+                std::make_unique<ColourConversion>(outputColour(*jxl, dec), ColourLayout::Rgba);
+            destination.start(info, *goal);
+            pieces.colour = colour.get();
+            pieces.background = goal->background;
+            pieces.into = [&](size_t x, size_t y, const uint32_t* pixels, size_t count) {
+                destination.add(x, y, pixels, count);
+            };
+            if (jxl->JxlDecoderSetMultithreadedImageOutCallback(dec, &format, Pieces::init,
+                                                                Pieces::run, Pieces::destroy,
+                                                                &pieces) != JXL_DEC_SUCCESS)
                 return std::nullopt;
             break;
-        }
-        case JXL_DEC_FULL_IMAGE: {
-            if (rows)
-                return rows->grid.take();
-            uint8_t* bytes = reinterpret_cast<uint8_t*>(picture.pixels.data());
-            ColourConversion(colour, ColourLayout::Rgba)
-                .convertPixels(picture.pixels.data(), picture.pixels.size());
-            RgbaRowOver(bytes, int(picture.pixels.size()), goal->background, picture.pixels.data());
-            return picture;
-        }
+        case JXL_DEC_FULL_IMAGE:
+            return destination.finish(int(info.orientation));
         default:
             // An error, input that ends early, or a file without a frame.
             return std::nullopt;

@@ -544,6 +544,41 @@ TEST_F(PictureFormatsTest, JpegOrientationIsHonoured)
     }
 }
 
+// A JPEG XL's own orientation field (cjxl takes it from a JPEG's tag) gives the same views, the
+// thumbnail summed from libjxl's pieces of the stored picture as the turned picture averaged.
+TEST_F(PictureFormatsTest, JxlOrientationIsHonoured)
+{
+    const std::vector<uint8_t> jpeg = *EncodeJpeg(quadrants(64, 32), 95);
+    const OrientationRow rows[] = {
+        {2, 64, 32, kGreen, kRed, kWhite},  {3, 64, 32, kWhite, kBlue, kGreen},
+        {5, 32, 64, kRed, kBlue, kGreen},   {6, 32, 64, kBlue, kRed, kWhite},
+        {7, 32, 64, kWhite, kGreen, kBlue}, {8, 32, 64, kGreen, kWhite, kRed},
+    };
+    for (const OrientationRow& row : rows) {
+        const std::string source = path("o" + std::to_string(row.tag) + ".jpg");
+        const std::string file = path("o" + std::to_string(row.tag) + ".jxl");
+        WriteFileBytes(source, withOrientation(jpeg, row.tag));
+        QProcess encoder;
+        encoder.start("cjxl",
+                      {"--lossless_jpeg=0", "-d", "0.5", "--quiet", QString::fromStdString(source),
+                       QString::fromStdString(file)});
+        ASSERT_TRUE(encoder.waitForFinished(60000));
+        ASSERT_EQ(encoder.exitCode(), 0) << encoder.readAllStandardError().toStdString();
+        const std::optional<ImageInfo> info = ReadImageInfo(file);
+        ASSERT_TRUE(info) << row.tag;
+        EXPECT_EQ(info->width, row.width) << row.tag;
+        const std::optional<Bitmap> whole = LoadImageFile(file, kGrey);
+        ASSERT_TRUE(whole) << row.tag;
+        ASSERT_EQ(whole->width, row.width) << row.tag;
+        EXPECT_LE(PixelDifference(whole->pixel(2, 2), row.topLeft), 12) << row.tag;
+        EXPECT_LE(PixelDifference(whole->pixel(row.width - 3, 2), row.topRight), 12) << row.tag;
+        EXPECT_LE(PixelDifference(whole->pixel(2, row.height - 3), row.bottomLeft), 12) << row.tag;
+        const std::optional<Bitmap> thumbnail = LoadImageThumbnail(file, 7, 5, kGrey);
+        ASSERT_TRUE(thumbnail) << row.tag;
+        EXPECT_EQ(thumbnail->pixels, StretchAverage(*whole, 7, 5).pixels) << row.tag;
+    }
+}
+
 // AVIF's container turns the picture (irot, quarter turns anticlockwise) and then mirrors it
 // (imir): the same views as the EXIF orientations above.
 TEST_F(PictureFormatsTest, AvifRotationAndMirrorAreHonoured)
