@@ -2,8 +2,10 @@
 // size of the primary image as shown, from the container before any pixel; the picture with its
 // rotation, mirror and crop applied by the library. A thumbnail comes from the file's own
 // thumbnail where it covers the slot both ways (phones store one of some 320 x 240), else from
-// the primary image, averaged exactly; libheif decodes no reduced scale. A file is read where
-// libheif asks, so that a thumbnail reads only the container and the stored thumbnail.
+// the primary image, averaged exactly, its rows added into the thumbnail as they are converted;
+// libheif decodes no reduced scale. A file is read where libheif asks, so that a thumbnail reads
+// the container and the stored thumbnail's bytes (libheif 1.15 also reads each image's bytes once
+// as it opens the file, and lets them go).
 
 #include "platform/image/codecs.h"
 #include "platform/image/colour.h"
@@ -13,6 +15,7 @@
 #include <libheif/heif.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -33,6 +36,7 @@ namespace {
     X(heif_image_handle_get_number_of_thumbnails)                                                  \
     X(heif_image_handle_get_list_of_thumbnail_IDs)                                                 \
     X(heif_image_handle_get_thumbnail)                                                             \
+    X(heif_image_handle_has_alpha_channel)                                                         \
     X(heif_image_handle_get_color_profile_type)                                                    \
     X(heif_image_handle_get_raw_color_profile_size)                                                \
     X(heif_image_handle_get_raw_color_profile)                                                     \
@@ -174,18 +178,23 @@ ColourDescription colourOf(const HeifFunctions& heif, const heif_image_handle* h
     return colour;
 }
 
-// The image of the handle decoded as 8-bit red, green, blue and alpha, converted to sRGB, over
-// the background.
-std::optional<Bitmap> decodeHandle(const HeifFunctions& heif, const heif_image_handle* handle,
-                                   uint32_t background)
+// The image of the handle decoded as 8-bit red, green and blue (and alpha where it has one: three
+// bytes a pixel rather than four for the common photo), converted to sRGB, over the
+// background, handed to `row` a row at a time from the top. Nothing where it cannot be decoded.
+std::optional<ImageSize> decodeRows(const HeifFunctions& heif, const heif_image_handle* handle,
+                                    uint32_t background,
+                                    const std::function<void(const uint32_t*)>& row)
 {
     std::unique_ptr<heif_decoding_options, void (*)(heif_decoding_options*)> options(
         heif.heif_decoding_options_alloc(), heif.heif_decoding_options_free);
     if (!options)
         return std::nullopt;
     options->convert_hdr_to_8bit = 1;
+    const bool alpha = heif.heif_image_handle_has_alpha_channel(handle);
+    const int channels = alpha ? 4 : 3;
     heif_image* decoded = nullptr;
-    if (heif.heif_decode_image(handle, &decoded, heif_colorspace_RGB, heif_chroma_interleaved_RGBA,
+    if (heif.heif_decode_image(handle, &decoded, heif_colorspace_RGB,
+                               alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
                                options.get())
             .code != heif_error_Ok)
         return std::nullopt;
@@ -199,24 +208,45 @@ std::optional<Bitmap> decodeHandle(const HeifFunctions& heif, const heif_image_h
     // A picture of another size than its container names (a damaged file can say one thing
     // and hold another) is refused, as the size was reported from the container.
     if (!plane || width != heif.heif_image_handle_get_width(handle) ||
-        height != heif.heif_image_handle_get_height(handle) || stride < width * 4 ||
+        height != heif.heif_image_handle_get_height(handle) || stride < width * channels ||
         !IsDecodableSize(uint64_t(width), uint64_t(height)))
         return std::nullopt;
     const ColourConversion conversion(colourOf(heif, handle), ColourLayout::Rgba);
-    Bitmap picture;
-    picture.width = width;
-    picture.height = height;
-    picture.pixels.resize(size_t(width) * size_t(height));
-    std::vector<uint8_t> row(size_t(width) * 4);
+    std::vector<uint8_t> rgba(size_t(width) * 4);
+    std::vector<uint32_t> pixels(static_cast<size_t>(width));
     for (int y = 0; y < height; ++y) {
-        const uint8_t* rgba = plane + size_t(y) * size_t(stride);
-        if (conversion.converts()) {
-            std::copy(rgba, rgba + row.size(), row.begin());
-            conversion.convertRow(row.data(), width);
-            rgba = row.data();
+        const uint8_t* in = plane + size_t(y) * size_t(stride);
+        for (int x = 0; x < width; ++x, in += channels) {
+            std::copy_n(in, 3, &rgba[size_t(x) * 4]);
+            rgba[size_t(x) * 4 + 3] = alpha ? in[3] : 255;
         }
-        RgbaRowOver(rgba, width, background, &picture.pixels[size_t(y) * size_t(width)]);
+        conversion.convertRow(rgba.data(), width);
+        RgbaRowOver(rgba.data(), width, background, pixels.data());
+        row(pixels.data());
     }
+    return ImageSize{width, height};
+}
+
+// The image of the handle as the goal asks: whole, or its rows added into the thumbnail as they
+// are converted, so that no picture of ours is held beside libheif's.
+std::optional<Bitmap> decodeHandle(const HeifFunctions& heif, const heif_image_handle* handle,
+                                   const DecodeGoal& goal)
+{
+    const int width = heif.heif_image_handle_get_width(handle);
+    const int height = heif.heif_image_handle_get_height(handle);
+    if (goal.thumbnail() && (width != goal.width || height != goal.height)) {
+        RowThumbnail thumbnail(width, height, goal.width, goal.height);
+        if (!decodeRows(heif, handle, goal.background,
+                        [&](const uint32_t* pixels) { thumbnail.addRow(pixels); }))
+            return std::nullopt;
+        return thumbnail.take();
+    }
+    Bitmap picture{width, height, {}};
+    picture.pixels.reserve(size_t(width) * size_t(height));
+    if (!decodeRows(heif, handle, goal.background, [&](const uint32_t* pixels) {
+            picture.pixels.insert(picture.pixels.end(), pixels, pixels + width);
+        }))
+        return std::nullopt;
     return picture;
 }
 
@@ -239,13 +269,13 @@ std::optional<Bitmap> decode(const std::optional<Handles>& h, const DecodeGoal& 
         return std::nullopt;
     if (goal.thumbnail()) {
         if (const heif_image_handle* thumbnail = storedThumbnail(*h, goal)) {
-            std::optional<Bitmap> small = decodeHandle(*h->heif, thumbnail, goal.background);
+            std::optional<Bitmap> small = decodeHandle(*h->heif, thumbnail, goal);
             h->heif->heif_image_handle_release(thumbnail);
             if (small)
                 return FinishDecode(std::move(*small), goal);
         }
     }
-    std::optional<Bitmap> picture = decodeHandle(*h->heif, h->primary.get(), goal.background);
+    std::optional<Bitmap> picture = decodeHandle(*h->heif, h->primary.get(), goal);
     if (!picture)
         return std::nullopt;
     return FinishDecode(std::move(*picture), goal);
