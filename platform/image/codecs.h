@@ -186,6 +186,8 @@ std::optional<Bitmap> DecodePng(std::span<const uint8_t> data, const DecodeGoal&
 std::optional<Bitmap> DecodePngStream(FileStream& stream, const DecodeGoal& goal);
 std::optional<ImageSize> ProbeWebp(std::span<const uint8_t> data);
 std::optional<Bitmap> DecodeWebp(std::span<const uint8_t> data, const DecodeGoal& goal);
+// The same from an open regular file of that size, read in pieces as it is decoded.
+std::optional<Bitmap> DecodeWebpFile(int fd, uint64_t size, const DecodeGoal& goal);
 std::optional<ImageSize> ProbeJxl(std::span<const uint8_t> data);
 std::optional<Bitmap> DecodeJxl(std::span<const uint8_t> data, const DecodeGoal& goal);
 std::optional<ImageSize> ProbeAvif(std::span<const uint8_t> data);

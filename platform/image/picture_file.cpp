@@ -1,7 +1,7 @@
 // Pictures of every format: the format from the first bytes, then its probe or decoder.
-// Windows bitmaps keep their own path, which reads files through a bounded window; JPEG and
-// PNG files, the large ones of most directories, are decoded as they are read, a piece at a
-// time; the files of the other formats are read whole (bounded) and decoded from memory.
+// Windows bitmaps keep their own path, which reads files through a bounded window; JPEG, PNG and
+// WebP files are decoded as they are read, a piece at a time, HEIF files read where libheif
+// asks; the files of the other formats are read whole (bounded) and decoded from memory.
 
 #include "platform/image/picture_file.h"
 
@@ -213,9 +213,12 @@ std::optional<Bitmap> loadFile(const std::string& linuxPath, const DecodeGoal& g
         return *format == ImageFormat::Jpeg ? DecodeJpegStream(stream, goal)
                                             : DecodePngStream(stream, goal);
     }
-    if (*format == ImageFormat::Heif)
-        return file.size() > kMaxCompressedBytes ? std::nullopt
-                                                 : DecodeHeifFile(file.fd(), file.size(), goal);
+    if (*format == ImageFormat::Heif || *format == ImageFormat::Webp) {
+        if (file.size() > kMaxCompressedBytes)
+            return std::nullopt;
+        return *format == ImageFormat::Heif ? DecodeHeifFile(file.fd(), file.size(), goal)
+                                            : DecodeWebpFile(file.fd(), file.size(), goal);
+    }
     const std::optional<std::vector<uint8_t>> bytes = readFile(file, file.size());
     if (!bytes)
         return std::nullopt;
