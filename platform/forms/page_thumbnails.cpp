@@ -9,7 +9,9 @@
 #include "platform/forms/page_thumbnails.h"
 
 #include "platform/dospath.h"
+#include "platform/forms/decode_budget.h"
 #include "platform/image/bmp_format.h"
+#include "platform/image/decode_threads.h"
 #include "platform/image/formats.h"
 
 #include <algorithm>
@@ -199,15 +201,29 @@ int pageWorkerCount()
     return workers;
 }
 
+// The decodes of a page whose libraries hold a whole frame share this much: a page of them
+// holds about what the largest holds alone, which then takes the page's threads for itself.
+constexpr uint64_t kPageDecodeBytes = 16 << 20;
+
+DecodeBudget& pageDecodeBudget()
+{
+    static DecodeBudget budget(kPageDecodeBytes);
+    return budget;
+}
+
 // A file that cannot be loaded, or a thumbnail there is no memory for, leaves its slot
 // without a picture.
-SlotThumbnail thumbnailOf(const ThumbnailRequest& slot)
+SlotThumbnail thumbnailOf(const ThumbnailRequest& slot, int workers)
 {
     SlotThumbnail thumbnail;
     try {
         thumbnail.picture = LoadPicture(slot.dosPath);
-        if (!thumbnail.picture.isEmpty() && slot.target.width > 0 && slot.target.height > 0)
+        if (!thumbnail.picture.isEmpty() && slot.target.width > 0 && slot.target.height > 0) {
+            const DecodeBudget::Share share =
+                pageDecodeBudget().take(thumbnail.picture.decodeBytes(slot.target));
+            const DecodeThreads threads(share.alone() ? workers : 1);
             thumbnail.pixels = thumbnail.picture.stretched(slot.target);
+        }
     } catch (const std::bad_alloc&) {
         thumbnail = SlotThumbnail();
     }
@@ -222,9 +238,10 @@ void ComputeThumbnails(const std::vector<ThumbnailRequest>& slots,
                        const std::function<void(size_t, SlotThumbnail&&)>& shown)
 {
     std::vector<SlotThumbnail> thumbnails(slots.size());
-    const auto compute = [&](size_t i) { thumbnails[i] = thumbnailOf(slots[i]); };
+    const int workers = pageWorkerCount();
+    const auto compute = [&](size_t i) { thumbnails[i] = thumbnailOf(slots[i], workers); };
     const auto ready = [&](size_t i) { shown(i, std::move(thumbnails[i])); };
-    pageWorkers().run(pageWorkerCount(), slots.size(), compute, meanwhile, ready);
+    pageWorkers().run(workers, slots.size(), compute, meanwhile, ready);
 }
 
 void FinishThumbnails()

@@ -24,6 +24,7 @@ struct Picture::Source {
     // lives: a control may show them without a copy.
     std::vector<std::pair<uint32_t, std::shared_ptr<const Bitmap>>> overOthers;
     bool fromFile = false;
+    ImageInfo info;            // the file's headers
     bool undecodable = false;  // the file failed once and is not read again
 };
 
@@ -185,6 +186,13 @@ std::optional<BoxPixels> Picture::boxed(const BoxTarget& target) const
     return BoxPixels{std::move(*inside), int(place.left), int(place.top)};
 }
 
+uint64_t Picture::decodeBytes(const StretchTarget& target) const
+{
+    if (!source_ || !source_->fromFile || source_->undecodable || source_->bitmap)
+        return 0;
+    return ThumbnailDecodeBytes(source_->info, target.width, target.height);
+}
+
 // Maps a DOS path and checks the file's headers; the pixels wait for a control.
 Picture LoadPicture(std::string_view dosPath)
 {
@@ -201,6 +209,7 @@ Picture LoadPicture(std::string_view dosPath)
     source->width = info->width;
     source->height = info->height;
     source->fromFile = true;
+    source->info = *info;
     return Picture(std::move(source));
 }
 

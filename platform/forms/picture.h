@@ -87,6 +87,9 @@ public:
     std::optional<Bitmap> topLeft(int width, int height, uint32_t background) const;
     // The pixels a picture box of this target shows, at the picture's own size or fitted.
     std::optional<BoxPixels> boxed(const BoxTarget& target) const;
+    // What reading the pixels of a target from the file holds beside them while they are
+    // decoded, as the file's headers tell (ThumbnailDecodeBytes); 0 where they are held or drawn.
+    uint64_t decodeBytes(const StretchTarget& target) const;
     const std::string& linuxPath() const;
 
 private:

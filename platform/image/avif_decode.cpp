@@ -6,6 +6,7 @@
 
 #include "platform/image/codecs.h"
 #include "platform/image/colour.h"
+#include "platform/image/decode_threads.h"
 #include "platform/opened_library.h"
 
 #include <avif/avif.h>
@@ -30,6 +31,9 @@ MURALO_OPENED_FUNCTIONS(AvifFunctions, MURALO_AVIF_FUNCTIONS);
 
 constinit OpenedLibrary<AvifFunctions> libavif(OpenedLibraryId::Avif, MURALO_AVIF_SONAME);
 
+// The rows a thumbnail converts at a time.
+constexpr int kSliceRows = 64;
+
 struct DecoderDestroyer {
     decltype(&::avifDecoderDestroy) destroy = nullptr;
     void operator()(avifDecoder* decoder) const { destroy(decoder); }
@@ -43,7 +47,8 @@ Decoder parsed(const AvifFunctions& avif, std::span<const uint8_t> data)
     if (!decoder)
         return nullptr;
     // One thread: the caller may already be one of several decoding at once.
-    decoder->maxThreads = 1;
+    // dav1d's tiles on threads only where the caller says the decode runs alone.
+    decoder->maxThreads = DecodeThreadsHere();
     decoder->imageSizeLimit = uint32_t(kMaxBitmapBytes / 4);
     decoder->ignoreExif = AVIF_TRUE;
     decoder->ignoreXMP = AVIF_TRUE;
@@ -81,6 +86,23 @@ ColourDescription colourOf(const avifImage& image)
     return colour;
 }
 
+// What a decode holds: dav1d's frame, whose planes are 1.2 to 1.35 times the samples (measured
+// on 4032 x 3024 pictures, 4:4:4 and 4:2:0), and 2 MiB beside; the rows of a slice converted.
+uint64_t decodeBytesOf(const avifImage& image, bool alpha)
+{
+    const int width = int(image.width), height = int(image.height);
+    double samples = alpha ? 2 : 1;
+    if (image.yuvFormat == AVIF_PIXEL_FORMAT_YUV444)
+        samples += 2;
+    else if (image.yuvFormat == AVIF_PIXEL_FORMAT_YUV422)
+        samples += 1;
+    else if (image.yuvFormat == AVIF_PIXEL_FORMAT_YUV420)
+        samples += 0.5;
+    const double bytes = image.depth > 8 ? 2 : 1;
+    return PixelBytes(width, height, 1.35 * samples * bytes, 2 << 20) +
+        PixelBytes(width, kSliceRows + 4, 4);
+}
+
 }  // namespace
 
 std::optional<ImageSize> ProbeAvif(std::span<const uint8_t> data)
@@ -92,9 +114,12 @@ std::optional<ImageSize> ProbeAvif(std::span<const uint8_t> data)
     if (!decoder)
         return std::nullopt;
     const avifImage& image = *decoder->image;
+    ImageSize size{int(image.width), int(image.height)};
     if (SwapsSides(rotation(image)))
-        return ImageSize{int(image.height), int(image.width)};
-    return ImageSize{int(image.width), int(image.height)};
+        std::swap(size.width, size.height);
+    size.decodeBytes = decodeBytesOf(image, decoder->alphaPresent);
+    size.readWhole = true;
+    return size;
 }
 
 namespace {

@@ -17,7 +17,24 @@
 struct ImageSize {
     int width = 0;
     int height = 0;
+    // What the format's library holds at once while it decodes the picture into a thumbnail, as
+    // far as the headers tell: its frame and working state where it keeps the whole picture, the
+    // coefficients of a progressive JPEG; 0 where rows are decoded and added one at a time.
+    // Measured on Debian 12's libraries; beside it, the file itself where it is read whole.
+    uint64_t decodeBytes = 0;
+    bool readWhole = false;
+    // The largest picture the file holds of its own for thumbnails (a HEIC's), and what decoding
+    // it holds; 0 x 0 without one.
+    int thumbnailWidth = 0;
+    int thumbnailHeight = 0;
+    uint64_t thumbnailDecodeBytes = 0;
 };
+
+// bytesPerPixel times the pixels of width x height, plus fixed: the form of every estimate above.
+inline uint64_t PixelBytes(int width, int height, double bytesPerPixel, uint64_t fixed = 0)
+{
+    return uint64_t(double(width) * double(height) * bytesPerPixel) + fixed;
+}
 
 // Natural size (width and height 0) or a thumbnail of exactly width x height. Or, with a part,
 // only that part of the picture averaged into placedWidth x placedHeight (its own size, or any

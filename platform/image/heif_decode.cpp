@@ -9,6 +9,7 @@
 
 #include "platform/image/codecs.h"
 #include "platform/image/colour.h"
+#include "platform/image/decode_threads.h"
 #include "platform/opened_library.h"
 #include "platform/posix_file.h"
 
@@ -114,8 +115,10 @@ std::optional<Handles> open(std::span<const uint8_t> data, std::unique_ptr<FileR
         return std::nullopt;
     heif_context* ctx = h.context.get();
     h.heif->heif_context_set_maximum_image_size_limit(ctx, kLongestSide);
-    // The caller may already be one of several decoding at once.
-    h.heif->heif_context_set_max_decoding_threads(ctx, 0);
+    // The caller may already be one of several decoding at once; a grid's tiles are decoded
+    // on threads only where the caller says it runs alone.
+    const int threads = DecodeThreadsHere();
+    h.heif->heif_context_set_max_decoding_threads(ctx, threads > 1 ? threads : 0);
     const heif_error read = h.file
         ? h.heif->heif_context_read_from_reader(ctx, &kFileReader, h.file.get(), nullptr)
         : h.heif->heif_context_read_from_memory_without_copy(ctx, data.data(), data.size(),
@@ -133,26 +136,43 @@ std::optional<Handles> open(std::span<const uint8_t> data, std::unique_ptr<FileR
     return h;
 }
 
-// The file's own thumbnail of the primary image where it covers the goal both ways.
-const heif_image_handle* storedThumbnail(const Handles& h, const DecodeGoal& goal)
+using Handle = std::unique_ptr<const heif_image_handle, void (*)(const heif_image_handle*)>;
+
+// The file's own thumbnails of the primary image.
+std::vector<Handle> thumbnailsOf(const Handles& h)
 {
     const HeifFunctions& heif = *h.heif;
     const int count = heif.heif_image_handle_get_number_of_thumbnails(h.primary.get());
     if (count <= 0)
-        return nullptr;
+        return {};
     std::vector<heif_item_id> ids(static_cast<size_t>(count));
     heif.heif_image_handle_get_list_of_thumbnail_IDs(h.primary.get(), ids.data(), count);
+    std::vector<Handle> thumbnails;
     for (heif_item_id id : ids) {
         heif_image_handle* thumbnail = nullptr;
-        if (heif.heif_image_handle_get_thumbnail(h.primary.get(), id, &thumbnail).code !=
+        if (heif.heif_image_handle_get_thumbnail(h.primary.get(), id, &thumbnail).code ==
             heif_error_Ok)
-            continue;
-        if (heif.heif_image_handle_get_width(thumbnail) >= goal.width &&
-            heif.heif_image_handle_get_height(thumbnail) >= goal.height)
-            return thumbnail;
-        heif.heif_image_handle_release(thumbnail);
+            thumbnails.emplace_back(thumbnail, heif.heif_image_handle_release);
     }
-    return nullptr;
+    return thumbnails;
+}
+
+// The file's own thumbnail of the primary image where it covers the goal both ways.
+Handle storedThumbnail(const Handles& h, const DecodeGoal& goal)
+{
+    for (Handle& thumbnail : thumbnailsOf(h))
+        if (h.heif->heif_image_handle_get_width(thumbnail.get()) >= goal.width &&
+            h.heif->heif_image_handle_get_height(thumbnail.get()) >= goal.height)
+            return std::move(thumbnail);
+    return {nullptr, nullptr};
+}
+
+// What decoding an image holds, measured on 4032 x 3024 photos with libheif 1.15: libde265's
+// frames and planes, and the RGB they are converted to, some 9 bytes a pixel, and 2 MiB beside.
+uint64_t decodeBytesOf(const HeifFunctions& heif, const heif_image_handle* handle)
+{
+    return PixelBytes(heif.heif_image_handle_get_width(handle),
+                      heif.heif_image_handle_get_height(handle), 9, 2 << 20);
 }
 
 // What the image says of its colours: an ICC profile, or the code points of an nclx box.
@@ -257,8 +277,21 @@ std::optional<ImageSize> ProbeHeif(std::span<const uint8_t> data)
     const std::optional<Handles> h = open(data);
     if (!h)
         return std::nullopt;
-    return ImageSize{h->heif->heif_image_handle_get_width(h->primary.get()),
-                     h->heif->heif_image_handle_get_height(h->primary.get())};
+    const HeifFunctions& heif = *h->heif;
+    ImageSize size{heif.heif_image_handle_get_width(h->primary.get()),
+                   heif.heif_image_handle_get_height(h->primary.get())};
+    size.decodeBytes = decodeBytesOf(heif, h->primary.get());
+    for (const Handle& thumbnail : thumbnailsOf(*h)) {
+        const int width = heif.heif_image_handle_get_width(thumbnail.get());
+        const int height = heif.heif_image_handle_get_height(thumbnail.get());
+        if (uint64_t(width) * uint64_t(height) >
+            uint64_t(size.thumbnailWidth) * uint64_t(size.thumbnailHeight)) {
+            size.thumbnailWidth = width;
+            size.thumbnailHeight = height;
+            size.thumbnailDecodeBytes = decodeBytesOf(heif, thumbnail.get());
+        }
+    }
+    return size;
 }
 
 namespace {
@@ -268,9 +301,8 @@ std::optional<Bitmap> decode(const std::optional<Handles>& h, const DecodeGoal& 
     if (!h)
         return std::nullopt;
     if (goal.thumbnail()) {
-        if (const heif_image_handle* thumbnail = storedThumbnail(*h, goal)) {
-            std::optional<Bitmap> small = decodeHandle(*h->heif, thumbnail, goal);
-            h->heif->heif_image_handle_release(thumbnail);
+        if (const Handle thumbnail = storedThumbnail(*h, goal)) {
+            std::optional<Bitmap> small = decodeHandle(*h->heif, thumbnail.get(), goal);
             if (small)
                 return FinishDecode(std::move(*small), goal);
         }

@@ -46,12 +46,20 @@ struct DecoderDestroyer {
 };
 using Decoder = std::unique_ptr<JxlDecoder, DecoderDestroyer>;
 
-// Orientations 5 to 8 turn the picture by a quarter: its sides as shown swap.
+// Orientations 5 to 8 turn the picture by a quarter: its sides as shown swap. What a decode
+// holds, measured on 4032 x 3024 pictures: libjxl 0.7 keeps, for the filters of a lossy frame
+// rendered piece by piece, the borders of every group, some 2 bytes a pixel, and 4 MiB beside
+// (a lossless one half of that); a frame of an animation may be kept for later ones, and is then
+// rendered whole in floats, 12 bytes a pixel. The file is read whole.
 ImageSize shownSize(const JxlBasicInfo& info)
 {
+    const int width = int(info.xsize), height = int(info.ysize);
+    ImageSize size{width, height};
     if (SwapsSides(int(info.orientation)))
-        return {int(info.ysize), int(info.xsize)};
-    return {int(info.xsize), int(info.ysize)};
+        std::swap(size.width, size.height);
+    size.decodeBytes = PixelBytes(width, height, info.have_animation ? 14 : 2, 4 << 20);
+    size.readWhole = true;
+    return size;
 }
 
 JxlColorEncoding srgb()

@@ -62,11 +62,16 @@ bool isAsNamed(const Embedded& inner)
                inner.bytes.first(std::min(inner.bytes.size(), kFormatHeadBytes))) == inner.format;
 }
 
+// The bitmap is read whole before its JPEG or PNG is decoded.
 std::optional<ImageSize> probeEmbedded(const Embedded& inner)
 {
     if (!isAsNamed(inner))
         return std::nullopt;
-    return inner.format == ImageFormat::Jpeg ? ProbeJpeg(inner.bytes) : ProbePng(inner.bytes);
+    std::optional<ImageSize> size =
+        inner.format == ImageFormat::Jpeg ? ProbeJpeg(inner.bytes) : ProbePng(inner.bytes);
+    if (size)
+        size->readWhole = true;
+    return size;
 }
 
 std::optional<Bitmap> decodeEmbedded(const Embedded& inner, const DecodeGoal& goal)
@@ -257,6 +262,19 @@ std::optional<Bitmap> partOfPlaced(Bitmap placed, const PixelRect& part)
     return placed;
 }
 
+// The probe's size and estimate, with the file counted where its decoder reads it whole.
+ImageInfo infoOf(ImageFormat format, const ImageSize& size, uint64_t fileBytes)
+{
+    const uint64_t file = size.readWhole ? fileBytes : 0;
+    return ImageInfo{format,
+                     size.width,
+                     size.height,
+                     size.decodeBytes + file,
+                     size.thumbnailWidth,
+                     size.thumbnailHeight,
+                     size.thumbnailDecodeBytes + file};
+}
+
 }  // namespace
 
 std::optional<ImageInfo> ProbeImage(std::span<const uint8_t> data)
@@ -266,7 +284,7 @@ std::optional<ImageInfo> ProbeImage(std::span<const uint8_t> data)
     const std::optional<ImageSize> size = probe(format, data);
     if (!size)
         return std::nullopt;
-    return ImageInfo{format, size->width, size->height};
+    return infoOf(format, *size, data.size());
 }
 
 // The head of the file first; the whole file only where the head does not hold the size.
@@ -294,7 +312,9 @@ std::optional<ImageInfo> ReadImageInfo(const std::string& linuxPath)
         return bitmapInfo;
     if (embedded) {
         const std::optional<std::vector<uint8_t>> whole = readFile(file, file.size());
-        return whole ? ProbeImage(*whole) : std::nullopt;
+        const std::optional<ImageSize> size =
+            whole ? probe(ImageFormat::Bmp, *whole) : std::nullopt;
+        return size ? std::optional(infoOf(ImageFormat::Bmp, *size, file.size())) : std::nullopt;
     }
     const bool streamed = *format == ImageFormat::Jpeg || *format == ImageFormat::Png;
     std::optional<std::vector<uint8_t>> bytes =
@@ -316,7 +336,15 @@ std::optional<ImageInfo> ReadImageInfo(const std::string& linuxPath)
     }
     if (!size)
         return std::nullopt;
-    return ImageInfo{*format, size->width, size->height};
+    return infoOf(*format, *size, file.size());
+}
+
+uint64_t ThumbnailDecodeBytes(const ImageInfo& info, int targetWidth, int targetHeight)
+{
+    if (info.thumbnailWidth >= targetWidth && info.thumbnailHeight >= targetHeight &&
+        info.thumbnailWidth > 0)
+        return info.thumbnailDecodeBytes;
+    return info.decodeBytes;
 }
 
 std::optional<Bitmap> DecodeImage(std::span<const uint8_t> data, uint32_t background)

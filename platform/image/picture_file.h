@@ -17,7 +17,19 @@ struct ImageInfo {
     ImageFormat format = ImageFormat::Unknown;
     int width = 0;  // as shown: a JPEG turned by its orientation tag has its sides swapped
     int height = 0;
+    // What decoding it into a thumbnail holds beside the thumbnail, as the headers tell: the
+    // library's frames and state, and the file where it is read whole; 0 for pictures whose rows
+    // are decoded as they are read (bitmaps, most JPEG, PNG and GIF files).
+    uint64_t decodeBytes = 0;
+    // The largest thumbnail the file holds of its own (a HEIC's), and what decoding that holds.
+    int thumbnailWidth = 0;
+    int thumbnailHeight = 0;
+    uint64_t thumbnailDecodeBytes = 0;
 };
+
+// What decoding the picture into targetWidth x targetHeight holds beside the result: the file's
+// own thumbnail where it covers the target both ways, else the picture.
+uint64_t ThumbnailDecodeBytes(const ImageInfo& info, int targetWidth, int targetHeight);
 
 // The format and size from the headers alone; nothing for a file no decoder reads or a picture
 // beyond kMaxBitmapBytes. No pixel is decoded.

@@ -198,7 +198,14 @@ std::optional<ImageSize> ProbeWebp(std::span<const uint8_t> data)
     const std::optional<WebPBitstreamFeatures> f = features(data);
     if (!f)
         return std::nullopt;
-    return ImageSize{f->width, f->height};
+    ImageSize size{f->width, f->height};
+    // A lossy still is fed and scaled a piece at a time; libwebp holds the whole picture of a
+    // lossless file or an animation's canvas, 4 bytes a pixel, and such a file is read whole.
+    if (f->has_animation || f->format != 1) {
+        size.decodeBytes = PixelBytes(f->width, f->height, 4);
+        size.readWhole = true;
+    }
+    return size;
 }
 
 std::optional<Bitmap> DecodeWebp(std::span<const uint8_t> data, const DecodeGoal& goal)
