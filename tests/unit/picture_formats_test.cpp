@@ -10,6 +10,7 @@
 #include "platform/image/codecs.h"
 #include "platform/image/picture_file.h"
 #include "platform/image/placed_picture.h"
+#include "tests/unit/heif_property.h"
 #include "tests/unit/platform_fixture.h"
 #include "tests/unit/qt_application.h"
 #include "tools/jpeg_writer.h"
@@ -480,6 +481,15 @@ TEST_F(PictureFormatsTest, PicturesBeyondTheLimitAreRefusedFromTheHeader)
     }
 }
 
+// stem, number and extension; built in place, as GCC 12 warns wrongly of "a" + to_string(n).
+std::string numbered(const char* stem, int number, const char* extension)
+{
+    std::string name = stem;
+    name += std::to_string(number);
+    name += extension;
+    return name;
+}
+
 // An APP1 "Exif" segment holding only the orientation tag, put right after the JPEG's start.
 std::vector<uint8_t> withOrientation(const std::vector<uint8_t>& jpeg, int orientation)
 {
@@ -489,9 +499,11 @@ std::vector<uint8_t> withOrientation(const std::vector<uint8_t>& jpeg, int orien
     std::vector<uint8_t> segment = {0xFF, 0xE1, 0, uint8_t(2 + 6 + sizeof tiff), 'E', 'x', 'i',
                                     'f',  0,    0};
     segment.insert(segment.end(), std::begin(tiff), std::end(tiff));
-    std::vector<uint8_t> out(jpeg.begin(), jpeg.begin() + 2);
-    out.insert(out.end(), segment.begin(), segment.end());
-    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+    // Copied into place: GCC 12 warns wrongly of inserts into a vector grown from two bytes.
+    std::vector<uint8_t> out(jpeg.size() + segment.size());
+    std::copy_n(jpeg.begin(), 2, out.begin());
+    std::copy(segment.begin(), segment.end(), out.begin() + 2);
+    std::copy(jpeg.begin() + 2, jpeg.end(), out.begin() + 2 + ptrdiff_t(segment.size()));
     return out;
 }
 
@@ -513,8 +525,7 @@ TEST_F(PictureFormatsTest, JpegOrientationIsHonoured)
         {7, 32, 64, kWhite, kGreen, kBlue}, {8, 32, 64, kGreen, kWhite, kRed},
     };
     for (const OrientationRow& row : rows) {
-        const std::string file =
-            path(std::string("o").append(std::to_string(row.tag)).append(".jpg"));
+        const std::string file = path(numbered("o", row.tag, ".jpg"));
         WriteFileBytes(file, withOrientation(jpeg, row.tag));
         const std::optional<ImageInfo> info = ReadImageInfo(file);
         ASSERT_TRUE(info) << row.tag;
@@ -555,8 +566,8 @@ TEST_F(PictureFormatsTest, JxlOrientationIsHonoured)
         {7, 32, 64, kWhite, kGreen, kBlue}, {8, 32, 64, kGreen, kWhite, kRed},
     };
     for (const OrientationRow& row : rows) {
-        const std::string source = path("o" + std::to_string(row.tag) + ".jpg");
-        const std::string file = path("o" + std::to_string(row.tag) + ".jxl");
+        const std::string source = path(numbered("o", row.tag, ".jpg"));
+        const std::string file = path(numbered("o", row.tag, ".jxl"));
         WriteFileBytes(source, withOrientation(jpeg, row.tag));
         QProcess encoder;
         encoder.start("cjxl",
@@ -598,8 +609,7 @@ TEST_F(PictureFormatsTest, AvifRotationAndMirrorAreHonoured)
         {{"--irot", "1", "--imir", "1"}, {7, 32, 64, kWhite, kGreen, kBlue}},
     };
     for (const Row& row : rows) {
-        const std::string file =
-            path(std::string("r").append(std::to_string(row.seen.tag)).append(".avif"));
+        const std::string file = path(numbered("r", row.seen.tag, ".avif"));
         QProcess encoder;
         encoder.start("avifenc",
                       QStringList{"--lossless"} + row.options +
@@ -627,38 +637,51 @@ TEST_F(PictureFormatsTest, AvifRotationAndMirrorAreHonoured)
     }
 }
 
-// libheif turns and mirrors by the same HEIF container boxes: the AVIF files above, read
-// through it, show the same views. (heif-enc writes no irot or imir of its own.)
-TEST_F(PictureFormatsTest, HeifRotationAndMirrorAreHonoured)
+// A HEIC of heif-enc's with an irot and an imir put in (heif-enc writes none of its own) shows
+// the same views as the EXIF orientations above, whole and in its thumbnail.
+TEST_F(PictureFormatsTest, HeicRotationAndMirrorAreHonoured)
 {
     const std::string png = path("q.png");
     ASSERT_EQ(WritePicture(quadrants(64, 32), PictureKind::Png, png), "");
-    const std::pair<QStringList, OrientationRow> rows[] = {
-        {{"--irot", "1"}, {8, 32, 64, kGreen, kWhite, kRed}},
-        {{"--irot", "3"}, {6, 32, 64, kBlue, kRed, kWhite}},
-        {{"--imir", "1"}, {2, 64, 32, kGreen, kRed, kWhite}},
-        {{"--irot", "1", "--imir", "1"}, {7, 32, 64, kWhite, kGreen, kBlue}},
+    const std::string plain = path("q.heic");
+    QProcess encoder;
+    encoder.start("heif-enc", {"-q", "95", QString::fromStdString(png), "-o",
+                               QString::fromStdString(plain)});
+    ASSERT_TRUE(encoder.waitForFinished(60000));
+    ASSERT_EQ(encoder.exitCode(), 0);
+    using heiftest::Imir;
+    using heiftest::Irot;
+    const std::pair<std::vector<std::vector<uint8_t>>, OrientationRow> rows[] = {
+        {{Irot(1)}, {8, 32, 64, kGreen, kWhite, kRed}},
+        {{Irot(2)}, {3, 64, 32, kWhite, kBlue, kGreen}},
+        {{Irot(3)}, {6, 32, 64, kBlue, kRed, kWhite}},
+        {{Imir(0)}, {4, 64, 32, kBlue, kWhite, kRed}},
+        {{Imir(1)}, {2, 64, 32, kGreen, kRed, kWhite}},
+        {{Irot(1), Imir(1)}, {7, 32, 64, kWhite, kGreen, kBlue}},
     };
-    for (const auto& [options, seen] : rows) {
-        const std::string file =
-            path(std::string("r").append(std::to_string(seen.tag)).append(".avif"));
-        QProcess encoder;
-        encoder.start("avifenc",
-                      QStringList{"--lossless"} + options +
-                          QStringList{QString::fromStdString(png), QString::fromStdString(file)});
-        ASSERT_TRUE(encoder.waitForFinished(60000));
-        ASSERT_EQ(encoder.exitCode(), 0);
-        const std::vector<uint8_t> bytes = ReadFileBytes(file);
-        const std::string name = options.join(' ').toStdString();
-        const std::optional<ImageSize> size = ProbeHeif(bytes);
-        ASSERT_TRUE(size) << name;
-        EXPECT_EQ(size->width, seen.width) << name;
-        const std::optional<Bitmap> whole = DecodeHeif(bytes, DecodeGoal{0, 0, kGrey});
-        ASSERT_TRUE(whole) << name;
-        ASSERT_EQ(whole->width, seen.width) << name;
-        EXPECT_EQ(whole->pixel(2, 2), seen.topLeft) << name;
-        EXPECT_EQ(whole->pixel(seen.width - 3, 2), seen.topRight) << name;
-        EXPECT_EQ(whole->pixel(2, seen.height - 3), seen.bottomLeft) << name;
+    for (const auto& [properties, seen] : rows) {
+        std::optional<std::vector<uint8_t>> bytes = ReadFileBytes(plain);
+        for (const std::vector<uint8_t>& property : properties)
+            bytes = heiftest::WithProperty(*bytes, property);
+        ASSERT_TRUE(bytes) << "heif-enc laid the file out otherwise";
+        const std::string file = path(numbered("r", seen.tag, ".heic"));
+        WriteFileBytes(file, *bytes);
+        const std::optional<ImageInfo> info = ReadImageInfo(file);
+        ASSERT_TRUE(info) << seen.tag;
+        EXPECT_EQ(info->width, seen.width) << seen.tag;
+        EXPECT_EQ(info->height, seen.height) << seen.tag;
+        const std::optional<Bitmap> whole = LoadImageFile(file, kGrey);
+        ASSERT_TRUE(whole) << seen.tag;
+        ASSERT_EQ(whole->width, seen.width) << seen.tag;
+        EXPECT_LE(PixelDifference(whole->pixel(2, 2), seen.topLeft), 12) << seen.tag;
+        EXPECT_LE(PixelDifference(whole->pixel(seen.width - 3, 2), seen.topRight), 12) << seen.tag;
+        EXPECT_LE(PixelDifference(whole->pixel(2, seen.height - 3), seen.bottomLeft), 12)
+            << seen.tag;
+        const std::optional<Bitmap> thumbnail = LoadImageThumbnail(file, 2, 2, kGrey);
+        ASSERT_TRUE(thumbnail) << seen.tag;
+        EXPECT_LE(PixelDifference(thumbnail->pixel(0, 0), seen.topLeft), 12) << seen.tag;
+        EXPECT_LE(PixelDifference(thumbnail->pixel(1, 0), seen.topRight), 12) << seen.tag;
+        EXPECT_LE(PixelDifference(thumbnail->pixel(0, 1), seen.bottomLeft), 12) << seen.tag;
     }
 }
 
