@@ -393,6 +393,7 @@ void ConvertRow(const BmpLayout& layout, const uint8_t* bytes, uint32_t* pixels)
     case PixelFormat::Rle4:
     case PixelFormat::Rle8:
     case PixelFormat::Rle24:
+    case PixelFormat::Huffman1D:
     case PixelFormat::EmbeddedJpeg:
     case PixelFormat::EmbeddedPng:
         break;
@@ -440,6 +441,10 @@ bool WalkRows(ByteSource& source, const BmpLayout& layout, RowSink& sink)
         return false;
     if (layout.format == PixelFormat::Rle24) {
         Rle24Walk(source, layout, sink).walk();
+        return true;
+    }
+    if (layout.format == PixelFormat::Huffman1D) {
+        WalkHuffmanRows(source, layout, sink);
         return true;
     }
     if (!IsRunLength(layout.format))

@@ -40,7 +40,8 @@ enum class PixelFormat {
     Indexed8,
     Rle4,
     Rle8,
-    Rle24,  // OS/2
+    Rle24,      // OS/2
+    Huffman1D,  // OS/2: 1-bit rows in fax's modified Huffman code
     Masks16,
     Bgr24,
     Bgrx32,
@@ -58,6 +59,7 @@ constexpr uint32_t BitsPerPixel(PixelFormat format)
 {
     switch (format) {
     case PixelFormat::Indexed1:
+    case PixelFormat::Huffman1D:
         return 1;
     case PixelFormat::Indexed2:
         return 2;
@@ -89,7 +91,8 @@ constexpr bool IsIndexed(PixelFormat format)
 {
     return format == PixelFormat::Indexed1 || format == PixelFormat::Indexed2 ||
         format == PixelFormat::Indexed4 || format == PixelFormat::Indexed8 ||
-        format == PixelFormat::Rle4 || format == PixelFormat::Rle8;
+        format == PixelFormat::Rle4 || format == PixelFormat::Rle8 ||
+        format == PixelFormat::Huffman1D;
 }
 
 // Palette indexes in run-length commands (Rle24's runs are colours: it is not among them).
@@ -150,7 +153,7 @@ struct BmpLayout {
 };
 
 // The layout of the rows a walk hands a sink: an RLE24 walk hands out rows of blue, green, red
-// bytes; every other layout hands out rows as it stores them.
+// bytes, a Huffman 1D walk 1-bit rows; every other layout hands out rows as it stores them.
 BmpLayout RowLayoutOf(const BmpLayout& layout);
 
 // The first bytes of a file hold every header and palette this decoder accepts.
@@ -324,6 +327,9 @@ class ColourConversion;
 // place (nothing is left for the rows then); pixels given as colours need their rows converted
 // by what comes back. Nothing where the picture is sRGB (a linked profile is never opened).
 std::unique_ptr<ColourConversion> TakeBmpColourSpace(ByteSource& source, BmpLayout& layout);
+
+// Hands the rows of an OS/2 Huffman 1D bitmap to the sink as 1-bit rows (bmp_huffman.cpp).
+void WalkHuffmanRows(ByteSource& source, const BmpLayout& layout, RowSink& sink);
 
 // Hands the rows of the picture to the sink; false when the pixel data cannot be read.
 bool WalkRows(ByteSource& source, const BmpLayout& layout, RowSink& sink);

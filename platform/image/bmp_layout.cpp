@@ -112,12 +112,14 @@ bool masked(const HeaderFields& f)
 // The pixel format for a bit count and compression, if this decoder reads it. OS/2 2.x gives 3
 // and 4 meanings of their own, in its own header and in a 40-byte one alike: 4 with 24 bits is
 // its RLE24 (Windows' BI_JPEG has no bit count), 3 with 1 bit its Huffman 1D (BI_BITFIELDS
-// takes 16 or 32), which this decoder does not read.
+// takes 16 or 32).
 std::optional<PixelFormat> pixelFormat(const HeaderFields& f)
 {
     const bool plain = f.compression == kBmpRgb;
     if (f.compression == kBmpOs2Rle24 && f.bitCount == 24 && f.kind != HeaderKind::Core)
         return PixelFormat::Rle24;
+    if (f.compression == kBmpOs2Huffman1D && f.bitCount == 1 && f.kind != HeaderKind::Core)
+        return PixelFormat::Huffman1D;
     if (f.kind == HeaderKind::Info && f.compression == kBmpJpeg)
         return PixelFormat::EmbeddedJpeg;
     if (f.kind == HeaderKind::Info && f.compression == kBmpPng)
@@ -272,6 +274,10 @@ bool pixelDataPresent(const BmpLayout& layout, uint64_t fileSize)
         return layout.embeddedBytes > 0 && layout.embeddedBytes <= fileSize - layout.pixelOffset;
     if (IsRunLength(layout.format) || layout.format == PixelFormat::Rle24)
         return true;
+    // Every row's code takes at least 4 bits: a file of a few bytes claims no picture whose
+    // rows would cost more than its bytes.
+    if (layout.format == PixelFormat::Huffman1D)
+        return (uint64_t(layout.height) + 1) / 2 <= fileSize - layout.pixelOffset;
     const uint64_t needed = (uint64_t(layout.height) - 1) * layout.stride + layout.rowBytes;
     return needed <= fileSize - layout.pixelOffset;
 }
@@ -293,7 +299,7 @@ bool parseLayout(std::span<const uint8_t> head, uint64_t fileSize, BmpLayout& la
     int64_t height = fields->height;
     if (height < 0) {
         if (IsRunLength(layout.format) || layout.format == PixelFormat::Rle24 ||
-            IsEmbedded(layout.format))
+            layout.format == PixelFormat::Huffman1D || IsEmbedded(layout.format))
             return false;
         layout.order = RowOrder::TopDown;
         height = -height;
@@ -372,6 +378,8 @@ BmpLayout RowLayoutOf(const BmpLayout& layout)
         rows.format = PixelFormat::Bgr24;
         rows.rowBytes = uint64_t(layout.width) * 3;
         rows.stride = (rows.rowBytes + 3) & ~uint64_t(3);
+    } else if (layout.format == PixelFormat::Huffman1D) {
+        rows.format = PixelFormat::Indexed1;
     }
     return rows;
 }

@@ -1,11 +1,14 @@
 // The bitmaps Windows and today's programs write beyond the classic ones: alpha masks of the
 // version 4 and 5 headers and BI_ALPHABITFIELDS over the background, 2-bit (Windows CE) and
-// 64-bit pixels, OS/2's RLE24 and bitmap arrays, JPEG and PNG files held as a bitmap's pixels,
-// and the version 5 header's profile: embedded, converted; linked, never opened. Whole pictures
-// against what the files say, thumbnails against the whole averaged to the bit.
+// 64-bit pixels, OS/2's RLE24, Huffman 1D and bitmap arrays, JPEG and PNG files held as a
+// bitmap's pixels, and the version 5 header's profile: embedded, converted; linked, never
+// opened. Whole pictures against what the files say, thumbnails against the whole averaged to
+// the bit.
 
 #include "file_bytes.h"
+#include "find_on_path.h"
 #include "pixel_difference.h"
+#include "run_program.h"
 #include "platform/image/picture_file.h"
 #include "tests/unit/platform_fixture.h"
 #include "tools/bmp_headers.h"
@@ -166,6 +169,80 @@ Written rle24(BmpHeader header)
             }};
 }
 
+// Rows of runs of every length the fax code has a code for, both colours, from the bottom as
+// the bitmap stores them: 1 to 63; make-up lengths (64 to 2560) with and without a remainder;
+// a row all white, one all black, one that starts black. Pixels are true where black.
+std::vector<std::vector<bool>> faxRows(int width)
+{
+    std::vector<std::pair<bool, int>> runs;  // black or white, and its length, alternating
+    for (int k = 1; k < 64; ++k)
+        runs.insert(runs.end(), {{false, k}, {true, k}});
+    for (int k = 1; k <= 40; ++k)
+        runs.insert(runs.end(), {{false, 64 * k + k * 7 % 40},
+                                 {true, 64 * k},
+                                 {false, 64 * k},
+                                 {true, 64 * k + k * 5 % 40}});
+    // A row takes the runs while they fit, and the rest of it is a run of the other colour.
+    std::vector<std::vector<bool>> rows(1);
+    const auto finish = [&] {
+        std::vector<bool>& row = rows.back();
+        row.resize(size_t(width), row.empty() ? false : !row.back());
+    };
+    for (const auto& [black, length] : runs) {
+        if (int(rows.back().size()) + length > width) {
+            finish();
+            rows.emplace_back();
+        }
+        rows.back().insert(rows.back().end(), size_t(length), black);
+    }
+    finish();
+    rows.push_back(std::vector<bool>(size_t(width), false));
+    rows.push_back(std::vector<bool>(size_t(width), true));
+    std::vector<bool> startsBlack(size_t(width), false);
+    std::fill_n(startsBlack.begin(), 5, true);
+    rows.push_back(startsBlack);
+    return rows;
+}
+
+// OS/2's Huffman 1D, in its own header or a 40-byte one: rows coded by ImageMagick's Group 3
+// fax writer (end-of-line codes before the rows, the return-to-control codes after them), index
+// 0 white; the palette's two colours are not black and white, so that it shows where it is
+// not used. ImageMagick widens a fax's rows to 1728 pixels: these are wider.
+Written huffman1D(BmpHeader header)
+{
+    char directory[] = "/tmp/muralo-fax-XXXXXX";
+    EXPECT_NE(mkdtemp(directory), nullptr);
+    constexpr int kWidth = 2603;
+    const std::vector<std::vector<bool>> rows = faxRows(kWidth);
+    const int height = int(rows.size());
+    std::string pbm = "P4\n" + std::to_string(kWidth) + " " + std::to_string(height) + "\n";
+    for (const std::vector<bool>& row : rows) {
+        std::string bytes(size_t(kWidth + 7) / 8, '\0');
+        for (int x = 0; x < kWidth; ++x)
+            if (row[size_t(x)])
+                bytes[size_t(x) / 8] = char(bytes[size_t(x) / 8] | 0x80 >> (x & 7));
+        pbm += bytes;
+    }
+    const std::string source = std::string(directory) + "/rows.pbm";
+    const std::string coded = std::string(directory) + "/rows.g3";
+    WriteFileBytes(source, std::vector<uint8_t>(pbm.begin(), pbm.end()));
+    const ProgramRun run =
+        RunProgram({FindOnPath("convert").value_or("convert"), source, "g3:" + coded}, {});
+    EXPECT_EQ(run.status, 0) << run.err;
+    BmpFields f;
+    f.header = header;
+    f.width = kWidth;
+    f.height = height;
+    f.bitCount = 1;
+    f.compression = kBmpOs2Huffman1D;
+    f.palette = {0x2040A0, 0xE0C020};
+    f.pixels = ReadFileBytes(coded);
+    std::filesystem::remove_all(directory);
+    return {WriteBmp(f), kWidth, height, [rows, height](int x, int y, uint32_t) {
+                return rows[size_t(height - 1 - y)][size_t(x)] ? 0xFFE0C020u : 0xFF2040A0u;
+            }};
+}
+
 // An OS/2 bitmap array of one 24-bit bitmap: the array's header before the bitmap, whose pixel
 // offset counts from the array's start.
 Written bitmapArray()
@@ -237,7 +314,9 @@ INSTANTIATE_TEST_SUITE_P(
         FormatRow{"SixtyFourBits", sixtyFourBits},
         FormatRow{"Os2Rle24", [] { return rle24(BmpHeader::Os2); }},
         FormatRow{"Os2Rle24InA40ByteHeader", [] { return rle24(BmpHeader::Info); }},
-        FormatRow{"Os2BitmapArray", bitmapArray}),
+        FormatRow{"Os2BitmapArray", bitmapArray},
+        FormatRow{"Os2Huffman1D", [] { return huffman1D(BmpHeader::Os2); }},
+        FormatRow{"Os2Huffman1DInA40ByteHeader", [] { return huffman1D(BmpHeader::Info); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Four quadrants: red, green at the top; blue, white below.

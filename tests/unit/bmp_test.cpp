@@ -452,12 +452,14 @@ std::vector<Refusal> refusals()
                      r.header = BmpHeader::Core;
                      r.bitCount = 16;
                  })},
-        {"os2_huffman",
+        // Every Huffman 1D row takes at least 4 bits of code.
+        {"os2_huffman_more_rows_than_its_bytes_code",
          mutated(indexed,
                  [](BmpFields& r) {
                      r.header = BmpHeader::Os2;
                      r.bitCount = 1;
                      r.compression = 3;
+                     r.height = 1000;
                  })},
         {"header_size_20", withWord(good, infoStart, 20)},
         {"header_size_huge", withWord(good, infoStart, 0xFFFFFFF0)},

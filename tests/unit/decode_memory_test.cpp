@@ -88,7 +88,7 @@ TEST_F(DecodeEstimateTest, FramesHeldAreCountedForTheFormatsThatHoldThem)
         bool holdsFrame;
     };
     const Row rows[] = {
-        {PictureKind::Heic, true}, {PictureKind::Jxl, true},  {PictureKind::Avif, true},
+        {PictureKind::Heic, true}, {PictureKind::Jxl, true},   {PictureKind::Avif, true},
         {PictureKind::Webp, true}, {PictureKind::Jpeg, false}, {PictureKind::Png, false},
         {PictureKind::Bmp, false},
     };
@@ -115,9 +115,9 @@ TEST_F(DecodeEstimateTest, AHeicsOwnThumbnailCostsItsOwnSize)
     ASSERT_EQ(WritePicture(picture, PictureKind::Png, png), "");
     const std::string file = path("t.heic");
     QProcess encoder;
-    encoder.start("heif-enc",
-                  {"-q", "50", "-t", "160", QString::fromStdString(png), "-o",
-                   QString::fromStdString(file)});
+    encoder.start(
+        "heif-enc",
+        {"-q", "50", "-t", "160", QString::fromStdString(png), "-o", QString::fromStdString(file)});
     ASSERT_TRUE(encoder.waitForFinished(120000));
     ASSERT_EQ(encoder.exitCode(), 0);
     const std::optional<ImageInfo> info = ReadImageInfo(file);
@@ -138,8 +138,8 @@ TEST_F(DecodeEstimateTest, ADecodeOnThreadsGivesTheSinglePixels)
     Bitmap picture{1280, 960, std::vector<uint32_t>(1280 * 960)};
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < picture.width; ++x)
-            picture.pixels[size_t(y) * 1280 + size_t(x)] =
-                0xFF000000u | uint32_t(x / 5) << 16 | uint32_t(y / 4) << 8 | uint32_t((x ^ y) & 255);
+            picture.pixels[size_t(y) * 1280 + size_t(x)] = 0xFF000000u | uint32_t(x / 5) << 16 |
+                uint32_t(y / 4) << 8 | uint32_t((x ^ y) & 255);
     for (const PictureKind kind : {PictureKind::Heic, PictureKind::Jxl, PictureKind::Avif}) {
         const std::string file = path(std::string("m.") + InfoOf(kind).extension);
         ASSERT_EQ(WritePicture(picture, kind, file), "") << InfoOf(kind).name;
