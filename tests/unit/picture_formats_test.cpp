@@ -513,6 +513,29 @@ struct OrientationRow {
     uint32_t topLeft, topRight, bottomLeft;  // the quadrants seen there
 };
 
+// The file's size from its headers and its whole picture as the row sees them; its thumbnail
+// of 2 x 2 too, unless only the whole is asked for.
+void expectViews(const std::string& file, const OrientationRow& row, bool thumbnailToo = true)
+{
+    const std::optional<ImageInfo> info = ReadImageInfo(file);
+    ASSERT_TRUE(info) << row.tag;
+    EXPECT_EQ(info->width, row.width) << row.tag;
+    EXPECT_EQ(info->height, row.height) << row.tag;
+    const std::optional<Bitmap> whole = LoadImageFile(file, kGrey);
+    ASSERT_TRUE(whole) << row.tag;
+    ASSERT_EQ(whole->width, row.width) << row.tag;
+    EXPECT_LE(PixelDifference(whole->pixel(2, 2), row.topLeft), 12) << row.tag;
+    EXPECT_LE(PixelDifference(whole->pixel(row.width - 3, 2), row.topRight), 12) << row.tag;
+    EXPECT_LE(PixelDifference(whole->pixel(2, row.height - 3), row.bottomLeft), 12) << row.tag;
+    if (!thumbnailToo)
+        return;
+    const std::optional<Bitmap> thumbnail = LoadImageThumbnail(file, 2, 2, kGrey);
+    ASSERT_TRUE(thumbnail) << row.tag;
+    EXPECT_LE(PixelDifference(thumbnail->pixel(0, 0), row.topLeft), 12) << row.tag;
+    EXPECT_LE(PixelDifference(thumbnail->pixel(1, 0), row.topRight), 12) << row.tag;
+    EXPECT_LE(PixelDifference(thumbnail->pixel(0, 1), row.bottomLeft), 12) << row.tag;
+}
+
 // The stored 64 x 32 picture has red, green on top and blue, white below; each tag turns or
 // mirrors it as EXIF says.
 TEST_F(PictureFormatsTest, JpegOrientationIsHonoured)
@@ -527,21 +550,9 @@ TEST_F(PictureFormatsTest, JpegOrientationIsHonoured)
     for (const OrientationRow& row : rows) {
         const std::string file = path(numbered("o", row.tag, ".jpg"));
         WriteFileBytes(file, withOrientation(jpeg, row.tag));
-        const std::optional<ImageInfo> info = ReadImageInfo(file);
-        ASSERT_TRUE(info) << row.tag;
-        EXPECT_EQ(info->width, row.width) << row.tag;
-        EXPECT_EQ(info->height, row.height) << row.tag;
+        expectViews(file, row);
         const std::optional<Bitmap> whole = LoadImageFile(file, kGrey);
         ASSERT_TRUE(whole) << row.tag;
-        ASSERT_EQ(whole->width, row.width) << row.tag;
-        EXPECT_LE(PixelDifference(whole->pixel(2, 2), row.topLeft), 12) << row.tag;
-        EXPECT_LE(PixelDifference(whole->pixel(row.width - 3, 2), row.topRight), 12) << row.tag;
-        EXPECT_LE(PixelDifference(whole->pixel(2, row.height - 3), row.bottomLeft), 12) << row.tag;
-        const std::optional<Bitmap> thumbnail = LoadImageThumbnail(file, 2, 2, kGrey);
-        ASSERT_TRUE(thumbnail) << row.tag;
-        EXPECT_LE(PixelDifference(thumbnail->pixel(0, 0), row.topLeft), 12) << row.tag;
-        EXPECT_LE(PixelDifference(thumbnail->pixel(1, 0), row.topRight), 12) << row.tag;
-        EXPECT_LE(PixelDifference(thumbnail->pixel(0, 1), row.bottomLeft), 12) << row.tag;
         // A part comes from the stored part it shows: at the shown size, the pixels of the
         // whole decode; at half, away from the quadrants' edges, near them.
         for (const auto& [w, h, part, within] :
@@ -575,15 +586,9 @@ TEST_F(PictureFormatsTest, JxlOrientationIsHonoured)
                        QString::fromStdString(file)});
         ASSERT_TRUE(encoder.waitForFinished(60000));
         ASSERT_EQ(encoder.exitCode(), 0) << encoder.readAllStandardError().toStdString();
-        const std::optional<ImageInfo> info = ReadImageInfo(file);
-        ASSERT_TRUE(info) << row.tag;
-        EXPECT_EQ(info->width, row.width) << row.tag;
+        expectViews(file, row, false);
         const std::optional<Bitmap> whole = LoadImageFile(file, kGrey);
         ASSERT_TRUE(whole) << row.tag;
-        ASSERT_EQ(whole->width, row.width) << row.tag;
-        EXPECT_LE(PixelDifference(whole->pixel(2, 2), row.topLeft), 12) << row.tag;
-        EXPECT_LE(PixelDifference(whole->pixel(row.width - 3, 2), row.topRight), 12) << row.tag;
-        EXPECT_LE(PixelDifference(whole->pixel(2, row.height - 3), row.bottomLeft), 12) << row.tag;
         const std::optional<Bitmap> thumbnail = LoadImageThumbnail(file, 7, 5, kGrey);
         ASSERT_TRUE(thumbnail) << row.tag;
         EXPECT_EQ(thumbnail->pixels, StretchAverage(*whole, 7, 5).pixels) << row.tag;
@@ -666,22 +671,7 @@ TEST_F(PictureFormatsTest, HeicRotationAndMirrorAreHonoured)
         ASSERT_TRUE(bytes) << "heif-enc laid the file out otherwise";
         const std::string file = path(numbered("r", seen.tag, ".heic"));
         WriteFileBytes(file, *bytes);
-        const std::optional<ImageInfo> info = ReadImageInfo(file);
-        ASSERT_TRUE(info) << seen.tag;
-        EXPECT_EQ(info->width, seen.width) << seen.tag;
-        EXPECT_EQ(info->height, seen.height) << seen.tag;
-        const std::optional<Bitmap> whole = LoadImageFile(file, kGrey);
-        ASSERT_TRUE(whole) << seen.tag;
-        ASSERT_EQ(whole->width, seen.width) << seen.tag;
-        EXPECT_LE(PixelDifference(whole->pixel(2, 2), seen.topLeft), 12) << seen.tag;
-        EXPECT_LE(PixelDifference(whole->pixel(seen.width - 3, 2), seen.topRight), 12) << seen.tag;
-        EXPECT_LE(PixelDifference(whole->pixel(2, seen.height - 3), seen.bottomLeft), 12)
-            << seen.tag;
-        const std::optional<Bitmap> thumbnail = LoadImageThumbnail(file, 2, 2, kGrey);
-        ASSERT_TRUE(thumbnail) << seen.tag;
-        EXPECT_LE(PixelDifference(thumbnail->pixel(0, 0), seen.topLeft), 12) << seen.tag;
-        EXPECT_LE(PixelDifference(thumbnail->pixel(1, 0), seen.topRight), 12) << seen.tag;
-        EXPECT_LE(PixelDifference(thumbnail->pixel(0, 1), seen.bottomLeft), 12) << seen.tag;
+        expectViews(file, seen);
     }
 }
 
