@@ -89,7 +89,9 @@ long ChildPeakKiB(const std::vector<std::string>& argv, const std::string& windo
     for (const auto& [name, value] : changes)
         environment[name] = value;
     ChildProcess child(argv, environment);
-    while (const std::optional<std::string> line = child.readLine(300000))
+    // Paging through pictures whose decodes run one at a time (a HEIC without a thumbnail of
+    // its own) takes minutes on a loaded machine; the child reports only at the end.
+    while (const std::optional<std::string> line = child.readLine(900000))
         if (line->rfind(kReport, 0) == 0) {
             const long peak = std::stol(line->substr(std::strlen(kReport)));
             if (!child.waitSucceeded())

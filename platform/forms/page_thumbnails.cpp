@@ -23,6 +23,7 @@
 #include <system_error>
 #include <thread>
 
+#include <malloc.h>
 #include <sched.h>
 #include <sys/stat.h>
 
@@ -192,10 +193,22 @@ PageWorkers& pageWorkers()
 
 int workerCount = -1;  // negative: DefaultPageWorkers()
 
+// glibc raises its threshold for mapping a block of its own each time a mapped block is freed,
+// so that later frames come from the heap of each worker's thread and stay there once freed: a
+// page of HEIC photos decoded one after another on 15 workers held 1.5 GB, 15 frames, where
+// one decode holds 145 MB. With the threshold fixed, every block beyond it is mapped and goes
+// back to the system when freed.
+void returnLargeBlocksWhenFreed()
+{
+    static const bool fixed = mallopt(M_MMAP_THRESHOLD, 128 * 1024) == 1;
+    (void)fixed;
+}
+
 // The workers of this page, whose read windows are sized for that many before any of them
 // reads.
 int pageWorkerCount()
 {
+    returnLargeBlocksWhenFreed();
     const int workers = workerCount < 0 ? DefaultPageWorkers() : workerCount;
     SetReadWindowBytes(PageWindowBytesFor(workers));
     return workers;
