@@ -178,10 +178,11 @@ std::vector<std::vector<bool>> faxRows(int width)
     for (int k = 1; k < 64; ++k)
         runs.insert(runs.end(), {{false, k}, {true, k}});
     for (int k = 1; k <= 40; ++k)
-        runs.insert(runs.end(), {{false, 64 * k + k * 7 % 40},
-                                 {true, 64 * k},
-                                 {false, 64 * k},
-                                 {true, 64 * k + k * 5 % 40}});
+        runs.insert(runs.end(),
+                    {{false, 64 * k + k * 7 % 40},
+                     {true, 64 * k},
+                     {false, 64 * k},
+                     {true, 64 * k + k * 5 % 40}});
     // A row takes the runs while they fit, and the rest of it is a run of the other colour.
     std::vector<std::vector<bool>> rows(1);
     const auto finish = [&] {

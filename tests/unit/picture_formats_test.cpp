@@ -650,8 +650,8 @@ TEST_F(PictureFormatsTest, HeicRotationAndMirrorAreHonoured)
     ASSERT_EQ(WritePicture(quadrants(64, 32), PictureKind::Png, png), "");
     const std::string plain = path("q.heic");
     QProcess encoder;
-    encoder.start("heif-enc", {"-q", "95", QString::fromStdString(png), "-o",
-                               QString::fromStdString(plain)});
+    encoder.start("heif-enc",
+                  {"-q", "95", QString::fromStdString(png), "-o", QString::fromStdString(plain)});
     ASSERT_TRUE(encoder.waitForFinished(60000));
     ASSERT_EQ(encoder.exitCode(), 0);
     using heiftest::Imir;
