@@ -17,7 +17,7 @@ namespace {
 
 constexpr uint32_t kGrey = 0xFFC0C0C0;
 
-struct GifSpec {
+struct GifLayout {
     int screenWidth;
     int screenHeight;
     int width;
@@ -47,7 +47,7 @@ void setLe16(std::vector<uint8_t>& bytes, size_t at, int value)
 }
 
 // The GIF as giflib writes it; the screen's sides are written afterwards, as they stand.
-std::vector<uint8_t> writeGif(const GifSpec& spec)
+std::vector<uint8_t> writeGif(const GifLayout& layout)
 {
     std::vector<uint8_t> out;
     int error = 0;
@@ -59,48 +59,48 @@ std::vector<uint8_t> writeGif(const GifSpec& spec)
         const uint32_t c = paletteColour(i);
         map->Colors[i] = {GifByteType(c >> 16), GifByteType(c >> 8), GifByteType(c)};
     }
-    EXPECT_EQ(EGifPutScreenDesc(gif, spec.width, spec.height, 8, 0, map), GIF_OK);
-    if (spec.transparent >= 0) {
+    EXPECT_EQ(EGifPutScreenDesc(gif, layout.width, layout.height, 8, 0, map), GIF_OK);
+    if (layout.transparent >= 0) {
         GraphicsControlBlock control{};
-        control.TransparentColor = spec.transparent;
+        control.TransparentColor = layout.transparent;
         GifByteType block[4];
         const size_t length = EGifGCBToExtension(&control, block);
         EXPECT_EQ(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), block), GIF_OK);
     }
-    EXPECT_EQ(EGifPutImageDesc(gif, 0, 0, spec.width, spec.height, spec.interlaced, nullptr),
+    EXPECT_EQ(EGifPutImageDesc(gif, 0, 0, layout.width, layout.height, layout.interlaced, nullptr),
               GIF_OK);
     // Interlaced rows are written in the order of their passes.
     std::vector<int> order;
-    if (spec.interlaced) {
+    if (layout.interlaced) {
         for (auto [start, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
-            for (int y = start; y < spec.height; y += step)
+            for (int y = start; y < layout.height; y += step)
                 order.push_back(y);
     } else {
-        for (int y = 0; y < spec.height; ++y)
+        for (int y = 0; y < layout.height; ++y)
             order.push_back(y);
     }
-    std::vector<GifPixelType> row(size_t(spec.width));
+    std::vector<GifPixelType> row(size_t(layout.width));
     for (int y : order) {
-        for (int x = 0; x < spec.width; ++x)
-            row[size_t(x)] = GifPixelType(spec.index(x, y));
-        EXPECT_EQ(EGifPutLine(gif, row.data(), spec.width), GIF_OK);
+        for (int x = 0; x < layout.width; ++x)
+            row[size_t(x)] = GifPixelType(layout.index(x, y));
+        EXPECT_EQ(EGifPutLine(gif, row.data(), layout.width), GIF_OK);
     }
     EXPECT_EQ(EGifCloseFile(gif, &error), GIF_OK);
     GifFreeMapObject(map);
-    setLe16(out, 6, spec.screenWidth);
-    setLe16(out, 8, spec.screenHeight);
+    setLe16(out, 6, layout.screenWidth);
+    setLe16(out, 8, layout.screenHeight);
     return out;
 }
 
-uint32_t expectedPixel(const GifSpec& spec, int x, int y)
+uint32_t expectedPixel(const GifLayout& layout, int x, int y)
 {
-    const int i = spec.index(x, y);
-    return i == spec.transparent ? kGrey : paletteColour(i);
+    const int i = layout.index(x, y);
+    return i == layout.transparent ? kGrey : paletteColour(i);
 }
 
 struct ScreenRow {
     const char* name;
-    GifSpec spec;
+    GifLayout layout;
 };
 
 void PrintTo(const ScreenRow& row, std::ostream* out)
@@ -114,20 +114,20 @@ class GifFrameTest : public ::testing::TestWithParam<ScreenRow> {};
 // the whole frame averaged to the bit.
 TEST_P(GifFrameTest, TheFirstFrameAtItsOwnSize)
 {
-    const GifSpec& spec = GetParam().spec;
-    const std::vector<uint8_t> gif = writeGif(spec);
+    const GifLayout& layout = GetParam().layout;
+    const std::vector<uint8_t> gif = writeGif(layout);
     const std::optional<ImageInfo> info = ProbeImage(gif);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->format, ImageFormat::Gif);
-    EXPECT_EQ(info->width, spec.width);
-    EXPECT_EQ(info->height, spec.height);
+    EXPECT_EQ(info->width, layout.width);
+    EXPECT_EQ(info->height, layout.height);
     const std::optional<Bitmap> whole = DecodeImage(gif, kGrey);
     ASSERT_TRUE(whole);
-    ASSERT_EQ(whole->width, spec.width);
-    ASSERT_EQ(whole->height, spec.height);
-    for (int y = 0; y < spec.height; ++y)
-        for (int x = 0; x < spec.width; ++x)
-            ASSERT_EQ(whole->pixel(x, y), expectedPixel(spec, x, y)) << x << "," << y;
+    ASSERT_EQ(whole->width, layout.width);
+    ASSERT_EQ(whole->height, layout.height);
+    for (int y = 0; y < layout.height; ++y)
+        for (int x = 0; x < layout.width; ++x)
+            ASSERT_EQ(whole->pixel(x, y), expectedPixel(layout, x, y)) << x << "," << y;
     for (auto [w, h] : {std::pair{7, 5}, {101, 65}}) {
         const std::optional<Bitmap> thumbnail = DecodeImageThumbnail(gif, w, h, kGrey);
         ASSERT_TRUE(thumbnail);
