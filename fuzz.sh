@@ -29,10 +29,10 @@ declare -A simd_flags=([bmp_thumbnail_avx2]="-mavx2" [bmp_thumbnail_avx512]="-ma
 declare -A sources=(
   [bmp_decode_fuzz]=$bmp_sources
   [bmp_thumbnail_fuzz]=$bmp_sources
-  [profile_fuzz]="platform/profile.cpp platform/profile_text.cpp platform/file_replacement.cpp platform/profile_lock.cpp platform/dospath.cpp platform/windir.cpp platform/utf8.cpp platform/posix_file.cpp platform/image/formats.cpp"
+  [profile_fuzz]="platform/profile.cpp platform/profile_text.cpp platform/file_replacement.cpp platform/profile_lock.cpp platform/dospath.cpp platform/windir.cpp platform/environment.cpp platform/utf8.cpp platform/posix_file.cpp platform/image/formats.cpp"
   [val_fuzz]="platform/conversions.cpp"
   [colour_fuzz]="platform/image/colour.cpp"
-  [dospath_fuzz]="platform/dospath.cpp platform/windir.cpp platform/utf8.cpp platform/posix_file.cpp platform/image/formats.cpp"
+  [dospath_fuzz]="platform/dospath.cpp platform/windir.cpp platform/environment.cpp platform/utf8.cpp platform/posix_file.cpp platform/image/formats.cpp"
 )
 # The picture decoders and everything they call, with the libraries and Qt they link.
 image_sources="$bmp_sources platform/image/formats.cpp platform/image/pixels.cpp platform/image/picture_file.cpp

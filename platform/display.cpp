@@ -1,6 +1,7 @@
 // Whether there is a display for the windows, and the program's word where there is none.
 
 #include "platform/display.h"
+#include "platform/environment.h"
 
 #include "platform/texts.h"
 
@@ -15,12 +16,6 @@
 #include <vector>
 
 namespace {
-
-std::string environmentValue(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
 
 bool isSocket(const std::string& path)
 {
@@ -120,9 +115,9 @@ bool WindowSystemReachable(const DisplayEnvironment& environment)
 
 DisplayEnvironment CurrentDisplayEnvironment()
 {
-    return {environmentValue("QT_QPA_PLATFORM"), environmentValue("DISPLAY"),
-            environmentValue("WAYLAND_DISPLAY"), environmentValue("WAYLAND_SOCKET"),
-            environmentValue("XDG_RUNTIME_DIR")};
+    return {EnvironmentValue("QT_QPA_PLATFORM"), EnvironmentValue("DISPLAY"),
+            EnvironmentValue("WAYLAND_DISPLAY"), EnvironmentValue("WAYLAND_SOCKET"),
+            EnvironmentValue("XDG_RUNTIME_DIR")};
 }
 
 void ReportNoDisplay(const char* program)

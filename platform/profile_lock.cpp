@@ -8,7 +8,7 @@
 #include "platform/profile_lock.h"
 
 #include "platform/posix_file.h"
-#include "platform/test_seams.h"
+#include "platform/environment.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -2,6 +2,7 @@
 // program's resources, and Qt's own for the texts of its widgets.
 
 #include "platform/texts.h"
+#include "platform/environment.h"
 
 #include "platform/language.h"
 
@@ -34,16 +35,10 @@ Translations& translations()
     return state;
 }
 
-std::string environmentValue(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
 LanguageEnvironment environment()
 {
-    return {environmentValue("MURALO_LANGUAGE"), environmentValue("LANGUAGE"),
-            environmentValue("LC_ALL"), environmentValue("LC_MESSAGES"), environmentValue("LANG")};
+    return {EnvironmentValue("MURALO_LANGUAGE"), EnvironmentValue("LANGUAGE"),
+            EnvironmentValue("LC_ALL"), EnvironmentValue("LC_MESSAGES"), EnvironmentValue("LANG")};
 }
 
 std::unique_ptr<QTranslator> programTranslation(const std::string& language)

@@ -1,6 +1,7 @@
 // The Windows directory: where it is, how it is made on first use, and GetWindowsDirectory.
 
 #include "platform/windir.h"
+#include "platform/environment.h"
 
 #include "platform/image/formats.h"
 
@@ -26,12 +27,6 @@ namespace {
 
 constexpr mode_t kDirectoryMode = 0755;
 constexpr mode_t kSampleMode = 0644;
-
-std::string environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
 
 std::string withoutTrailingSlashes(std::string path)
 {
@@ -136,11 +131,11 @@ void makeDosDevices()
 // $MURALO_WINDIR, else $XDG_DATA_HOME/muralo, else ~/.local/share/muralo.
 std::string WindowsDirectoryPath()
 {
-    const std::string forced = environment("MURALO_WINDIR");
+    const std::string forced = EnvironmentValue("MURALO_WINDIR");
     if (!forced.empty())
         return withoutTrailingSlashes(forced);
     // A relative $XDG_DATA_HOME is invalid by the XDG rules and is ignored.
-    const std::string dataHome = environment("XDG_DATA_HOME");
+    const std::string dataHome = EnvironmentValue("XDG_DATA_HOME");
     if (!dataHome.empty() && dataHome[0] == '/')
         return withoutTrailingSlashes(dataHome) + "/muralo";
     const std::string home = HomeDirectory();
@@ -156,7 +151,7 @@ std::string DosDevicesPath()
 // $HOME, else the home directory of the password database, else the root.
 std::string HomeDirectory()
 {
-    const std::string home = environment("HOME");
+    const std::string home = EnvironmentValue("HOME");
     if (!home.empty())
         return withoutTrailingSlashes(home);
     const passwd* entry = getpwuid(getuid());
@@ -182,7 +177,7 @@ bool EnsureWindowsDirectory()
 // install tree beside the executable.
 std::string SamplesDirectory()
 {
-    const std::string forced = environment("MURALO_SAMPLES");
+    const std::string forced = EnvironmentValue("MURALO_SAMPLES");
     if (!forced.empty())
         return IsDirectory(forced) ? withoutTrailingSlashes(forced) : "";
     const std::string exeDir = executableDirectory();

@@ -1,13 +1,13 @@
 // Which source tells the monitors, and their order.
 
 #include "platform/desktop/monitors.h"
+#include "platform/environment.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <optional>
 
 #include "platform/desktop/desktop_seams.h"
@@ -19,12 +19,6 @@ std::optional<std::vector<Monitor>>& monitorsForTesting()
 {
     static std::optional<std::vector<Monitor>> monitors;
     return monitors;
-}
-
-std::string environmentValue(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
 }
 
 int64_t devicePixels(int logical, qreal ratio)
@@ -74,13 +68,13 @@ std::vector<Monitor> DesktopMonitors()
         OrderMonitors(monitors);
         return monitors;
     }
-    if (std::string sway = environmentValue("SWAYSOCK"); !sway.empty()) {
+    if (std::string sway = EnvironmentValue("SWAYSOCK"); !sway.empty()) {
         if (std::vector<Monitor> outputs = SwayOutputs(sway); !outputs.empty())
             return outputs;
     }
     if (std::vector<Monitor> screens = waylandScreens(); !screens.empty())
         return screens;
-    if (!environmentValue("DISPLAY").empty())
+    if (!EnvironmentValue("DISPLAY").empty())
         return X11Monitors();
     return {};
 }

@@ -1,11 +1,11 @@
 // Which wallpaper backend serves the running desktop, from the environment alone.
 
 #include <algorithm>
-#include <cstdlib>
 #include <iterator>
 #include <string_view>
 
 #include "platform/desktop/backend.h"
+#include "platform/environment.h"
 #include "platform/utf8.h"
 
 namespace {
@@ -38,12 +38,6 @@ constexpr NamedKind kSessionNames[] = {
     {"wlroots", BackendKind::Wlroots},   {"gnome", BackendKind::Gnome},
 };
 
-std::string environmentValue(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
 BackendKind backendNamed(std::string_view name)
 {
     auto found = std::ranges::find_if(kBackendNames, [&](const NamedKind& entry) {
@@ -65,9 +59,9 @@ BackendKind backendOfSession(std::string_view currentDesktop)
 // Reads the variables the choice depends on.
 DesktopEnvironment ReadDesktopEnvironment()
 {
-    return {environmentValue("MURALO_DESKTOP"), environmentValue("XDG_CURRENT_DESKTOP"),
-            environmentValue("SWAYSOCK"), environmentValue("DISPLAY"),
-            environmentValue("WAYLAND_DISPLAY")};
+    return {EnvironmentValue("MURALO_DESKTOP"), EnvironmentValue("XDG_CURRENT_DESKTOP"),
+            EnvironmentValue("SWAYSOCK"), EnvironmentValue("DISPLAY"),
+            EnvironmentValue("WAYLAND_DISPLAY")};
 }
 
 // An explicit $MURALO_DESKTOP wins, even an unknown one (which gives no backend rather than a

@@ -1,21 +1,12 @@
 // The window-system plugin: X11 wherever an X server is there, Wayland in a session without one.
 
 #include "platform/desktop/window_system.h"
+#include "platform/environment.h"
 
 #include <QGuiApplication>
 #include <QString>
 
 #include <cstdlib>
-
-namespace {
-
-std::string environmentValue(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-}  // namespace
 
 // Qt 6 would prefer Wayland whenever $XDG_SESSION_TYPE says so, XWayland or not, and would
 // abort with no X server and no hint; both are decided here instead.
@@ -34,8 +25,8 @@ std::string ChooseWindowSystem(const WindowSystemEnvironment& environment)
 void SelectWindowSystem()
 {
     std::string plugin = ChooseWindowSystem(
-        {environmentValue("QT_QPA_PLATFORM"), environmentValue("DISPLAY"),
-         environmentValue("WAYLAND_DISPLAY"), environmentValue("XDG_SESSION_TYPE")});
+        {EnvironmentValue("QT_QPA_PLATFORM"), EnvironmentValue("DISPLAY"),
+         EnvironmentValue("WAYLAND_DISPLAY"), EnvironmentValue("XDG_SESSION_TYPE")});
     if (!plugin.empty())
         setenv("QT_QPA_PLATFORM", plugin.c_str(), 1);
 }

@@ -3,7 +3,7 @@
 
 #include "platform/forms/off_window_thread.h"
 
-#include "platform/test_seams.h"
+#include "platform/environment.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

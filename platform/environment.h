@@ -1,8 +1,13 @@
 #pragma once
-// Seams for the program itself when a test starts it: values the test puts in the environment.
+// The program's environment variables: the session's, and the seams a test that starts the
+// program puts there.
 
 #include <chrono>
 #include <optional>
+#include <string>
+
+// The variable's value, or "" where it is unset.
+std::string EnvironmentValue(const char* name);
 
 // Milliseconds, 0 or more, from the environment variable; nothing where it is unset or not a
 // whole number.
