@@ -155,8 +155,7 @@ void profilePages(const WorkDirectory& work, const Options& options, char* name)
     std::vector<double> times;
     for (int i = 0; i < pages; ++i)
         times.push_back(TimeOnce([] { ShowPage(); }));
-    Progress("done, ShowPage " + Milliseconds(MinOf(times)) + " / " +
-             Milliseconds(MedianOf(times)) + " (min / median)");
+    Progress("done, ShowPage " + MinMedian(times, Milliseconds) + " (min / median)");
 }
 
 // The 24 pictures of every set, in the program's order; with formatsOnly the bitmap sets

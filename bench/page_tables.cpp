@@ -20,11 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string minMedian(const std::vector<double>& values, std::string (*format)(double))
-{
-    return format(MinOf(values)) + " / " + format(MedianOf(values));
-}
-
 double medianRatio(const Paired& p)
 {
     return MedianOf(p.ratios());
@@ -208,17 +203,17 @@ void addSetRows(PageTables& tables, const SampleSet& set, size_t index, const Pa
 
 std::string TimesOf(const Paired& p)
 {
-    return minMedian(p.times, Milliseconds);
+    return MinMedian(p.times, Milliseconds);
 }
 
 std::string FloorsOf(const Paired& p)
 {
-    return minMedian(p.floors, Milliseconds);
+    return MinMedian(p.floors, Milliseconds);
 }
 
 std::string RatiosOf(const Paired& p)
 {
-    return minMedian(p.ratios(), Ratio);
+    return MinMedian(p.ratios(), Ratio);
 }
 
 void AddPageRows(PageTables& tables, const WorkDirectory& work,

@@ -2,7 +2,8 @@
 // A program of the build started as the session starts it, with an environment of its own, for
 // the tests that end it as the session does.
 
-#include <algorithm>
+#include "tests/support/run_program.h"
+
 #include <chrono>
 #include <optional>
 #include <string>
@@ -16,30 +17,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 // A program of the build started with an environment of its own, its output read line by line.
 class StartedProgram {
 public:
-    using Changes = std::vector<std::pair<std::string, std::optional<std::string>>>;
+    using Changes = EnvironmentChanges;
 
     // errorFile: where its standard error goes (empty: nowhere).
     bool start(const std::string& program, const Changes& changes,
                const std::string& errorFile = "")
     {
-        std::vector<std::string> variables;
-        for (char** e = environ; *e != nullptr; ++e) {
-            const std::string entry = *e;
-            const std::string name = entry.substr(0, entry.find('='));
-            const bool changed = std::any_of(changes.begin(), changes.end(),
-                                             [&](const auto& c) { return c.first == name; });
-            if (!changed)
-                variables.push_back(entry);
-        }
-        for (const auto& [name, value] : changes) {
-            if (value)
-                variables.push_back(name + "=" + *value);
-        }
+        std::vector<std::string> variables = ChangedEnvironment(changes);
         std::vector<char*> envp;
         for (std::string& v : variables)
             envp.push_back(v.data());
