@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A rectangle as Windows gives it: right and bottom are one past the last pixel.
 struct RECT {
@@ -26,6 +27,16 @@ int16_t GetMonitorDevicePathAt(uint32_t index, char* buffer, int16_t size);
 
 // The monitor's rectangle in the desktop's device pixels.
 int16_t GetMonitorRECT(const char* monitorId, RECT* displayRect);
+
+// A monitor as the calls above tell it.
+struct MonitorDevice {
+    std::string devicePath;
+    RECT rect;
+};
+
+// Every monitor in GetMonitorDevicePathAt's order, from one look at the desktop: each call
+// above looks again, which a walk over all of them need not pay for at every step.
+std::vector<MonitorDevice> DesktopMonitorDevices();
 
 // Makes the picture at the DOS path the wallpaper of the monitor, the others keeping theirs,
 // or of every monitor when monitorId is null or empty. Placed as WIN.INI [Desktop] says, as

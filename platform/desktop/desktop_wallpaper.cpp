@@ -31,6 +31,12 @@ int32_t clampedCoordinate(int64_t value)
     return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
+RECT deviceRect(const PixelRect& r)
+{
+    return {clampedCoordinate(r.left), clampedCoordinate(r.top),
+            clampedCoordinate(r.left + r.width), clampedCoordinate(r.top + r.height)};
+}
+
 }  // namespace
 
 // Counted afresh at each call, as the monitors may change at any time.
@@ -60,14 +66,20 @@ int16_t GetMonitorRECT(const char* monitorId, RECT* displayRect)
         return 0;
     for (const Monitor& monitor : DesktopMonitors()) {
         if (monitor.name == monitorId) {
-            const PixelRect& r = monitor.rect;
-            *displayRect = {clampedCoordinate(r.left), clampedCoordinate(r.top),
-                            clampedCoordinate(r.left + r.width),
-                            clampedCoordinate(r.top + r.height)};
+            *displayRect = deviceRect(monitor.rect);
             return 1;
         }
     }
     return 0;
+}
+
+// All of them at once.
+std::vector<MonitorDevice> DesktopMonitorDevices()
+{
+    std::vector<MonitorDevice> devices;
+    for (const Monitor& monitor : DesktopMonitors())
+        devices.push_back({monitor.name, deviceRect(monitor.rect)});
+    return devices;
 }
 
 // One monitor's wallpaper, or every monitor's.

@@ -80,6 +80,32 @@ TEST_F(DesktopWallpaperTest, GivesEachMonitorItsPathAndRectangle)
     EXPECT_FALSE(GetMonitorRECT("DP-9", &rect));
 }
 
+// The walk over all monitors at once agrees with the calls one monitor at a time.
+TEST_F(DesktopWallpaperTest, GivesEveryMonitorAtOnceInTheCallsOrder)
+{
+    const std::vector<MonitorDevice> devices = DesktopMonitorDevices();
+    uint32_t count = 0;
+    ASSERT_TRUE(GetMonitorDevicePathCount(&count));
+    ASSERT_EQ(devices.size(), 2u);
+    ASSERT_EQ(count, 2u);
+    for (uint32_t index = 0; index < count; ++index) {
+        char name[16] = "";
+        RECT rect{};
+        ASSERT_TRUE(GetMonitorDevicePathAt(index, name, sizeof name));
+        ASSERT_TRUE(GetMonitorRECT(name, &rect));
+        EXPECT_EQ(devices[index].devicePath, name);
+        EXPECT_EQ(devices[index].rect.left, rect.left) << name;
+        EXPECT_EQ(devices[index].rect.top, rect.top) << name;
+        EXPECT_EQ(devices[index].rect.right, rect.right) << name;
+        EXPECT_EQ(devices[index].rect.bottom, rect.bottom) << name;
+    }
+    EXPECT_EQ(devices[1].devicePath, "HDMI 2=TV");
+    EXPECT_EQ(devices[1].rect.right, 3200);
+
+    SetMonitorsForTesting(std::vector<Monitor>{});
+    EXPECT_TRUE(DesktopMonitorDevices().empty());
+}
+
 TEST_F(DesktopWallpaperTest, OneMonitorGetsThePictureAndTheOthersKeepTheirs)
 {
     ASSERT_EQ(SystemParametersInfo(SPI_SETDESKWALLPAPER, 0, "P:\\SEA.BMP", 0), 1);
