@@ -37,15 +37,10 @@ std::string recorded(const std::string& key)
 std::vector<std::pair<std::string, std::string>> monitorRecords()
 {
     std::vector<std::pair<std::string, std::string>> records;
-    uint32_t count = 0;
-    GetMonitorDevicePathCount(&count);
-    for (uint32_t index = 0; index < count; ++index) {
-        std::array<char, kRecordBufferSize> monitor{};
-        if (GetMonitorDevicePathAt(index, monitor.data(), kRecordBufferSize) == 0)
-            continue;
-        std::string own = recorded(MonitorWallpaperKey(monitor.data()));
+    for (const MonitorDevice& device : DesktopMonitorDevices()) {
+        std::string own = recorded(MonitorWallpaperKey(device.devicePath));
         if (!own.empty())
-            records.emplace_back(monitor.data(), std::move(own));
+            records.emplace_back(device.devicePath, std::move(own));
     }
     return records;
 }

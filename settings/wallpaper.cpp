@@ -45,14 +45,9 @@ std::string recorded(const std::string& key)
 // The device paths of the desktop's monitors, in the platform's order.
 std::vector<std::string> monitors()
 {
-    uint32_t count = 0;
-    GetMonitorDevicePathCount(&count);
     std::vector<std::string> names;
-    for (uint32_t index = 0; index < count; ++index) {
-        std::array<char, kPathBufferSize> monitor{};
-        if (GetMonitorDevicePathAt(index, monitor.data(), kPathBufferSize) != 0)
-            names.emplace_back(monitor.data());
-    }
+    for (const MonitorDevice& device : DesktopMonitorDevices())
+        names.push_back(device.devicePath);
     return names;
 }
 

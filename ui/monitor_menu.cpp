@@ -3,12 +3,12 @@
 #include "platform/desktop_wallpaper.h"
 #include "platform/texts.h"
 
-#include <array>
+#include <cstddef>
 
 namespace {
 
 // Monitor names are short ("HDMI-1"); a longer one is no monitor the menu can name.
-constexpr int16_t kNameBufferSize = 256;
+constexpr size_t kLongestName = 255;
 
 std::string withoutAccessKeys(const std::string& name)
 {
@@ -23,20 +23,15 @@ std::string withoutAccessKeys(const std::string& name)
 
 }  // namespace
 
-// Each monitor by its index, then its rectangle by its name.
+// Each monitor's name and size, in the platform's order.
 std::vector<MenuMonitor> DesktopMenuMonitors()
 {
     std::vector<MenuMonitor> monitors;
-    uint32_t count = 0;
-    if (GetMonitorDevicePathCount(&count) == 0)
-        return monitors;
-    for (uint32_t index = 0; index < count; ++index) {
-        std::array<char, kNameBufferSize> name{};
-        RECT rect{};
-        if (GetMonitorDevicePathAt(index, name.data(), kNameBufferSize) == 0 ||
-            GetMonitorRECT(name.data(), &rect) == 0)
+    for (const MonitorDevice& device : DesktopMonitorDevices()) {
+        if (device.devicePath.size() > kLongestName)
             continue;
-        monitors.push_back({name.data(), rect.right - rect.left, rect.bottom - rect.top});
+        const RECT& rect = device.rect;
+        monitors.push_back({device.devicePath, rect.right - rect.left, rect.bottom - rect.top});
     }
     return monitors;
 }
