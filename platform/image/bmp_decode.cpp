@@ -476,11 +476,8 @@ std::optional<Bitmap> BmpFilePart(const BmpFile& file, int64_t placedWidth, int6
     layout->background = background;
     const std::unique_ptr<ColourConversion> colour = TakeBmpColourSpace(source, *layout);
     const BmpLayout rows = RowLayoutOf(*layout);
-    // Run-length rows come from the bottom, whatever the header says.
-    const RowOrder order = IsRunLength(layout->format) || layout->format == PixelFormat::Rle24
-        ? RowOrder::BottomUp
-        : layout->order;
-    RowThumbnail placed(layout->width, layout->height, placedWidth, placedHeight, part, order);
+    RowThumbnail placed(layout->width, layout->height, placedWidth, placedHeight, part,
+                        layout->order);
     PlacedSink sink(rows, placed, colour.get());
     if (!WalkRows(source, *layout, sink) || !placed.complete())
         return std::nullopt;
