@@ -164,7 +164,8 @@ std::optional<Bitmap> Picture::topLeft(int width, int height, uint32_t backgroun
     const PixelRect part{0, 0, cutWidth, cutHeight};
     if (source_->bitmap && (!source_->fromFile || source_->background == background))
         return PlacedPart(*source_->bitmap, source_->bitmap->width, source_->bitmap->height, part);
-    return LoadImagePart(source_->linuxPath, this->width(), this->height(), part, background);
+    return LoadImagePart(source_->linuxPath, source_->info, this->width(), this->height(), part,
+                         background);
 }
 
 // A fitted picture is made at its fitted size alone: the box's back colour shows around it.

@@ -373,16 +373,13 @@ std::optional<Bitmap> LoadImageThumbnail(const std::string& linuxPath, int targe
     return loadFile(linuxPath, DecodeGoal{targetWidth, targetHeight, background});
 }
 
-std::optional<Bitmap> LoadImagePart(const std::string& linuxPath, int64_t placedWidth,
-                                    int64_t placedHeight, const PixelRect& part,
-                                    uint32_t background)
+std::optional<Bitmap> LoadImagePart(const std::string& linuxPath, const ImageInfo& info,
+                                    int64_t placedWidth, int64_t placedHeight,
+                                    const PixelRect& part, uint32_t background)
 {
     if (!IsPartOf(part, placedWidth, placedHeight))
         return std::nullopt;
-    const std::optional<ImageInfo> info = ReadImageInfo(linuxPath);
-    if (!info)
-        return std::nullopt;
-    if (!makesParts(*info) && worthPlacing(*info, placedWidth, placedHeight, part)) {
+    if (!makesParts(info) && worthPlacing(info, placedWidth, placedHeight, part)) {
         const std::optional<Bitmap> placed =
             loadFile(linuxPath, DecodeGoal{int(placedWidth), int(placedHeight), background});
         if (!placed || placed->width != placedWidth || placed->height != placedHeight)

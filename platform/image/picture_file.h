@@ -58,7 +58,8 @@ std::optional<Bitmap> LoadImageThumbnail(const std::string& linuxPath, int targe
 // its library to what the part reads, rescaled straight to the part where placed smaller; SVG
 // drawn at the placed size, the part alone; HEIF and TIFF at the placed size where that is not
 // much larger than the part, else whole. Nothing where the file cannot be decoded or the part
-// lies outside the placed picture.
-std::optional<Bitmap> LoadImagePart(const std::string& linuxPath, int64_t placedWidth,
-                                    int64_t placedHeight, const PixelRect& part,
-                                    uint32_t background);
+// lies outside the placed picture. info is what ReadImageInfo gave for the file, so that its
+// headers are not read again for each part.
+std::optional<Bitmap> LoadImagePart(const std::string& linuxPath, const ImageInfo& info,
+                                    int64_t placedWidth, int64_t placedHeight,
+                                    const PixelRect& part, uint32_t background);

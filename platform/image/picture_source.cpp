@@ -9,7 +9,7 @@
 #include <algorithm>
 
 PictureSource::PictureSource(const Bitmap& pixels)
-    : inMemory_(&pixels), width_(pixels.width), height_(pixels.height)
+    : inMemory_(&pixels), info_{ImageFormat::Unknown, pixels.width, pixels.height}
 {
 }
 
@@ -22,8 +22,7 @@ std::optional<PictureSource> PictureSource::OfFile(const std::string& linuxPath,
     PictureSource source;
     source.linuxPath_ = linuxPath;
     source.background_ = background;
-    source.width_ = info->width;
-    source.height_ = info->height;
+    source.info_ = *info;
     return source;
 }
 
@@ -33,7 +32,7 @@ std::optional<Bitmap> PictureSource::part(int64_t placedWidth, int64_t placedHei
     if (inMemory_ != nullptr)
         return PlacedPart(*inMemory_, placedWidth, placedHeight, part);
     std::optional<Bitmap> drawn =
-        LoadImagePart(linuxPath_, placedWidth, placedHeight, part, background_);
+        LoadImagePart(linuxPath_, info_, placedWidth, placedHeight, part, background_);
     if (drawn && (drawn->width != part.width || drawn->height != part.height))
         drawn.reset();
     decoded_ = decoded_ || drawn.has_value();

@@ -3,6 +3,7 @@
 // whose pixels are decoded only when a drawing asks for them. No window system here.
 
 #include "platform/image/bitmap.h"
+#include "platform/image/picture_file.h"
 #include "platform/image/placement.h"
 
 #include <cstddef>
@@ -22,8 +23,8 @@ public:
     PictureSource(PictureSource&&) = default;
     PictureSource& operator=(PictureSource&&) = default;
 
-    int width() const { return width_; }  // pixels, as shown
-    int height() const { return height_; }
+    int width() const { return info_.width; }  // pixels, as shown
+    int height() const { return info_.height; }
 
     // `part` of the picture placed at placedWidth x placedHeight, as DrawPlacedPicture draws it,
     // a file decoded no further than that part needs (LoadImagePart); nothing where the file
@@ -45,7 +46,6 @@ private:
     const Bitmap* inMemory_ = nullptr;
     std::string linuxPath_;
     uint32_t background_ = 0;
-    int width_ = 0;
-    int height_ = 0;
+    ImageInfo info_;                // the file's headers; of pixels in memory, their size alone
     mutable bool decoded_ = false;  // a drawing or the check decoded the file
 };

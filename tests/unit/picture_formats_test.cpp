@@ -127,6 +127,16 @@ ImageFormat formatOf(PictureKind kind)
     return ImageFormat::Unknown;
 }
 
+// A part of the file as a picture loaded from it draws one: its headers read first.
+std::optional<Bitmap> partOf(const std::string& file, int64_t placedWidth, int64_t placedHeight,
+                             const PixelRect& part, uint32_t background)
+{
+    const std::optional<ImageInfo> info = ReadImageInfo(file);
+    if (!info)
+        return std::nullopt;
+    return LoadImagePart(file, *info, placedWidth, placedHeight, part, background);
+}
+
 class EveryKindTest : public PictureFormatsTest,
                       public ::testing::WithParamInterface<PictureKindInfo> {};
 
@@ -240,7 +250,7 @@ TEST_P(EveryKindTest, APartIsTheWholePictureAveragedAndCut)
                 continue;
             const int64_t width = ownSize ? 61 : row.placedWidth;
             const int64_t height = ownSize ? 37 : row.placedHeight;
-            const std::optional<Bitmap> part = LoadImagePart(file, width, height, row.part, kGrey);
+            const std::optional<Bitmap> part = partOf(file, width, height, row.part, kGrey);
             const std::optional<Bitmap> expected = PlacedPart(*whole, width, height, row.part);
             ASSERT_TRUE(part) << row.name;
             ASSERT_TRUE(expected) << row.name;
@@ -257,12 +267,17 @@ TEST_P(EveryKindTest, APartOutsideThePictureOrOfADamagedFileIsNothing)
     const std::string file = make(ramps(61, 37), kind.kind);
     for (const PixelRect& outside :
          {PixelRect{60, 0, 2, 5}, PixelRect{-1, 0, 5, 5}, PixelRect{0, 0, 0, 5}})
-        EXPECT_FALSE(LoadImagePart(file, 61, 37, outside, kGrey));
+        EXPECT_FALSE(partOf(file, 61, 37, outside, kGrey));
+    // Headers read before the file was cut short, as a picture loaded earlier holds them.
+    const std::optional<ImageInfo> before = ReadImageInfo(file);
+    ASSERT_TRUE(before);
     std::vector<uint8_t> bytes = ReadFileBytes(file);
     bytes.resize(bytes.size() * 2 / 3);
     WriteFileBytes(file, bytes);
-    EXPECT_FALSE(LoadImagePart(file, 61, 37, {0, 30, 61, 7}, kGrey));
-    EXPECT_FALSE(LoadImagePart(file, 40, 24, {0, 0, 40, 24}, kGrey));
+    EXPECT_FALSE(partOf(file, 61, 37, {0, 30, 61, 7}, kGrey));
+    EXPECT_FALSE(partOf(file, 40, 24, {0, 0, 40, 24}, kGrey));
+    EXPECT_FALSE(LoadImagePart(file, *before, 61, 37, {0, 30, 61, 7}, kGrey));
+    EXPECT_FALSE(LoadImagePart(file, *before, 40, 24, {0, 0, 40, 24}, kGrey));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EveryKindTest,
@@ -354,13 +369,13 @@ TEST_F(PictureFormatsTest, LossyPartsAreThoseOfTheWholeDecode)
         ASSERT_TRUE(whole);
         for (const PixelRect& part : {PixelRect{517, 333, 200, 150}, PixelRect{0, 690, 1000, 10},
                                       PixelRect{999, 0, 1, 700}, PixelRect{33, 17, 1, 1}}) {
-            const std::optional<Bitmap> cut = LoadImagePart(file, 1000, 700, part, kGrey);
+            const std::optional<Bitmap> cut = partOf(file, 1000, 700, part, kGrey);
             ASSERT_TRUE(cut) << file;
             EXPECT_EQ(LargestDifference(*cut, *PlacedPart(*whole, 1000, 700, part)), 0)
                 << file << " at " << part.left << "," << part.top;
         }
         const PixelRect filled{0, 60, 400, 160};
-        const std::optional<Bitmap> part = LoadImagePart(file, 400, 280, filled, kGrey);
+        const std::optional<Bitmap> part = partOf(file, 400, 280, filled, kGrey);
         ASSERT_TRUE(part) << file;
         EXPECT_LE(LargestDifference(*part, *PlacedPart(*whole, 400, 280, filled)), 6) << file;
     }
@@ -558,7 +573,7 @@ TEST_F(PictureFormatsTest, JpegOrientationIsHonoured)
         for (const auto& [w, h, part, within] :
              {std::tuple{row.width, row.height, PixelRect{3, 5, 20, 17}, 0},
               std::tuple{row.width / 2, row.height / 2, PixelRect{1, 1, 5, 4}, 12}}) {
-            const std::optional<Bitmap> cut = LoadImagePart(file, w, h, part, kGrey);
+            const std::optional<Bitmap> cut = partOf(file, w, h, part, kGrey);
             ASSERT_TRUE(cut) << row.tag;
             EXPECT_LE(LargestDifference(*cut, *PlacedPart(*whole, w, h, part)), within)
                 << row.tag << " at " << w << " x " << h;
@@ -635,7 +650,7 @@ TEST_F(PictureFormatsTest, AvifRotationAndMirrorAreHonoured)
         for (const auto& [w, h, part] :
              {std::tuple{whole->width, whole->height, PixelRect{3, 5, 20, 17}},
               std::tuple{whole->width / 3, whole->height / 3, PixelRect{1, 2, 7, 5}}}) {
-            const std::optional<Bitmap> cut = LoadImagePart(file, w, h, part, kGrey);
+            const std::optional<Bitmap> cut = partOf(file, w, h, part, kGrey);
             ASSERT_TRUE(cut) << name;
             EXPECT_EQ(cut->pixels, PlacedPart(*whole, w, h, part)->pixels) << name;
         }
