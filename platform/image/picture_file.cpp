@@ -176,32 +176,42 @@ std::optional<ImageFormat> formatOf(std::span<const uint8_t> head)
     return format;
 }
 
-std::optional<ImageFormat> fileFormat(const BmpFile& file)
-{
-    return withHead(file, formatOf);
-}
+// What the file's head tells: its format and, of a bitmap, whether it holds a JPEG or PNG and
+// else its size.
+struct HeadInfo {
+    ImageFormat format = ImageFormat::Unknown;
+    bool embedded = false;
+    std::optional<ImageInfo> bitmap;
+};
 
-// Whether the file is a bitmap holding a JPEG or PNG.
-bool embeddedFormat(const BmpFile& file)
+std::optional<HeadInfo> readHead(const BmpFile& file)
 {
-    return withHead(file,
-                    [&](std::span<const uint8_t> head) -> std::optional<bool> {
-                        const std::optional<BmpLayout> layout = ParseBmpLayout(
-                            head.first(std::min(head.size(), kBmpHeadBytes)), file.size());
-                        return layout && IsEmbedded(layout->format);
-                    })
-        .value_or(false);
+    return withHead(file, [&](std::span<const uint8_t> head) -> std::optional<HeadInfo> {
+        const std::optional<ImageFormat> recognised = formatOf(head);
+        if (!recognised)
+            return std::nullopt;
+        HeadInfo info{*recognised, false, std::nullopt};
+        if (*recognised != ImageFormat::Bmp)
+            return info;
+        const std::optional<BmpLayout> layout =
+            ParseBmpLayout(head.first(std::min(head.size(), kBmpHeadBytes)), file.size());
+        info.embedded = layout && IsEmbedded(layout->format);
+        if (layout && !info.embedded)
+            info.bitmap = ImageInfo{ImageFormat::Bmp, layout->width, layout->height};
+        return info;
+    });
 }
 
 std::optional<Bitmap> loadFile(const std::string& linuxPath, const DecodeGoal& goal)
 {
     BmpFile file(linuxPath);
-    const std::optional<ImageFormat> format = fileFormat(file);
-    if (!format)
+    const std::optional<HeadInfo> head = readHead(file);
+    if (!head)
         return std::nullopt;
-    if (*format == ImageFormat::Bmp) {
+    const ImageFormat format = head->format;
+    if (format == ImageFormat::Bmp) {
         // A bitmap holding a JPEG or PNG is read whole (bounded), as the other formats are.
-        if (embeddedFormat(file)) {
+        if (head->embedded) {
             const std::optional<std::vector<uint8_t>> bytes = readFile(file, file.size());
             return bytes ? decode(*bytes, goal) : std::nullopt;
         }
@@ -211,18 +221,18 @@ std::optional<Bitmap> loadFile(const std::string& linuxPath, const DecodeGoal& g
         return goal.thumbnail() ? BmpFileThumbnail(file, goal.width, goal.height, goal.background)
                                 : LoadBmpFile(linuxPath, goal.background);
     }
-    if (*format == ImageFormat::Jpeg || *format == ImageFormat::Png) {
+    if (format == ImageFormat::Jpeg || format == ImageFormat::Png) {
         if (file.size() > kMaxCompressedBytes)
             return std::nullopt;
         FileStream stream(file.fd(), file.size());
-        return *format == ImageFormat::Jpeg ? DecodeJpegStream(stream, goal)
-                                            : DecodePngStream(stream, goal);
+        return format == ImageFormat::Jpeg ? DecodeJpegStream(stream, goal)
+                                           : DecodePngStream(stream, goal);
     }
-    if (*format == ImageFormat::Heif || *format == ImageFormat::Webp) {
+    if (format == ImageFormat::Heif || format == ImageFormat::Webp) {
         if (file.size() > kMaxCompressedBytes)
             return std::nullopt;
-        return *format == ImageFormat::Heif ? DecodeHeifFile(file.fd(), file.size(), goal)
-                                            : DecodeWebpFile(file.fd(), file.size(), goal);
+        return format == ImageFormat::Heif ? DecodeHeifFile(file.fd(), file.size(), goal)
+                                           : DecodeWebpFile(file.fd(), file.size(), goal);
     }
     const std::optional<std::vector<uint8_t>> bytes = readFile(file, file.size());
     if (!bytes)
@@ -292,51 +302,39 @@ std::optional<ImageInfo> ReadImageInfo(const std::string& linuxPath)
 {
     BmpFile file(linuxPath);
     // A bitmap's size comes from the same head, unless it holds a JPEG or PNG.
-    std::optional<ImageInfo> bitmapInfo;
-    bool embedded = false;
-    const std::optional<ImageFormat> format =
-        withHead(file, [&](std::span<const uint8_t> head) -> std::optional<ImageFormat> {
-            const std::optional<ImageFormat> recognised = formatOf(head);
-            if (recognised != ImageFormat::Bmp)
-                return recognised;
-            const std::optional<BmpLayout> layout =
-                ParseBmpLayout(head.first(std::min(head.size(), kBmpHeadBytes)), file.size());
-            embedded = layout && IsEmbedded(layout->format);
-            if (layout && !embedded)
-                bitmapInfo = ImageInfo{ImageFormat::Bmp, layout->width, layout->height};
-            return recognised;
-        });
-    if (!format)
+    const std::optional<HeadInfo> head = readHead(file);
+    if (!head)
         return std::nullopt;
-    if (*format == ImageFormat::Bmp && !embedded)
-        return bitmapInfo;
-    if (embedded) {
+    const ImageFormat format = head->format;
+    if (format == ImageFormat::Bmp && !head->embedded)
+        return head->bitmap;
+    if (head->embedded) {
         const std::optional<std::vector<uint8_t>> whole = readFile(file, file.size());
         const std::optional<ImageSize> size =
             whole ? probe(ImageFormat::Bmp, *whole) : std::nullopt;
         return size ? std::optional(infoOf(ImageFormat::Bmp, *size, file.size())) : std::nullopt;
     }
-    const bool streamed = *format == ImageFormat::Jpeg || *format == ImageFormat::Png;
+    const bool streamed = format == ImageFormat::Jpeg || format == ImageFormat::Png;
     std::optional<std::vector<uint8_t>> bytes =
         readFile(file, streamed ? kFirstProbeHeadBytes : kProbeHeadBytes);
     if (!bytes)
         return std::nullopt;
-    std::optional<ImageSize> size = probe(*format, *bytes);
+    std::optional<ImageSize> size = probe(format, *bytes);
     if (!size && streamed && bytes->size() < file.size()) {
         bytes = readFile(file, kProbeHeadBytes);
         if (!bytes)
             return std::nullopt;
-        size = probe(*format, *bytes);
+        size = probe(format, *bytes);
     }
     if (!size && bytes->size() < file.size()) {
         bytes = readFile(file, file.size());
         if (!bytes)
             return std::nullopt;
-        size = probe(*format, *bytes);
+        size = probe(format, *bytes);
     }
     if (!size)
         return std::nullopt;
-    return infoOf(*format, *size, file.size());
+    return infoOf(format, *size, file.size());
 }
 
 uint64_t ThumbnailDecodeBytes(const ImageInfo& info, int targetWidth, int targetHeight)
